@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/common/TestDataFolder.h"
+
+// Every test program runs against a private data folder, so no test ever reads
+// or writes the user's real settings and presets.
+int main (int argc, char** argv)
+{
+    TestDataFolder::installForProcess();
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    ::testing::InitGoogleTest (&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    TestDataFolder::removeForProcess();
+    return result;
+}
