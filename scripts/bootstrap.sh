@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Set-up, build and test entry point for KVL Brackwater on Debian 12.
+#
+#   scripts/bootstrap.sh install   install missing Debian packages, build the
+#                                  plug-ins in Release and copy them to
+#                                  ~/.vst3 and ~/.vst
+#   scripts/bootstrap.sh test      the same set-up, then build and run every
+#                                  test program (unit, DSP, GUI under Xvfb,
+#                                  host-level tests of the built plug-ins and
+#                                  the thread-sanitizer run)
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${BRACKWATER_BUILD_DIR:-$here/build-release}"
+jobs="${BRACKWATER_JOBS:-$(nproc)}"
+
+packages=(
+    build-essential cmake pkg-config ccache
+    juce-modules-source fst-dev
+    libfftw3-dev
+    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
+    libxinerama-dev libxcursor-dev libxext-dev libgl1-mesa-dev libgl1-mesa-dri
+    libpng-dev libjpeg-dev zlib1g-dev
+    fonts-open-sans fonts-font-awesome
+    libgtest-dev libbenchmark-dev
+    xvfb xauth
+    python3-numpy python3-scipy
+)
+
+install_missing_packages() {
+    local missing=()
+    for package in "${packages[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if ((${#missing[@]})); then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+configure() {
+    cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@"
+}
+
+install_plugins() {
+    local vst3_bundle="$build_dir/KVLBrackwater_artefacts/Release/VST3/KVL Brackwater.vst3"
+    local vst2_library="$build_dir/KVLBrackwater_artefacts/Release/VST/libKVL Brackwater.so"
+    mkdir -p "$HOME/.vst3" "$HOME/.vst"
+    rm -rf "$HOME/.vst3/KVL Brackwater.vst3"
+    cp -R "$vst3_bundle" "$HOME/.vst3/"
+    cp "$vst2_library" "$HOME/.vst/KVL Brackwater.so"
+    echo "Installed $HOME/.vst3/KVL Brackwater.vst3 and $HOME/.vst/KVL Brackwater.so"
+}
+
+run_tests() {
+    configure -DBRACKWATER_TESTS=ON -DBRACKWATER_BENCH=ON
+    cmake --build "$build_dir" -j "$jobs"
+    (cd "$build_dir" && ctest --output-on-failure -j "$jobs")
+    if [ -f "$here/tests/tsan/CMakeLists.txt" ]; then
+        local tsan_dir="$build_dir-tsan"
+        cmake -S "$here/tests/tsan" -B "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        cmake --build "$tsan_dir" -j "$jobs"
+        (cd "$tsan_dir" && ctest --output-on-failure -j "$jobs")
+    fi
+}
+
+case "${1:-}" in
+    install)
+        install_missing_packages
+        configure -DBRACKWATER_TESTS=OFF -DBRACKWATER_BENCH=OFF
+        cmake --build "$build_dir" -j "$jobs" --target KVLBrackwater_VST3 KVLBrackwater_VST
+        install_plugins
+        ;;
+    test)
+        install_missing_packages
+        run_tests
+        ;;
+    *)
+        echo "usage: $0 install|test" >&2
+        exit 2
+        ;;
+esac
