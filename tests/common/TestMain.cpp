@@ -5,12 +5,14 @@
 #include <string>
 
 #include "tests/common/TestDataFolder.h"
+#include "tests/common/XServerAtoms.h"
 
 // Every test program runs against a private data folder, so no test ever reads
 // or writes the user's real settings and presets.
 int main (int argc, char** argv)
 {
     TestDataFolder::installForProcess();
+    primeXServerAtoms();
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     ::testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();
