@@ -1,0 +1,202 @@
+#include "tests/host/ExpectedPlugin.h"
+#include "tests/host/Vst2MiniHost.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstring>
+
+// The VST2 deliverable as a host sees it, through our own minimal host.
+namespace
+{
+std::unique_ptr<Vst2MiniHost> loadVst2 (Vst2MiniHost::HostCallHandler handler = {})
+{
+    std::string error;
+    auto host = Vst2MiniHost::load (BRACKWATER_VST2_PATH, error, std::move (handler));
+    EXPECT_NE (host, nullptr) << error;
+    return host;
+}
+
+int fourCharCode (const char* code)
+{
+    return (int) juce::ByteOrder::bigEndianInt (code);
+}
+
+juce::AudioBuffer<double> toDouble (const juce::AudioBuffer<float>& buffer)
+{
+    juce::AudioBuffer<double> result (buffer.getNumChannels(), buffer.getNumSamples());
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            result.setSample (channel, i, (double) buffer.getSample (channel, i));
+    return result;
+}
+} // namespace
+
+TEST (Vst2Deliverable, IdentifiesItselfAsAHostExpects)
+{
+    int versionQueries = 0;
+    auto host = loadVst2 ([&] (int opcode, int, VstIntPtr, void*, float) -> std::optional<VstIntPtr> {
+        if (opcode == audioMasterVersion)
+            ++versionQueries;
+        return std::nullopt;
+    });
+    ASSERT_NE (host, nullptr);
+
+    EXPECT_GE (versionQueries, 1) << "the plug-in must ask for the host's VST version before it creates the effect";
+    EXPECT_EQ (host->getEffectName(), ExpectedPlugin::name);
+    EXPECT_EQ (host->getProductString(), ExpectedPlugin::name);
+    EXPECT_EQ (host->getVendorString(), ExpectedPlugin::vendor);
+    EXPECT_EQ (host->getVendorVersion(), ExpectedPlugin::vst2VendorVersion);
+    EXPECT_EQ (ExpectedPlugin::versionTextFromVst2 (host->getVendorVersion()), ExpectedPlugin::version);
+    EXPECT_EQ (host->getUniqueId(), fourCharCode (ExpectedPlugin::pluginCode));
+    EXPECT_EQ (host->dispatch (effGetPlugCategory), kPlugCategEffect);
+
+    EXPECT_EQ (host->getNumInputs(), ExpectedPlugin::numInputChannels);
+    EXPECT_EQ (host->getNumOutputs(), ExpectedPlugin::numOutputChannels);
+    EXPECT_TRUE (host->canProcessReplacing());
+    EXPECT_EQ (host->canProcessDoubleReplacing(), ExpectedPlugin::supportsDoublePrecision);
+    EXPECT_TRUE (host->usesProgramChunks());
+    EXPECT_FALSE (host->hasFlag (effFlagsIsSynth));
+}
+
+TEST (Vst2Deliverable, ProcessesFloatAudioInHostBlocks)
+{
+    auto host = loadVst2();
+    ASSERT_NE (host, nullptr);
+
+    host->setSampleRate (48000.0);
+    host->setBlockSize (256);
+    host->resume();
+
+    // 40 full blocks and a short one at the end.
+    const auto input = ExpectedPlugin::makeStereoTestSignal (40 * 256 + 77, 48000.0);
+    const auto output = host->process (input);
+    ExpectedPlugin::expectProcessedAudio (input, output);
+
+    // Suspending and resuming at another rate keeps it working.
+    host->suspend();
+    host->setSampleRate (96000.0);
+    host->setBlockSize (1024);
+    host->resume();
+    const auto input96 = ExpectedPlugin::makeStereoTestSignal (5000, 96000.0);
+    ExpectedPlugin::expectProcessedAudio (input96, host->process (input96));
+}
+
+TEST (Vst2Deliverable, ProcessesDoubleAudioWhenItOffersTo)
+{
+    auto host = loadVst2();
+    ASSERT_NE (host, nullptr);
+    ASSERT_EQ (host->canProcessDoubleReplacing(), ExpectedPlugin::supportsDoublePrecision);
+
+    if (! host->canProcessDoubleReplacing())
+        GTEST_SKIP() << "the plug-in does not offer processDoubleReplacing";
+
+    host->setSampleRate (44100.0);
+    host->setBlockSize (512);
+    ASSERT_TRUE (host->setDoublePrecision (true));
+    host->resume();
+
+    const auto input = toDouble (ExpectedPlugin::makeStereoTestSignal (10 * 512 + 3, 44100.0));
+    ExpectedPlugin::expectProcessedAudio (input, host->process (input));
+}
+
+TEST (Vst2Deliverable, ParametersReadWriteAndDescribeThemselves)
+{
+    auto host = loadVst2();
+    ASSERT_NE (host, nullptr);
+    ASSERT_EQ (host->getNumParameters(), ExpectedPlugin::vst2NumParameters);
+
+    for (int index = 0; index < host->getNumParameters(); ++index)
+    {
+        SCOPED_TRACE ("parameter " + std::to_string (index));
+        EXPECT_FALSE (host->getParameterName (index).empty());
+        EXPECT_FALSE (host->getParameterDisplay (index).empty());
+        (void) host->getParameterLabel (index); // may be empty, must not fail
+
+        const float initial = host->getParameter (index);
+        EXPECT_GE (initial, 0.0f);
+        EXPECT_LE (initial, 1.0f);
+
+        for (const float value : { 0.0f, 1.0f })
+        {
+            host->setParameter (index, value);
+            EXPECT_FLOAT_EQ (host->getParameter (index), value);
+        }
+
+        host->setParameter (index, initial);
+        EXPECT_FLOAT_EQ (host->getParameter (index), initial);
+    }
+
+    // Queries past the end answer nothing and leave the host's buffer alone.
+    const int past = host->getNumParameters();
+    EXPECT_EQ (host->getParameterName (past), "");
+    EXPECT_EQ (host->getParameterDisplay (past), "");
+    EXPECT_EQ (host->getParameter (past), 0.0f);
+}
+
+TEST (Vst2Deliverable, ListsAndSelectsPrograms)
+{
+    auto host = loadVst2();
+    ASSERT_NE (host, nullptr);
+    ASSERT_EQ (host->getNumPrograms(), ExpectedPlugin::vst2NumPrograms);
+
+    for (int index = 0; index < host->getNumPrograms(); ++index)
+    {
+        const auto name = host->getProgramName (index);
+        ASSERT_TRUE (name.has_value()) << "program " << index;
+        EXPECT_FALSE (name->empty()) << "program " << index;
+    }
+
+    EXPECT_FALSE (host->getProgramName (host->getNumPrograms()).has_value());
+    EXPECT_FALSE (host->getProgramName (-1).has_value());
+
+    const int last = host->getNumPrograms() - 1;
+    host->setProgram (last);
+    EXPECT_EQ (host->getProgram(), last);
+    EXPECT_EQ (host->getProgramName(), host->getProgramName (last).value_or ("?"));
+
+    // A program number the plug-in does not have changes nothing.
+    host->setProgram (host->getNumPrograms() + 5);
+    EXPECT_EQ (host->getProgram(), last);
+}
+
+TEST (Vst2Deliverable, StateChunkRestoresIntoAnotherInstance)
+{
+    auto first = loadVst2();
+    ASSERT_NE (first, nullptr);
+
+    const auto chunk = first->getChunk();
+    ASSERT_GE (chunk.size(), 8u);
+    EXPECT_EQ (std::memcmp (chunk.data(), "VC2!", 4), 0) << "the chunk is JUCE binary XML";
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.data(), (int) chunk.size());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName (ExpectedPlugin::stateElement)) << xml->getTagName();
+
+    auto second = loadVst2();
+    ASSERT_NE (second, nullptr);
+    second->setChunk (chunk);
+    EXPECT_EQ (second->getChunk(), chunk);
+
+    // The current-program chunk round-trips as well.
+    const auto programChunk = first->getChunk (true);
+    ASSERT_FALSE (programChunk.empty());
+    second->setChunk (programChunk, true);
+    EXPECT_EQ (second->getChunk (true), programChunk);
+
+    // Data that is not a state leaves the instance working.
+    second->setChunk (std::vector<char> (64, 'x'));
+    EXPECT_FALSE (second->getChunk().empty());
+}
+
+TEST (Vst2Deliverable, LoadsAgainAfterItWasClosedAndUnloaded)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        auto host = loadVst2();
+        ASSERT_NE (host, nullptr) << "round " << round;
+        host->resume();
+        const auto input = ExpectedPlugin::makeStereoTestSignal (1000, 44100.0);
+        ExpectedPlugin::expectProcessedAudio (input, host->process (input));
+    }
+}

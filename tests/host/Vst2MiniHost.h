@@ -1,0 +1,141 @@
+#pragma once
+
+// Debian's free VST2 headers, through the path that names the effect struct
+// AEffect, so this header can share a translation unit with JUCE's plug-in
+// hosting headers (which forward-declare struct AEffect). The headers' own
+// #warning lines about undocumented opcodes are expected in the build log.
+#include <pluginterfaces/vst2.x/aeffectx.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A minimal VST2 host: loads a plug-in shared object, creates one effect
+// through VSTPluginMain with this host's callback, opens it and drives it
+// through the calls a host makes. One object owns one effect and the library
+// handle: the destructor suspends the effect when it is running, closes it
+// and unloads the library.
+//
+// Use it from one thread (the test's); the host callback may be called from
+// whatever thread the plug-in calls it on and only touches guarded records.
+class Vst2MiniHost
+{
+public:
+    // Answers of this host to the plug-in's queries.
+    static constexpr int hostVstVersion = 2400;
+    static constexpr const char* hostVendor = "Brackwater Tests";
+    static constexpr const char* hostProduct = "Mini VST2 Host";
+    static constexpr int hostVendorVersion = 1;
+
+    struct AutomationEvent
+    {
+        int index;
+        float value;
+    };
+
+    // A hook that may answer a host call before this host does (for example
+    // to pose as a particular host); returning nothing leaves the call to the
+    // default answers.
+    using HostCallHandler = std::function<std::optional<VstIntPtr> (int opcode, int index, VstIntPtr value, void* ptr, float opt)>;
+
+    // Loads the library, creates and opens the effect. Returns nullptr and
+    // sets error when any step fails.
+    static std::unique_ptr<Vst2MiniHost> load (const std::string& path, std::string& error,
+                                               HostCallHandler handler = {});
+
+    ~Vst2MiniHost();
+
+    Vst2MiniHost (const Vst2MiniHost&) = delete;
+    Vst2MiniHost& operator= (const Vst2MiniHost&) = delete;
+
+    AEffect& getEffect() noexcept { return *effect; }
+    VstIntPtr dispatch (int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
+
+    // Identity
+    std::string getEffectName();
+    std::string getVendorString();
+    std::string getProductString();
+    int getVendorVersion();
+    int getUniqueId() const noexcept { return effect->uniqueID; }
+
+    // Layout and abilities
+    int getNumInputs() const noexcept { return effect->numInputs; }
+    int getNumOutputs() const noexcept { return effect->numOutputs; }
+    int getNumParameters() const noexcept { return effect->numParams; }
+    int getNumPrograms() const noexcept { return effect->numPrograms; }
+    bool hasFlag (int flag) const noexcept { return (effect->flags & flag) != 0; }
+    bool canProcessReplacing() const noexcept { return hasFlag (effFlagsCanReplacing); }
+    bool canProcessDoubleReplacing() const noexcept { return hasFlag (effFlagsCanDoubleReplacing); }
+    bool usesProgramChunks() const noexcept { return hasFlag (effFlagsProgramChunks); }
+
+    // Processing set-up, in the order a host uses: sample rate, block size and
+    // precision while suspended, then resume.
+    void setSampleRate (double sampleRate);
+    void setBlockSize (int blockSize);
+    bool setDoublePrecision (bool useDoubles); // true when the plug-in accepted the call
+    void resume();
+    void suspend();
+    bool isResumed() const noexcept { return resumed; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getBlockSize() const noexcept { return blockSize; }
+
+    // Runs input through processReplacing / processDoubleReplacing in blocks
+    // of the set block size, with separate input and output buffers as most
+    // hosts use; returns the output. The effect must be resumed.
+    juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input);
+    juce::AudioBuffer<double> process (const juce::AudioBuffer<double>& input);
+
+    // Parameters
+    float getParameter (int index);
+    void setParameter (int index, float value);
+    std::string getParameterName (int index);
+    std::string getParameterLabel (int index);
+    std::string getParameterDisplay (int index);
+
+    // Programs
+    int getProgram();
+    void setProgram (int index);
+    std::string getProgramName();                      // of the current program
+    std::optional<std::string> getProgramName (int index); // nothing when the plug-in has no such program
+
+    // State chunk: the whole state, or only the current program's.
+    std::vector<char> getChunk (bool currentProgramOnly = false);
+    void setChunk (const std::vector<char>& chunk, bool currentProgramOnly = false);
+
+    // What the plug-in told the host
+    std::vector<AutomationEvent> getAutomationEvents() const;
+    int getBeginEditCount() const;
+    int getEndEditCount() const;
+    void clearHostRecords();
+
+    // The transport this host reports through audioMasterGetTime.
+    VstTimeInfo& getTimeInfo() noexcept { return timeInfo; }
+
+private:
+    Vst2MiniHost (void* library, HostCallHandler handler);
+
+    static VstIntPtr hostCallback (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt);
+    VstIntPtr answerHostCall (int opcode, int index, VstIntPtr value, void* ptr, float opt);
+    std::string queryText (int opcode, int index = 0);
+
+    template <typename Sample, typename ProcessFunction>
+    juce::AudioBuffer<Sample> processWith (const juce::AudioBuffer<Sample>& input, ProcessFunction function);
+
+    void* library = nullptr;
+    AEffect* effect = nullptr;
+    HostCallHandler hostCallHandler;
+    double sampleRate = 44100.0;
+    int blockSize = 512;
+    bool resumed = false;
+    VstTimeInfo timeInfo {};
+
+    mutable std::mutex recordsLock;
+    std::vector<AutomationEvent> automationEvents;
+    int beginEditCount = 0;
+    int endEditCount = 0;
+};

@@ -1,0 +1,132 @@
+#include "tests/host/ExpectedPlugin.h"
+#include "tests/host/Vst3TestHost.h"
+
+#include <gtest/gtest.h>
+
+// The VST3 deliverable as a host sees it, through JUCE's own VST3 hosting.
+class Vst3Deliverable : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        host = std::make_unique<Vst3TestHost> (Vst3TestHost::bundleOfBinary (juce::File (BRACKWATER_VST3_BINARY)));
+    }
+
+    static void TearDownTestSuite() { host.reset(); }
+
+    static std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate = 44100.0, int blockSize = 512)
+    {
+        juce::String error;
+        auto instance = host->createInstance (ExpectedPlugin::name, sampleRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static inline std::unique_ptr<Vst3TestHost> host;
+};
+
+TEST_F (Vst3Deliverable, BundleHoldsOneDescribedPlugin)
+{
+    EXPECT_TRUE (host->getBundle().isDirectory()) << host->getBundle().getFullPathName();
+    EXPECT_TRUE (host->getBundle().hasFileExtension ("vst3"));
+    ASSERT_EQ (host->getDescriptions().size(), 1);
+
+    const auto& description = *host->getDescriptions().getFirst();
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_EQ (description.name, ExpectedPlugin::name);
+    EXPECT_EQ (description.manufacturerName, ExpectedPlugin::vendor);
+    EXPECT_EQ (description.version, ExpectedPlugin::version);
+    EXPECT_EQ (description.category, ExpectedPlugin::vst3Category);
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, ExpectedPlugin::numInputChannels);
+    EXPECT_EQ (description.numOutputChannels, ExpectedPlugin::numOutputChannels);
+}
+
+TEST_F (Vst3Deliverable, InstanceHasStereoInputAndOutput)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    EXPECT_EQ (instance->getName(), ExpectedPlugin::name);
+    EXPECT_EQ (instance->getPluginDescription().manufacturerName, ExpectedPlugin::vendor);
+    EXPECT_EQ (instance->getPluginDescription().version, ExpectedPlugin::version);
+    EXPECT_EQ (instance->getTotalNumInputChannels(), ExpectedPlugin::numInputChannels);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), ExpectedPlugin::numOutputChannels);
+    EXPECT_EQ (instance->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+
+    // Stereo is the only layout: a mono main bus is refused.
+    auto layout = instance->getBusesLayout();
+    layout.getChannelSet (true, 0) = juce::AudioChannelSet::mono();
+    layout.getChannelSet (false, 0) = juce::AudioChannelSet::mono();
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout));
+}
+
+TEST_F (Vst3Deliverable, ProcessesAudioInHostBlocks)
+{
+    auto instance = createInstance (48000.0, 256);
+    ASSERT_NE (instance, nullptr);
+
+    instance->prepareToPlay (48000.0, 256);
+    const auto input = ExpectedPlugin::makeStereoTestSignal (40 * 256 + 77, 48000.0);
+    auto buffer = input;
+    Vst3TestHost::processInBlocks (*instance, buffer, 256);
+    ExpectedPlugin::expectProcessedAudio (input, buffer);
+    instance->releaseResources();
+
+    // Prepared again at another rate and block size, it keeps working.
+    instance->prepareToPlay (96000.0, 1024);
+    const auto input96 = ExpectedPlugin::makeStereoTestSignal (5000, 96000.0);
+    auto buffer96 = input96;
+    Vst3TestHost::processInBlocks (*instance, buffer96, 1024);
+    ExpectedPlugin::expectProcessedAudio (input96, buffer96);
+    instance->releaseResources();
+}
+
+TEST_F (Vst3Deliverable, ProcessesDoubleAudioWhenItOffersTo)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_EQ (instance->supportsDoublePrecisionProcessing(), ExpectedPlugin::supportsDoublePrecision);
+
+    if (! instance->supportsDoublePrecisionProcessing())
+        GTEST_SKIP() << "the plug-in does not offer 64-bit processing";
+
+    instance->setProcessingPrecision (juce::AudioProcessor::doublePrecision);
+    instance->prepareToPlay (44100.0, 512);
+
+    const auto floatInput = ExpectedPlugin::makeStereoTestSignal (10 * 512 + 3, 44100.0);
+    juce::AudioBuffer<double> input (2, floatInput.getNumSamples());
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (channel, i, floatInput.getSample (channel, i));
+
+    auto buffer = input;
+    Vst3TestHost::processInBlocks (*instance, buffer, 512);
+    ExpectedPlugin::expectProcessedAudio (input, buffer);
+    instance->releaseResources();
+}
+
+TEST_F (Vst3Deliverable, StateRestoresIntoAnotherInstance)
+{
+    auto first = createInstance();
+    ASSERT_NE (first, nullptr);
+
+    const auto state = Vst3TestHost::getState (*first);
+    ASSERT_GT (state.getSize(), 0u);
+
+    const auto processorState = Vst3TestHost::processorStateXml (state);
+    ASSERT_NE (processorState, nullptr) << "no processor chunk in the host state";
+    EXPECT_TRUE (processorState->hasTagName (ExpectedPlugin::stateElement)) << processorState->getTagName();
+
+    auto second = createInstance();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto restored = Vst3TestHost::processorStateXml (Vst3TestHost::getState (*second));
+    ASSERT_NE (restored, nullptr);
+    EXPECT_TRUE (restored->isEquivalentTo (processorState.get(), false))
+        << restored->toString().toStdString() << "\nexpected\n" << processorState->toString().toStdString();
+}

@@ -1,0 +1,109 @@
+#include "tests/host/Vst3TestHost.h"
+
+Vst3TestHost::Vst3TestHost (const juce::File& bundleToLoad)
+    : bundle (bundleToLoad)
+{
+    formatManager.addFormat (new juce::VST3PluginFormat());
+
+    for (auto* format : formatManager.getFormats())
+        if (format->fileMightContainThisPluginType (bundle.getFullPathName()))
+            format->findAllTypesForFile (descriptions, bundle.getFullPathName());
+}
+
+juce::File Vst3TestHost::bundleOfBinary (const juce::File& binary)
+{
+    return binary.getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+const juce::PluginDescription* Vst3TestHost::findDescription (const juce::String& name) const
+{
+    for (auto* description : descriptions)
+        if (description->name == name)
+            return description;
+
+    return nullptr;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> Vst3TestHost::createInstance (const juce::String& name, double sampleRate,
+                                                                         int blockSize, juce::String& error)
+{
+    const auto* description = findDescription (name);
+
+    if (description == nullptr)
+    {
+        error = "no plug-in named \"" + name + "\" in " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    // On the message thread this creates the instance synchronously.
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    auto instance = formatManager.createPluginInstance (*description, sampleRate, blockSize, error);
+
+    if (instance == nullptr && error.isEmpty())
+        error = "the VST3 format could not create \"" + name + "\"";
+
+    return instance;
+}
+
+namespace
+{
+template <typename Sample>
+void processBuffer (juce::AudioPluginInstance& instance, juce::AudioBuffer<Sample>& buffer, int blockSize)
+{
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        const int length = juce::jmin (blockSize, buffer.getNumSamples() - start);
+        juce::AudioBuffer<Sample> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        midi.clear();
+        instance.processBlock (block, midi);
+    }
+}
+} // namespace
+
+void Vst3TestHost::processInBlocks (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer, int blockSize)
+{
+    processBuffer (instance, buffer, blockSize);
+}
+
+void Vst3TestHost::processInBlocks (juce::AudioPluginInstance& instance, juce::AudioBuffer<double>& buffer, int blockSize)
+{
+    processBuffer (instance, buffer, blockSize);
+}
+
+juce::MemoryBlock Vst3TestHost::getState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return state;
+}
+
+std::unique_ptr<juce::XmlElement> Vst3TestHost::processorStateXml (const juce::MemoryBlock& hostState)
+{
+    const auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+    if (hostXml == nullptr)
+        return nullptr;
+
+    const auto* component = hostXml->getChildByName ("IComponent");
+
+    if (component == nullptr)
+        return nullptr;
+
+    juce::MemoryBlock componentState;
+
+    if (! componentState.fromBase64Encoding (component->getAllSubText().trim()))
+        return nullptr;
+
+    // The component state is the processor's chunk, possibly behind a header
+    // and followed by the wrapper's private data: start at the chunk's magic.
+    const auto* bytes = static_cast<const char*> (componentState.getData());
+    const auto size = (int) componentState.getSize();
+
+    for (int offset = 0; offset + 8 <= size; ++offset)
+        if (std::memcmp (bytes + offset, "VC2!", 4) == 0)
+            return juce::AudioProcessor::getXmlFromBinary (bytes + offset, size - offset);
+
+    return nullptr;
+}
