@@ -25,6 +25,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
     python3-numpy python3-scipy
+    locales
 )
 
 install_missing_packages() {
@@ -57,7 +58,18 @@ install_plugins() {
     echo "Installed $HOME/.vst3/KVL Brackwater.vst3 and $HOME/.vst/KVL Brackwater.so"
 }
 
+# The number-text tests switch to a decimal-comma locale to prove that files
+# and parsing ignore it; make sure one exists.
+ensure_test_locale() {
+    if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+        local sudo=""
+        if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+        $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "warning: no de_DE.UTF-8 locale; its test will be skipped"
+    fi
+}
+
 run_tests() {
+    ensure_test_locale
     configure -DBRACKWATER_TESTS=ON -DBRACKWATER_BENCH=ON
     cmake --build "$build_dir" -j "$jobs"
     (cd "$build_dir" && ctest --output-on-failure -j "$jobs")
