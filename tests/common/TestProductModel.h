@@ -1,19 +1,18 @@
 #pragma once
 
 #include "core/ParamManager.h"
+#include "dsp/KvlHalyardAudioProcessor.h"
 
 #include <memory>
 
-// The product's 17 parameters (ids, names, kinds, units, ranges, flags) and
-// its eight factory presets in a fresh ParamManager, as the product processor
-// builds them, for tests of the parameter model and its controller.
+// The product's 17 parameters and its eight factory presets in a fresh
+// ParamManager, made by the product processor's own factory, for tests of the
+// parameter model and its controller.
 namespace TestProductModel
 {
-enum Index
-{
-    freq = 0, bypass, analyserIn, analyserOut, slope, mix, dynamic, reflect, even, odd,
-    analyserTilt, phase, fixedLatency, width, filterEnergyFactor, analyzerSmoothing, filterEnergyFactorNew
-};
+// freq, bypass, … filterEnergyFactorNew: the processor's own indices.
+using Index = KvlHalyardAudioProcessor::ParameterIndex;
+using enum KvlHalyardAudioProcessor::ParameterIndex;
 
 std::unique_ptr<ParamManager> makeManager();
 }

@@ -68,43 +68,40 @@ TEST (Vst2Deliverable, ProcessesFloatAudioInHostBlocks)
     host->setBlockSize (256);
     host->resume();
 
-    // 40 full blocks and a short one at the end.
-    const auto input = ExpectedPlugin::makeStereoTestSignal (40 * 256 + 77, 48000.0);
+    // Full blocks and a short one at the end.
+    const auto input = ExpectedPlugin::makeStereoTestSignal (ExpectedPlugin::defaultSignalLength (48000.0) / 256 * 256 + 77, 48000.0);
     const auto output = host->process (input);
-    ExpectedPlugin::expectProcessedAudio (input, output);
+    ExpectedPlugin::expectDefaultProcessing (input, output, 48000.0);
 
     // Suspending and resuming at another rate keeps it working.
     host->suspend();
     host->setSampleRate (96000.0);
     host->setBlockSize (1024);
     host->resume();
-    const auto input96 = ExpectedPlugin::makeStereoTestSignal (5000, 96000.0);
-    ExpectedPlugin::expectProcessedAudio (input96, host->process (input96));
+    const auto input96 = ExpectedPlugin::makeStereoTestSignal (ExpectedPlugin::defaultSignalLength (96000.0), 96000.0);
+    ExpectedPlugin::expectDefaultProcessing (input96, host->process (input96), 96000.0);
 }
 
-TEST (Vst2Deliverable, ProcessesDoubleAudioWhenItOffersTo)
+TEST (Vst2Deliverable, ProcessesDoubleAudio)
 {
     auto host = loadVst2();
     ASSERT_NE (host, nullptr);
     ASSERT_EQ (host->canProcessDoubleReplacing(), ExpectedPlugin::supportsDoublePrecision);
-
-    if (! host->canProcessDoubleReplacing())
-        GTEST_SKIP() << "the plug-in does not offer processDoubleReplacing";
 
     host->setSampleRate (44100.0);
     host->setBlockSize (512);
     ASSERT_TRUE (host->setDoublePrecision (true));
     host->resume();
 
-    const auto input = toDouble (ExpectedPlugin::makeStereoTestSignal (10 * 512 + 3, 44100.0));
-    ExpectedPlugin::expectProcessedAudio (input, host->process (input));
+    const auto input = toDouble (ExpectedPlugin::makeStereoTestSignal (ExpectedPlugin::defaultSignalLength (44100.0) + 3, 44100.0));
+    ExpectedPlugin::expectDefaultProcessing (input, host->process (input), 44100.0);
 }
 
 TEST (Vst2Deliverable, ParametersReadWriteAndDescribeThemselves)
 {
     auto host = loadVst2();
     ASSERT_NE (host, nullptr);
-    ASSERT_EQ (host->getNumParameters(), ExpectedPlugin::vst2NumParameters);
+    ASSERT_EQ (host->getNumParameters(), ExpectedPlugin::numParameters);
 
     for (int index = 0; index < host->getNumParameters(); ++index)
     {
@@ -138,7 +135,7 @@ TEST (Vst2Deliverable, ListsAndSelectsPrograms)
 {
     auto host = loadVst2();
     ASSERT_NE (host, nullptr);
-    ASSERT_EQ (host->getNumPrograms(), ExpectedPlugin::vst2NumPrograms);
+    ASSERT_EQ (host->getNumPrograms(), ExpectedPlugin::numPrograms);
 
     for (int index = 0; index < host->getNumPrograms(); ++index)
     {
@@ -150,13 +147,15 @@ TEST (Vst2Deliverable, ListsAndSelectsPrograms)
     EXPECT_FALSE (host->getProgramName (host->getNumPrograms()).has_value());
     EXPECT_FALSE (host->getProgramName (-1).has_value());
 
-    const int last = host->getNumPrograms() - 1;
+    const int last = ExpectedPlugin::numFactoryPrograms - 1;
     host->setProgram (last);
     EXPECT_EQ (host->getProgram(), last);
     EXPECT_EQ (host->getProgramName(), host->getProgramName (last).value_or ("?"));
 
-    // A program number the plug-in does not have changes nothing.
+    // A program number the plug-in does not have, or an empty user slot, changes nothing.
     host->setProgram (host->getNumPrograms() + 5);
+    EXPECT_EQ (host->getProgram(), last);
+    host->setProgram (host->getNumPrograms() - 1);
     EXPECT_EQ (host->getProgram(), last);
 }
 
@@ -196,7 +195,7 @@ TEST (Vst2Deliverable, LoadsAgainAfterItWasClosedAndUnloaded)
         auto host = loadVst2();
         ASSERT_NE (host, nullptr) << "round " << round;
         host->resume();
-        const auto input = ExpectedPlugin::makeStereoTestSignal (1000, 44100.0);
-        ExpectedPlugin::expectProcessedAudio (input, host->process (input));
+        const auto input = ExpectedPlugin::makeStereoTestSignal (ExpectedPlugin::defaultSignalLength (44100.0), 44100.0);
+        ExpectedPlugin::expectDefaultProcessing (input, host->process (input), 44100.0);
     }
 }

@@ -200,6 +200,25 @@ std::string Vst2MiniHost::getVendorString() { return queryText (effGetVendorStri
 std::string Vst2MiniHost::getProductString() { return queryText (effGetProductString); }
 int Vst2MiniHost::getVendorVersion() { return (int) dispatch (effGetVendorVersion); }
 
+int Vst2MiniHost::getTailSize()
+{
+    return (int) dispatch (effGetTailSize);
+}
+
+bool Vst2MiniHost::setSpeakerArrangement (int inputType, int inputChannels, int outputType, int outputChannels)
+{
+    // The arrangement ends in a flexible array of speakers: give room for eight (each well under 128 bytes).
+    constexpr size_t size = sizeof (VstSpeakerArrangement) + 8 * 128;
+    alignas (VstSpeakerArrangement) std::array<char, size> inputStorage {}, outputStorage {};
+    auto* input = reinterpret_cast<VstSpeakerArrangement*> (inputStorage.data());
+    auto* output = reinterpret_cast<VstSpeakerArrangement*> (outputStorage.data());
+    input->type = inputType;
+    input->numChannels = inputChannels;
+    output->type = outputType;
+    output->numChannels = outputChannels;
+    return dispatch (effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (input), output) != 0;
+}
+
 void Vst2MiniHost::setSampleRate (double newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -282,6 +301,7 @@ juce::AudioBuffer<double> Vst2MiniHost::process (const juce::AudioBuffer<double>
 
 float Vst2MiniHost::getParameter (int index) { return effect->getParameter (effect, index); }
 void Vst2MiniHost::setParameter (int index, float value) { effect->setParameter (effect, index, value); }
+bool Vst2MiniHost::canBeAutomated (int index) { return dispatch (effCanBeAutomated, index) != 0; }
 std::string Vst2MiniHost::getParameterName (int index) { return queryText (effGetParamName, index); }
 std::string Vst2MiniHost::getParameterLabel (int index) { return queryText (effGetParamLabel, index); }
 std::string Vst2MiniHost::getParameterDisplay (int index) { return queryText (effGetParamDisplay, index); }

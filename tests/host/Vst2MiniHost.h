@@ -73,6 +73,14 @@ public:
     bool canProcessDoubleReplacing() const noexcept { return hasFlag (effFlagsCanDoubleReplacing); }
     bool usesProgramChunks() const noexcept { return hasFlag (effFlagsProgramChunks); }
 
+    // The latency the plug-in reports (AEffect::initialDelay) and its tail.
+    int getInitialDelay() const noexcept { return effect->initialDelay; }
+    int getTailSize();
+
+    // Offers a main input and output arrangement (kSpeakerArr... types with
+    // their channel counts); true when the plug-in accepted it.
+    bool setSpeakerArrangement (int inputType, int inputChannels, int outputType, int outputChannels);
+
     // Processing set-up, in the order a host uses: sample rate, block size and
     // precision while suspended, then resume.
     void setSampleRate (double sampleRate);
@@ -93,6 +101,7 @@ public:
     // Parameters
     float getParameter (int index);
     void setParameter (int index, float value);
+    bool canBeAutomated (int index);
     std::string getParameterName (int index);
     std::string getParameterLabel (int index);
     std::string getParameterDisplay (int index);

@@ -70,34 +70,32 @@ TEST_F (Vst3Deliverable, ProcessesAudioInHostBlocks)
     ASSERT_NE (instance, nullptr);
 
     instance->prepareToPlay (48000.0, 256);
-    const auto input = ExpectedPlugin::makeStereoTestSignal (40 * 256 + 77, 48000.0);
+    // Whole blocks and a short one at the end.
+    const auto input = ExpectedPlugin::makeStereoTestSignal (ExpectedPlugin::defaultSignalLength (48000.0) / 256 * 256 + 77, 48000.0);
     auto buffer = input;
     Vst3TestHost::processInBlocks (*instance, buffer, 256);
-    ExpectedPlugin::expectProcessedAudio (input, buffer);
+    ExpectedPlugin::expectDefaultProcessing (input, buffer, 48000.0);
     instance->releaseResources();
 
     // Prepared again at another rate and block size, it keeps working.
     instance->prepareToPlay (96000.0, 1024);
-    const auto input96 = ExpectedPlugin::makeStereoTestSignal (5000, 96000.0);
+    const auto input96 = ExpectedPlugin::makeStereoTestSignal (ExpectedPlugin::defaultSignalLength (96000.0), 96000.0);
     auto buffer96 = input96;
     Vst3TestHost::processInBlocks (*instance, buffer96, 1024);
-    ExpectedPlugin::expectProcessedAudio (input96, buffer96);
+    ExpectedPlugin::expectDefaultProcessing (input96, buffer96, 96000.0);
     instance->releaseResources();
 }
 
-TEST_F (Vst3Deliverable, ProcessesDoubleAudioWhenItOffersTo)
+TEST_F (Vst3Deliverable, ProcessesDoubleAudio)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
     ASSERT_EQ (instance->supportsDoublePrecisionProcessing(), ExpectedPlugin::supportsDoublePrecision);
 
-    if (! instance->supportsDoublePrecisionProcessing())
-        GTEST_SKIP() << "the plug-in does not offer 64-bit processing";
-
     instance->setProcessingPrecision (juce::AudioProcessor::doublePrecision);
     instance->prepareToPlay (44100.0, 512);
 
-    const auto floatInput = ExpectedPlugin::makeStereoTestSignal (10 * 512 + 3, 44100.0);
+    const auto floatInput = ExpectedPlugin::makeStereoTestSignal (ExpectedPlugin::defaultSignalLength (44100.0) + 3, 44100.0);
     juce::AudioBuffer<double> input (2, floatInput.getNumSamples());
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < input.getNumSamples(); ++i)
@@ -105,7 +103,7 @@ TEST_F (Vst3Deliverable, ProcessesDoubleAudioWhenItOffersTo)
 
     auto buffer = input;
     Vst3TestHost::processInBlocks (*instance, buffer, 512);
-    ExpectedPlugin::expectProcessedAudio (input, buffer);
+    ExpectedPlugin::expectDefaultProcessing (input, buffer, 44100.0);
     instance->releaseResources();
 }
 
@@ -129,4 +127,34 @@ TEST_F (Vst3Deliverable, StateRestoresIntoAnotherInstance)
     ASSERT_NE (restored, nullptr);
     EXPECT_TRUE (restored->isEquivalentTo (processorState.get(), false))
         << restored->toString().toStdString() << "\nexpected\n" << processorState->toString().toStdString();
+}
+
+// What only a VST3 host sees: the step count of each stepped parameter, the
+// bypass flag on the product's own bypass parameter and the wrapper's program
+// parameter after the product's.
+TEST_F (Vst3Deliverable, StepCountsBypassFlagAndProgramParameter)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), ExpectedPlugin::numParameters + 1);
+
+    for (int index = 0; index < ExpectedPlugin::numParameters; ++index)
+    {
+        const auto& expected = ExpectedPlugin::parameters[index];
+        SCOPED_TRACE (expected.id);
+        EXPECT_EQ (parameters[index]->isDiscrete(), expected.numSteps != 0);
+
+        if (expected.numSteps != 0)
+            EXPECT_EQ (parameters[index]->getNumSteps(), expected.numSteps);
+        else
+            EXPECT_EQ (parameters[index]->getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps());
+    }
+
+    EXPECT_EQ (instance->getBypassParameter(), parameters[ExpectedPlugin::bypass]);
+
+    auto* program = parameters[ExpectedPlugin::numParameters];
+    EXPECT_EQ (program->getName (64), "Program");
+    EXPECT_EQ (program->getNumSteps(), ExpectedPlugin::numPrograms);
 }

@@ -1,5 +1,7 @@
 #include "tests/host/Vst3TestHost.h"
 
+#include <cstring>
+
 Vst3TestHost::Vst3TestHost (const juce::File& bundleToLoad)
     : bundle (bundleToLoad)
 {
@@ -79,6 +81,63 @@ juce::MemoryBlock Vst3TestHost::getState (juce::AudioPluginInstance& instance)
     return state;
 }
 
+namespace
+{
+// Where the processor's binary XML chunk starts inside a component state, or -1.
+int findChunkStart (const juce::MemoryBlock& componentState)
+{
+    const auto* bytes = static_cast<const char*> (componentState.getData());
+    const auto size = (int) componentState.getSize();
+
+    for (int offset = 0; offset + 8 <= size; ++offset)
+        if (std::memcmp (bytes + offset, "VC2!", 4) == 0)
+            return offset;
+
+    return -1;
+}
+} // namespace
+
+juce::MemoryBlock Vst3TestHost::withProcessorState (const juce::MemoryBlock& hostState, const juce::XmlElement& processorState)
+{
+    auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = hostXml != nullptr ? hostXml->getChildByName ("IComponent") : nullptr;
+
+    if (component == nullptr)
+        return {};
+
+    juce::MemoryBlock componentState;
+
+    if (! componentState.fromBase64Encoding (component->getAllSubText().trim()))
+        return {};
+
+    const int start = findChunkStart (componentState);
+
+    if (start < 0)
+        return {};
+
+    // The chunk is the magic, the text length, the text and its terminating zero.
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (componentState.getData()) + start + 4);
+    const int end = start + 8 + textLength + 1;
+
+    if (end > (int) componentState.getSize())
+        return {};
+
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (processorState, chunk);
+
+    juce::MemoryBlock replaced;
+    replaced.append (componentState.getData(), (size_t) start);
+    replaced.append (chunk.getData(), chunk.getSize());
+    replaced.append (static_cast<const char*> (componentState.getData()) + end, componentState.getSize() - (size_t) end);
+
+    component->deleteAllTextElements();
+    component->addTextElement (replaced.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*hostXml, result);
+    return result;
+}
+
 std::unique_ptr<juce::XmlElement> Vst3TestHost::processorStateXml (const juce::MemoryBlock& hostState)
 {
     const auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
@@ -98,12 +157,11 @@ std::unique_ptr<juce::XmlElement> Vst3TestHost::processorStateXml (const juce::M
 
     // The component state is the processor's chunk, possibly behind a header
     // and followed by the wrapper's private data: start at the chunk's magic.
-    const auto* bytes = static_cast<const char*> (componentState.getData());
-    const auto size = (int) componentState.getSize();
+    const int start = findChunkStart (componentState);
 
-    for (int offset = 0; offset + 8 <= size; ++offset)
-        if (std::memcmp (bytes + offset, "VC2!", 4) == 0)
-            return juce::AudioProcessor::getXmlFromBinary (bytes + offset, size - offset);
+    if (start < 0)
+        return nullptr;
 
-    return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (static_cast<const char*> (componentState.getData()) + start,
+                                                   (int) componentState.getSize() - start);
 }

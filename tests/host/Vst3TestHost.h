@@ -44,6 +44,11 @@ public:
     // binary XML; nullptr when there is none.
     static std::unique_ptr<juce::XmlElement> processorStateXml (const juce::MemoryBlock& hostState);
 
+    // The host-side state with the processor's chunk replaced by
+    // processorState (written as the processor writes its own), everything
+    // else kept; an empty block when hostState holds no processor chunk.
+    static juce::MemoryBlock withProcessorState (const juce::MemoryBlock& hostState, const juce::XmlElement& processorState);
+
 private:
     juce::AudioPluginFormatManager formatManager;
     juce::File bundle;

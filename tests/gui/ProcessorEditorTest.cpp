@@ -1,0 +1,29 @@
+#include "dsp/KvlHalyardAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Until the product editor exists the processor offers JUCE's generic editor.
+// The audio thread learns whether an editor exists only from the processor's
+// flag, which follows the editor's life.
+TEST (ProcessorEditor, EditorOpenFlagFollowsTheEditorsLife)
+{
+    KvlHalyardAudioProcessor processor;
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_FALSE (processor.isEditorOpen());
+
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
+        EXPECT_TRUE (processor.isEditorOpen());
+        EXPECT_EQ (processor.getActiveEditor(), editor.get());
+
+        // As a wrapper closes it: the processor is told first, then the editor goes.
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        EXPECT_FALSE (processor.isEditorOpen()) << "round " << round;
+    }
+}
