@@ -19,6 +19,35 @@ juce::String quoted (const juce::String& text)
 {
     return "\"" + text + "\"";
 }
+
+// The plain values a stored state holds for the first count parameters, as an
+// undo step keeps them.
+std::vector<double> storedPlainValues (const PresetSlot& state, int count)
+{
+    std::vector<double> values ((size_t) count);
+    for (int i = 0; i < count; ++i)
+        values[(size_t) i] = state.getValue (i);
+    return values;
+}
+
+// Moves the preset selection with select, recording where it was as a preset
+// switch step; the step is dropped again when nothing was selected.
+bool selectWithSwitchStep (UndoHistory& history, ParamManager& manager, bool (ParamManager::*select)())
+{
+    history.pushPresetSwitch (manager.getCurrentPreset());
+    const bool selected = (manager.*select)();
+
+    if (! selected)
+        history.popNewestStep();
+
+    return selected;
+}
+
+// A step may hold fewer values than there are parameters: the rest read as 0.
+double stepValueOrZero (const std::vector<double>& values, int index)
+{
+    return index < (int) values.size() ? values[(size_t) index] : 0.0;
+}
 } // namespace
 
 ParamController::ParamController (ParamManager* managerToOwn, const juce::String& name)
@@ -229,13 +258,10 @@ bool ParamController::selectPreviousPreset()
 {
     const juce::ScopedLock sl (lock);
 
-    undoHistory.pushPresetSwitch (manager->getCurrentPreset());
-    const bool selected = manager->selectPrevious();
+    const bool selected = selectWithSwitchStep (undoHistory, *manager, &ParamManager::selectPrevious);
 
     if (selected)
         undoChanged = true;
-    else
-        undoHistory.popNewestStep();
 
     recomputeFlags();
     changeBits.fetch_or (ControllerChangeBits::presetSelected);
@@ -246,13 +272,10 @@ bool ParamController::selectNextPreset()
 {
     const juce::ScopedLock sl (lock);
 
-    undoHistory.pushPresetSwitch (manager->getCurrentPreset());
-    const bool selected = manager->selectNext();
+    const bool selected = selectWithSwitchStep (undoHistory, *manager, &ParamManager::selectNext);
 
     if (selected)
         undoChanged = true;
-    else
-        undoHistory.popNewestStep();
 
     recomputeFlags();
     changeBits.fetch_or (ControllerChangeBits::presetSelected);
@@ -304,11 +327,7 @@ void ParamController::copyAToB()
     manager->storeCurrentValues();
 
     const auto& b = manager->getStateB();
-    std::vector<double> values ((size_t) manager->size());
-    for (int i = 0; i < manager->size(); ++i)
-        values[(size_t) i] = b.getValue (i);
-
-    undoHistory.pushCopyAToB (values, b.extraAttributes, manager->isABLinked());
+    undoHistory.pushCopyAToB (storedPlainValues (b, manager->size()), b.extraAttributes, manager->isABLinked());
     undoChanged = true;
 
     manager->copyAToB();
@@ -322,11 +341,7 @@ void ParamController::copyBToA()
     manager->storeCurrentValues();
 
     const auto& a = manager->getStateA();
-    std::vector<double> values ((size_t) manager->size());
-    for (int i = 0; i < manager->size(); ++i)
-        values[(size_t) i] = a.getValue (i);
-
-    undoHistory.pushCopyBToA (values, a.extraAttributes, manager->isABLinked());
+    undoHistory.pushCopyBToA (storedPlainValues (a, manager->size()), a.extraAttributes, manager->isABLinked());
     undoChanged = true;
 
     manager->copyBToA();
@@ -416,10 +431,7 @@ bool ParamController::revertDefaultPreset()
     // one, with any edits made on it), whichever preset was current.
     const auto& slotZero = manager->getSlot (0);
     const bool onDefault = manager->getCurrentPreset() == 0;
-    std::vector<double> values = currentPlainValues();
-    if (! onDefault)
-        for (int i = 0; i < manager->size(); ++i)
-            values[(size_t) i] = slotZero.getValue (i);
+    const auto values = onDefault ? currentPlainValues() : storedPlainValues (slotZero, manager->size());
 
     undoHistory.pushPresetValues (slotZero.name, values,
                                   onDefault ? manager->getCurrentExtraAttributes() : slotZero.extraAttributes);
@@ -670,9 +682,7 @@ UndoEntry ParamController::makeInverseStep (const UndoEntry& step) const
             if (! inverse.initialState)
             {
                 const auto& state = step.kind == UndoEntry::copyAToB ? manager->getStateB() : manager->getStateA();
-                inverse.values.resize ((size_t) manager->size());
-                for (int i = 0; i < manager->size(); ++i)
-                    inverse.values[(size_t) i] = state.getValue (i);
+                inverse.values = storedPlainValues (state, manager->size());
                 inverse.extraAttributes = state.extraAttributes;
             }
             break;
@@ -698,7 +708,7 @@ UndoEntry ParamController::makeInverseStep (const UndoEntry& step) const
 void ParamController::setPlainValuesFromStep (const std::vector<double>& values)
 {
     for (int i = 0; i < manager->size(); ++i)
-        getParameter (i).setValue (i < (int) values.size() ? values[(size_t) i] : 0.0, true);
+        getParameter (i).setValue (stepValueOrZero (values, i), true);
 }
 
 void ParamController::applyUndoStep (const UndoEntry& step)
@@ -746,7 +756,7 @@ void ParamController::applyUndoStep (const UndoEntry& step)
             {
                 auto& state = targetIsB ? manager->getStateB() : manager->getStateA();
                 for (int i = 0; i < state.getCount(); ++i)
-                    state.setValue (i, i < (int) step.values.size() ? step.values[(size_t) i] : 0.0, true);
+                    state.setValue (i, stepValueOrZero (step.values, i), true);
                 state.extraAttributes = step.extraAttributes;
             }
             break;

@@ -53,6 +53,26 @@ int slotOfElement (const ParamManager& manager, const juce::XmlElement& element)
     const int slot = manager.slotOfProgramNumber (programNumberOf (element));
     return slot >= 0 && slot < manager.getNumSlots() ? slot : -1;
 }
+
+// Puts the stored copy back into the current slot, lets update change the slot
+// further, then applies it. The preset list hears of it when the name or the
+// used mark changed.
+template <typename UpdateSlot>
+void restoreCurrentSlot (ParamManager& manager, const PresetSlot& stored, UpdateSlot&& update)
+{
+    auto& slot = manager.getSlot (manager.getCurrentPreset());
+    const auto oldName = slot.name;
+    const bool wasUsed = slot.used;
+
+    slot = stored;
+    slot.modified = false;
+    update (slot);
+
+    if (slot.name != oldName || slot.used != wasUsed)
+        manager.markPresetListChanged();
+
+    manager.applyPreset (slot, false, true);
+}
 } // namespace
 
 struct UserPresetFile::ParsedFile
@@ -380,59 +400,42 @@ bool UserPresetFile::saveCurrentPresetToFile (ParamManager& manager)
 void UserPresetFile::revertCurrentToStored (ParamManager& manager)
 {
     ensureStoredCopies (manager);
-    const int current = manager.getCurrentPreset();
-    auto& slot = manager.getSlot (current);
-    const auto oldName = slot.name;
-    const bool wasUsed = slot.used;
-
-    slot = storedSlots[(size_t) current];
-    slot.modified = false;
-
-    if (slot.name != oldName || slot.used != wasUsed)
-        manager.markPresetListChanged();
-
-    manager.applyPreset (slot, false, true);
+    restoreCurrentSlot (manager, storedSlots[(size_t) manager.getCurrentPreset()], [] (PresetSlot&) {});
 }
 
 void UserPresetFile::reloadCurrentPresetFromFile (ParamManager& manager)
 {
     ensureStoredCopies (manager);
     const int current = manager.getCurrentPreset();
-    auto& slot = manager.getSlot (current);
-    const auto oldName = slot.name;
-    const bool wasUsed = slot.used;
 
-    slot = storedSlots[(size_t) current];
-    slot.modified = false;
-
-    ParsedFile parsed;
-    if (isStorableSlot (manager, current) && readFile (parsed) && parsed.root->getTagName().equalsIgnoreCase (rootTag))
+    restoreCurrentSlot (manager, storedSlots[(size_t) current], [&] (PresetSlot& slot)
     {
-        if (auto* presets = findPresetsElement (*parsed.root))
-        {
-            const int number = manager.programNumberOfSlot (current);
+        ParsedFile parsed;
+        if (! isStorableSlot (manager, current) || ! readFile (parsed)
+            || ! parsed.root->getTagName().equalsIgnoreCase (rootTag))
+            return;
 
-            for (auto* element : presets->getChildIterator())
+        auto* presets = findPresetsElement (*parsed.root);
+        if (presets == nullptr)
+            return;
+
+        const int number = manager.programNumberOfSlot (current);
+
+        for (auto* element : presets->getChildIterator())
+        {
+            if (isPresetElement (*element) && ! isDeleted (*element)
+                && element->hasAttribute (numberAttribute)
+                && element->getIntAttribute (numberAttribute) == number)
             {
-                if (isPresetElement (*element) && ! isDeleted (*element)
-                    && element->hasAttribute (numberAttribute)
-                    && element->getIntAttribute (numberAttribute) == number)
-                {
-                    slot.setName (element->getStringAttribute (nameAttribute));
-                    manager.readPresetElement (slot, *element);
-                    slot.used = true;
-                    slot.modified = false;
-                    takeStoredCopy (manager, current);
-                    break;
-                }
+                slot.setName (element->getStringAttribute (nameAttribute));
+                manager.readPresetElement (slot, *element);
+                slot.used = true;
+                slot.modified = false;
+                takeStoredCopy (manager, current);
+                break;
             }
         }
-    }
-
-    if (slot.name != oldName || slot.used != wasUsed)
-        manager.markPresetListChanged();
-
-    manager.applyPreset (slot, false, true);
+    });
 }
 
 //==============================================================================
