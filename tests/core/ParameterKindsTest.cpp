@@ -9,6 +9,26 @@
 
 #include <cmath>
 
+namespace
+{
+    // The text of x, bare and with the unit.
+    void expectTexts (const Parameter& p, double x, const char* text, const char* withUnit)
+    {
+        EXPECT_EQ (p.valueToText (x), text) << x;
+        EXPECT_EQ (p.valueToTextWithUnit (x), withUnit) << x;
+    }
+
+    // Both parsers understand the text; what each reads from it.
+    void expectParses (const Parameter& p, const char* text, double plain, double lenient)
+    {
+        double plainOut = 0.0, lenientOut = 0.0;
+        EXPECT_TRUE (p.textToValue (text, plainOut)) << text;
+        EXPECT_TRUE (p.textToValueLenient (text, lenientOut)) << text;
+        EXPECT_DOUBLE_EQ (plainOut, plain) << text;
+        EXPECT_DOUBLE_EQ (lenientOut, lenient) << text;
+    }
+} // namespace
+
 //==============================================================================
 TEST (BooleanParameter, TextsAreItsTwoChoices)
 {
@@ -161,10 +181,7 @@ TEST (FrequencyParameter, TextsSwitchToKilohertzAbove2500)
     };
 
     for (const auto& c : cases)
-    {
-        EXPECT_EQ (c.p.valueToText (c.x), c.text) << c.x;
-        EXPECT_EQ (c.p.valueToTextWithUnit (c.x), c.withUnit) << c.x;
-    }
+        expectTexts (c.p, c.x, c.text, c.withUnit);
 }
 
 TEST (FrequencyParameter, LenientParserInfersKilohertz)
@@ -185,13 +202,7 @@ TEST (FrequencyParameter, LenientParserInfersKilohertz)
     };
 
     for (const auto& c : cases)
-    {
-        double plain = 0.0, lenient = 0.0;
-        EXPECT_TRUE (f.textToValue (c.text, plain)) << c.text;
-        EXPECT_TRUE (f.textToValueLenient (c.text, lenient)) << c.text;
-        EXPECT_DOUBLE_EQ (plain, c.plain) << c.text;
-        EXPECT_DOUBLE_EQ (lenient, c.lenient) << c.text;
-    }
+        expectParses (f, c.text, c.plain, c.lenient);
 
     double out = 0.0;
     EXPECT_FALSE (f.textToValueLenient ("kHz", out));
@@ -228,10 +239,7 @@ TEST (LowFrequencyParameter, TextsAreFinerAndAlwaysInHertz)
     };
 
     for (const auto& c : cases)
-    {
-        EXPECT_EQ (f.valueToText (c.x), c.text) << c.x;
-        EXPECT_EQ (f.valueToTextWithUnit (c.x), c.withUnit) << c.x;
-    }
+        expectTexts (f, c.x, c.text, c.withUnit);
 
     EXPECT_EQ (f.getTextWithUnit(), "160.0 Hz");
     EXPECT_EQ (f.getTypeName(), "FrequencyParameter");
@@ -251,13 +259,7 @@ TEST (LowFrequencyParameter, PlainParserClampsLenientParserInfers)
     };
 
     for (const auto& c : cases)
-    {
-        double plain = 0.0, lenient = 0.0;
-        EXPECT_TRUE (f.textToValue (c.text, plain)) << c.text;
-        EXPECT_TRUE (f.textToValueLenient (c.text, lenient)) << c.text;
-        EXPECT_DOUBLE_EQ (plain, c.plain) << c.text;
-        EXPECT_DOUBLE_EQ (lenient, c.lenient) << c.text;
-    }
+        expectParses (f, c.text, c.plain, c.lenient);
 }
 
 TEST (LowFrequencyParameter, ProcessingValueIsNotRounded)

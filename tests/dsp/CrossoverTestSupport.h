@@ -42,6 +42,34 @@ CrossoverSignals runCrossover (Crossover& crossover, CrossoverSignals in, unsign
     return in;
 }
 
+// Every slope setting (index 0 … 100, order 0.5 … 4) at a low, a middle and a
+// high crossover frequency, with the magnitude the side's high-pass should
+// have at half the crossover frequency: a / (1 + a) in power, a = Ω^(2n), where
+// Ω is the prototype frequency the digital f0 / 2 maps to (bilinear warping, ≈ 0.5).
+struct SlopeCase
+{
+    int index;
+    double hz, nu, order, halfFrequencyTargetDb;
+};
+
+inline std::vector<SlopeCase> everySlopeCase (double sampleRate)
+{
+    std::vector<SlopeCase> cases;
+    for (double hz : { 40.0, 120.0, 500.0 })
+    {
+        const double nu = hz / sampleRate;
+        const double omegaHalf = std::tan (std::numbers::pi * nu / 2.0) / std::tan (std::numbers::pi * nu);
+
+        for (int index = 0; index <= 100; ++index)
+        {
+            const double n = index / 100.0 * 3.5 + 0.5;
+            const double a = std::pow (omegaHalf, 2.0 * n);
+            cases.push_back ({ index, hz, nu, n, 10.0 * std::log10 (a / (1.0 + a)) });
+        }
+    }
+    return cases;
+}
+
 // Amplitude of the component at frequency f (cycles per sample) over the
 // given range, by projection onto sine and cosine (the range holds whole cycles).
 inline double toneAmplitude (const std::vector<double>& x, size_t begin, size_t end, double f)

@@ -8,7 +8,6 @@
 #include "tests/dsp/CrossoverTestSupport.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace
 {
@@ -118,26 +117,16 @@ TEST (LinearPhaseCrossover, SideImpulseGivesAResponseSymmetricAboutTheLatency)
 TEST (LinearPhaseCrossover, EverySlopeCrossesAtMinus3DbAndFollowsItsTargetAtHalfTheFrequency)
 {
     const double fs = 44100.0;
-    for (double hz : { 40.0, 120.0, 500.0 })
+    for (const auto& c : everySlopeCase (fs))
     {
-        const double nu = hz / fs;
-        const double omegaHalf = std::tan (std::numbers::pi * nu / 2.0) / std::tan (std::numbers::pi * nu);
+        SCOPED_TRACE (testing::Message() << "index " << c.index << " at " << c.hz << " Hz");
+        auto crossover = settledCrossover (c.index, c.nu, fs);
+        EXPECT_DOUBLE_EQ (crossover.getOrder(), c.order);
 
-        for (int index = 0; index <= 100; ++index)
-        {
-            auto crossover = settledCrossover (index, nu, fs);
-            const double n = index / 100.0 * 3.5 + 0.5;
-            EXPECT_DOUBLE_EQ (crossover.getOrder(), n);
-
-            // Forwards and backwards: the magnitude applies squared.
-            const auto& cascade = crossover.stageA.cascade;
-            EXPECT_NEAR (40.0 * std::log10 (std::abs (cascade.response (nu))), -3.0103, 0.02)
-                << "index " << index << " at " << hz << " Hz";
-
-            const double a = std::pow (omegaHalf, 2.0 * n);
-            EXPECT_NEAR (40.0 * std::log10 (std::abs (cascade.response (nu / 2.0))), 10.0 * std::log10 (a / (1.0 + a)), 0.15)
-                << "index " << index << " at " << hz << " Hz";
-        }
+        // Forwards and backwards: the magnitude applies squared.
+        const auto& cascade = crossover.stageA.cascade;
+        EXPECT_NEAR (40.0 * std::log10 (std::abs (cascade.response (c.nu))), -3.0103, 0.02);
+        EXPECT_NEAR (40.0 * std::log10 (std::abs (cascade.response (c.nu / 2.0))), c.halfFrequencyTargetDb, 0.15);
     }
 }
 

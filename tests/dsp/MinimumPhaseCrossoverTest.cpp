@@ -5,7 +5,6 @@
 #include "tests/dsp/CrossoverTestSupport.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace
 {
@@ -72,27 +71,15 @@ TEST (MinimumPhaseCrossover, FullSlopeIsAFourthOrderButterworthOnTheSide)
 TEST (MinimumPhaseCrossover, EverySlopeCrossesAtMinus3DbAndFollowsItsTargetAtHalfTheFrequency)
 {
     const double fs = 44100.0;
-    for (double hz : { 40.0, 120.0, 500.0 })
+    for (const auto& c : everySlopeCase (fs))
     {
-        const double nu = hz / fs;
-        // The digital f0 / 2 corresponds to this prototype frequency (bilinear warping, ≈ 0.5).
-        const double omegaHalf = std::tan (std::numbers::pi * nu / 2.0) / std::tan (std::numbers::pi * nu);
+        SCOPED_TRACE (testing::Message() << "index " << c.index << " at " << c.hz << " Hz");
+        auto crossover = settledCrossover (c.index, c.nu, fs);
+        EXPECT_DOUBLE_EQ (crossover.getOrder(), c.order);
 
-        for (int index = 0; index <= 100; ++index)
-        {
-            auto crossover = settledCrossover (index, nu, fs);
-            const double n = index / 100.0 * 3.5 + 0.5;
-            EXPECT_DOUBLE_EQ (crossover.getOrder(), n);
-
-            const auto& highPass = crossover.current.highPass;
-            EXPECT_NEAR (20.0 * std::log10 (std::abs (highPass.response (nu))), -3.0103, 0.02)
-                << "index " << index << " at " << hz << " Hz";
-
-            const double a = std::pow (omegaHalf, 2.0 * n);
-            const double targetDb = 10.0 * std::log10 (a / (1.0 + a));
-            EXPECT_NEAR (20.0 * std::log10 (std::abs (highPass.response (nu / 2.0))), targetDb, 0.1)
-                << "index " << index << " at " << hz << " Hz";
-        }
+        const auto& highPass = crossover.current.highPass;
+        EXPECT_NEAR (20.0 * std::log10 (std::abs (highPass.response (c.nu))), -3.0103, 0.02);
+        EXPECT_NEAR (20.0 * std::log10 (std::abs (highPass.response (c.nu / 2.0))), c.halfFrequencyTargetDb, 0.1);
     }
 }
 

@@ -22,6 +22,19 @@ protected:
         return instance;
     }
 
+    // Prepares the instance, runs the input through it in host blocks, checks
+    // the default processing and releases it again.
+    template <typename Sample>
+    static void expectDefaultProcessingInBlocks (juce::AudioPluginInstance& instance, const juce::AudioBuffer<Sample>& input,
+                                                 double sampleRate, int blockSize)
+    {
+        instance.prepareToPlay (sampleRate, blockSize);
+        auto buffer = input;
+        Vst3TestHost::processInBlocks (instance, buffer, blockSize);
+        ExpectedPlugin::expectDefaultProcessing (input, buffer, sampleRate);
+        instance.releaseResources();
+    }
+
     static inline std::unique_ptr<Vst3TestHost> host;
 };
 
@@ -69,21 +82,15 @@ TEST_F (Vst3Deliverable, ProcessesAudioInHostBlocks)
     auto instance = createInstance (48000.0, 256);
     ASSERT_NE (instance, nullptr);
 
-    instance->prepareToPlay (48000.0, 256);
     // Whole blocks and a short one at the end.
-    const auto input = ExpectedPlugin::makeStereoTestSignal (ExpectedPlugin::defaultSignalLength (48000.0) / 256 * 256 + 77, 48000.0);
-    auto buffer = input;
-    Vst3TestHost::processInBlocks (*instance, buffer, 256);
-    ExpectedPlugin::expectDefaultProcessing (input, buffer, 48000.0);
-    instance->releaseResources();
+    expectDefaultProcessingInBlocks (*instance,
+                                     ExpectedPlugin::makeStereoTestSignal (ExpectedPlugin::defaultSignalLength (48000.0) / 256 * 256 + 77, 48000.0),
+                                     48000.0, 256);
 
     // Prepared again at another rate and block size, it keeps working.
-    instance->prepareToPlay (96000.0, 1024);
-    const auto input96 = ExpectedPlugin::makeStereoTestSignal (ExpectedPlugin::defaultSignalLength (96000.0), 96000.0);
-    auto buffer96 = input96;
-    Vst3TestHost::processInBlocks (*instance, buffer96, 1024);
-    ExpectedPlugin::expectDefaultProcessing (input96, buffer96, 96000.0);
-    instance->releaseResources();
+    expectDefaultProcessingInBlocks (*instance,
+                                     ExpectedPlugin::makeStereoTestSignal (ExpectedPlugin::defaultSignalLength (96000.0), 96000.0),
+                                     96000.0, 1024);
 }
 
 TEST_F (Vst3Deliverable, ProcessesDoubleAudio)
@@ -93,18 +100,10 @@ TEST_F (Vst3Deliverable, ProcessesDoubleAudio)
     ASSERT_EQ (instance->supportsDoublePrecisionProcessing(), ExpectedPlugin::supportsDoublePrecision);
 
     instance->setProcessingPrecision (juce::AudioProcessor::doublePrecision);
-    instance->prepareToPlay (44100.0, 512);
 
-    const auto floatInput = ExpectedPlugin::makeStereoTestSignal (ExpectedPlugin::defaultSignalLength (44100.0) + 3, 44100.0);
-    juce::AudioBuffer<double> input (2, floatInput.getNumSamples());
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            input.setSample (channel, i, floatInput.getSample (channel, i));
-
-    auto buffer = input;
-    Vst3TestHost::processInBlocks (*instance, buffer, 512);
-    ExpectedPlugin::expectDefaultProcessing (input, buffer, 44100.0);
-    instance->releaseResources();
+    juce::AudioBuffer<double> input;
+    input.makeCopyOf (ExpectedPlugin::makeStereoTestSignal (ExpectedPlugin::defaultSignalLength (44100.0) + 3, 44100.0));
+    expectDefaultProcessingInBlocks (*instance, input, 44100.0, 512);
 }
 
 TEST_F (Vst3Deliverable, StateRestoresIntoAnotherInstance)
