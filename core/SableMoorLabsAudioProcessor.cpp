@@ -55,6 +55,11 @@ bool readExactNumber (const juce::String& text, double& out)
 }
 
 //==============================================================================
+void SableMoorLabsAudioProcessor::HostValuesAsyncUpdater::handleAsyncUpdate()
+{
+    processor.sendChangedValuesToHost();
+}
+
 void SableMoorLabsAudioProcessor::LatencyAsyncUpdater::handleAsyncUpdate()
 {
     const int samples = processor.latencySamples.load();
@@ -139,6 +144,7 @@ SableMoorLabsAudioProcessor::~SableMoorLabsAudioProcessor()
 
     reaperApi.reset();
     latencyUpdater.cancelPendingUpdate();
+    hostValuesUpdater.cancelPendingUpdate();
     juce::AudioProcessor::setPlayHead (nullptr);
     playHeadWrapper.reset();
 }
@@ -500,7 +506,7 @@ void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
     }
 
     // The host shows the preset's values only when it is told them.
-    sendChangedValuesToHost();
+    hostValuesUpdater.triggerAsyncUpdate();
 }
 
 const juce::String SableMoorLabsAudioProcessor::getProgramName (int index)

@@ -48,6 +48,19 @@ public:
         SableMoorLabsAudioProcessor& processor;
     };
 
+    // Tells the host the values a program change set, from the message thread
+    // and outside any wrapper callback: JUCE's VST3 wrapper drops notifications
+    // made while it is delivering the program change itself.
+    class HostValuesAsyncUpdater : public juce::AsyncUpdater
+    {
+    public:
+        explicit HostValuesAsyncUpdater (SableMoorLabsAudioProcessor& owner) : processor (owner) {}
+        void handleAsyncUpdate() override;
+
+    private:
+        SableMoorLabsAudioProcessor& processor;
+    };
+
     // manager: the product's filled parameter manager (the controller owns it).
     // hostOrder: internal parameter indices in host order, or empty when the
     // host sees the internal order.
@@ -216,6 +229,7 @@ private:
     std::unique_ptr<ReaperApi> reaperApi;
     std::unique_ptr<SableMoorLabsAudioPlayHead> playHeadWrapper;
     LatencyAsyncUpdater latencyUpdater { *this };
+    HostValuesAsyncUpdater hostValuesUpdater { *this };
     std::atomic<bool> hostBypass { false };
     std::atomic<bool> linkAttached { false };
 

@@ -172,6 +172,10 @@ TEST_P (ProductThroughHost, LatencyAndTailFollowPhaseModeAndRate)
     ASSERT_NE (presetState, nullptr);
     EXPECT_EQ (presetState->getStringAttribute ("phase"), "Lin. Phase");
     EXPECT_EQ (presetState->getStringAttribute ("freq"), "60.0");
+    // The host itself learns the preset's values, not only the processor.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (plugin->getParameterText (0), "60.0");
+    EXPECT_EQ (plugin->getParameterText (11), "Lin. Phase");
     EXPECT_EQ (plugin->getLatencySamples(), 6615);
     EXPECT_EQ (plugin->getTailSamples(), 6615);
 
