@@ -70,18 +70,10 @@ double FrequencyParameter::denormalise (float position) const
     return std::exp (logMinimum + f * (logMaximum - logMinimum));
 }
 
-bool FrequencyParameter::isAtBoundWithText (double x) const
-{
-    return (x <= minimum && minText.isNotEmpty()) || (x >= maximum && maxText.isNotEmpty());
-}
-
 juce::String FrequencyParameter::formatFrequency (double x, bool compact) const
 {
-    if (x <= minimum && minText.isNotEmpty())
-        return minText;
-
-    if (x >= maximum && maxText.isNotEmpty())
-        return maxText;
+    if (const auto bound = boundTextFor (x); bound.isNotEmpty())
+        return bound;
 
     if (x <= 2500.0)
         return NumberText::formatRounded (x);
@@ -127,10 +119,7 @@ bool FrequencyParameter::parseFrequency (const juce::String& text, double& out, 
         return true;
     }
 
-    if (minText.isNotEmpty() && text == minText) { out = minimum; return true; }
-    if (maxText.isNotEmpty() && text == maxText) { out = maximum; return true; }
-
-    return false;
+    return readBoundText (text, out);
 }
 
 bool FrequencyParameter::textToValue (const juce::String& text, double& out) const

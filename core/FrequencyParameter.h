@@ -34,7 +34,6 @@ public:
 
 protected:
     bool parseFrequency (const juce::String& text, double& out, bool inferKilohertz) const;
-    bool isAtBoundWithText (double value) const;
 
     double logMinimum = 0.0, logMaximum = 0.0;
 };

@@ -69,16 +69,6 @@ void rememberUnwritten (const juce::String& section, const juce::String& key, co
     list.push_back ({ section, key, value });
 }
 
-// Section names are matched exactly (JUCE's own lookup ignores case).
-juce::XmlElement* findSection (const juce::XmlElement& root, const juce::String& section)
-{
-    for (auto* child : root.getChildIterator())
-        if (child->getTagName() == section)
-            return child;
-
-    return nullptr;
-}
-
 bool hasProductRoot (const juce::XmlElement* root)
 {
     return root != nullptr && root->getTagName() == GlobalSettings::rootTag;
@@ -143,11 +133,6 @@ juce::CriticalSection& GlobalSettings::getTreeLock()
     return lock;
 }
 
-juce::CriticalSection& GlobalSettings::getPresetFileLock()
-{
-    return SharedFileLock::getProcessLock();
-}
-
 bool GlobalSettings::loadFromFile (const juce::String& name, juce::File& path)
 {
     const juce::ScopedLock treeLock (getTreeLock());
@@ -170,7 +155,7 @@ bool GlobalSettings::findAttribute (const juce::String& section, const juce::Str
     if (tree == nullptr)
         return false;
 
-    auto* element = findSection (*tree, section);
+    auto* element = XmlFileFormat::findChild (*tree, section);
 
     if (element == nullptr || element->getNumAttributes() == 0)
         return false;
@@ -198,7 +183,7 @@ void GlobalSettings::setAttribute (const juce::String& section, const juce::Stri
     if (tree == nullptr || ! juce::XmlElement::isValidXmlName (section) || ! juce::XmlElement::isValidXmlName (key))
         return;
 
-    auto* element = findSection (*tree, section);
+    auto* element = XmlFileFormat::findChild (*tree, section);
 
     if (element == nullptr)
         element = tree->createNewChildElement (section);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/XmlFileFormat.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -23,11 +25,10 @@
 class GlobalSettings
 {
 public:
-    static constexpr const char* rootTag = "SableMoorLabs";
+    static constexpr const char* rootTag = XmlFileFormat::rootTag;
     static constexpr const char* productConfigFileName = "KVL Brackwater.conf";
 
     static juce::CriticalSection& getTreeLock();
-    static juce::CriticalSection& getPresetFileLock();
 
     // Loads the tree from the named file of the data folder (path receives its
     // location), creating the folder when needed. A missing file gives an empty

@@ -21,11 +21,8 @@ double LowFrequencyParameter::getProcessingValue() const
 
 juce::String LowFrequencyParameter::formatFrequency (double x, bool) const
 {
-    if (x <= minimum && minText.isNotEmpty())
-        return minText;
-
-    if (x >= maximum && maxText.isNotEmpty())
-        return maxText;
+    if (const auto bound = boundTextFor (x); bound.isNotEmpty())
+        return bound;
 
     const int digits = x < 0.1 ? 3 : x < 1.0 ? 2 : x < 500.0 ? 1 : 0;
     return NumberText::formatFixed (roundToDecimals (x, digits), digits);

@@ -296,23 +296,21 @@ bool ParamController::canSelectNextPreset() const
 
 void ParamController::switchToA()
 {
-    const juce::ScopedLock sl (lock);
-
-    undoHistory.pushABSwitch (manager->isStateBActive());
-    undoChanged = true;
-    manager->switchAB (false);
-
-    recomputeFlags();
-    changeBits.fetch_or (ControllerChangeBits::abSwitched);
+    switchActiveState (false);
 }
 
 void ParamController::switchToB()
+{
+    switchActiveState (true);
+}
+
+void ParamController::switchActiveState (bool toB)
 {
     const juce::ScopedLock sl (lock);
 
     undoHistory.pushABSwitch (manager->isStateBActive());
     undoChanged = true;
-    manager->switchAB (true);
+    manager->switchAB (toB);
 
     recomputeFlags();
     changeBits.fetch_or (ControllerChangeBits::abSwitched);
@@ -320,31 +318,37 @@ void ParamController::switchToB()
 
 void ParamController::copyAToB()
 {
-    const juce::ScopedLock sl (lock);
-
-    // Edits made since the last store belong to the active state; store them so
-    // the step keeps what B really holds.
-    manager->storeCurrentValues();
-
-    const auto& b = manager->getStateB();
-    undoHistory.pushCopyAToB (storedPlainValues (b, manager->size()), b.extraAttributes, manager->isABLinked());
-    undoChanged = true;
-
-    manager->copyAToB();
-    abInSync = true;
+    copyActiveStateOver (true);
 }
 
 void ParamController::copyBToA()
 {
+    copyActiveStateOver (false);
+}
+
+void ParamController::copyActiveStateOver (bool toB)
+{
     const juce::ScopedLock sl (lock);
 
+    // Edits made since the last store belong to the active state; store them so
+    // the step keeps what the overwritten state really holds.
     manager->storeCurrentValues();
 
-    const auto& a = manager->getStateA();
-    undoHistory.pushCopyBToA (storedPlainValues (a, manager->size()), a.extraAttributes, manager->isABLinked());
+    const auto& target = toB ? manager->getStateB() : manager->getStateA();
+    const auto values = storedPlainValues (target, manager->size());
+
+    if (toB)
+        undoHistory.pushCopyAToB (values, target.extraAttributes, manager->isABLinked());
+    else
+        undoHistory.pushCopyBToA (values, target.extraAttributes, manager->isABLinked());
+
     undoChanged = true;
 
-    manager->copyBToA();
+    if (toB)
+        manager->copyAToB();
+    else
+        manager->copyBToA();
+
     abInSync = true;
 }
 
@@ -779,37 +783,35 @@ void ParamController::applyUndoStep (const UndoEntry& step)
 
 bool ParamController::undo()
 {
-    const juce::ScopedLock sl (lock);
-
-    UndoEntry step;
-    if (! undoHistory.getUndoStep (step))
-        return false;
-
-    const auto inverse = makeInverseStep (step);
-    applyUndoStep (step);
-    undoHistory.retreatAndStore (inverse);
-
-    recomputeFlags();
-    undoChanged = true;
-    changeBits.fetch_or (ControllerChangeBits::undone);
-    return true;
+    return stepThroughHistory (false);
 }
 
 bool ParamController::redo()
 {
+    return stepThroughHistory (true);
+}
+
+bool ParamController::stepThroughHistory (bool forward)
+{
     const juce::ScopedLock sl (lock);
 
     UndoEntry step;
-    if (! undoHistory.getRedoStep (step))
+    if (! (forward ? undoHistory.getRedoStep (step) : undoHistory.getUndoStep (step)))
         return false;
 
+    // The inverse is taken before the step changes the model, and stored where
+    // the step was so the opposite direction restores what is there now.
     const auto inverse = makeInverseStep (step);
     applyUndoStep (step);
-    undoHistory.storeAndAdvance (inverse);
+
+    if (forward)
+        undoHistory.storeAndAdvance (inverse);
+    else
+        undoHistory.retreatAndStore (inverse);
 
     recomputeFlags();
     undoChanged = true;
-    changeBits.fetch_or (ControllerChangeBits::redone);
+    changeBits.fetch_or (forward ? ControllerChangeBits::redone : ControllerChangeBits::undone);
     return true;
 }
 

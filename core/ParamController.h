@@ -229,6 +229,9 @@ private:
     void setPlainValuesFromStep (const std::vector<double>& values);
     std::vector<double> currentPlainValues() const;
     bool revertCurrentPresetLocked();
+    void switchActiveState (bool toB);
+    void copyActiveStateOver (bool toB);
+    bool stepThroughHistory (bool forward);
 
     std::unique_ptr<ParamManager> manager;
     juce::CriticalSection lock;

@@ -6,29 +6,16 @@
 
 namespace
 {
-const char* const fileRootTag = "SableMoorLabs";
-
-// Children are matched by their exact name (JUCE's own lookup ignores case).
-juce::XmlElement* findChild (const juce::XmlElement& element, const juce::String& name)
-{
-    for (auto* child : element.getChildIterator())
-        if (child->getTagName() == name)
-            return child;
-
-    return nullptr;
-}
-
 bool hasFileRoot (const juce::XmlElement& root)
 {
-    return root.getTagName() == fileRootTag;
+    return root.getTagName() == XmlFileFormat::rootTag;
 }
 } // namespace
 
 ParamList::ParamList (int countToUse)
-    : count (juce::jmax (0, countToUse))
+    : parameters ((size_t) juce::jmax (0, countToUse)),
+      fileTexts ((size_t) juce::jmax (0, countToUse))
 {
-    parameters.resize ((size_t) count);
-    fileTexts.resize ((size_t) count);
 }
 
 ParamList::~ParamList() = default;
@@ -52,7 +39,7 @@ Parameter* ParamList::getParameter (int index) const
 
 void ParamList::initSnapValues()
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < size(); ++i)
     {
         auto* p = parameters[(size_t) i].get();
 
@@ -112,7 +99,7 @@ bool ParamList::readValueFromXml (int index, const juce::XmlElement& element)
     if (p == nullptr)
         return false;
 
-    if (auto* child = findChild (element, p->getId()))
+    if (auto* child = XmlFileFormat::findChild (element, p->getId()))
         return p->setValueFromText (child->getAllSubText());
 
     return false;
@@ -120,13 +107,13 @@ bool ParamList::readValueFromXml (int index, const juce::XmlElement& element)
 
 void ParamList::readValuesFromXml (const juce::XmlElement& element)
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < size(); ++i)
         readValueFromXml (i, element);
 }
 
 void ParamList::writeValuesToXml (juce::XmlElement& element) const
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < size(); ++i)
     {
         if (! isStored (i))
             continue;
@@ -134,7 +121,7 @@ void ParamList::writeValuesToXml (juce::XmlElement& element) const
         const auto* p = parameters[(size_t) i].get();
         const auto text = p->getText();
 
-        if (auto* child = findChild (element, p->getId()))
+        if (auto* child = XmlFileFormat::findChild (element, p->getId()))
         {
             // Keep nested elements, replace the text.
             for (int k = child->getNumChildElements(); --k >= 0;)
@@ -161,7 +148,7 @@ bool ParamList::hasUnsavedChange (int index) const
 
 void ParamList::rememberFileTexts()
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < size(); ++i)
         if (auto* p = parameters[(size_t) i].get())
             fileTexts[(size_t) i] = p->getText();
 }
@@ -197,7 +184,7 @@ bool ParamList::loadFromFile (const juce::String& name)
     if (! hasFileRoot (*root))
         return false;
 
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < size(); ++i)
     {
         auto* p = parameters[(size_t) i].get();
 
@@ -232,11 +219,11 @@ bool ParamList::saveToFile (const juce::String& name)
 
     if (XmlFileFormat::read (file, root) != XmlFileFormat::ReadResult::parsed
         || ! hasFileRoot (*root))
-        root = std::make_unique<juce::XmlElement> (fileRootTag);
+        root = std::make_unique<juce::XmlElement> (XmlFileFormat::rootTag);
 
     // Settings this list has not changed since it last saw the file take what
     // the file holds now: another instance may have changed them.
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < size(); ++i)
     {
         auto* p = parameters[(size_t) i].get();
 

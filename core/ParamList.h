@@ -34,8 +34,8 @@ public:
     virtual void set (int index, std::unique_ptr<Parameter> parameter);
     void set (int index, Parameter* parameter) { set (index, std::unique_ptr<Parameter> (parameter)); }
 
-    int size() const noexcept { return count; }
-    bool isValidIndex (int index) const noexcept { return index >= 0 && index < count; }
+    int size() const noexcept { return (int) parameters.size(); }
+    bool isValidIndex (int index) const noexcept { return index >= 0 && index < size(); }
 
     // Never null: the placeholder for a bad index or an empty slot.
     Parameter* getParameter (int index) const;
@@ -88,7 +88,6 @@ private:
     void rememberFileTexts();
 
     std::vector<std::unique_ptr<Parameter>> parameters;
-    int count;
 
     // Each parameter's text as the list last read it from or wrote it to its
     // file; empty while the list has not seen the file.

@@ -457,13 +457,29 @@ juce::String Parameter::getTextWithUnitForNormalised (float position) const
     return valueToTextWithUnit (denormalise (position));
 }
 
-juce::String Parameter::valueToText (double x) const
+juce::String Parameter::boundTextFor (double x) const
 {
     if (x <= minimum && minText.isNotEmpty())
         return minText;
 
     if (x >= maximum && maxText.isNotEmpty())
         return maxText;
+
+    return {};
+}
+
+bool Parameter::readBoundText (const juce::String& text, double& out) const
+{
+    if (minText.isNotEmpty() && text == minText) { out = minimum; return true; }
+    if (maxText.isNotEmpty() && text == maxText) { out = maximum; return true; }
+
+    return false;
+}
+
+juce::String Parameter::valueToText (double x) const
+{
+    if (const auto bound = boundTextFor (x); bound.isNotEmpty())
+        return bound;
 
     if (x == midpoint && midText.isNotEmpty())
         return midText;
@@ -478,9 +494,7 @@ juce::String Parameter::valueToTextWithUnit (double x) const
 {
     const juce::String text = valueToText (x);
 
-    if (unit.isEmpty()
-        || (x <= minimum && minText.isNotEmpty())
-        || (x >= maximum && maxText.isNotEmpty()))
+    if (unit.isEmpty() || isAtBoundWithText (x))
         return text;
 
     return text + " " + getUnit();
@@ -498,8 +512,9 @@ bool Parameter::textToValue (const juce::String& text, double& out) const
         return true;
     }
 
-    if (minText.isNotEmpty() && text == minText) { out = minimum;  return true; }
-    if (maxText.isNotEmpty() && text == maxText) { out = maximum;  return true; }
+    if (readBoundText (text, out))
+        return true;
+
     if (midText.isNotEmpty() && text == midText) { out = midpoint; return true; }
 
     return false;

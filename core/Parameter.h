@@ -196,6 +196,13 @@ protected:
     // breaks the limits described at setSnapValues.
     bool buildSnapValues (const juce::String& definition);
 
+    // The min or max text that stands for the value at its end of the range,
+    // empty when that end has no text (or the value is inside the range).
+    juce::String boundTextFor (double value) const;
+    bool isAtBoundWithText (double value) const { return boundTextFor (value).isNotEmpty(); }
+    // Reads the min or max text back as its end of the range.
+    bool readBoundText (const juce::String& text, double& out) const;
+
     juce::String typeName;
     juce::String id;
     juce::String aliasId;

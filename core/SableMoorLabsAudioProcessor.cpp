@@ -55,19 +55,14 @@ bool readExactNumber (const juce::String& text, double& out)
 }
 
 //==============================================================================
-void SableMoorLabsAudioProcessor::HostValuesAsyncUpdater::handleAsyncUpdate()
+void SableMoorLabsAudioProcessor::applyLatencyForHost()
 {
-    processor.sendChangedValuesToHost();
-}
+    const int samples = latencySamples.load();
 
-void SableMoorLabsAudioProcessor::LatencyAsyncUpdater::handleAsyncUpdate()
-{
-    const int samples = processor.latencySamples.load();
-
-    if (samples != processor.getLatencySamples())
+    if (samples != getLatencySamples())
     {
-        processor.setLatencySamples (samples);
-        processor.updateHostDisplay();
+        setLatencySamples (samples);
+        updateHostDisplay();
     }
 }
 
@@ -264,12 +259,15 @@ void SableMoorLabsAudioProcessor::processBlockFloatAsDouble (juce::AudioBuffer<f
 //==============================================================================
 // Parameter flushing
 
-void SableMoorLabsAudioProcessor::pushIfPending (int index)
+bool SableMoorLabsAudioProcessor::pushIfPending (int index)
 {
     // Clearing before the push means a change that arrives during the push
     // raises the bit again and is pushed next time; nothing is lost.
-    if (paramController.getParameter (index).testAndClearChangeFlags (ParameterChangeBits::signalPath))
-        parameterChanged (index);
+    if (! paramController.getParameter (index).testAndClearChangeFlags (ParameterChangeBits::signalPath))
+        return false;
+
+    parameterChanged (index);
+    return true;
 }
 
 void SableMoorLabsAudioProcessor::flushPriorityParameters()
@@ -316,9 +314,8 @@ void SableMoorLabsAudioProcessor::flushChangedParameters()
 
         for (int i = 0; i < count && pushed < limit; ++i)
         {
-            if (paramController.getParameter (i).testAndClearChangeFlags (ParameterChangeBits::signalPath))
+            if (pushIfPending (i))
             {
-                parameterChanged (i);
                 ++pushed;
                 ++pushedThisPass;
             }
@@ -347,15 +344,19 @@ void SableMoorLabsAudioProcessor::flushAllChangedParameters()
     paramController.clearChangeBits();
 }
 
+void SableMoorLabsAudioProcessor::tryFlushChangedParameters()
+{
+    // Never waits: while a block runs, the audio thread's own flushing picks
+    // the changes up.
+    const juce::ScopedTryLock heldCallbackLock (getCallbackLock());
+
+    if (heldCallbackLock.isLocked())
+        flushChangedParameters();
+}
+
 void SableMoorLabsAudioProcessor::tryFlushAndUpdateHostDisplay()
 {
-    {
-        const juce::ScopedTryLock heldCallbackLock (getCallbackLock());
-
-        if (heldCallbackLock.isLocked())
-            flushChangedParameters();
-    }
-
+    tryFlushChangedParameters();
     updateHostDisplay();
 }
 
@@ -386,14 +387,7 @@ void SableMoorLabsAudioProcessor::sendChangedValuesToHost()
 void SableMoorLabsAudioProcessor::setParameterFromEditor (int index, float value)
 {
     paramController.setParameterWithUndo (index, value);
-
-    if (! linkAttached.load())
-    {
-        const juce::ScopedTryLock heldCallbackLock (getCallbackLock());
-
-        if (heldCallbackLock.isLocked())
-            flushChangedParameters();
-    }
+    tryFlushChangedParameters();
 
     if (auto* adapter = getHostAdapter (paramController.getHostPosition (index)))
         adapter->setValueNotifyingHost (paramController.toHostValue (index, value));
@@ -443,6 +437,13 @@ void SableMoorLabsAudioProcessor::setLatency (int samples)
 
     if ((paramController.getChangeBits() & ControllerChangeBits::parameterEdit) != 0 && samples != old)
         latencyChanged = true;
+}
+
+void SableMoorLabsAudioProcessor::setLatencyWithoutNotice (int samples)
+{
+    latencySamples = samples;
+    latencyUpdater.cancelPendingUpdate();
+    setLatencySamples (samples);
 }
 
 bool SableMoorLabsAudioProcessor::getLatencyChanged (bool clear)
@@ -498,12 +499,7 @@ void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
     if (index >= 0 && index < paramController.getNumPresetSlots() && paramController.isSlotSelectable (index))
         paramController.setCurrentPreset (index);
 
-    {
-        const juce::ScopedTryLock heldCallbackLock (getCallbackLock());
-
-        if (heldCallbackLock.isLocked())
-            flushChangedParameters();
-    }
+    tryFlushChangedParameters();
 
     // The host shows the preset's values only when it is told them.
     hostValuesUpdater.triggerAsyncUpdate();

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,29 +37,16 @@ public:
     class SableMoorLabsAudioProcessorParameter;
     class SableMoorLabsAudioPlayHead;
 
-    // Keeps the latency the host sees in line with latencySamples, from the
-    // message thread (latency changes made on the audio thread arrive here).
-    class LatencyAsyncUpdater : public juce::AsyncUpdater
+    // Runs one of the processor's steps later on the message thread; used for
+    // what must not happen on the audio thread or inside a wrapper callback.
+    class MessageThreadCall : public juce::AsyncUpdater
     {
     public:
-        explicit LatencyAsyncUpdater (SableMoorLabsAudioProcessor& owner) : processor (owner) {}
-        void handleAsyncUpdate() override;
+        explicit MessageThreadCall (std::function<void()> stepToRun) : step (std::move (stepToRun)) {}
+        void handleAsyncUpdate() override { step(); }
 
     private:
-        SableMoorLabsAudioProcessor& processor;
-    };
-
-    // Tells the host the values a program change set, from the message thread
-    // and outside any wrapper callback: JUCE's VST3 wrapper drops notifications
-    // made while it is delivering the program change itself.
-    class HostValuesAsyncUpdater : public juce::AsyncUpdater
-    {
-    public:
-        explicit HostValuesAsyncUpdater (SableMoorLabsAudioProcessor& owner) : processor (owner) {}
-        void handleAsyncUpdate() override;
-
-    private:
-        SableMoorLabsAudioProcessor& processor;
+        std::function<void()> step;
     };
 
     // manager: the product's filled parameter manager (the controller owns it).
@@ -156,6 +144,8 @@ public:
     void notifyHostOfChangedParameters();
     // Tells the host every value whose host-notification bit is set.
     void sendChangedValuesToHost();
+    // Hands latencySamples to the host when it differs from what the host has.
+    void applyLatencyForHost();
 
     // An edit from the editor: undo step, value, try-lock flush, host notification.
     void setParameterFromEditor (int index, float value);
@@ -196,6 +186,11 @@ public:
     static constexpr int flushCounterLimit = 1000000000;
 
 protected:
+    // Sets the latency the host sees at once, whatever thread this is, and
+    // keeps latencySamples in step, without raising the editor's latency
+    // notice. For prepareToPlay, after which hosts read the latency at once.
+    void setLatencyWithoutNotice (int samples);
+
     // The state element: every stored parameter's value text by id, the plain
     // values in a "logical" child, and the current preset.
     void writeStateElement (juce::XmlElement& element) const;
@@ -207,7 +202,10 @@ private:
     friend class SableMoorLabsAudioProcessorParameter;
     friend class SableMoorLabsAudioPlayHead;
 
-    void pushIfPending (int index);
+    // Pushes `index` to the product when its signal-path bit was set; true when pushed.
+    bool pushIfPending (int index);
+    // flushChangedParameters when the callback lock is free at once.
+    void tryFlushChangedParameters();
     void attachReaper (std::unique_ptr<ReaperApi> api);
     bool nameTakenByOther (const juce::String& name) const;
 
@@ -228,8 +226,13 @@ private:
     juce::XmlElement sizeElement { "param" };
     std::unique_ptr<ReaperApi> reaperApi;
     std::unique_ptr<SableMoorLabsAudioPlayHead> playHeadWrapper;
-    LatencyAsyncUpdater latencyUpdater { *this };
-    HostValuesAsyncUpdater hostValuesUpdater { *this };
+    // Keeps the latency the host sees in line with latencySamples (changes
+    // made on the audio thread arrive here).
+    MessageThreadCall latencyUpdater { [this] { applyLatencyForHost(); } };
+    // Tells the host the values a program change set, outside any wrapper
+    // callback: JUCE's VST3 wrapper drops notifications made while it is
+    // delivering the program change itself.
+    MessageThreadCall hostValuesUpdater { [this] { sendChangedValuesToHost(); } };
     std::atomic<bool> hostBypass { false };
     std::atomic<bool> linkAttached { false };
 

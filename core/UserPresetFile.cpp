@@ -7,7 +7,7 @@
 
 namespace
 {
-const juce::String rootTag ("SableMoorLabs");
+const juce::String rootTag (XmlFileFormat::rootTag);
 const juce::String presetsTag ("presets");
 const juce::String presetTag ("preset");
 const juce::String numberAttribute ("_No_");
@@ -37,6 +37,18 @@ bool isDeleted (const juce::XmlElement& element)
 int programNumberOf (const juce::XmlElement& element)
 {
     return element.hasAttribute (numberAttribute) ? element.getIntAttribute (numberAttribute) : 0;
+}
+
+// The first element of the program number, deleted or not: the writer only
+// ever updates that one, so a slot never gets a second element.
+juce::XmlElement* findFirstElementOf (juce::XmlElement& presets, int programNumber)
+{
+    for (auto* child : presets.getChildIterator())
+        if (isPresetElement (*child) && child->hasAttribute (numberAttribute)
+            && child->getIntAttribute (numberAttribute) == programNumber)
+            return child;
+
+    return nullptr;
 }
 
 // The slots a stored element may fill: the Default and the user slots. The
@@ -301,20 +313,12 @@ bool UserPresetFile::markPresetDeletedInFile (const ParamManager& manager, int s
 
     if (auto* presets = findPresetsElement (*parsed.root))
     {
-        const int number = manager.programNumberOfSlot (slotIndex);
-
-        for (auto* element : presets->getChildIterator())
+        if (auto* element = findFirstElementOf (*presets, manager.programNumberOfSlot (slotIndex)))
         {
-            if (isPresetElement (*element) && element->hasAttribute (numberAttribute)
-                && element->getIntAttribute (numberAttribute) == number)
-            {
-                element->setAttribute (deletedAttribute, 1);
+            element->setAttribute (deletedAttribute, 1);
 
-                if (! writeDocument (*parsed.root))
-                    return false;
-
-                break;
-            }
+            if (! writeDocument (*parsed.root))
+                return false;
         }
     }
 
@@ -341,19 +345,9 @@ bool UserPresetFile::writeSlotElement (const ParamManager& manager, int slotInde
         presets = parsed.root->createNewChildElement (presetsTag);
 
     const int number = manager.programNumberOfSlot (slotIndex);
-    juce::XmlElement* element = nullptr;
 
-    // The first element of the slot is reused even when it is marked deleted,
-    // so saving never gives one slot a second element.
-    for (auto* child : presets->getChildIterator())
-    {
-        if (isPresetElement (*child) && child->hasAttribute (numberAttribute)
-            && child->getIntAttribute (numberAttribute) == number)
-        {
-            element = child;
-            break;
-        }
-    }
+    // The first element of the slot is reused even when it is marked deleted.
+    auto* element = findFirstElementOf (*presets, number);
 
     if (element != nullptr)
     {

@@ -37,7 +37,7 @@ void ValueSmoother::reset()
 {
     ramping = false;
     counter = 0;
-    rampStart = rampEnd = position = increment = 0.0;
+    rampStart = position = increment = 0.0;
     output = target;
 }
 
@@ -48,7 +48,6 @@ void ValueSmoother::setTarget (double newTarget)
 
     target = newTarget;
     rampStart = output;
-    rampEnd = newTarget;
     position = 0.0;
     increment = rampStep;
     counter = rampLength;
@@ -61,7 +60,7 @@ double ValueSmoother::next()
         return output;
 
     position += increment;
-    output = rampStart + (rampEnd - rampStart) * std::min (position, 1.0);
+    output = rampStart + (target - rampStart) * std::min (position, 1.0);
 
     if (--counter <= 0)
     {

@@ -38,7 +38,6 @@ private:
     bool ramping = false;
     int counter = 0;
     double rampStart = 0.0;
-    double rampEnd = 0.0;
     double position = 0.0;
     double increment = 0.0;
 

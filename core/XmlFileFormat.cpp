@@ -19,6 +19,15 @@ const juce::XmlElement::TextFormat& XmlFileFormat::getTextFormat()
     return format;
 }
 
+juce::XmlElement* XmlFileFormat::findChild (const juce::XmlElement& parent, const juce::String& tagName)
+{
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName() == tagName)
+            return child;
+
+    return nullptr;
+}
+
 juce::String XmlFileFormat::toText (const juce::XmlElement& root)
 {
     return root.toString (getTextFormat());

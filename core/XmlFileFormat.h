@@ -10,6 +10,13 @@
 class XmlFileFormat
 {
 public:
+    // The root element of every XML file of the data folder.
+    static constexpr const char* rootTag = "SableMoorLabs";
+
+    // The first child element with exactly that tag name (JUCE's own lookup
+    // ignores case), or null.
+    static juce::XmlElement* findChild (const juce::XmlElement& parent, const juce::String& tagName);
+
     static const juce::XmlElement::TextFormat& getTextFormat();
 
     // The document as it is written to a file, header included.

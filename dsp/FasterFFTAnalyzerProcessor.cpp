@@ -182,15 +182,7 @@ void FasterFFTAnalyzerProcessor::prepare (double newSampleRate, double requested
     resizeZeroedWhenChanged (shortSpectrum, half);
     resizeZeroedWhenChanged (previousShortSpectrum, half);
     resizeZeroedWhenChanged (dualFrequencies, half + 1);
-
-    if (! dualResolution)
-    {
-        secondary.reset();
-        std::fill (previousShortSpectrum.begin(), previousShortSpectrum.end(), 0.0f);
-    }
-
     dualCount = 0;
-    dualResolution = true;
 }
 
 bool FasterFFTAnalyzerProcessor::pushChunk (const double* samples, int numSamples) noexcept
@@ -229,14 +221,11 @@ bool FasterFFTAnalyzerProcessor::getSpectrum (std::vector<double>& out, int& las
     if (frameCounter.load (std::memory_order_acquire) == lastSeen)
         return false;
 
-    // The audio thread never waits here: while the worker holds the buffers
-    // (at most one transform long) the request stays raised and the caller
-    // asks again before the next chunk.
-    std::unique_lock<std::mutex> input (inputLock, std::try_to_lock);
-
-    if (! input.owns_lock())
-        return false;
-
+    // The audio thread never waits here: while the worker holds the published
+    // buffers (at most one spectrum's copy long) the request stays raised and
+    // the caller asks again before the next chunk. Everything read below is
+    // written under the output lock only, so the worker's input side - held
+    // for a whole batch of cells - does not keep the spectrum away.
     std::unique_lock<std::mutex> output (outputLock, std::try_to_lock);
 
     if (! output.owns_lock())
@@ -274,8 +263,7 @@ int FasterFFTAnalyzerProcessor::consumeCells()
             {
                 const float x = cell.samples[i];
 
-                if (dualResolution)
-                    secondary.push (x);
+                secondary.push (x);
 
                 if (primary.push (x))
                 {

@@ -116,7 +116,6 @@ private:
     std::mutex outputLock;                  // frequencies, points, published count
     std::atomic<bool> requested { false };
     std::atomic<int32_t> frameCounter { 0 };
-    bool dualResolution = false;
     StftFramer secondary;
     FloatArray shortSpectrum;
     FloatArray previousShortSpectrum;

@@ -119,9 +119,16 @@ bool KvlHalyardAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
         && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
-void KvlHalyardAudioProcessor::markEveryParameterForTheSignalPath()
+void KvlHalyardAudioProcessor::matchEngineToInput (bool isMono)
 {
-    getParamController().getManager().addChangeFlagsToAll (ParameterChangeBits::signalPath);
+    monoInput = isMono;
+
+    // A change of layout pushes every parameter again.
+    if (engine.isStereo() == isMono)
+    {
+        engine.setStereo (! isMono);
+        getParamController().getManager().addChangeFlagsToAll (ParameterChangeBits::signalPath);
+    }
 }
 
 void KvlHalyardAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
@@ -132,30 +139,13 @@ void KvlHalyardAudioProcessor::prepareToPlay (double newSampleRate, int maximumB
     engine.prepare (newSampleRate);
     prepareAnswerStorage();
 
-    monoInput = getChannelLayoutOfBus (true, 0) == juce::AudioChannelSet::mono();
-
-    if (engine.isStereo() != ! monoInput)
-    {
-        engine.setStereo (! monoInput);
-        markEveryParameterForTheSignalPath();
-    }
+    matchEngineToInput (getChannelLayoutOfBus (true, 0) == juce::AudioChannelSet::mono());
 
     flushAllChangedParameters();
 
-    const int latency = engine.getLatency();
-
-    if (latency != getLatencySamples())
-    {
-        // Told at once, whatever thread this is: hosts read the latency right
-        // after preparing. Going through setLatency as well keeps the base's
-        // record in step; this is not a change the editor should announce.
-        const bool noticePending = getLatencyChanged (false);
-        setLatencySamples (latency);
-        setLatency (latency);
-
-        if (! noticePending)
-            getLatencyChanged (true);
-    }
+    // Not a change the editor should announce.
+    if (const int latency = engine.getLatency(); latency != getLatencySamples())
+        setLatencyWithoutNotice (latency);
 
     engine.reset();
 }
@@ -192,13 +182,7 @@ void KvlHalyardAudioProcessor::processBlockDouble (juce::AudioBuffer<double>& bu
 
     if (inputLayout == juce::AudioChannelSet::stereo())
     {
-        monoInput = false;
-
-        if (! engine.isStereo())
-        {
-            engine.setStereo (true);
-            markEveryParameterForTheSignalPath();
-        }
+        matchEngineToInput (false);
 
         const auto* inLeft = in.getReadPointer (0);
         const auto* inRight = in.getReadPointer (in.getNumChannels() > 1 ? 1 : 0);
@@ -238,13 +222,7 @@ void KvlHalyardAudioProcessor::processBlockDouble (juce::AudioBuffer<double>& bu
     }
     else if (inputLayout == juce::AudioChannelSet::mono())
     {
-        monoInput = true;
-
-        if (engine.isStereo())
-        {
-            engine.setStereo (false);
-            markEveryParameterForTheSignalPath();
-        }
+        matchEngineToInput (true);
 
         const auto* input = in.getReadPointer (0);
         auto* output = out.getWritePointer (0);

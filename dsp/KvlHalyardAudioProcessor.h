@@ -105,7 +105,8 @@ private:
     // Sizes the editor answers for the analyser of the engine's current rate.
     void prepareAnswerStorage();
     void migrateEnergyFactor (const juce::String& oldChoiceText);
-    void markEveryParameterForTheSignalPath();
+    // Records the input layout and switches the engine to it when it differs.
+    void matchEngineToInput (bool isMono);
 
     LowEndEngine engine;
     bool monoInput = false;

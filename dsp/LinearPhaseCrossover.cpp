@@ -25,9 +25,7 @@ void LinearPhaseCrossover::prepare (double sampleRate)
     {
         // The stages are cleared: end the fade with the newest design in place,
         // or stageA would never report the switch the fade waits for.
-        installNewestDesign();
-        fadeCounter = 0;
-        waitingForSwitch = false;
+        endFadeWithNewestDesign();
     }
 
     fadeCounter = std::min (fadeCounter, fadeLength);
@@ -72,13 +70,22 @@ void LinearPhaseCrossover::startSwitch()
     waitingForSwitch = true;
 }
 
-void LinearPhaseCrossover::installNewestDesign() noexcept
+void LinearPhaseCrossover::endFadeWithNewestDesign() noexcept
 {
     if (redesignPending)
     {
         stageA.requestSwitch (nextDesign);
         redesignPending = false;
     }
+
+    fadeCounter = 0;
+    waitingForSwitch = false;
+}
+
+void LinearPhaseCrossover::installDesignNow() noexcept
+{
+    endFadeWithNewestDesign();
+    stageA.applyPendingSwitch();
 }
 
 void LinearPhaseCrossover::process (MonoChunk& s, MonoChunk& m, const MonoChunk& G) noexcept
@@ -137,14 +144,20 @@ void LinearPhaseCrossover::feed (const MonoChunk& s) noexcept
     stageA.feed (s);
 }
 
+void LinearPhaseCrossover::feed (const MonoChunk& s, const MonoChunk& m, const MonoChunk& G) noexcept
+{
+    feed (s);
+    midDelay.push (m);
+    unfilteredSideDelay.push (s);
+    gainDelay.push (G);
+}
+
 void LinearPhaseCrossover::reset() noexcept
 {
     // A design waiting for the fade must not be lost when the fade is cut short:
     // stageA.reset() applies whatever switch is pending.
-    installNewestDesign();
+    endFadeWithNewestDesign();
     stageA.reset();
-    fadeCounter = 0;
-    waitingForSwitch = false;
     midDelay.clear();
     unfilteredSideDelay.clear();
     gainDelay.clear();

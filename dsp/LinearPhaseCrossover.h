@@ -24,8 +24,8 @@ public:
     int slopeIndex = 0;
     double normalisedFrequency = 0.0;
     double order = 0.0;
-    DelayLine midDelay;               // the engine writes into these two directly while
-    DelayLine unfilteredSideDelay;    // this crossover is not the active one
+    DelayLine midDelay;
+    DelayLine unfilteredSideDelay;
     DelayLine gainDelay;
 
     LinearPhaseCrossover();
@@ -43,6 +43,14 @@ public:
     // crossover is the active one).
     void feed (const MonoChunk& s) noexcept;
 
+    // feed() plus the mid, the side and the residual gain pushed into the three
+    // delays, so the whole crossover holds current audio when it becomes active.
+    void feed (const MonoChunk& s, const MonoChunk& m, const MonoChunk& G) noexcept;
+
+    // Ends any fade and waiting, with the newest design running at once: for
+    // when the old design was never heard. The collected audio is kept.
+    void installDesignNow() noexcept;
+
     // stageA reset, fades ended, the three delays zeroed. A design still waiting
     // for a fade to end is installed now.
     void reset() noexcept;
@@ -57,5 +65,5 @@ public:
 
 private:
     void startSwitch();
-    void installNewestDesign() noexcept;
+    void endFadeWithNewestDesign() noexcept;
 };

@@ -74,13 +74,8 @@ bool LinearPhaseStage::process (MonoChunk& x) noexcept
 
         if (++position == L)
         {
-            if (switchPending)
-            {
-                cascade.copyCoefficients (pendingCascade);
-                cascade.setToRest();
-                switchPending = false;
+            if (applyPendingSwitch())
                 switched = true;
-            }
 
             completeBlock();
         }
@@ -92,16 +87,22 @@ bool LinearPhaseStage::process (MonoChunk& x) noexcept
     return switched;
 }
 
+double* LinearPhaseStage::storeBlockInNextHalf() noexcept
+{
+    currentHalf = 1 - currentHalf;
+    double* const H = halves[currentHalf].data();
+
+    std::fill (H, H + tailLength, 0.0);
+    std::copy (block.begin(), block.end(), H + tailLength);
+    return H;
+}
+
 void LinearPhaseStage::completeBlock() noexcept
 {
     const unsigned L = blockLength;
     const unsigned T = tailLength;
 
-    currentHalf = 1 - currentHalf;
-    double* const H = halves[currentHalf].data();
-
-    std::fill (H, H + T, 0.0);
-    std::copy (block.begin(), block.end(), H + T);
+    double* const H = storeBlockInNextHalf();
 
     // A copy with cleared memories, so the backward pass starts from silence
     // after the block's end. Same count as the cascade: no allocation.
@@ -155,19 +156,13 @@ void LinearPhaseStage::feed (const MonoChunk& x) noexcept
 
     if (blockLength > 0)
     {
-        const unsigned L = blockLength;
-        const unsigned T = tailLength;
-
         for (unsigned i = 0; i < n; ++i)
         {
             block[position] = x[i];
 
-            if (++position == L)
+            if (++position == blockLength)
             {
-                currentHalf = 1 - currentHalf;
-                auto& H = halves[currentHalf];
-                std::fill (H.begin(), H.begin() + T, 0.0);
-                std::copy (block.begin(), block.end(), H.begin() + T);
+                storeBlockInNextHalf();
                 position = 0;
             }
         }
@@ -189,6 +184,17 @@ void LinearPhaseStage::requestSwitch (const BiquadCascade& design)
 {
     pendingCascade.copyCoefficients (design);
     switchPending = true;
+}
+
+bool LinearPhaseStage::applyPendingSwitch() noexcept
+{
+    if (! switchPending)
+        return false;
+
+    cascade.copyCoefficients (pendingCascade);
+    cascade.setToRest();
+    switchPending = false;
+    return true;
 }
 
 void LinearPhaseStage::copyStateFrom (const LinearPhaseStage& other)

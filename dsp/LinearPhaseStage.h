@@ -45,6 +45,10 @@ public:
     // Asks for a switch to `design` at the next block boundary.
     void requestSwitch (const BiquadCascade& design);
 
+    // Applies a pending switch now, with the memories at rest as at a block
+    // boundary; the collected input is kept. True when there was one.
+    bool applyPendingSwitch() noexcept;
+
     // Takes over another stage's collected input, output halves, read position,
     // coefficients and (when the section counts agree) cascade memories.
     void copyStateFrom (const LinearPhaseStage& other);
@@ -57,6 +61,9 @@ public:
 
 private:
     void completeBlock() noexcept;
+
+    // Swaps halves; the next half gets T zeros for the tail, then the block.
+    double* storeBlockInNextHalf() noexcept;
 
     BiquadCascade backwardPass; // scratch copy for the backward pass, kept to avoid allocating per block
 };

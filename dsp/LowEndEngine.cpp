@@ -77,11 +77,7 @@ void LowEndEngine::prepare (double newSampleRate)
 void LowEndEngine::reset()
 {
     minPhase.reset();
-    linPhase.reset();
-
-    for (auto* delay : { &drySideDelay, &dryMidAlignDelay, &drySideAlignDelay, &midFixedDelay, &sideFixedDelay,
-                         &reflectDelayShort, &reflectDelayLong })
-        delay->clear();
+    clearLatencyPath();
 
     bypassRamp.moveToEnd();
     dynamicRamp.moveToEnd();
@@ -92,6 +88,8 @@ void LowEndEngine::reset()
 
     clearHarmonicsMemories();
     clearReflectMemories();
+
+    // The dynamic stage's memories except its low-pass, which keeps its memory.
     removedEnergyFilter.clearMemories();
     midEnergyFilter.clearMemories();
     attackFilter.clearMemories();
@@ -99,8 +97,6 @@ void LowEndEngine::reset()
 
     inputMeter.reset();
     outputMeter.reset();
-
-    latencyPathStale = false;
 }
 
 //==============================================================================
@@ -230,7 +226,7 @@ void LowEndEngine::designActiveCrossoverNow() noexcept
         // is out of date. Install the current one now instead of waiting for
         // a block boundary and fading from a stale or pass-through design.
         linPhase.setFilter (slopeIndex, nu);
-        installLinearPhaseDesignNow();
+        linPhase.installDesignNow();
         curveOrder = linPhase.getOrder();
     }
     else
@@ -240,31 +236,6 @@ void LowEndEngine::designActiveCrossoverNow() noexcept
         minPhase.reset();
         curveOrder = minPhase.getOrder();
     }
-}
-
-void LowEndEngine::installLinearPhaseDesignNow() noexcept
-{
-    // The crossover normally waits for a block boundary and then fades from
-    // the old design. Here the old design was never heard, so the newest one
-    // takes over at once: no pass-through or stale filter in between. The
-    // collected audio of the stage is kept.
-    auto& stage = linPhase.stageA;
-
-    if (linPhase.redesignPending)
-    {
-        stage.requestSwitch (linPhase.nextDesign);
-        linPhase.redesignPending = false;
-    }
-
-    if (stage.switchPending)
-    {
-        stage.cascade.copyCoefficients (stage.pendingCascade);
-        stage.cascade.setToRest();
-        stage.switchPending = false;
-    }
-
-    linPhase.fadeCounter = 0;
-    linPhase.waitingForSwitch = false;
 }
 
 void LowEndEngine::clearLatencyPath() noexcept
@@ -498,10 +469,7 @@ void LowEndEngine::processBypassed (MonoChunk& m, MonoChunk& s) noexcept
     }
 
     drySideDelay.push (s);
-    linPhase.feed (s);
-    linPhase.midDelay.push (m);
-    linPhase.unfilteredSideDelay.push (s);
-    linPhase.gainDelay.push (gain);
+    linPhase.feed (s, m, gain);
 
     dryMidAlignDelay.process (m);
     drySideAlignDelay.process (s);
@@ -637,10 +605,7 @@ void LowEndEngine::processCrossover (MonoChunk& m, MonoChunk& s, MonoChunk& dryS
     {
         // The linear-phase crossover is kept fed (its residual-gain delay
         // too), so a switch to linear phase finds current audio in it.
-        linPhase.feed (s);
-        linPhase.midDelay.push (m);
-        linPhase.unfilteredSideDelay.push (s);
-        linPhase.gainDelay.push (gain);
+        linPhase.feed (s, m, gain);
 
         midFixedDelay.process (m);
         sideFixedDelay.process (s);

@@ -101,7 +101,6 @@ private:
 
     void designFilters() noexcept;
     void designActiveCrossoverNow() noexcept;
-    void installLinearPhaseDesignNow() noexcept;
     void onModeChanged (bool latencyPathWasActive, bool linearPhaseWasOn, bool fixedLatencyWasOn) noexcept;
     void clearLatencyPath() noexcept;
     void clearHarmonicsMemories() noexcept;

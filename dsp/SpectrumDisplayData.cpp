@@ -119,7 +119,6 @@ void SpectrumDisplayData::resetDcLevel()
 {
     dcWindow.resize (static_cast<unsigned> (std::max (0.0, std::floor (2.0 * binWidth + 0.5))), 0.0);
     dcWindow.reset();
-    dcSum = 0.0;
     dcCount = 0;
     dcInput = LevelConstants::floorDecibels;
     dcLevel = (b0d + b1d) * LevelConstants::floorDecibels / (1.0 - c2d);
@@ -216,7 +215,6 @@ void SpectrumDisplayData::pushSpectrum (const std::vector<double>& spectrum)
     {
         const double dc = dcPoint[valueOffset];
         dcWindow.push (dc);
-        dcSum += dc;
         ++dcCount;
     }
 

@@ -101,7 +101,6 @@ private:
     int32_t smoothingMode = 0;
     std::vector<double> logWidths;
     SlidingWindow dcWindow;
-    double dcSum = 0.0;
     uint32_t dcCount = 0;
     double dcInput = -210.0;
     double dcLevel = -210.0;

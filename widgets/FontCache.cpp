@@ -63,9 +63,7 @@ FontCache::~FontCache()
 {
     FontCache* self = this;
     sharedCache.compare_exchange_strong (self, nullptr);
-
-    for (int slot = numSlots - 1; slot >= 0; --slot)
-        typefaces[(size_t) slot] = nullptr;
+    // The array releases the typefaces from the last slot to the first.
 }
 
 FontCache* FontCache::getInstance()
