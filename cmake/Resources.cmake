@@ -37,3 +37,16 @@ juce_add_binary_data(brackwater_resources
     NAMESPACE BrackwaterBinaryData
     SOURCES ${BRACKWATER_RESOURCE_FILES})
 set_target_properties(brackwater_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# The icon font is compiled in on its own, outside the named-resource table:
+# only the icon typeface accessor reaches it. Debian's FontAwesome 4.7 keeps
+# every code point of the 4.x series the program draws.
+set(ICON_FONT_FILE /usr/share/fonts/opentype/font-awesome/FontAwesome.otf)
+if(NOT EXISTS ${ICON_FONT_FILE})
+    message(FATAL_ERROR "Missing ${ICON_FONT_FILE}: install fonts-font-awesome")
+endif()
+juce_add_binary_data(brackwater_icon_font
+    HEADER_NAME BrackwaterIconFont.h
+    NAMESPACE BrackwaterIconFont
+    SOURCES ${ICON_FONT_FILE})
+set_target_properties(brackwater_icon_font PROPERTIES POSITION_INDEPENDENT_CODE ON)

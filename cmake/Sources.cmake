@@ -4,7 +4,7 @@
 set(BRACKWATER_SOURCE_FOLDERS core dsp editor widgets plots overlays aax)
 set(BRACKWATER_SOURCES)
 foreach(folder IN LISTS BRACKWATER_SOURCE_FOLDERS)
-    file(GLOB folder_sources CONFIGURE_DEPENDS
+    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
     list(APPEND BRACKWATER_SOURCES ${folder_sources})
