@@ -4,8 +4,8 @@
 // over one 32-sample chunk. "load_pct" is the wall time per iteration in
 // percent of "realtime_us", the real time that iteration's samples represent,
 // both from the same run.
-#include "dsp/FasterFFTAnalyzerProcessor.h"
-#include "tests/dsp/FasterFFTAnalyzerTestProbe.h"
+#include "dsp/analyser/FasterFFTAnalyzerProcessor.h"
+#include "tests/dsp/analyser/FasterFFTAnalyzerTestProbe.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "dsp/AudioChunks.h"
-#include "dsp/LinearPhaseCrossover.h"
-#include "dsp/MinimumPhaseCrossover.h"
+#include "dsp/engine/AudioChunks.h"
+#include "dsp/crossover/LinearPhaseCrossover.h"
+#include "dsp/crossover/MinimumPhaseCrossover.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -11,8 +11,8 @@
 // machine's preemptions do not reach), the reference's ns per sample and our
 // cost as a ratio to it.
 
-#include "core/Decibels.h"
-#include "dsp/LowEndEngine.h"
+#include "dsp/engine/Decibels.h"
+#include "dsp/engine/LowEndEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Generates dsp/SlopeTableData.cpp, the crossover's three slope tables.
+"""Generates dsp/crossover/SlopeTableData.cpp, the crossover's three slope tables.
 
 Each of the 101 rows (slope index 0 ... 100) describes, for a crossover at
 angular frequency 1, a high-pass of curve order n = index / 100 * 3.5 + 0.5
@@ -27,7 +27,7 @@ anchor share its error shape and a slope sweep changes smoothly. The all-pass
 rows are minimax fits of the phase difference.
 
 Run:  /usr/bin/python3 tools/generate_slope_tables.py
-It writes dsp/SlopeTableData.cpp and prints, per row, the largest error of each
+It writes dsp/crossover/SlopeTableData.cpp and prints, per row, the largest error of each
 sections table, the all-pass phase mismatch and the largest excess of the step
 to the next row over the step of the targets (about 10 minutes on 6 cores).
 """
@@ -248,7 +248,7 @@ def report(min_rows, ap_rows, lin_rows):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    path = os.path.join(here, "..", "dsp", "SlopeTableData.cpp")
+    path = os.path.join(here, "..", "dsp", "crossover", "SlopeTableData.cpp")
 
     min_rows, lin_rows = fit_tables([(ANCHOR_MIN, 1), (ANCHOR_LIN, 2)])
     ap_rows = fit_allpass(min_rows)
@@ -259,7 +259,7 @@ def main():
         "// Rows 0, 42, 43 and 100 are the fixed anchors of each table; the others are",
         "// fitted to the curve order of their index (see the generator).",
         "",
-        '#include "dsp/SlopeTables.h"',
+        '#include "dsp/crossover/SlopeTables.h"',
         "",
         "namespace SlopeTables",
         "{",

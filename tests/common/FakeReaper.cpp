@@ -1,7 +1,7 @@
 #include "tests/common/FakeReaper.h"
 
-#include "core/ReaperFunctionTable.h"
-#include "core/ReaperHostApplication.h"
+#include "core/reaper/ReaperFunctionTable.h"
+#include "core/reaper/ReaperHostApplication.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "tests/common/TestProductModel.h"
 
-#include "dsp/KvlHalyardAudioProcessor.h"
+#include "plugin/KvlHalyardAudioProcessor.h"
 
 namespace TestProductModel
 {

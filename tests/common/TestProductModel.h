@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ParamManager.h"
-#include "dsp/KvlHalyardAudioProcessor.h"
+#include "core/params/ParamManager.h"
+#include "plugin/KvlHalyardAudioProcessor.h"
 
 #include <memory>
 

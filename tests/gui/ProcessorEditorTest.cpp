@@ -1,4 +1,4 @@
-#include "dsp/KvlHalyardAudioProcessor.h"
+#include "plugin/KvlHalyardAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,260 @@
+#pragma once
+
+#include "core/settings/SettingsAccess.h"
+#include "core/undo/UndoHistory.h"
+#include "core/presets/UserPresetFile.h"
+#include "core/params/ValueSmoother.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class GlobalParamList;
+class ParamManager;
+class Parameter;
+
+// Kinds of change carried by the pending parameter changes, OR-ed into the
+// controller's change bits by its operations and cleared by the processor's
+// next complete flush.
+namespace ControllerChangeBits
+{
+constexpr uint32_t presetSelected = 0x2;
+constexpr uint32_t resetToDefaults = 0x8;
+constexpr uint32_t parameterEdit = 0x10;
+constexpr uint32_t presetReverted = 0x20;
+constexpr uint32_t abSwitched = 0x40;
+constexpr uint32_t undone = 0x200;
+constexpr uint32_t redone = 0x400;
+constexpr uint32_t constructed = 0x800;
+constexpr uint32_t energyFactorMigrated = 0x1000;
+}
+
+// The lock-holding front of the parameter model inside the processor: it owns
+// the ParamManager (parameters, preset slots, A/B states), the undo history and
+// one value smoother per parameter, and offers every operation that the
+// editor, the host adapters and the product make on parameters, presets and
+// A/B states. Every operation that changes the model holds the controller lock
+// (a recursive critical section) for its whole duration; operations that touch
+// the user preset file take the process-wide preset-file lock after it.
+//
+// Everything runs on the message thread except the change-bit word, which the
+// audio thread's flush may clear, and the ParamList accessors, which take no lock.
+class ParamController
+{
+public:
+    // Takes ownership of the manager, which must already hold its parameters
+    // and factory presets. Loads the user presets and the stored Default from
+    // the product config file.
+    ParamController (ParamManager* manager, const juce::String& fileName);
+    ~ParamController();
+
+    ParamManager& getManager() noexcept { return *manager; }
+    const ParamManager& getManager() const noexcept { return *manager; }
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+    const juce::String& getFileName() const noexcept { return fileName; }
+    const juce::String& getFilePath() const noexcept { return filePath; }
+
+    //==========================================================================
+    // Parameters
+
+    int getParameterCount() const;
+    // The parameter, or the process-wide placeholder for a bad index.
+    Parameter& getParameter (int index) const;
+
+    // An edit from the editor: records (or merges into) an undo step, sets the
+    // normalised value with force and all change bits.
+    void setParameterWithUndo (int index, float normalisedValue);
+
+    // A drag gesture: one undo step with the value at the start, removed again
+    // when the drag ends where it began.
+    void beginParameterEdit (int index);
+    void endParameterEdit (int index);
+
+    // Sets parameter 16 without undo and without the DSP-pending bit (the state
+    // migration raises that itself).
+    void setFilteredEnergyFactor (float normalisedValue);
+
+    // Accessors of the parameter list; no lock.
+    int getIntValue (int index) const;
+    bool testAndClearChangeFlags (int index, int mask);
+    float getFactoryDefaultNormalised (int index) const;
+    bool textToNormalised (int index, const juce::String& text, float& out) const;
+
+    //==========================================================================
+    // Presets and A/B states
+
+    void setCurrentPreset (int slotIndex);
+    // setCurrentPreset for a factory slot or a used user slot; nothing otherwise.
+    void selectPresetIfAvailable (int slotIndex);
+    bool selectPreviousPreset();
+    bool selectNextPreset();
+    bool canSelectPreviousPreset() const;
+    bool canSelectNextPreset() const;
+
+    void switchToA();
+    void switchToB();
+    void copyAToB();
+    void copyBToA();
+
+    bool renamePreset (int slotIndex, const juce::String& name);
+    bool renameCurrentPreset (const juce::String& name);
+
+    // Back to the preset's stored form (user slots and a stored Default are read
+    // back from the file), with an undo step.
+    void revertCurrentPreset();
+    // Drops the stored Default and returns slot 0 to the factory Default. False
+    // when the file could not be updated.
+    bool revertDefaultPreset();
+
+    // The file operations answer false when nothing could be written (data
+    // folder cannot be created, file unparsable, write failed); nothing in
+    // memory is then marked as stored.
+    bool saveAsDefaultPreset();
+    // Stores the current values as a new user preset. When the slot has been
+    // taken in the file meanwhile (by another instance), the first free slot is
+    // used instead, found and written under one hold of the preset-file lock.
+    bool saveAsUserPreset (int userSlotIndex, const juce::String& name);
+    // Finds a free slot and stores there; the slot, or -1 when none is free or
+    // the save failed.
+    int saveAsNewUserPreset (const juce::String& name);
+    bool saveCurrentPreset();
+    bool deleteCurrentUserPreset();
+
+    // Restoring the host state: factory slots return to the factory presets,
+    // the Default to the stored Default when there is one, user slots to the
+    // presets stored in the file (by any instance); slot 0 is current and A
+    // and B are linked. The undo history is kept.
+    void resetToDefaults();
+
+    bool presetNameExists (const juce::String& name) const;
+    juce::String getPresetName (int slotIndex) const;  // "N/A" for an empty name
+    juce::String getCurrentPresetName() const;
+    int getCurrentPresetIndex() const;
+    int getNumPresetSlots() const;
+    int getFactorySlotCount() const;
+    bool isPresetSlotUsed (int slotIndex) const;
+    bool isSlotSelectable (int slotIndex) const;
+    bool isStateBActive() const;
+    bool isABLinked() const;
+
+    void writeStateXml (juce::XmlElement& element) const;
+
+    // Preset-file lock only.
+    int findFreeUserSlot() const;
+    int getUserSlotCount() const;
+
+    bool takePresetListChanged();
+    bool takePresetSelectionChanged();
+
+    //==========================================================================
+    // Undo and redo
+
+    bool undo();
+    bool redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    bool takeUndoChanged();
+    juce::String getUndoText() const;
+    juce::String getRedoText() const;
+    juce::String getStepDescription (const UndoEntry& step) const;
+
+    UndoHistory& getUndoHistory() noexcept { return undoHistory; }
+    // Millisecond clock for step times and the merge rules (tests inject one).
+    void setClock (UndoHistory::Clock clock);
+
+    //==========================================================================
+    // Status for the editor
+
+    bool isABInSync() const noexcept { return abInSync.load(); }
+    bool isPresetModified() const noexcept { return presetModified.load(); }
+
+    // Recomputes the two flags above after values were set on the manager
+    // directly, under the controller lock (the processor's state restore).
+    void refreshStatusFlags() { const juce::ScopedLock sl (lock); recomputeFlags(); }
+
+    uint32_t getChangeBits() const noexcept { return changeBits.load(); }
+    void clearChangeBits() noexcept { changeBits.store (0); }
+    void addChangeBits (uint32_t bits) noexcept { changeBits.fetch_or (bits); }
+
+    //==========================================================================
+    // Sample rate and smoothers
+
+    void setSampleRate (double rate);
+    double getSmootherSampleRate() const noexcept { return smootherSampleRate; }
+    void resetSmoothers();
+    ValueSmoother& getSmoother (int index);
+
+    //==========================================================================
+    // Snap values kept in the settings section "snap"
+
+    void setSnapValues (int index, const juce::String& defaultSpec);
+    void storeSnapValuesInSettings();
+
+    //==========================================================================
+    // Settings of the product config file
+
+    bool getSetting (const juce::String& section, const juce::String& key, juce::String& out);
+    bool getSettingWithFallback (const juce::String& section, const juce::String& key,
+                                 const juce::String& fallbackKey, juce::String& out);
+    bool setSetting (const juce::String& section, const juce::String& key, const juce::String& value);
+    void reloadSettingsIfChanged();
+    // True once for each new settings generation.
+    bool settingsChanged();
+
+    //==========================================================================
+    // Host order and host ranges (filled by the processor)
+
+    void setHostOrder (const std::vector<int>& hostOrder);
+    bool isHostOrderActive() const noexcept { return hostOrderActive; }
+    int getHostPosition (int internalIndex) const;
+    int getInternalIndex (int hostPosition) const;
+    void setHostRangeFactor (int internalIndex, float factor);
+    bool hasHostRangeFactor (int internalIndex) const;
+    float toHostValue (int internalIndex, float value) const;
+    float fromHostValue (int internalIndex, float value) const;
+
+    void setGlobalParams (GlobalParamList* list) noexcept { globalParams = list; }
+    GlobalParamList* getGlobalParams() const noexcept { return globalParams; }
+
+private:
+    bool isValidIndex (int index) const;
+    void recomputeFlags();
+    void recordPresetValuesStep();
+    UndoEntry makeInverseStep (const UndoEntry& step) const;
+    void applyUndoStep (const UndoEntry& step);
+    void setPlainValuesFromStep (const std::vector<double>& values);
+    std::vector<double> currentPlainValues() const;
+    bool revertCurrentPresetLocked();
+    void switchActiveState (bool toB);
+    void copyActiveStateOver (bool toB);
+    bool stepThroughHistory (bool forward);
+
+    std::unique_ptr<ParamManager> manager;
+    juce::CriticalSection lock;
+    juce::String fileName;
+    juce::String filePath;
+    SettingsAccess settings;
+    UserPresetFile presetFile;
+
+    std::atomic<bool> abInSync { false };
+    std::atomic<bool> presetModified { false };
+    std::vector<bool> editInProgress;
+    std::atomic<bool> undoChanged { false };
+    double smootherSampleRate = 0.0;
+    std::vector<ValueSmoother> smoothers;
+    UndoHistory undoHistory;
+    std::atomic<uint32_t> changeBits { ControllerChangeBits::constructed };
+
+    bool hostOrderActive = false;
+    std::vector<int> hostToInternal;
+    std::vector<int> internalToHost;
+    std::map<int, float> hostRangeFactors;
+
+    GlobalParamList* globalParams = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (ParamController)
+};

@@ -1,0 +1,244 @@
+#include "core/params/ParamList.h"
+
+#include "core/settings/DataFolder.h"
+#include "core/settings/SharedFileLock.h"
+#include "core/settings/XmlFileFormat.h"
+
+namespace
+{
+bool hasFileRoot (const juce::XmlElement& root)
+{
+    return root.getTagName() == XmlFileFormat::rootTag;
+}
+} // namespace
+
+ParamList::ParamList (int countToUse)
+    : parameters ((size_t) juce::jmax (0, countToUse)),
+      fileTexts ((size_t) juce::jmax (0, countToUse))
+{
+}
+
+ParamList::~ParamList() = default;
+
+void ParamList::set (int index, std::unique_ptr<Parameter> parameter)
+{
+    if (! isValidIndex (index))
+        return;
+
+    parameters[(size_t) index] = std::move (parameter);
+    fileTexts[(size_t) index] = {};
+}
+
+Parameter* ParamList::getParameter (int index) const
+{
+    if (isValidIndex (index) && parameters[(size_t) index] != nullptr)
+        return parameters[(size_t) index].get();
+
+    return &getInvalidParameter();
+}
+
+void ParamList::initSnapValues()
+{
+    for (int i = 0; i < size(); ++i)
+    {
+        auto* p = parameters[(size_t) i].get();
+
+        if (p == nullptr)
+            break;
+
+        if (p->getNumSteps() == 0)
+            p->setDefaultSnapValues();
+    }
+}
+
+void ParamList::markRateDependentChanged()
+{
+    for (auto& p : parameters)
+        if (p != nullptr && (p->getFlags() & (int) ParameterFlags::sampleRateDependent) != 0)
+            p->addChangeFlags (ParameterChangeBits::allValueBits);
+}
+
+void ParamList::addChangeFlagsToAll (int mask)
+{
+    for (auto& p : parameters)
+        if (p != nullptr)
+            p->addChangeFlags (mask);
+}
+
+int ParamList::getIntValue (int index) const
+{
+    return getParameter (index)->getValueAsInt();
+}
+
+bool ParamList::testAndClearChangeFlags (int index, int mask)
+{
+    return getParameter (index)->testAndClearChangeFlags (mask);
+}
+
+float ParamList::getFactoryDefaultNormalised (int index) const
+{
+    const auto* p = getParameter (index);
+    return p->normalise (p->getFactoryDefault());
+}
+
+bool ParamList::textToNormalised (int index, const juce::String& text, float& out) const
+{
+    return getParameter (index)->textToNormalised (text, out);
+}
+
+bool ParamList::isStored (int index) const
+{
+    const auto* p = parameters[(size_t) index].get();
+    return p != nullptr && (p->getFlags() & (int) ParameterFlags::notStored) == 0;
+}
+
+bool ParamList::readValueFromXml (int index, const juce::XmlElement& element)
+{
+    auto* p = parameters[(size_t) index].get();
+
+    if (p == nullptr)
+        return false;
+
+    if (auto* child = XmlFileFormat::findChild (element, p->getId()))
+        return p->setValueFromText (child->getAllSubText());
+
+    return false;
+}
+
+void ParamList::readValuesFromXml (const juce::XmlElement& element)
+{
+    for (int i = 0; i < size(); ++i)
+        readValueFromXml (i, element);
+}
+
+void ParamList::writeValuesToXml (juce::XmlElement& element) const
+{
+    for (int i = 0; i < size(); ++i)
+    {
+        if (! isStored (i))
+            continue;
+
+        const auto* p = parameters[(size_t) i].get();
+        const auto text = p->getText();
+
+        if (auto* child = XmlFileFormat::findChild (element, p->getId()))
+        {
+            // Keep nested elements, replace the text.
+            for (int k = child->getNumChildElements(); --k >= 0;)
+                if (child->getChildElement (k)->isTextElement())
+                    child->removeChildElement (child->getChildElement (k), true);
+
+            child->addTextElement (text);
+        }
+        else
+        {
+            element.createNewChildElement (p->getId())->addTextElement (text);
+        }
+    }
+}
+
+bool ParamList::hasUnsavedChange (int index) const
+{
+    if (! isValidIndex (index) || parameters[(size_t) index] == nullptr)
+        return false;
+
+    const auto& known = fileTexts[(size_t) index];
+    return known.isEmpty() || parameters[(size_t) index]->getText() != known;
+}
+
+void ParamList::rememberFileTexts()
+{
+    for (int i = 0; i < size(); ++i)
+        if (auto* p = parameters[(size_t) i].get())
+            fileTexts[(size_t) i] = p->getText();
+}
+
+bool ParamList::loadFromFile (const juce::String& name)
+{
+    if (name.isEmpty())
+        return false;
+
+    const auto file = DataFolder::getFile (name);
+
+    // Held across the creation of a missing file too, so that two instances
+    // starting together do not both create it.
+    const SharedFileLock lock (file);
+
+    if (! lock.isLocked())
+        return false;
+
+    std::unique_ptr<juce::XmlElement> root;
+
+    switch (XmlFileFormat::read (file, root))
+    {
+        case XmlFileFormat::ReadResult::missing:
+            return saveToFile (name);
+
+        case XmlFileFormat::ReadResult::unreadable:
+            return false;
+
+        case XmlFileFormat::ReadResult::parsed:
+            break;
+    }
+
+    if (! hasFileRoot (*root))
+        return false;
+
+    for (int i = 0; i < size(); ++i)
+    {
+        auto* p = parameters[(size_t) i].get();
+
+        if (p == nullptr)
+            continue;
+
+        // A change that has not reached the file yet is newer than the file.
+        const auto& known = fileTexts[(size_t) i];
+
+        if (known.isNotEmpty() && p->getText() != known)
+            continue;
+
+        readValueFromXml (i, *root);
+        fileTexts[(size_t) i] = p->getText();
+    }
+
+    return true;
+}
+
+bool ParamList::saveToFile (const juce::String& name)
+{
+    if (name.isEmpty() || ! DataFolder::ensureExists())
+        return false;
+
+    const auto file = DataFolder::getFile (name);
+    const SharedFileLock lock (file);
+
+    if (! lock.isLocked())
+        return false;
+
+    std::unique_ptr<juce::XmlElement> root;
+
+    if (XmlFileFormat::read (file, root) != XmlFileFormat::ReadResult::parsed
+        || ! hasFileRoot (*root))
+        root = std::make_unique<juce::XmlElement> (XmlFileFormat::rootTag);
+
+    // Settings this list has not changed since it last saw the file take what
+    // the file holds now: another instance may have changed them.
+    for (int i = 0; i < size(); ++i)
+    {
+        auto* p = parameters[(size_t) i].get();
+
+        if (p == nullptr || hasUnsavedChange (i))
+            continue;
+
+        readValueFromXml (i, *root);
+        fileTexts[(size_t) i] = p->getText();
+    }
+
+    writeValuesToXml (*root);
+
+    if (! XmlFileFormat::writeWhole (*root, file))
+        return false;
+
+    rememberFileTexts();
+    return true;
+}

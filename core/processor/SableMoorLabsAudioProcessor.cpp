@@ -1,0 +1,767 @@
+#include "core/processor/SableMoorLabsAudioProcessor.h"
+
+#include "core/settings/GlobalSettings.h"
+#include "core/processor/InstanceRegistry.h"
+#include "core/params/ParamManager.h"
+#include "core/params/Parameter.h"
+#include "core/reaper/ReaperApi.h"
+#include "core/processor/SableMoorLabsAudioPlayHead.h"
+#include "core/processor/SableMoorLabsAudioProcessorParameter.h"
+#include "widgets/style/FontCache.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const juce::String productName { "KVL Brackwater" };
+const juce::String configFileName { "KVL Brackwater.conf" };
+
+// The state element's tag: the product name without its spaces.
+const juce::String stateTag { "KVLBrackwater" };
+const juce::String currentPresetAttribute { "_Current_" };
+const juce::String logicalTag { "logical" };
+
+// REAPER's vendor-specific VST2 requests.
+constexpr juce::int32 reaperIsParameterStepped = 8;
+constexpr juce::int32 reaperParseParameterText = 27;
+constexpr juce::pointer_sized_int reaperHandled = 0xBEEF;
+constexpr size_t reaperTextLimit = 256; // bytes, terminating zero included
+
+constexpr int maxNameSuffix = 999;
+
+// Locale-independent number texts that read back to the same double.
+juce::String exactNumberText (double value)
+{
+    char text[64] = {};
+    const auto result = std::to_chars (text, text + sizeof (text) - 1, value);
+    *result.ptr = 0;
+    return juce::String (text);
+}
+
+bool readExactNumber (const juce::String& text, double& out)
+{
+    const auto utf8 = text.trim().toStdString();
+    const char* begin = utf8.data();
+    const char* end = begin + utf8.size();
+
+    if (begin != end && *begin == '+')
+        ++begin;
+
+    const auto result = std::from_chars (begin, end, out);
+    return result.ec == std::errc() && result.ptr == end;
+}
+}
+
+//==============================================================================
+void SableMoorLabsAudioProcessor::applyLatencyForHost()
+{
+    const int samples = latencySamples.load();
+
+    if (samples != getLatencySamples())
+    {
+        setLatencySamples (samples);
+        updateHostDisplay();
+    }
+}
+
+//==============================================================================
+SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ParamManager* manager,
+                                                          std::vector<DataInterface::Descriptor> remoteDescriptors,
+                                                          const BusesProperties& buses,
+                                                          std::vector<int> hostOrder)
+    : juce::AudioProcessor (buses),
+      DataInterface (getCallbackLock(), remoteDescriptors),
+      paramController (manager, configFileName)
+{
+    if (! hostOrder.empty())
+        paramController.setHostOrder (hostOrder);
+
+    const int count = paramController.getParameterCount();
+
+    for (int position = 0; position < count; ++position)
+    {
+        const int internalIndex = paramController.isHostOrderActive() ? paramController.getInternalIndex (position)
+                                                                      : position;
+        auto* adapter = new SableMoorLabsAudioProcessorParameter (*this, internalIndex);
+        addParameter (adapter);
+        hostAdapters.push_back (adapter);
+
+        if (paramController.getParameter (internalIndex).hasFlag (ParameterFlags::bypass))
+            bypassAdapter = adapter;
+    }
+
+    for (int i = 0; i < count; ++i)
+        if (paramController.getParameter (i).hasFlag (ParameterFlags::priority))
+            priorityIndices.push_back (i);
+
+    sampleRate = 44100.0;
+    prepared = false;
+
+    globalParams.initSnapValues();
+    globalParams.setFile (GlobalParamList::defaultFileName);
+    paramController.setGlobalParams (&globalParams);
+
+    juce::String rendering;
+
+    if (! paramController.getSetting ("rendering", "always_highest_quality", rendering) || rendering.isEmpty())
+        paramController.setSetting ("rendering", "always_highest_quality", "no");
+    else
+        alwaysHighestQuality = rendering == "yes";
+
+    for (auto* key : { "AAX_stepped_force_old_behavior", "AAX_useLegacyPluginID" })
+    {
+        juce::String value;
+
+        if (! paramController.getSetting ("on_load", key, value))
+            paramController.setSetting ("on_load", key, "0");
+    }
+
+    // Named and registered under one hold of the lock, so two instances made
+    // at the same time cannot take the same number.
+    const juce::ScopedLock registryLock (InstanceRegistry::getLock());
+    setInstanceName ({}, true);
+    InstanceRegistry::add (this);
+}
+
+SableMoorLabsAudioProcessor::~SableMoorLabsAudioProcessor()
+{
+    {
+        const juce::ScopedLock registryLock (InstanceRegistry::getLock());
+
+        if (InstanceRegistry::remove (this))
+        {
+            FontCache::deleteInstance();
+            GlobalSettings::release();
+        }
+    }
+
+    reaperApi.reset();
+    latencyUpdater.cancelPendingUpdate();
+    hostValuesUpdater.cancelPendingUpdate();
+    juce::AudioProcessor::setPlayHead (nullptr);
+    playHeadWrapper.reset();
+}
+
+//==============================================================================
+const juce::String SableMoorLabsAudioProcessor::getName() const
+{
+    return productName;
+}
+
+void SableMoorLabsAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    refreshNameFromHost();
+
+    prepared = false;
+    sampleRate = newSampleRate;
+    paramController.setSampleRate (newSampleRate);
+
+    juce::String rendering;
+    alwaysHighestQuality = paramController.getSetting ("rendering", "always_highest_quality", rendering)
+                        && rendering == "yes";
+
+    // The bridge buffer is sized here, never on the audio thread.
+    bridgeChannels = juce::jmax (1, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    bridgeSamples = juce::jmax (1, maximumExpectedSamplesPerBlock, getBlockSize());
+    bridgeBuffer.setSize (bridgeChannels, bridgeSamples, false, true, false);
+
+    flushCounter = 0;
+    prepared = true;
+}
+
+void SableMoorLabsAudioProcessor::releaseResources()
+{
+    prepared = false;
+    paramController.resetSmoothers();
+}
+
+//==============================================================================
+// Audio entry. JUCE never calls processBlockBypassed while getBypassParameter()
+// returns an adapter, so the normal entries read the host's bypass switch.
+
+void SableMoorLabsAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processBlockDouble (buffer, midi, hostBypass.load());
+}
+
+void SableMoorLabsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processBlockFloatAsDouble (buffer, midi, hostBypass.load());
+}
+
+void SableMoorLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processBlockDouble (buffer, midi, true);
+}
+
+void SableMoorLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processBlockFloatAsDouble (buffer, midi, true);
+}
+
+void SableMoorLabsAudioProcessor::processBlockDouble (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool)
+{
+}
+
+void SableMoorLabsAudioProcessor::processBlockFloatAsDouble (juce::AudioBuffer<float>& buffer,
+                                                             juce::MidiBuffer& midi,
+                                                             bool bypassed)
+{
+    const int numInputs = getTotalNumInputChannels();
+    const int numOutputs = getTotalNumOutputChannels();
+    const int numChannels = juce::jmax (numInputs, numOutputs);
+    const int numSamples = buffer.getNumSamples();
+
+    // Not prepared for this layout: leave the audio as it is rather than
+    // allocate on the audio thread.
+    if (numChannels > bridgeChannels || bridgeSamples <= 0)
+        return;
+
+    for (int start = 0; start < numSamples; start += bridgeSamples)
+    {
+        const int count = juce::jmin (bridgeSamples, numSamples - start);
+        bridgeBuffer.setSize (numChannels, count, false, false, true);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* target = bridgeBuffer.getWritePointer (c);
+
+            if (c < numInputs && c < buffer.getNumChannels())
+            {
+                const auto* source = buffer.getReadPointer (c, start);
+
+                for (int i = 0; i < count; ++i)
+                    target[i] = (double) source[i];
+            }
+            else
+            {
+                std::fill (target, target + count, 0.0);
+            }
+        }
+
+        processBlockDouble (bridgeBuffer, start == 0 ? midi : emptyMidi, bypassed);
+
+        const int channelsBack = juce::jmin (numOutputs, buffer.getNumChannels());
+
+        for (int c = 0; c < channelsBack; ++c)
+        {
+            const auto* source = bridgeBuffer.getReadPointer (c);
+            auto* target = buffer.getWritePointer (c, start);
+
+            for (int i = 0; i < count; ++i)
+                target[i] = (float) source[i];
+        }
+    }
+}
+
+//==============================================================================
+// Parameter flushing
+
+bool SableMoorLabsAudioProcessor::pushIfPending (int index)
+{
+    // Clearing before the push means a change that arrives during the push
+    // raises the bit again and is pushed next time; nothing is lost.
+    if (! paramController.getParameter (index).testAndClearChangeFlags (ParameterChangeBits::signalPath))
+        return false;
+
+    parameterChanged (index);
+    return true;
+}
+
+void SableMoorLabsAudioProcessor::flushPriorityParameters()
+{
+    for (int index : priorityIndices)
+        pushIfPending (index);
+}
+
+void SableMoorLabsAudioProcessor::tickParameters (int numSamples)
+{
+    flushPriorityParameters();
+
+    flushCounter += numSamples;
+
+    if (flushCounter > flushCounterLimit)
+        flushCounter = 0;
+
+    if (const int count = paramController.getParameterCount(); count > 0)
+        pushIfPending ((flushCounter / flushInterval) % count);
+
+    answerWaitingEditor();
+}
+
+void SableMoorLabsAudioProcessor::flushChangedParameters()
+{
+    if (linkAttached.load())
+        return;
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    flushPriorityParameters();
+
+    const int count = paramController.getParameterCount();
+    int limit = getBlockSize() / flushInterval;
+
+    if (limit == 0 || ! isAudioRunning())
+        limit = count;
+
+    int pushed = 0;
+
+    for (int pass = 0; pass < 3 && pushed < limit; ++pass)
+    {
+        int pushedThisPass = 0;
+
+        for (int i = 0; i < count && pushed < limit; ++i)
+        {
+            if (pushIfPending (i))
+            {
+                ++pushed;
+                ++pushedThisPass;
+            }
+        }
+
+        if (pushedThisPass == 0)
+            break;
+    }
+
+    paramController.clearChangeBits();
+}
+
+void SableMoorLabsAudioProcessor::flushAllChangedParameters()
+{
+    if (linkAttached.load())
+        return;
+
+    const juce::ScopedLock heldCallbackLock (getCallbackLock());
+    const juce::ScopedNoDenormals noDenormals;
+
+    flushPriorityParameters();
+
+    for (int i = 0; i < paramController.getParameterCount(); ++i)
+        pushIfPending (i);
+
+    paramController.clearChangeBits();
+}
+
+void SableMoorLabsAudioProcessor::tryFlushChangedParameters()
+{
+    // Never waits: while a block runs, the audio thread's own flushing picks
+    // the changes up.
+    const juce::ScopedTryLock heldCallbackLock (getCallbackLock());
+
+    if (heldCallbackLock.isLocked())
+        flushChangedParameters();
+}
+
+void SableMoorLabsAudioProcessor::tryFlushAndUpdateHostDisplay()
+{
+    tryFlushChangedParameters();
+    updateHostDisplay();
+}
+
+void SableMoorLabsAudioProcessor::notifyHostOfChangedParameters()
+{
+    {
+        const juce::ScopedLock heldCallbackLock (getCallbackLock());
+        flushPriorityParameters();
+    }
+
+    sendChangedValuesToHost();
+}
+
+void SableMoorLabsAudioProcessor::sendChangedValuesToHost()
+{
+    for (int i = 0; i < paramController.getParameterCount(); ++i)
+    {
+        auto& parameter = paramController.getParameter (i);
+
+        if (! parameter.testAndClearChangeFlags (ParameterChangeBits::host))
+            continue;
+
+        if (auto* adapter = getHostAdapter (paramController.getHostPosition (i)))
+            adapter->setValueNotifyingHost (paramController.toHostValue (i, parameter.getValueNormalised()));
+    }
+}
+
+void SableMoorLabsAudioProcessor::setParameterFromEditor (int index, float value)
+{
+    paramController.setParameterWithUndo (index, value);
+    tryFlushChangedParameters();
+
+    if (auto* adapter = getHostAdapter (paramController.getHostPosition (index)))
+        adapter->setValueNotifyingHost (paramController.toHostValue (index, value));
+
+    paramController.getParameter (index).testAndClearChangeFlags (ParameterChangeBits::host);
+}
+
+void SableMoorLabsAudioProcessor::beginParameterGesture (int index)
+{
+    if (auto* adapter = getHostAdapter (paramController.getHostPosition (index)))
+        adapter->beginChangeGesture();
+}
+
+void SableMoorLabsAudioProcessor::endParameterGesture (int index)
+{
+    if (auto* adapter = getHostAdapter (paramController.getHostPosition (index)))
+        adapter->endChangeGesture();
+}
+
+bool SableMoorLabsAudioProcessor::isAudioRunning() const
+{
+    // A REAPER that cannot tell falls back to what prepare/release say.
+    if (reaperApi != nullptr && reaperApi->canTellAudioRunning())
+        return reaperApi->isAudioRunning();
+
+    return prepared.load();
+}
+
+void SableMoorLabsAudioProcessor::setLatency (int samples)
+{
+    if (samples == getLatencySamples() && samples == latencySamples.load())
+        return;
+
+    const int old = latencySamples.exchange (samples);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        latencyUpdater.cancelPendingUpdate();
+        setLatencySamples (samples);
+        updateHostDisplay();
+    }
+    else
+    {
+        // Telling the host from the audio thread could block or allocate.
+        latencyUpdater.triggerAsyncUpdate();
+    }
+
+    if ((paramController.getChangeBits() & ControllerChangeBits::parameterEdit) != 0 && samples != old)
+        latencyChanged = true;
+}
+
+void SableMoorLabsAudioProcessor::setLatencyWithoutNotice (int samples)
+{
+    latencySamples = samples;
+    latencyUpdater.cancelPendingUpdate();
+    setLatencySamples (samples);
+}
+
+bool SableMoorLabsAudioProcessor::getLatencyChanged (bool clear)
+{
+    return clear ? latencyChanged.exchange (false) : latencyChanged.load();
+}
+
+//==============================================================================
+// Host parameters, play head
+
+juce::AudioProcessorParameter* SableMoorLabsAudioProcessor::getBypassParameter() const
+{
+    return bypassAdapter;
+}
+
+SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessorParameter*
+    SableMoorLabsAudioProcessor::getHostAdapter (int hostPosition) const
+{
+    if (hostPosition < 0 || hostPosition >= (int) hostAdapters.size())
+        return nullptr;
+
+    return hostAdapters[(size_t) hostPosition];
+}
+
+void SableMoorLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
+{
+    // One wrapper for the processor's life: some hosts set the play head from
+    // their audio callback, where a new wrapper would allocate and a deleted
+    // one could still be in use.
+    if (playHeadWrapper == nullptr)
+        playHeadWrapper = std::make_unique<SableMoorLabsAudioPlayHead> (*this, newPlayHead);
+    else
+        playHeadWrapper->setHostPlayHead (newPlayHead);
+
+    juce::AudioProcessor::setPlayHead (playHeadWrapper.get());
+}
+
+//==============================================================================
+// Programs
+
+int SableMoorLabsAudioProcessor::getNumPrograms()
+{
+    return paramController.getNumPresetSlots();
+}
+
+int SableMoorLabsAudioProcessor::getCurrentProgram()
+{
+    return paramController.getCurrentPresetIndex();
+}
+
+void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
+{
+    if (index >= 0 && index < paramController.getNumPresetSlots() && paramController.isSlotSelectable (index))
+        paramController.setCurrentPreset (index);
+
+    tryFlushChangedParameters();
+
+    // The host shows the preset's values only when it is told them.
+    hostValuesUpdater.triggerAsyncUpdate();
+}
+
+const juce::String SableMoorLabsAudioProcessor::getProgramName (int index)
+{
+    return paramController.getPresetName (index);
+}
+
+void SableMoorLabsAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    paramController.renamePreset (index, newName);
+}
+
+//==============================================================================
+// State
+
+void SableMoorLabsAudioProcessor::writeStateElement (juce::XmlElement& element) const
+{
+    const juce::ScopedLock controllerLock (paramController.getLock());
+    const auto& manager = paramController.getManager();
+
+    PresetSlot current (manager.size());
+    manager.storeValuesInto (current);
+    manager.writePresetElement (current, element, true);
+
+    // The plain values in their shortest exact form, so a session reopens
+    // exactly as it was saved (the usual number text keeps 15 digits).
+    if (auto* logical = element.getChildByName (logicalTag))
+        for (int i = 0; i < manager.size(); ++i)
+            if (const auto* parameter = manager.getParameter (i); ! parameter->hasFlag (ParameterFlags::notStored))
+                logical->setAttribute (parameter->getId(), exactNumberText (current.getValue (i)));
+
+    element.setAttribute (currentPresetAttribute, manager.getCurrentPreset());
+}
+
+void SableMoorLabsAudioProcessor::applyStateElement (const juce::XmlElement& element)
+{
+    const juce::ScopedLock controllerLock (paramController.getLock());
+    auto& manager = paramController.getManager();
+    const auto* logical = element.getChildByName (logicalTag);
+
+    const int current = element.getIntAttribute (currentPresetAttribute, -1);
+
+    if (manager.isValidSlot (current) && manager.isSlotSelectable (current))
+        manager.setCurrentPreset (current);
+
+    for (int i = 0; i < manager.size(); ++i)
+    {
+        auto& parameter = *manager.getParameter (i);
+
+        if (parameter.hasFlag (ParameterFlags::notStored))
+            continue;
+
+        const auto id = parameter.getId();
+        double value = 0.0;
+        bool found = false;
+
+        if (logical != nullptr && logical->hasAttribute (id))
+            found = readExactNumber (logical->getStringAttribute (id), value) && std::isfinite (value);
+
+        if (! found && element.hasAttribute (id))
+            found = parameter.textToValue (element.getStringAttribute (id), value) && std::isfinite (value);
+
+        if (found)
+            parameter.setValue (value, true);
+    }
+
+    PresetSlot::AttributeMap extras;
+
+    for (const auto& name : manager.getExtraAttributeNames())
+        if (element.hasAttribute (name))
+            extras[name] = element.getStringAttribute (name);
+
+    if (! extras.empty())
+        manager.mergeExtraAttributes (extras);
+
+    // The restored values are the current state of both A and B.
+    manager.storeCurrentValues();
+}
+
+void SableMoorLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    refreshNameFromHost();
+
+    juce::XmlElement state (stateTag);
+    writeStateElement (state);
+    copyXmlToBinary (state, destData);
+}
+
+void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    refreshNameFromHost();
+
+    auto state = getXmlFromBinary (data, sizeInBytes);
+
+    // Always back to the defaults first: undecodable data leaves them.
+    paramController.resetToDefaults();
+
+    if (state != nullptr && state->hasTagName (stateTag))
+    {
+        applyStateElement (*state);
+        paramController.refreshStatusFlags();
+    }
+
+    // Everything that changed reaches the signal path before the next block,
+    // and the host learns the restored values.
+    flushAllChangedParameters();
+    notifyHostOfChangedParameters();
+}
+
+void SableMoorLabsAudioProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    if (isAutoName() && properties.name.isNotEmpty())
+        setInstanceName (properties.name, true);
+}
+
+//==============================================================================
+// Instance name
+
+bool SableMoorLabsAudioProcessor::nameTakenByOther (const juce::String& name) const
+{
+    for (auto* other : InstanceRegistry::getInstances())
+        if (other != this && other->instanceName == name)
+            return true;
+
+    return false;
+}
+
+void SableMoorLabsAudioProcessor::setInstanceName (const juce::String& name, bool unique)
+{
+    const juce::ScopedLock registryLock (InstanceRegistry::getLock());
+
+    if (unique)
+    {
+        const auto base = name.isEmpty() ? productName : name;
+
+        for (int n = 1; n <= maxNameSuffix; ++n)
+        {
+            const auto candidate = base + juce::String::formatted (" (%d)", n);
+
+            if (! nameTakenByOther (candidate))
+            {
+                instanceName = candidate;
+                autoName = name.isEmpty();
+                return;
+            }
+        }
+
+        return;
+    }
+
+    if (! nameTakenByOther (name))
+    {
+        instanceName = name;
+        autoName = false;
+        return;
+    }
+
+    if (name.isNotEmpty() && juce::CharacterFunctions::isDigit (name.getLastCharacter()) && name.containsChar (' '))
+        setInstanceName (name.upToLastOccurrenceOf (" ", false, false), true);
+}
+
+juce::String SableMoorLabsAudioProcessor::getInstanceName() const
+{
+    const juce::ScopedLock registryLock (InstanceRegistry::getLock());
+    return instanceName;
+}
+
+bool SableMoorLabsAudioProcessor::isAutoName() const
+{
+    const juce::ScopedLock registryLock (InstanceRegistry::getLock());
+    return autoName;
+}
+
+void SableMoorLabsAudioProcessor::setLink (RemoteDspLink* newLink)
+{
+    DataInterface::setLink (newLink);
+    linkAttached = newLink != nullptr;
+}
+
+//==============================================================================
+// REAPER
+
+void SableMoorLabsAudioProcessor::attachReaper (std::unique_ptr<ReaperApi> api)
+{
+    if (api != nullptr && reaperApi == nullptr)
+        reaperApi = std::move (api);
+}
+
+void SableMoorLabsAudioProcessor::setHostContext (Steinberg::FUnknown* context)
+{
+    if (reaperApi == nullptr)
+        attachReaper (ReaperApi::fromHostContext (context));
+}
+
+void SableMoorLabsAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback)
+{
+    // JUCE recognises REAPER by the host program's file name, but not on
+    // every platform (not on Linux), so the name is looked at here as well.
+    const auto hostName = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName();
+
+    if (juce::PluginHostType().isReaper() || hostName.containsIgnoreCase ("reaper"))
+        attachReaperThroughHostCallback (std::move (callback));
+}
+
+void SableMoorLabsAudioProcessor::attachReaperThroughHostCallback (std::function<VstHostCallbackType> callback)
+{
+    if (reaperApi == nullptr)
+        attachReaper (ReaperApi::fromHostCallback (std::move (callback)));
+}
+
+void SableMoorLabsAudioProcessor::refreshNameFromHost()
+{
+    if (reaperApi == nullptr || ! isAutoName())
+        return;
+
+    const auto name = reaperApi->getTakeOrTrackName();
+
+    if (name.isNotEmpty())
+        setInstanceName (productName + " \"" + name + "\"", true);
+}
+
+juce::pointer_sized_int SableMoorLabsAudioProcessor::handleVstManufacturerSpecific (juce::int32 index,
+                                                                                     juce::pointer_sized_int value,
+                                                                                     void* ptr,
+                                                                                     float)
+{
+    // A bad index reaches the placeholder parameter.
+    int internalIndex = -1;
+
+    if (value >= 0 && value < paramController.getParameterCount())
+        internalIndex = paramController.isHostOrderActive() ? paramController.getInternalIndex ((int) value)
+                                                            : (int) value;
+
+    if (index == reaperIsParameterStepped)
+        return paramController.getParameter (internalIndex).getNumSteps() > 0 ? reaperHandled : 0;
+
+    if (index == reaperParseParameterText)
+    {
+        if (ptr == nullptr)
+            return 0;
+
+        auto* text = static_cast<char*> (ptr);
+        const auto length = strnlen (text, reaperTextLimit - 1);
+        const auto input = juce::String::fromUTF8 (text, (int) length);
+
+        float position = 0.0f;
+
+        if (paramController.textToNormalised (internalIndex, input, position))
+        {
+            const auto answer = juce::String::formatted ("%f", (double) position);
+            answer.copyToUTF8 (text, reaperTextLimit);
+        }
+        else
+        {
+            text[0] = 0;
+        }
+
+        return reaperHandled;
+    }
+
+    return 0;
+}

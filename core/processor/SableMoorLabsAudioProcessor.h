@@ -1,0 +1,246 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/processor/DataInterface.h"
+#include "core/params/GlobalParamList.h"
+#include "core/params/ParamController.h"
+
+class ParamManager;
+class ReaperApi;
+
+/**
+    The maker's processor base, between juce::AudioProcessor and the product's
+    processor. It owns the parameter front (ParamController over the product's
+    ParamManager), the shared global settings list, one host parameter adapter
+    per parameter, the play-head wrapper and the REAPER handle; it gives every
+    instance a unique display name, answers the host's program and state calls,
+    bridges float audio to the product's double-precision process hook and
+    pushes parameter changes to the product's DSP.
+
+    Threads: construction, programs, state, prepare/release, naming and the
+    editor-facing operations run on the message thread; the process entries,
+    tickParameters and the adapters' setValue may run on the audio thread,
+    which never takes a lock and never allocates.
+*/
+class SableMoorLabsAudioProcessor : public juce::AudioProcessor,
+                                    public DataInterface,
+                                    public juce::VSTCallbackHandler,
+                                    public juce::VST3ClientExtensions
+{
+public:
+    class SableMoorLabsAudioProcessorParameter;
+    class SableMoorLabsAudioPlayHead;
+
+    // Runs one of the processor's steps later on the message thread; used for
+    // what must not happen on the audio thread or inside a wrapper callback.
+    class MessageThreadCall : public juce::AsyncUpdater
+    {
+    public:
+        explicit MessageThreadCall (std::function<void()> stepToRun) : step (std::move (stepToRun)) {}
+        void handleAsyncUpdate() override { step(); }
+
+    private:
+        std::function<void()> step;
+    };
+
+    // manager: the product's filled parameter manager (the controller owns it).
+    // hostOrder: internal parameter indices in host order, or empty when the
+    // host sees the internal order.
+    SableMoorLabsAudioProcessor (ParamManager* manager,
+                                 std::vector<DataInterface::Descriptor> descriptors,
+                                 const BusesProperties& buses,
+                                 std::vector<int> hostOrder = {});
+    ~SableMoorLabsAudioProcessor() override;
+
+    //==============================================================================
+    // juce::AudioProcessor
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    bool supportsDoublePrecisionProcessing() const override { return true; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
+    void updateTrackProperties (const TrackProperties& properties) override;
+    bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+
+    //==============================================================================
+    // Host hooks (REAPER)
+
+    // The VST3 host context; REAPER offers its API through it. Only the first
+    // context that leads to REAPER is used.
+    virtual void setHostContext (Steinberg::FUnknown* context);
+    void setIHostApplication (Steinberg::FUnknown* context) override { setHostContext (context); }
+
+    // The VST2 host callback, passed once after construction; used only in REAPER.
+    void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override;
+    // The VST2 route without the host check.
+    void attachReaperThroughHostCallback (std::function<VstHostCallbackType> callback);
+
+    // REAPER's vendor-specific VST2 requests: 8 (is the parameter stepped) and
+    // 27 (parse a text into a normalised value).
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
+                                                           void* ptr, float opt) override;
+
+    // Names the instance after its REAPER take or track while the name still
+    // follows the host.
+    void refreshNameFromHost();
+
+    ReaperApi* getReaperApi() const noexcept { return reaperApi.get(); }
+
+    //==============================================================================
+    // With a remote link attached the signal path is not ours to flush.
+    void setLink (RemoteDspLink* newLink) override;
+
+    //==============================================================================
+    // Audio entry and parameter flushing
+
+    // Float blocks run through the double-precision hook via a buffer sized in
+    // prepareToPlay; a longer block is processed in slices of that size.
+    virtual void processBlockFloatAsDouble (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+
+    // The product's process hook.
+    virtual void processBlockDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed);
+
+    // The product pushes parameter `index` into its DSP.
+    virtual void parameterChanged (int index) = 0;
+
+    // After each processed chunk (audio thread): priority parameters, one
+    // round-robin parameter per 32 samples, and waiting editor requests.
+    void tickParameters (int numSamples);
+    void flushPriorityParameters();
+    // The caller holds the callback lock. Bounded to block size / 32 pushes while audio runs.
+    void flushChangedParameters();
+    // Every pending parameter, under the (waiting) callback lock.
+    void flushAllChangedParameters();
+    void tryFlushAndUpdateHostDisplay();
+    void notifyHostOfChangedParameters();
+    // Tells the host every value whose host-notification bit is set.
+    void sendChangedValuesToHost();
+    // Hands latencySamples to the host when it differs from what the host has.
+    void applyLatencyForHost();
+
+    // An edit from the editor: undo step, value, try-lock flush, host notification.
+    void setParameterFromEditor (int index, float value);
+    void beginParameterGesture (int index);
+    void endParameterGesture (int index);
+
+    bool isAudioRunning() const;
+    void setLatency (int samples);
+    bool getLatencyChanged (bool clear);
+
+    //==============================================================================
+    // Instance name
+
+    // unique: name (or the product name when empty) plus the first free " (n)".
+    // Otherwise the name as given when no other instance carries it.
+    void setInstanceName (const juce::String& name, bool unique);
+    juce::String getInstanceName() const;
+    bool isAutoName() const;
+
+    //==============================================================================
+    // Access for the product and the editor
+
+    ParamController& getParamController() noexcept { return paramController; }
+    const ParamController& getParamController() const noexcept { return paramController; }
+    GlobalParamList& getGlobalParams() noexcept { return globalParams; }
+    juce::XmlElement& getSizeElement() noexcept { return sizeElement; }
+    const juce::String& getVersionText() const noexcept { return versionText; }
+    double getProcessorSampleRate() const noexcept { return sampleRate; }
+    bool isPrepared() const noexcept { return prepared.load(); }
+    bool getAlwaysHighestQuality() const noexcept { return alwaysHighestQuality; }
+    void setAlwaysHighestQuality (bool shouldUse) noexcept { alwaysHighestQuality = shouldUse; }
+    bool isHostBypassed() const noexcept { return hostBypass.load(); }
+    int getNumHostAdapters() const noexcept { return (int) hostAdapters.size(); }
+    SableMoorLabsAudioProcessorParameter* getHostAdapter (int hostPosition) const;
+    int getFlushCounter() const noexcept { return flushCounter; }
+
+    static constexpr int flushInterval = 32;         // samples per round-robin step
+    static constexpr int flushCounterLimit = 1000000000;
+
+protected:
+    // Sets the latency the host sees at once, whatever thread this is, and
+    // keeps latencySamples in step, without raising the editor's latency
+    // notice. For prepareToPlay, after which hosts read the latency at once.
+    void setLatencyWithoutNotice (int samples);
+
+    // The state element: every stored parameter's value text by id, the plain
+    // values in a "logical" child, and the current preset.
+    void writeStateElement (juce::XmlElement& element) const;
+    // Applies what writeStateElement wrote; parameters absent from it keep
+    // their values.
+    void applyStateElement (const juce::XmlElement& element);
+
+private:
+    friend class SableMoorLabsAudioProcessorParameter;
+    friend class SableMoorLabsAudioPlayHead;
+
+    // Pushes `index` to the product when its signal-path bit was set; true when pushed.
+    bool pushIfPending (int index);
+    // flushChangedParameters when the callback lock is free at once.
+    void tryFlushChangedParameters();
+    void attachReaper (std::unique_ptr<ReaperApi> api);
+    bool nameTakenByOther (const juce::String& name) const;
+
+    ParamController paramController;
+    GlobalParamList globalParams;
+    SableMoorLabsAudioProcessorParameter* bypassAdapter = nullptr;
+    std::vector<SableMoorLabsAudioProcessorParameter*> hostAdapters;
+    double sampleRate = 44100.0;
+    std::atomic<bool> prepared { false };
+    juce::String versionText { "1.1.0" };
+    int flushCounter = 0;
+    std::vector<int> priorityIndices;
+    std::atomic<int> latencySamples { 0 };
+    std::atomic<bool> latencyChanged { false };
+    bool alwaysHighestQuality = false;
+    juce::String instanceName;
+    bool autoName = true;
+    juce::XmlElement sizeElement { "param" };
+    std::unique_ptr<ReaperApi> reaperApi;
+    std::unique_ptr<SableMoorLabsAudioPlayHead> playHeadWrapper;
+    // Keeps the latency the host sees in line with latencySamples (changes
+    // made on the audio thread arrive here).
+    MessageThreadCall latencyUpdater { [this] { applyLatencyForHost(); } };
+    // Tells the host the values a program change set, outside any wrapper
+    // callback: JUCE's VST3 wrapper drops notifications made while it is
+    // delivering the program change itself.
+    MessageThreadCall hostValuesUpdater { [this] { sendChangedValuesToHost(); } };
+    std::atomic<bool> hostBypass { false };
+    std::atomic<bool> linkAttached { false };
+
+    // The float-to-double bridge's buffer and its capacity, set in prepareToPlay.
+    juce::AudioBuffer<double> bridgeBuffer;
+    int bridgeChannels = 0;
+    int bridgeSamples = 0;
+    juce::MidiBuffer emptyMidi;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SableMoorLabsAudioProcessor)
+};

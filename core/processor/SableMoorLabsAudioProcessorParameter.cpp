@@ -1,0 +1,140 @@
+#include "core/processor/SableMoorLabsAudioProcessorParameter.h"
+
+#include "core/params/Parameter.h"
+
+#include <cmath>
+
+using Adapter = SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessorParameter;
+
+Adapter::SableMoorLabsAudioProcessorParameter (SableMoorLabsAudioProcessor& owner, int internalIndex)
+    : processor (owner), index (internalIndex)
+{
+}
+
+Parameter& Adapter::parameter() const
+{
+    return processor.paramController.getParameter (index);
+}
+
+bool Adapter::isBypassAdapter() const
+{
+    return processor.bypassAdapter == this;
+}
+
+float Adapter::getValue() const
+{
+    if (isBypassAdapter())
+        return (processor.hostBypass.load() || parameter().getValueNormalised() != 0.0f) ? 1.0f : 0.0f;
+
+    return parameter().getValueNormalised();
+}
+
+void Adapter::setValue (float newValue)
+{
+    // Hosts may send anything; a value outside 0..1 or NaN is not a position.
+    if (! (newValue >= 0.0f && newValue <= 1.0f))
+        return;
+
+    constexpr int automationBits = ParameterChangeBits::signalPath | ParameterChangeBits::editor;
+
+    auto& p = parameter();
+
+    if (isBypassAdapter())
+    {
+        const bool bypassOn = newValue != 0.0f;
+        processor.hostBypass.store (bypassOn);
+
+        if ((p.getValueNormalised() != 0.0f) != bypassOn)
+            p.setValueNormalised (bypassOn ? 1.0f : 0.0f, false, automationBits);
+
+        return;
+    }
+
+    // The host repeating the position it was told (as every notification
+    // does) must not move the plain value, which may lie between positions.
+    const float position = processor.paramController.fromHostValue (index, newValue);
+
+    if (position != p.getValueNormalised())
+        p.setValueNormalised (position, false, automationBits);
+}
+
+float Adapter::getDefaultValue() const
+{
+    auto& p = parameter();
+    return p.normalise (p.getDefaultValue());
+}
+
+juce::String Adapter::getName (int) const
+{
+    return parameter().getName();
+}
+
+juce::String Adapter::getLabel() const
+{
+    return parameter().getUnit();
+}
+
+int Adapter::getNumSteps() const
+{
+    const int steps = parameter().getNumSteps();
+    return steps == 0 ? 0x7fffffff : steps;
+}
+
+bool Adapter::isDiscrete() const
+{
+    return parameter().getNumSteps() != 0;
+}
+
+bool Adapter::isBoolean() const
+{
+    return parameter().getNumSteps() == 2;
+}
+
+juce::String Adapter::getText (float normalisedValue, int) const
+{
+    return parameter().getTextForNormalised (processor.paramController.fromHostValue (index, normalisedValue));
+}
+
+float Adapter::getValueForText (const juce::String& text) const
+{
+    float position = 0.0f;
+
+    // A text that does not parse must not move the parameter (JUCE would pass
+    // any number on as a valid value), so it answers the current value.
+    if (! parameter().textToNormalised (text, position) || ! std::isfinite (position))
+        return getValue();
+
+    return processor.paramController.toHostValue (index, position);
+}
+
+bool Adapter::isOrientationInverted() const
+{
+    return parameter().hasFlag (ParameterFlags::inverted);
+}
+
+bool Adapter::isAutomatable() const
+{
+    return ! parameter().hasFlag (ParameterFlags::notAutomatable);
+}
+
+bool Adapter::isMetaParameter() const
+{
+    return parameter().hasFlag (ParameterFlags::priority);
+}
+
+juce::String Adapter::getCurrentValueAsText() const
+{
+    return parameter().getText();
+}
+
+juce::StringArray Adapter::getAllValueStrings() const
+{
+    auto& p = parameter();
+    juce::StringArray texts;
+
+    if (p.getNumSteps() > 0)
+        for (int k = p.getMinimumAsInt(); k <= p.getMaximumAsInt(); ++k)
+            texts.add (p.valueToText ((double) k));
+
+    return texts;
+}

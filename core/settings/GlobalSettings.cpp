@@ -1,0 +1,299 @@
+#include "core/settings/GlobalSettings.h"
+
+#include "core/settings/DataFolder.h"
+#include "core/settings/SharedFileLock.h"
+#include "core/settings/XmlFileFormat.h"
+
+#include <memory>
+#include <vector>
+
+std::atomic<int> GlobalSettings::generation { 0 };
+
+namespace
+{
+struct UnwrittenSetting
+{
+    juce::String section, key, value;
+};
+
+// Everything below is guarded by the tree lock.
+struct SettingsState
+{
+    std::unique_ptr<juce::XmlElement> tree;
+    juce::File treeFile;            // the file the tree belongs to
+    juce::int64 settingsFileTime = 0; // file time at the last successful load
+    juce::int64 lookedAtFileTime = 0; // file time at the last look, successful or not
+    bool lookedAtFile = false;
+    std::vector<UnwrittenSetting> unwritten;
+};
+
+SettingsState& state()
+{
+    static SettingsState s;
+    return s;
+}
+
+void forgetOtherFile (const juce::File& file)
+{
+    auto& s = state();
+
+    if (s.treeFile != file)
+    {
+        s.tree.reset();
+        s.unwritten.clear();
+        s.treeFile = file;
+        s.settingsFileTime = 0;
+        s.lookedAtFile = false;
+    }
+}
+
+void applyUnwritten()
+{
+    for (const auto& u : state().unwritten)
+        GlobalSettings::setAttribute (u.section, u.key, u.value);
+}
+
+void rememberUnwritten (const juce::String& section, const juce::String& key, const juce::String& value)
+{
+    auto& list = state().unwritten;
+
+    for (auto& u : list)
+    {
+        if (u.section == section && u.key == key)
+        {
+            u.value = value;
+            return;
+        }
+    }
+
+    list.push_back ({ section, key, value });
+}
+
+bool hasProductRoot (const juce::XmlElement* root)
+{
+    return root != nullptr && root->getTagName() == GlobalSettings::rootTag;
+}
+
+enum class Outcome
+{
+    loaded,       // tree replaced by the file's content (or an empty root for a missing file)
+    foreignRoot,  // tree replaced by a document with another root: readable, not ours to write
+    unreadable,   // file does not parse, or no data folder: tree unchanged
+};
+
+// Reads the file into the tree; caller holds the tree lock and the shared-file lock.
+Outcome loadLocked (const juce::File& file)
+{
+    auto& s = state();
+    forgetOtherFile (file);
+
+    if (! DataFolder::ensureExists())
+        return Outcome::unreadable;
+
+    std::unique_ptr<juce::XmlElement> root;
+    const auto result = XmlFileFormat::read (file, root);
+    const auto time = DataFolder::getFileTime (file);
+
+    s.lookedAtFile = true;
+    s.lookedAtFileTime = time;
+
+    if (result == XmlFileFormat::ReadResult::unreadable)
+        return Outcome::unreadable;
+
+    const bool ours = result == XmlFileFormat::ReadResult::missing || hasProductRoot (root.get());
+    s.tree = result == XmlFileFormat::ReadResult::missing ? std::make_unique<juce::XmlElement> (GlobalSettings::rootTag)
+                                                           : std::move (root);
+    applyUnwritten();
+
+    if (! ours)
+        return Outcome::foreignRoot;
+
+    s.settingsFileTime = time;
+    return Outcome::loaded;
+}
+
+bool isUpToDate (const juce::File& file)
+{
+    const auto& s = state();
+
+    if (s.tree == nullptr || s.treeFile != file || ! s.lookedAtFile)
+        return false;
+
+    // Still missing since the last look: nothing new to read.
+    if (! file.exists())
+        return s.lookedAtFileTime == 0;
+
+    return file.existsAsFile() && DataFolder::getFileTime (file) == s.lookedAtFileTime;
+}
+} // namespace
+
+juce::CriticalSection& GlobalSettings::getTreeLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+
+bool GlobalSettings::loadFromFile (const juce::String& name, juce::File& path)
+{
+    const juce::ScopedLock treeLock (getTreeLock());
+
+    if (! DataFolder::ensureExists())
+        return false;
+
+    path = DataFolder::getFile (name);
+
+    const SharedFileLock fileLock (path);
+    return loadLocked (path) == Outcome::loaded;
+}
+
+bool GlobalSettings::findAttribute (const juce::String& section, const juce::String& key,
+                                    const juce::String& fallbackKey, juce::String& out)
+{
+    const juce::ScopedLock treeLock (getTreeLock());
+    const auto& tree = state().tree;
+
+    if (tree == nullptr)
+        return false;
+
+    auto* element = XmlFileFormat::findChild (*tree, section);
+
+    if (element == nullptr || element->getNumAttributes() == 0)
+        return false;
+
+    if (element->hasAttribute (key))
+    {
+        out = element->getStringAttribute (key);
+        return true;
+    }
+
+    if (fallbackKey.isNotEmpty() && element->hasAttribute (fallbackKey))
+    {
+        out = element->getStringAttribute (fallbackKey);
+        return true;
+    }
+
+    return false;
+}
+
+void GlobalSettings::setAttribute (const juce::String& section, const juce::String& key, const juce::String& value)
+{
+    const juce::ScopedLock treeLock (getTreeLock());
+    auto& tree = state().tree;
+
+    if (tree == nullptr || ! juce::XmlElement::isValidXmlName (section) || ! juce::XmlElement::isValidXmlName (key))
+        return;
+
+    auto* element = XmlFileFormat::findChild (*tree, section);
+
+    if (element == nullptr)
+        element = tree->createNewChildElement (section);
+
+    element->setAttribute (key, value);
+}
+
+bool GlobalSettings::writeToFile (const juce::File& path)
+{
+    const juce::ScopedLock treeLock (getTreeLock());
+
+    if (state().tree == nullptr)
+        return false;
+
+    const SharedFileLock fileLock (path);
+    return fileLock.isLocked() && XmlFileFormat::writeWhole (*state().tree, path);
+}
+
+void GlobalSettings::release()
+{
+    const juce::ScopedLock treeLock (getTreeLock());
+    state().tree.reset();
+    state().lookedAtFile = false;
+}
+
+void GlobalSettings::reloadIfChanged (const juce::File& file)
+{
+    const juce::ScopedLock treeLock (getTreeLock());
+
+    if (isUpToDate (file))
+        return;
+
+    const SharedFileLock fileLock (file);
+
+    if (fileLock.isLocked() && loadLocked (file) == Outcome::loaded)
+        ++generation;
+}
+
+bool GlobalSettings::getSetting (const juce::File& file, const juce::String& section, const juce::String& key,
+                                 const juce::String& fallbackKey, juce::String& out)
+{
+    const juce::ScopedLock treeLock (getTreeLock());
+
+    if (state().tree == nullptr || state().treeFile != file)
+        reloadIfChanged (file);
+
+    if (state().tree == nullptr)
+        return false;
+
+    return findAttribute (section, key, fallbackKey, out);
+}
+
+bool GlobalSettings::setSetting (const juce::File& file, const juce::String& section, const juce::String& key,
+                                 const juce::String& value)
+{
+    if (! juce::XmlElement::isValidXmlName (section) || ! juce::XmlElement::isValidXmlName (key))
+        return false;
+
+    const juce::ScopedLock treeLock (getTreeLock());
+    auto& s = state();
+
+    {
+        juce::String stored;
+
+        if (s.tree != nullptr && s.treeFile == file && findAttribute (section, key, {}, stored) && stored == value)
+            return true;
+    }
+
+    bool written = false;
+
+    {
+        const SharedFileLock fileLock (file);
+
+        // Always read the file afresh under the lock: another instance or process
+        // may have stored presets or settings since the last look, even within the
+        // resolution of the file time.
+        const auto outcome = fileLock.isLocked() ? loadLocked (file) : Outcome::unreadable;
+
+        if (s.tree == nullptr)
+        {
+            // Nothing could be read: hold the value in memory all the same.
+            forgetOtherFile (file);
+            s.tree = std::make_unique<juce::XmlElement> (rootTag);
+            applyUnwritten();
+        }
+
+        setAttribute (section, key, value);
+
+        // A file that does not parse, or belongs to something else, is left alone.
+        if (outcome == Outcome::loaded)
+            written = XmlFileFormat::writeWhole (*s.tree, file);
+    }
+
+    if (written)
+        s.unwritten.clear();
+    else
+        rememberUnwritten (section, key, value);
+
+    ++generation;
+    return written;
+}
+
+juce::int64 GlobalSettings::getSettingsFileTime()
+{
+    const juce::ScopedLock treeLock (getTreeLock());
+    return state().settingsFileTime;
+}
+
+int GlobalSettings::getNumUnwrittenSettings()
+{
+    const juce::ScopedLock treeLock (getTreeLock());
+    return (int) state().unwritten.size();
+}

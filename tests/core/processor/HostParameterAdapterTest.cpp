@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "core/processor/SableMoorLabsAudioProcessorParameter.h"
+#include "tests/core/processor/TestProductProcessor.h"
+
+#include <cmath>
+#include <limits>
+
+using T = TestProductProcessor;
+
+namespace
+{
+juce::AudioProcessorParameter& hostParameter (T& processor, int index)
+{
+    return *processor.getParameters()[index];
+}
+}
+
+TEST (HostParameterAdapter, ReportsKindsFlagsAndTexts)
+{
+    T processor;
+    ASSERT_EQ (processor.getParameters().size(), T::numParameters);
+
+    auto& gain = hostParameter (processor, T::gain);
+    EXPECT_EQ (gain.getNumSteps(), 0x7fffffff);
+    EXPECT_FALSE (gain.isDiscrete());
+    EXPECT_FALSE (gain.isBoolean());
+    EXPECT_EQ (gain.getName (3), "Gain"); // the whole name, whatever the limit
+    EXPECT_EQ (gain.getLabel(), "dB");
+    EXPECT_FLOAT_EQ (gain.getDefaultValue(), 0.5f);
+    EXPECT_EQ (gain.getText (0.75f, 10), "12.0");
+    EXPECT_TRUE (gain.getAllValueStrings().isEmpty());
+    EXPECT_TRUE (gain.isAutomatable());
+    EXPECT_FALSE (gain.isMetaParameter());
+
+    auto& bypass = hostParameter (processor, T::bypass);
+    EXPECT_EQ (bypass.getNumSteps(), 2);
+    EXPECT_TRUE (bypass.isDiscrete());
+    EXPECT_TRUE (bypass.isBoolean());
+    EXPECT_EQ (processor.getBypassParameter(), &bypass);
+
+    auto& mode = hostParameter (processor, T::mode);
+    EXPECT_EQ (mode.getNumSteps(), 3);
+    EXPECT_FALSE (mode.isBoolean());
+    EXPECT_EQ (mode.getAllValueStrings(), juce::StringArray ({ "Raw", "1/12 oct", "1/3 oct" }));
+    EXPECT_EQ (mode.getCurrentValueAsText(), "Raw");
+
+    EXPECT_TRUE (hostParameter (processor, T::mix).isOrientationInverted());
+    EXPECT_FALSE (hostParameter (processor, T::trim).isAutomatable()); // flags 0x14
+    EXPECT_TRUE (hostParameter (processor, T::focus).isMetaParameter());
+}
+
+TEST (HostParameterAdapter, TextsFromTheHost)
+{
+    T processor;
+    auto& gain = hostParameter (processor, T::gain);
+    EXPECT_FLOAT_EQ (gain.getValueForText ("12"), 0.75f);
+    EXPECT_FLOAT_EQ (gain.getValueForText ("-24 dB"), 0.0f);
+
+    // Text that does not parse answers the current value, never -1.
+    processor.setParameterFromEditor (T::gain, 0.25f);
+    EXPECT_FLOAT_EQ (gain.getValueForText ("loud"), 0.25f);
+
+    auto& bypass = hostParameter (processor, T::bypass);
+    EXPECT_FLOAT_EQ (bypass.getValueForText ("rubbish"), 0.0f);
+    EXPECT_FLOAT_EQ (bypass.getValueForText ("On"), 1.0f);
+}
+
+TEST (HostParameterAdapter, AutomationSetsValuesWithoutUndoOrEcho)
+{
+    T processor;
+
+    for (int index = 0; index < T::numParameters; ++index)
+    {
+        if (index == T::bypass || ! hostParameter (processor, index).isAutomatable())
+            continue;
+
+        auto& host = hostParameter (processor, index);
+        auto& parameter = processor.param (index);
+
+        for (float target : { 1.0f, 0.0f, 0.5f })
+        {
+            parameter.testAndClearChangeFlags (ParameterChangeBits::allValueBits);
+            host.setValue (target);
+
+            const float expected = parameter.normalise (parameter.denormalise (target));
+            EXPECT_FLOAT_EQ (host.getValue(), expected) << "parameter " << index;
+            EXPECT_FLOAT_EQ (parameter.getValueNormalised(), expected) << "parameter " << index;
+            if (parameter.getChangeFlags() != 0)
+            {
+                EXPECT_TRUE (parameter.hasChangeFlags (ParameterChangeBits::signalPath));
+                EXPECT_TRUE (parameter.hasChangeFlags (ParameterChangeBits::editor));
+                EXPECT_FALSE (parameter.hasChangeFlags (ParameterChangeBits::host));
+            }
+        }
+    }
+
+    EXPECT_FALSE (processor.getParamController().canUndo());
+
+    // Values a host should never send are ignored.
+    auto& gain = hostParameter (processor, T::gain);
+    gain.setValue (0.25f);
+    for (float bad : { -0.1f, 1.5f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        gain.setValue (bad);
+        EXPECT_FLOAT_EQ (gain.getValue(), 0.25f);
+    }
+}
+
+TEST (HostParameterAdapter, BypassFollowsTheHostBothWays)
+{
+    T processor;
+    processor.prepare (44100.0, 64);
+    auto& bypass = *processor.getBypassParameter();
+
+    bypass.setValue (0.5f);
+    EXPECT_TRUE (processor.isHostBypassed());
+    EXPECT_FLOAT_EQ (bypass.getValue(), 1.0f);
+    EXPECT_TRUE (processor.param (T::bypass).getBoolValue());
+
+    // The process entry routes the host's bypass to the bypassed path itself.
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_TRUE (processor.lastBypassed);
+
+    bypass.setValue (0.0f);
+    EXPECT_FALSE (processor.isHostBypassed());
+    EXPECT_FLOAT_EQ (bypass.getValue(), 0.0f);
+    EXPECT_FALSE (processor.param (T::bypass).getBoolValue());
+    processor.processBlock (buffer, midi);
+    EXPECT_FALSE (processor.lastBypassed);
+
+    juce::AudioBuffer<double> doubles (2, 64);
+    bypass.setValueNotifyingHost (1.0f);
+    processor.processBlock (doubles, midi);
+    EXPECT_TRUE (processor.lastBypassed);
+
+    // Switching bypass in the editor tells the host, which keeps both in step.
+    processor.setParameterFromEditor (T::bypass, 0.0f);
+    EXPECT_FALSE (processor.isHostBypassed());
+    processor.setParameterFromEditor (T::bypass, 1.0f);
+    EXPECT_TRUE (processor.isHostBypassed());
+}
+
+TEST (HostParameterAdapter, HostOrderMapsPositionsToParameters)
+{
+    T processor ({ 2, 0, 1, 3, 4, 5 });
+    EXPECT_EQ (hostParameter (processor, 0).getName (100), "Mode");
+    EXPECT_EQ (hostParameter (processor, 1).getName (100), "Gain");
+    EXPECT_EQ (processor.getBypassParameter(), &hostParameter (processor, 2));
+
+    // Editor edits reach the host at the host position.
+    struct Recorder : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { indices.push_back (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::vector<int> indices;
+    } host;
+    processor.addListener (&host);
+    processor.setParameterFromEditor (T::gain, 0.3f);
+    processor.removeListener (&host);
+    EXPECT_EQ (host.indices, std::vector<int> { 1 });
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/params/BooleanParameter.h"
+#include "core/params/DiscreteParameter.h"
+#include "core/params/ParamManager.h"
+#include "core/params/Parameter.h"
+#include "core/processor/SableMoorLabsAudioProcessor.h"
+
+#include <functional>
+#include <vector>
+
+// A small product on the processor base for the unit tests: six parameters of
+// the kinds and flags the base treats differently, eight factory presets and
+// thirty user slots. It records what the base asks of it.
+class TestProductProcessor : public SableMoorLabsAudioProcessor
+{
+public:
+    enum Index
+    {
+        gain = 0,   // -24..24 dB, one decimal, continuous
+        bypass,     // the bypass switch
+        mode,       // "Raw|1/12 oct|1/3 oct"
+        mix,        // 0..100 %, inverted
+        trim,       // not automatable, no undo (flags 0x14)
+        focus,      // a priority parameter
+        numParameters
+    };
+
+    static constexpr int factorySlots = 8;
+    static constexpr int userSlots = 30;
+
+    static ParamManager* createParamManager()
+    {
+        auto* manager = new ParamManager (numParameters, factorySlots, userSlots);
+        manager->set (gain, new Parameter ("gain", "Gain", "dB", -24.0, 24.0, 0.0, 1));
+        manager->set (bypass, new BooleanParameter ("bypass", "Bypass", "", false, "Off|On", ParameterFlags::bypass));
+        manager->set (mode, new DiscreteParameter ("mode", "Mode", "", 0, 2, 0, "Raw|1/12 oct|1/3 oct"));
+        manager->set (mix, new Parameter ("mix", "Mix", "%", 0.0, 100.0, 100.0, 1, {}, ParameterFlags::inverted));
+        manager->set (trim, new Parameter ("trim", "Trim", "dB", -6.0, 6.0, 0.0, 2, {},
+                                           ParameterFlags::notAutomatable | ParameterFlags::noUndo));
+        manager->set (focus, new Parameter ("focus", "Focus", "", 0.0, 10.0, 5.0, 0, {}, ParameterFlags::priority));
+        manager->initPresetSlots();
+
+        // Factory presets: slot 0 is the Default, the others move the gain.
+        juce::XmlElement presets ("presets");
+        for (int i = 0; i < factorySlots; ++i)
+        {
+            auto* preset = presets.createNewChildElement ("preset");
+            preset->setAttribute ("_Name_", i == 0 ? juce::String ("Default") : "Factory " + juce::String (i));
+            preset->setAttribute ("gain", juce::String (i * 1.5, 1));
+        }
+        manager->setFactoryPresets (presets);
+        return manager;
+    }
+
+    explicit TestProductProcessor (std::vector<int> hostOrder = {})
+        : SableMoorLabsAudioProcessor (createParamManager(), {},
+                                       BusesProperties()
+                                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
+                                       std::move (hostOrder))
+    {
+    }
+
+    void parameterChanged (int index) override
+    {
+        pushed.push_back (index);
+
+        if (onParameterChanged)
+            onParameterChanged (index);
+    }
+
+    // Cuts the block into chunks of at most 32 frames and ticks after each,
+    // as the product does; leaves the samples untouched unless told otherwise.
+    void processBlockDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool bypassed) override
+    {
+        lastBypassed = bypassed;
+        ++hookCalls;
+        largestHookBlock = juce::jmax (largestHookBlock, buffer.getNumSamples());
+
+        if (onProcess)
+            onProcess (buffer);
+
+        if (tickInChunks)
+            for (int start = 0; start < buffer.getNumSamples(); start += 32)
+                tickParameters (juce::jmin (32, buffer.getNumSamples() - start));
+    }
+
+    Parameter& param (int index) { return getParamController().getParameter (index); }
+
+    // Prepares as a wrapper does: block size and rate first, then prepareToPlay.
+    void prepare (double rate, int samplesPerBlock)
+    {
+        setRateAndBufferSizeDetails (rate, samplesPerBlock);
+        prepareToPlay (rate, samplesPerBlock);
+    }
+
+    // Clears every pending change bit so a test starts from a quiet model.
+    void settle()
+    {
+        for (int i = 0; i < numParameters; ++i)
+            param (i).testAndClearChangeFlags (ParameterChangeBits::allValueBits);
+        pushed.clear();
+    }
+
+    std::vector<int> pushed;
+    std::function<void (int)> onParameterChanged;
+    std::function<void (juce::AudioBuffer<double>&)> onProcess;
+    bool tickInChunks = true;
+    bool lastBypassed = false;
+    int hookCalls = 0;
+    int largestHookBlock = 0;
+};

@@ -1,0 +1,459 @@
+// The product processor on its own: parameters and presets as built, chunking,
+// the input guard, parameter pushes into the engine, the editor's data answers
+// and the conversion of older states.
+
+#include "plugin/KvlHalyardAudioProcessor.h"
+#include "core/params/ParamManager.h"
+#include "tests/common/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace
+{
+using P = KvlHalyardAudioProcessor;
+
+class ProcessorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { processor = std::make_unique<P>(); }
+
+    Parameter& param (int index) { return processor->getParamController().getParameter (index); }
+
+    void prepare (double rate = 44100.0, int blockSize = 512)
+    {
+        processor->setRateAndBufferSizeDetails (rate, blockSize);
+        processor->prepareToPlay (rate, blockSize);
+    }
+
+    // Sets a plain value and pushes every pending change into the engine.
+    void set (int index, double value)
+    {
+        param (index).setValue (value, true);
+        processor->flushAllChangedParameters();
+    }
+
+    juce::var answer (int id)
+    {
+        juce::var out;
+        processor->getData (id, out);
+        return out;
+    }
+
+    juce::AudioBuffer<double> process (juce::AudioBuffer<double> buffer, bool bypassed = false)
+    {
+        juce::MidiBuffer midi;
+        processor->processBlockDouble (buffer, midi, bypassed);
+        return buffer;
+    }
+
+    static juce::AudioBuffer<double> noise (int numSamples, juce::int64 seed, double level = 0.5)
+    {
+        juce::AudioBuffer<double> buffer (2, numSamples);
+        juce::Random random (seed);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (c, i, level * (2.0 * random.nextDouble() - 1.0));
+        return buffer;
+    }
+
+    std::unique_ptr<P> processor;
+};
+
+bool sameSamples (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b)
+{
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                return false;
+    return true;
+}
+} // namespace
+
+//==============================================================================
+TEST_F (ProcessorTest, BuildsTheProductParametersWithTheDefaultPresetApplied)
+{
+    auto& controller = processor->getParamController();
+    ASSERT_EQ (controller.getParameterCount(), P::numParameters);
+    EXPECT_EQ (controller.getNumPresetSlots(), 38);
+    EXPECT_EQ (controller.getFactorySlotCount(), 8);
+
+    const struct { int index; const char* id; const char* text; } cases[] = {
+        { P::freq, "freq", "120.0" },
+        { P::slope, "slope", "50.0" },
+        { P::mix, "mix", "100.0" },
+        { P::phase, "phase", "Min. Phase" },
+        { P::filterEnergyFactorNew, "filterEnergyFactorNew", "100.0" },
+        { P::analyzerSmoothing, "analyzerSmoothing", "1/12 oct" },
+        { P::filterEnergyFactor, "filterEnergyFactor", "100" },
+        { P::width, "width", "0.0" },
+        { P::analyserIn, "analyserIn", "On" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (param (c.index).getId(), c.id);
+        EXPECT_EQ (param (c.index).getText(), c.text) << c.id;
+    }
+
+    // "Default" moved the defaults: the default marker of the frequency sits at 120 Hz.
+    EXPECT_DOUBLE_EQ (param (P::freq).getDefaultValue(), 120.0);
+    EXPECT_DOUBLE_EQ (param (P::freq).getFactoryDefault(), 160.0);
+    EXPECT_DOUBLE_EQ (param (P::slope).getDefaultValue(), 50.0);
+
+    // Snap values of the two knobs that have them.
+    EXPECT_EQ (param (P::freq).getSnapValues().size(), 11);
+    EXPECT_DOUBLE_EQ (param (P::freq).getSnapValues().getFirst(), 40.0);
+    EXPECT_DOUBLE_EQ (param (P::freq).getSnapValues().getLast(), 500.0);
+    EXPECT_EQ (param (P::slope).getSnapValues().size(), 11);
+
+    // Usable before the host prepares it.
+    EXPECT_DOUBLE_EQ (processor->getEngine().getSampleRate(), 44100.0);
+    EXPECT_FALSE (processor->isEditorOpen());
+    EXPECT_TRUE (processor->hasEditor());
+}
+
+TEST_F (ProcessorTest, PreparingPushesEverySettingIntoTheEngine)
+{
+    prepare (48000.0);
+    const auto curve = processor->getEngine().getFilterCurveParams();
+    EXPECT_DOUBLE_EQ (curve.frequency, 120.0);
+    EXPECT_DOUBLE_EQ (curve.residualGain, 0.0);
+    EXPECT_DOUBLE_EQ (curve.widthGain, 1.0);
+    EXPECT_FALSE (processor->getEngine().isLinearPhase());
+    EXPECT_EQ (processor->getLatencySamples(), 0);
+
+    // Only the frequency waits for the next tick: the phase push asks for it
+    // again so that the crossover of the active mode is designed with it.
+    for (int i = 1; i < P::numParameters; ++i)
+        EXPECT_FALSE (param (i).hasChangeFlags (ParameterChangeBits::signalPath)) << i;
+}
+
+//==============================================================================
+TEST_F (ProcessorTest, BlocksAreCutIntoChunksOfThirtyTwoFramesWithATickAfterEach)
+{
+    prepare();
+    ASSERT_EQ (processor->getFlushCounter(), 0);
+
+    // Ticks after 32, 64, 96 and 100 frames push, round robin, the parameters
+    // 1, 2, 3 and 3; a single tick after 100 frames would push only 3.
+    processor->getParamController().getManager().addChangeFlagsToAll (ParameterChangeBits::signalPath);
+    process (noise (100, 1));
+    EXPECT_EQ (processor->getFlushCounter(), 100);
+
+    for (int i = 0; i < P::numParameters; ++i)
+        EXPECT_EQ (param (i).hasChangeFlags (ParameterChangeBits::signalPath), i < 1 || i > 3) << i;
+
+    // An empty block neither processes nor ticks.
+    process (juce::AudioBuffer<double> (2, 0));
+    EXPECT_EQ (processor->getFlushCounter(), 100);
+}
+
+TEST_F (ProcessorTest, OneBrokenSampleSilencesItsWholeChunkOnBothChannels)
+{
+    const struct { double value; bool silences; } cases[] = {
+        { 100000.0, true },
+        { -100000.0, true },
+        { std::numeric_limits<double>::quiet_NaN(), true },
+        { std::numeric_limits<double>::infinity(), true },
+        { 99999.9, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        P broken, reference;
+
+        for (auto* p : { &broken, &reference })
+        {
+            p->setRateAndBufferSizeDetails (44100.0, 512);
+            p->prepareToPlay (44100.0, 512);
+        }
+
+        auto input = noise (96, 2);
+        input.setSample (1, 40, c.value);
+
+        // The reference sees the chunk of frames 32 … 63 as silence.
+        auto silenced = input;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 32; i < 64; ++i)
+                silenced.setSample (ch, i, 0.0);
+
+        juce::MidiBuffer midi;
+        auto a = input;
+        auto b = silenced;
+        broken.processBlockDouble (a, midi, false);
+        reference.processBlockDouble (b, midi, false);
+        EXPECT_EQ (sameSamples (a, b), c.silences);
+
+        // The following chunks are processed normally.
+        auto nextA = noise (256, 3), nextB = noise (256, 3);
+        broken.processBlockDouble (nextA, midi, false);
+        reference.processBlockDouble (nextB, midi, false);
+        if (c.silences)
+            EXPECT_TRUE (sameSamples (nextA, nextB));
+    }
+}
+
+//==============================================================================
+TEST_F (ProcessorTest, ParameterChangesReachTheEngine)
+{
+    prepare();
+    auto& engine = processor->getEngine();
+
+    // mix: 100 % removes the low side, 50 % keeps it at -40 dB, 0 % keeps it.
+    const struct { double mix; double gain; } mixes[] = { { 100.0, 0.0 }, { 50.0, 0.01 }, { 0.0, 1.0 } };
+    for (const auto& m : mixes)
+    {
+        set (P::mix, m.mix);
+        EXPECT_NEAR (engine.getFilterCurveParams().residualGain, m.gain, 1e-12) << m.mix;
+    }
+
+    set (P::freq, 85.0);
+    EXPECT_DOUBLE_EQ (engine.getFilterCurveParams().frequency, 85.0);
+
+    set (P::width, 6.0);
+    EXPECT_NEAR (engine.getFilterCurveParams().widthGain, 1.9952623149688795, 1e-12);
+
+    set (P::bypass, 1.0);
+    EXPECT_TRUE (engine.isBypassed());
+    set (P::bypass, 0.0);
+    EXPECT_FALSE (engine.isBypassed());
+
+    // Phase mode and fixed latency set the latency the host is told, and the tail.
+    const struct { bool linear, fixed; int latency; } modes[] = {
+        { true, false, 6615 }, { false, true, 6615 }, { true, true, 6615 }, { false, false, 0 } };
+    for (const auto& mode : modes)
+    {
+        param (P::phase).setValue (mode.linear ? 1.0 : 0.0, true);
+        set (P::fixedLatency, mode.fixed ? 1.0 : 0.0);
+        EXPECT_EQ (engine.isLinearPhase(), mode.linear);
+        EXPECT_EQ (engine.isFixedLatency(), mode.fixed);
+        EXPECT_EQ (processor->getLatencySamples(), mode.latency);
+        EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), mode.latency / 44100.0);
+    }
+
+    // Selecting the linear-phase factory preset changes the latency.
+    processor->setCurrentProgram (5);
+    processor->flushAllChangedParameters();
+    EXPECT_EQ (processor->getLatencySamples(), 6615);
+    EXPECT_DOUBLE_EQ (engine.getFilterCurveParams().frequency, 60.0);
+}
+
+//==============================================================================
+TEST_F (ProcessorTest, AnswersTheEditorsDataRequests)
+{
+    prepare();
+    process (noise (512, 4));
+
+    EXPECT_EQ (answer (DataId::monoInput), juce::var (false));
+    EXPECT_EQ (answer (DataId::bypassed), juce::var (false));
+    EXPECT_EQ (answer (DataId::reserved), juce::var (false));
+    EXPECT_TRUE (answer (DataId::dynamicGain).isDouble());
+    EXPECT_TRUE (answer (7).isVoid());
+
+    process (noise (64, 5), true);
+    EXPECT_EQ (answer (DataId::bypassed), juce::var (true));
+
+    const auto correlation = answer (DataId::correlation);
+    ASSERT_TRUE (correlation.isArray());
+    ASSERT_EQ (correlation.size(), 2);
+    EXPECT_DOUBLE_EQ ((double) correlation[0], processor->getEngine().getInputCorrelation());
+    EXPECT_DOUBLE_EQ ((double) correlation[1], processor->getEngine().getOutputCorrelation());
+
+    // The filter curve is handed out once per change; a new editor asks again.
+    const auto curve = answer (DataId::filterCurve);
+    ASSERT_TRUE (curve.isArray());
+    ASSERT_EQ (curve.size(), 4);
+    EXPECT_DOUBLE_EQ ((double) curve[0], 120.0);
+    EXPECT_DOUBLE_EQ ((double) curve[3], 1.0);
+    EXPECT_TRUE (answer (DataId::filterCurve).isVoid());
+
+    processor->setData (0, {});
+    const auto again = answer (DataId::filterCurve);
+    ASSERT_TRUE (again.isArray());
+    EXPECT_DOUBLE_EQ ((double) again[0], 120.0);
+
+    set (P::width, -6.0);
+    const auto widened = answer (DataId::filterCurve);
+    ASSERT_TRUE (widened.isArray());
+    EXPECT_NEAR ((double) widened[3], 0.5011872336272722, 1e-12);
+
+    // The answer the editor holds is not overwritten by the next one.
+    EXPECT_DOUBLE_EQ ((double) again[0], 120.0);
+    EXPECT_DOUBLE_EQ ((double) again[3], 1.0);
+}
+
+// The analyser is fed only while an editor exists, in realtime processing and
+// with at least one analyser switch on; spectra arrive from its worker thread.
+TEST_F (ProcessorTest, SpectraFlowOnlyWhileAnEditorIsOpen)
+{
+    prepare();
+
+    auto spectrumWithin = [this] (int blocks)
+    {
+        for (int k = 0; k < blocks; ++k)
+        {
+            process (noise (1024, 10 + k));
+            const auto spectrum = answer (DataId::spectrum);
+            if (spectrum.isArray())
+                return spectrum;
+            juce::Thread::sleep (1); // lets the worker run
+        }
+        return juce::var();
+    };
+
+    EXPECT_TRUE (spectrumWithin (200).isVoid()) << "a spectrum without an editor";
+
+    processor->setEditorOpen (true);
+    param (P::analyserIn).setValue (0.0, true);
+    param (P::analyserOut).setValue (0.0, true);
+    EXPECT_TRUE (spectrumWithin (200).isVoid()) << "a spectrum with both analyser switches off";
+
+    param (P::analyserOut).setValue (1.0, true);
+    const auto spectrum = spectrumWithin (5000);
+    ASSERT_TRUE (spectrum.isArray()) << "no spectrum with the editor open";
+    EXPECT_EQ (spectrum.size() % 5, 0);
+    EXPECT_GT (spectrum.size(), 0);
+
+    // Nothing newer: no answer.
+    EXPECT_TRUE (answer (DataId::spectrum).isVoid());
+
+    processor->setEditorOpen (false);
+}
+
+TEST_F (ProcessorTest, ProcessingAndAnsweringAllocateNothing)
+{
+    prepare();
+    processor->setEditorOpen (true);
+    auto block = noise (512, 20);
+    juce::MidiBuffer midi;
+    bool gotSpectrum = false;
+
+    // Warm up, until the analyser has answered at least once.
+    for (int k = 0; k < 5000 && ! gotSpectrum; ++k)
+    {
+        auto b = block;
+        processor->processBlockDouble (b, midi, false);
+        gotSpectrum = answer (DataId::spectrum).isArray();
+        if (! gotSpectrum)
+            juce::Thread::sleep (1);
+    }
+    ASSERT_TRUE (gotSpectrum);
+
+    std::size_t allocations = 0;
+    int answered = 0;
+
+    for (int k = 0; k < 400; ++k)
+    {
+        auto b = block;
+        juce::var spectrum, curve, correlation;
+        {
+            ScopedAllocationCount count;
+            processor->processBlockDouble (b, midi, (k / 100) % 2 == 1);
+            processor->getData (DataId::spectrum, spectrum);
+            processor->getEngine().markFilterCurveChanged();
+            processor->getData (DataId::filterCurve, curve);
+            processor->getData (DataId::correlation, correlation);
+            allocations += count.getCount();
+        }
+        answered += spectrum.isArray() ? 1 : 0;
+        if (answered < 3)
+            juce::Thread::sleep (1);
+    }
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_GE (answered, 1);
+    processor->setEditorOpen (false);
+}
+
+//==============================================================================
+// Older states kept the energy factor as a choice of the old parameter.
+TEST_F (ProcessorTest, OldEnergyFactorChoicesBecomeTheirPercentage)
+{
+    const struct { const char* oldText; const char* newText; const char* expected; } cases[] = {
+        { "50", nullptr, "50.0" },
+        { "2", nullptr, "2.0" },
+        { "200", nullptr, "200.0" },
+        { "100", nullptr, "100.0" },
+        { "25", "80.0", "80.0" },  // already converted: kept
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.oldText);
+        juce::XmlElement state ("KVLBrackwater");
+        state.setAttribute ("freq", "90.0");
+        state.setAttribute ("filterEnergyFactor", c.oldText);
+        if (c.newText != nullptr)
+            state.setAttribute ("filterEnergyFactorNew", c.newText);
+
+        juce::MemoryBlock data;
+        juce::AudioProcessor::copyXmlToBinary (state, data);
+        processor->setStateInformation (data.getData(), (int) data.getSize());
+
+        EXPECT_EQ (param (P::freq).getText(), "90.0");
+        EXPECT_EQ (param (P::filterEnergyFactorNew).getText(), c.expected);
+        EXPECT_FALSE (param (P::filterEnergyFactorNew).hasChangeFlags (ParameterChangeBits::signalPath))
+            << "not pushed to the engine";
+    }
+
+    // Data that does not decode leaves the restored defaults alone.
+    const char rubbish[] = "not a state";
+    processor->setStateInformation (rubbish, (int) sizeof (rubbish));
+    EXPECT_EQ (param (P::filterEnergyFactorNew).getText(), "100.0");
+    EXPECT_EQ (param (P::freq).getText(), "120.0");
+}
+
+//==============================================================================
+// A host may force a mono bus on a processor that does not refuse it; this
+// one accepts every layout to reach the mono path.
+namespace
+{
+struct AnyLayoutProcessor : KvlHalyardAudioProcessor
+{
+    bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+};
+} // namespace
+
+TEST (ProcessorMonoPath, MonoInputPassesUnfilteredDelayedByTheLatency)
+{
+    AnyLayoutProcessor processor;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+
+    processor.getParamController().getParameter (P::phase).setValue (1.0, true);
+    processor.setRateAndBufferSizeDetails (44100.0, 512);
+    processor.prepareToPlay (44100.0, 512);
+    EXPECT_TRUE (processor.isMonoInput());
+    EXPECT_FALSE (processor.getEngine().isStereo());
+    ASSERT_EQ (processor.getLatencySamples(), 6615);
+
+    juce::var mono;
+    processor.getData (DataId::monoInput, mono);
+    EXPECT_EQ (mono, juce::var (true));
+
+    juce::AudioBuffer<double> buffer (1, 3 * 6615);
+    juce::Random random (30);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        buffer.setSample (0, i, 2.0 * random.nextDouble() - 1.0);
+    const auto input = buffer;
+
+    juce::MidiBuffer midi;
+    for (int start = 0; start < buffer.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<double> block (buffer.getArrayOfWritePointers(), 1, start,
+                                         juce::jmin (512, buffer.getNumSamples() - start));
+        processor.processBlockDouble (block, midi, false);
+    }
+
+    int mismatches = 0;
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        mismatches += buffer.getSample (0, i) == (i < 6615 ? 0.0 : input.getSample (0, i - 6615)) ? 0 : 1;
+    EXPECT_EQ (mismatches, 0);
+}
