@@ -2,12 +2,12 @@
 
 #include "core/settings/GlobalSettings.h"
 #include "core/processor/InstanceRegistry.h"
+#include "core/processor/LastInstanceRelease.h"
 #include "core/params/ParamManager.h"
 #include "core/params/Parameter.h"
 #include "core/reaper/ReaperApi.h"
 #include "core/processor/SableMoorLabsAudioPlayHead.h"
 #include "core/processor/SableMoorLabsAudioProcessorParameter.h"
-#include "widgets/style/FontCache.h"
 
 #include <charconv>
 #include <cmath>
@@ -132,7 +132,7 @@ SableMoorLabsAudioProcessor::~SableMoorLabsAudioProcessor()
 
         if (InstanceRegistry::remove (this))
         {
-            FontCache::deleteInstance();
+            LastInstanceRelease::releaseAll(); // the font cache, when the editor side made one
             GlobalSettings::release();
         }
     }

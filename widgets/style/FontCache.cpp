@@ -1,22 +1,42 @@
 #include "widgets/style/FontCache.h"
 
+#include "core/processor/LastInstanceRelease.h"
 #include "core/resources/NamedResource.h"
 
 #include <atomic>
 
 namespace
 {
-juce::CriticalSection& fontCacheLock()
+// The singleton's holder: the creation lock, the instance pointer (read
+// without the lock on the fast path) and the re-entry flag, which is only
+// touched under the lock.
+struct Holder
 {
-    static juce::CriticalSection lock;
-    return lock;
+    juce::CriticalSection lock;
+    std::atomic<FontCache*> instance { nullptr };
+    bool constructing = false;
+    std::atomic<FontCache::ConstructionHook> constructionHook { nullptr };
+};
+
+Holder& holder()
+{
+    static Holder h;
+    return h;
 }
 
-std::atomic<FontCache*> sharedCache { nullptr };
+// Sets the re-entry flag for the lifetime of a construction and clears it on
+// every way out, an exception included.
+class ConstructionFlag
+{
+public:
+    explicit ConstructionFlag (bool& f) noexcept : flag (f) { flag = true; }
+    ~ConstructionFlag() { flag = false; }
 
-// Set while the constructor runs, so a call from inside the construction does
-// not start a second one.
-bool constructing = false;
+private:
+    bool& flag;
+
+    JUCE_DECLARE_NON_COPYABLE (ConstructionFlag)
+};
 
 struct SlotSource
 {
@@ -24,11 +44,11 @@ struct SlotSource
     const char* resourceName;
 };
 
-// Built in this order; slots 8 and 9 are separate typefaces made from the same
-// files as 6 and 7.
+// Built in this order; the two copies are separate typefaces made from the
+// same files as bold and bold italic.
 constexpr SlotSource slotSources[] = {
-    { FontCache::bold2, "opensansboldwebfont_ttf" },
-    { FontCache::boldItalic2, "opensansbolditalicwebfont_ttf" },
+    { FontCache::boldCopy, "opensansboldwebfont_ttf" },
+    { FontCache::boldItalicCopy, "opensansbolditalicwebfont_ttf" },
     { FontCache::bold, "opensansboldwebfont_ttf" },
     { FontCache::boldItalic, "opensansbolditalicwebfont_ttf" },
     { FontCache::semiBold, "opensanssemiboldwebfont_ttf" },
@@ -49,7 +69,7 @@ juce::Typeface::Ptr makeTypeface (const char* resourceName)
 
     return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
 }
-}
+} // namespace
 
 FontCache::FontCache()
 {
@@ -62,45 +82,50 @@ FontCache::FontCache()
 FontCache::~FontCache()
 {
     FontCache* self = this;
-    sharedCache.compare_exchange_strong (self, nullptr);
+    holder().instance.compare_exchange_strong (self, nullptr);
     // The array releases the typefaces from the last slot to the first.
 }
 
 FontCache* FontCache::getInstance()
 {
-    if (auto* cache = sharedCache.load (std::memory_order_acquire))
+    auto& h = holder();
+
+    if (auto* cache = h.instance.load (std::memory_order_acquire))
         return cache;
 
-    const juce::ScopedLock lock (fontCacheLock());
+    const juce::ScopedLock lock (h.lock);
 
-    if (auto* cache = sharedCache.load())
+    if (auto* cache = h.instance.load())
         return cache;
 
-    if (constructing)
+    if (h.constructing)
         return nullptr;
 
-    constructing = true;
     std::unique_ptr<FontCache> cache;
-
-    try
     {
+        const ConstructionFlag flag (h.constructing);
+
+        if (auto hook = h.constructionHook.load())
+            hook();
+
         cache = std::make_unique<FontCache>();
     }
-    catch (...)
-    {
-        constructing = false;
-        throw;
-    }
 
-    constructing = false;
-    sharedCache.store (cache.get(), std::memory_order_release);
+    LastInstanceRelease::add (&FontCache::deleteInstance);
+    h.instance.store (cache.get(), std::memory_order_release);
     return cache.release();
 }
 
 void FontCache::deleteInstance()
 {
-    const juce::ScopedLock lock (fontCacheLock());
-    std::unique_ptr<FontCache> cache (sharedCache.exchange (nullptr));
+    auto& h = holder();
+    const juce::ScopedLock lock (h.lock);
+    std::unique_ptr<FontCache> cache (h.instance.exchange (nullptr));
+}
+
+void FontCache::setConstructionHookForTests (ConstructionHook hook) noexcept
+{
+    holder().constructionHook.store (hook);
 }
 
 juce::Typeface::Ptr FontCache::getTypeface (int slot) const
@@ -111,13 +136,18 @@ juce::Typeface::Ptr FontCache::getTypeface (int slot) const
     return typefaces[(size_t) slot];
 }
 
+juce::Typeface::Ptr FontCache::typefaceFromSlot (int slot)
+{
+    auto* cache = getInstance();
+    return cache != nullptr ? cache->getTypeface (slot) : juce::Typeface::Ptr();
+}
+
 juce::Font FontCache::fontFromSlot (int slot, float height)
 {
     juce::Font font;
 
-    if (auto* cache = getInstance())
-        if (auto typeface = cache->getTypeface (slot))
-            font = juce::Font (typeface);
+    if (auto typeface = typefaceFromSlot (slot))
+        font = juce::Font (typeface);
 
     font.setHeight (height);
     return font;
@@ -127,20 +157,6 @@ juce::Font FontCache::getRegularFont (float height) { return fontFromSlot (regul
 juce::Font FontCache::getSemiBoldFont (float height) { return fontFromSlot (semiBold, height); }
 juce::Font FontCache::getBoldFont (float height) { return fontFromSlot (bold, height); }
 
-juce::Typeface::Ptr FontCache::getRegularTypeface()
-{
-    auto* cache = getInstance();
-    return cache != nullptr ? cache->getTypeface (regular) : juce::Typeface::Ptr();
-}
-
-juce::Typeface::Ptr FontCache::getSemiBoldTypeface()
-{
-    auto* cache = getInstance();
-    return cache != nullptr ? cache->getTypeface (semiBold) : juce::Typeface::Ptr();
-}
-
-juce::Typeface::Ptr FontCache::getBoldTypeface()
-{
-    auto* cache = getInstance();
-    return cache != nullptr ? cache->getTypeface (bold) : juce::Typeface::Ptr();
-}
+juce::Typeface::Ptr FontCache::getRegularTypeface() { return typefaceFromSlot (regular); }
+juce::Typeface::Ptr FontCache::getSemiBoldTypeface() { return typefaceFromSlot (semiBold); }
+juce::Typeface::Ptr FontCache::getBoldTypeface() { return typefaceFromSlot (bold); }

@@ -7,7 +7,13 @@
 // The process-wide set of typefaces every piece of the user interface draws its
 // text with, made once from the embedded Open Sans files and shared by all
 // instances and editors. It lives until the last processor of the process is
-// destroyed (which calls deleteInstance).
+// destroyed: the first cache made registers deleteInstance with the core's
+// last-instance release.
+//
+// Threads: creation and deletion are serialised by the cache's own lock; the
+// getters take no lock (typeface handles are reference counted atomically, so
+// a font keeps its typeface after the cache is gone). Drawing runs on the
+// message thread.
 class FontCache
 {
 public:
@@ -21,8 +27,8 @@ public:
         semiBoldItalic,
         bold,
         boldItalic,
-        bold2,
-        boldItalic2,
+        boldCopy,         // a second bold typeface object, made from the same file as bold
+        boldItalicCopy,   // likewise for bold italic
         numSlots
     };
 
@@ -31,28 +37,39 @@ public:
 
     // The shared cache, created on first use. A call made while the cache is
     // being constructed (re-entrant, from inside the construction) gets null.
+    // Should the construction throw, no cache is stored, the exception passes
+    // on and the next call tries again.
     static FontCache* getInstance();
 
     // Detaches and deletes the shared cache; the next getInstance builds a new one.
     static void deleteInstance();
 
-    // Fonts on the regular, semibold and bold faces, at the given pixel height.
+    // Fonts on the regular, semibold and bold faces, at the given pixel height
+    // (JUCE keeps heights within 0.1 to 10000). With no cache to be had (a call
+    // from inside the construction) a plain juce::Font of that height.
     static juce::Font getRegularFont (float height);
     static juce::Font getSemiBoldFont (float height);
     static juce::Font getBoldFont (float height);
 
+    // The shared typeface of that slot; null with no cache to be had.
     static juce::Typeface::Ptr getRegularTypeface();
     static juce::Typeface::Ptr getSemiBoldTypeface();
     static juce::Typeface::Ptr getBoldTypeface();
 
-    // One slot of this cache; null for a slot outside 0..9.
+    // One slot of this cache; null for a slot outside the enum.
     juce::Typeface::Ptr getTypeface (int slot) const;
+
+    // For tests: a function called at the start of every construction, inside
+    // the creation lock (re-entering getInstance, or throwing). Null for none.
+    using ConstructionHook = void (*)();
+    static void setConstructionHookForTests (ConstructionHook hook) noexcept;
 
     // The slots, read directly by drawing code that builds its fonts inline.
     std::array<juce::Typeface::Ptr, numSlots> typefaces;
 
 private:
     static juce::Font fontFromSlot (int slot, float height);
+    static juce::Typeface::Ptr typefaceFromSlot (int slot);
 
     JUCE_DECLARE_NON_COPYABLE (FontCache)
 };

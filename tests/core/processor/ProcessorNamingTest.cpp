@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/processor/InstanceRegistry.h"
+#include "core/processor/LastInstanceRelease.h"
 #include "core/settings/SettingsAccess.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/core/processor/TestProductProcessor.h"
-#include "widgets/style/FontCache.h"
 
 TEST (ProcessorNaming, InstancesTakeTheSmallestFreeNumber)
 {
@@ -106,21 +106,30 @@ TEST (ProcessorConstruction, WritesTheSettingsDefaults)
     EXPECT_TRUE (juce::File (processor.getGlobalParams().getFilePath()).existsAsFile());
 }
 
-TEST (ProcessorLifecycle, LastInstanceReleasesTheFontCache)
+namespace
+{
+int releaseCalls = 0;
+void countRelease() { ++releaseCalls; }
+} // namespace
+
+TEST (ProcessorLifecycle, OnlyTheLastInstanceRunsTheRegisteredReleases)
 {
     auto first = std::make_unique<TestProductProcessor>();
     auto second = std::make_unique<TestProductProcessor>();
 
-    auto* cache = FontCache::getInstance();
-    ASSERT_NE (cache, nullptr);
-    juce::Typeface::Ptr heldFace = cache->typefaces[FontCache::regular];
+    releaseCalls = 0;
+    LastInstanceRelease::add (&countRelease);
+    LastInstanceRelease::add (&countRelease); // registered once only
 
     first.reset();
-    EXPECT_EQ (FontCache::getInstance(), cache) << "another instance still lives";
+    EXPECT_EQ (releaseCalls, 0) << "another instance still lives";
 
     second.reset();
-    auto* fresh = FontCache::getInstance();
-    ASSERT_NE (fresh, nullptr);
-    EXPECT_NE (fresh->typefaces[FontCache::regular].get(), heldFace.get());
-    FontCache::deleteInstance();
+    EXPECT_EQ (releaseCalls, 1);
+
+    // Registrations stay: the next last instance releases again.
+    {
+        TestProductProcessor third;
+    }
+    EXPECT_EQ (releaseCalls, 2);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "tests/core/processor/TestProductProcessor.h"
 #include "widgets/style/FontCache.h"
+
+#include <stdexcept>
 
 namespace
 {
@@ -9,9 +12,44 @@ namespace
 class FontCacheTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { FontCache::deleteInstance(); }
+    void TearDown() override
+    {
+        FontCache::setConstructionHookForTests (nullptr);
+        FontCache::deleteInstance();
+    }
 };
+
+// What a call from inside the construction saw.
+struct ReentrantCall
+{
+    bool made = false;
+    FontCache* instance = nullptr;
+    juce::Font regular, semiBold, bold;
+    juce::Typeface::Ptr regularFace, semiBoldFace, boldFace;
+};
+
+ReentrantCall reentrantCall;
+
+void callFromInsideTheConstruction()
+{
+    reentrantCall.made = true;
+    reentrantCall.instance = FontCache::getInstance();
+    reentrantCall.regular = FontCache::getRegularFont (13.0f);
+    reentrantCall.semiBold = FontCache::getSemiBoldFont (17.0f);
+    reentrantCall.bold = FontCache::getBoldFont (24.0f);
+    reentrantCall.regularFace = FontCache::getRegularTypeface();
+    reentrantCall.semiBoldFace = FontCache::getSemiBoldTypeface();
+    reentrantCall.boldFace = FontCache::getBoldTypeface();
 }
+
+int failedConstructions = 0;
+
+void failTheFirstConstruction()
+{
+    if (failedConstructions++ == 0)
+        throw std::runtime_error ("no memory for typefaces");
+}
+} // namespace
 
 TEST_F (FontCacheTest, BuildsTenSlotsOnceAndSharesThem)
 {
@@ -41,8 +79,8 @@ TEST_F (FontCacheTest, SlotsHoldTheRightFaces)
     EXPECT_EQ (cache->typefaces[FontCache::light]->getStyle(), "Light");
 
     // The second bold pair: distinct objects with identical metrics.
-    for (auto [first, second] : { std::pair { FontCache::bold, FontCache::bold2 },
-                                  std::pair { FontCache::boldItalic, FontCache::boldItalic2 } })
+    for (auto [first, second] : { std::pair { FontCache::bold, FontCache::boldCopy },
+                                  std::pair { FontCache::boldItalic, FontCache::boldItalicCopy } })
     {
         auto a = cache->typefaces[(size_t) first];
         auto b = cache->typefaces[(size_t) second];
@@ -96,4 +134,66 @@ TEST_F (FontCacheTest, DestroyingTheSharedCacheClearsThePointer)
     auto* next = FontCache::getInstance();
     ASSERT_NE (next, nullptr);
     EXPECT_NE (next->typefaces[FontCache::regular], nullptr);
+}
+
+TEST_F (FontCacheTest, ACallFromInsideTheConstructionGetsNoCacheAndPlainFonts)
+{
+    reentrantCall = {};
+    FontCache::setConstructionHookForTests (&callFromInsideTheConstruction);
+
+    auto* cache = FontCache::getInstance();
+    ASSERT_NE (cache, nullptr);
+    ASSERT_TRUE (reentrantCall.made);
+    EXPECT_EQ (reentrantCall.instance, nullptr);
+
+    // Plain fonts of the asked height, not built on any typeface of the cache.
+    const std::pair<const juce::Font&, float> fonts[] = { { reentrantCall.regular, 13.0f },
+                                                          { reentrantCall.semiBold, 17.0f },
+                                                          { reentrantCall.bold, 24.0f } };
+    for (const auto& [font, height] : fonts)
+    {
+        EXPECT_FLOAT_EQ (font.getHeight(), height);
+        EXPECT_EQ (font.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+        for (const auto& face : cache->typefaces)
+            EXPECT_NE (font.getTypefacePtr().get(), face.get());
+    }
+
+    EXPECT_EQ (reentrantCall.regularFace, nullptr);
+    EXPECT_EQ (reentrantCall.semiBoldFace, nullptr);
+    EXPECT_EQ (reentrantCall.boldFace, nullptr);
+
+    // Once built, the cache answers as usual.
+    EXPECT_EQ (FontCache::getRegularTypeface().get(), cache->typefaces[FontCache::regular].get());
+}
+
+TEST_F (FontCacheTest, AFailedConstructionStoresNothingAndTheNextCallBuildsTheCache)
+{
+    failedConstructions = 0;
+    FontCache::setConstructionHookForTests (&failTheFirstConstruction);
+
+    EXPECT_THROW (FontCache::getInstance(), std::runtime_error);
+
+    // Had the re-entry flag stayed set, this call would answer null.
+    auto* cache = FontCache::getInstance();
+    ASSERT_NE (cache, nullptr);
+    EXPECT_EQ (failedConstructions, 2);
+    EXPECT_NE (cache->typefaces[FontCache::regular], nullptr);
+}
+
+TEST_F (FontCacheTest, TheLastProcessorReleasesTheCache)
+{
+    auto first = std::make_unique<TestProductProcessor>();
+    auto second = std::make_unique<TestProductProcessor>();
+
+    auto* cache = FontCache::getInstance();
+    ASSERT_NE (cache, nullptr);
+    juce::Typeface::Ptr heldFace = cache->typefaces[FontCache::regular];
+
+    first.reset();
+    EXPECT_EQ (FontCache::getInstance(), cache) << "another instance still lives";
+
+    second.reset();
+    auto* fresh = FontCache::getInstance();
+    ASSERT_NE (fresh, nullptr);
+    EXPECT_NE (fresh->typefaces[FontCache::regular].get(), heldFace.get());
 }
