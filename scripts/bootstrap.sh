@@ -5,9 +5,12 @@
 #                                  plug-ins in Release and copy them to
 #                                  ~/.vst3 and ~/.vst
 #   scripts/bootstrap.sh test      the same set-up, then build and run every
-#                                  test program (unit, DSP, GUI under Xvfb,
-#                                  host-level tests of the built plug-ins and
-#                                  the thread-sanitizer run)
+#                                  test program (unit, DSP, GUI under one shared
+#                                  Xvfb, host-level tests of the built
+#                                  plug-ins), the unit and host tests again in
+#                                  a Debug build with AddressSanitizer and
+#                                  UndefinedBehaviorSanitizer, and the
+#                                  thread-sanitizer run of the analyser
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -48,6 +51,26 @@ configure() {
     cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@"
 }
 
+# Unit and host tests once more in a Debug build (assertions on) with
+# AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails its test.
+run_sanitized_tests() {
+    local asan_dir="$build_dir-asan"
+    cmake -S "$here" -B "$asan_dir" -DCMAKE_BUILD_TYPE=Debug \
+        -DBRACKWATER_SANITIZERS="address;undefined" \
+        -DBRACKWATER_GUI_TESTS=OFF -DBRACKWATER_BENCH=OFF
+    cmake --build "$asan_dir" -j "$jobs"
+    (cd "$asan_dir" && ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        ctest --output-on-failure -j "$jobs" -LE layering)
+}
+
+run_thread_sanitized_tests() {
+    local tsan_dir="$build_dir-tsan"
+    cmake -S "$here/tests/tsan" -B "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$tsan_dir" -j "$jobs"
+    (cd "$tsan_dir" && ctest --output-on-failure -j "$jobs")
+}
+
 install_plugins() {
     local vst3_bundle="$build_dir/KVLBrackwater_artefacts/Release/VST3/KVL Brackwater.vst3"
     local vst2_library="$build_dir/KVLBrackwater_artefacts/Release/VST/libKVL Brackwater.so"
@@ -64,27 +87,25 @@ ensure_test_locale() {
     if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
         local sudo=""
         if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-        $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "warning: no de_DE.UTF-8 locale; its test will be skipped"
+        $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "warning: no de_DE.UTF-8 locale; its test will fail"
     fi
 }
 
 run_tests() {
     ensure_test_locale
-    configure -DBRACKWATER_TESTS=ON -DBRACKWATER_BENCH=ON
+    # No link-time optimisation here: every test program links the plug-in's
+    # shared code, and each such link would redo the whole optimisation.
+    configure -DBRACKWATER_TESTS=ON -DBRACKWATER_BENCH=ON -DBRACKWATER_LTO=OFF
     cmake --build "$build_dir" -j "$jobs"
     (cd "$build_dir" && ctest --output-on-failure -j "$jobs")
-    if [ -f "$here/tests/tsan/CMakeLists.txt" ]; then
-        local tsan_dir="$build_dir-tsan"
-        cmake -S "$here/tests/tsan" -B "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-        cmake --build "$tsan_dir" -j "$jobs"
-        (cd "$tsan_dir" && ctest --output-on-failure -j "$jobs")
-    fi
+    run_sanitized_tests
+    run_thread_sanitized_tests
 }
 
 case "${1:-}" in
     install)
         install_missing_packages
-        configure -DBRACKWATER_TESTS=OFF -DBRACKWATER_BENCH=OFF
+        configure -DBRACKWATER_TESTS=OFF -DBRACKWATER_BENCH=OFF -DBRACKWATER_LTO=ON
         cmake --build "$build_dir" -j "$jobs" --target KVLBrackwater_VST3 KVLBrackwater_VST
         install_plugins
         ;;

@@ -198,8 +198,8 @@ protected:
 
     // The min or max text that stands for the value at its end of the range,
     // empty when that end has no text (or the value is inside the range).
-    juce::String boundTextFor (double value) const;
-    bool isAtBoundWithText (double value) const { return boundTextFor (value).isNotEmpty(); }
+    juce::String boundTextFor (double plainValue) const;
+    bool isAtBoundWithText (double plainValue) const { return boundTextFor (plainValue).isNotEmpty(); }
     // Reads the min or max text back as its end of the range.
     bool readBoundText (const juce::String& text, double& out) const;
 

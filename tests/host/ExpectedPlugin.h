@@ -9,7 +9,7 @@ namespace ExpectedPlugin
 {
 inline constexpr const char* name = "KVL Brackwater";
 inline constexpr const char* vendor = "Sable Moor Labs";
-inline constexpr const char* version = "1.1.0";
+inline constexpr const char* version = BRACKWATER_EXPECTED_VERSION; // the project version
 inline constexpr const char* vst3Category = "Fx|Filter";
 inline constexpr const char* stateElement = "KVLBrackwater";
 inline constexpr const char* pluginCode = "Kv73";
@@ -17,7 +17,7 @@ inline constexpr int numInputChannels = 2;
 inline constexpr int numOutputChannels = 2;
 
 // The wrapper reports the VST2 version as 0xMMmmbb.
-inline constexpr int vst2VendorVersion = 0x010100;
+inline constexpr int vst2VendorVersion = BRACKWATER_EXPECTED_VST2_VERSION;
 inline constexpr bool supportsDoublePrecision = true;
 
 //==============================================================================

@@ -51,9 +51,8 @@ int numProductParameters (const juce::XmlElement& state)
     return count;
 }
 
-#define SKIP_UNLESS_PROCESSOR_BASE(state) \
-    if (! isBuiltOnTheProcessorBase (state)) \
-        GTEST_SKIP() << "the deliverable is not built on the processor base yet";
+#define ASSERT_BUILT_ON_THE_PROCESSOR_BASE(state) \
+    ASSERT_TRUE (isBuiltOnTheProcessorBase (state)) << "the state has no \"logical\" child"
 } // namespace
 
 //==============================================================================
@@ -61,7 +60,7 @@ TEST (ProcessorBaseVst2, ThirtyEightProgramsAndOnlySelectableOnesSelect)
 {
     auto host = loadVst2();
     ASSERT_NE (host, nullptr);
-    SKIP_UNLESS_PROCESSOR_BASE (chunkXml (host->getChunk()).get());
+    ASSERT_BUILT_ON_THE_PROCESSOR_BASE (chunkXml (host->getChunk()).get());
 
     ASSERT_EQ (host->getNumPrograms(), numPrograms);
     EXPECT_EQ (host->getProgramName (0).value_or (""), "Default");
@@ -76,7 +75,7 @@ TEST (ProcessorBaseVst2, HostAutomatesEveryParameterAndBypassBothWays)
 {
     auto host = loadVst2();
     ASSERT_NE (host, nullptr);
-    SKIP_UNLESS_PROCESSOR_BASE (chunkXml (host->getChunk()).get());
+    ASSERT_BUILT_ON_THE_PROCESSOR_BASE (chunkXml (host->getChunk()).get());
     host->resume();
 
     for (int index = 0; index < host->getNumParameters(); ++index)
@@ -120,7 +119,7 @@ TEST (ProcessorBaseVst2, StateChunkCarriesEveryValueIntoANewInstance)
 {
     auto first = loadVst2();
     ASSERT_NE (first, nullptr);
-    SKIP_UNLESS_PROCESSOR_BASE (chunkXml (first->getChunk()).get());
+    ASSERT_BUILT_ON_THE_PROCESSOR_BASE (chunkXml (first->getChunk()).get());
 
     for (int index = 0; index < first->getNumParameters(); ++index)
         first->setParameter (index, probeValue (index));
@@ -149,7 +148,7 @@ TEST (ProcessorBaseVst2, ReaperVendorRequests)
 {
     auto host = loadVst2();
     ASSERT_NE (host, nullptr);
-    SKIP_UNLESS_PROCESSOR_BASE (chunkXml (host->getChunk()).get());
+    ASSERT_BUILT_ON_THE_PROCESSOR_BASE (chunkXml (host->getChunk()).get());
 
     int stepped = 0;
     for (int index = 0; index < host->getNumParameters(); ++index)
@@ -206,7 +205,7 @@ TEST_F (ProcessorBaseVst3, ProgramsAndBypassParameter)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
-    SKIP_UNLESS_PROCESSOR_BASE (Vst3TestHost::processorStateXml (Vst3TestHost::getState (*instance)).get());
+    ASSERT_BUILT_ON_THE_PROCESSOR_BASE (Vst3TestHost::processorStateXml (Vst3TestHost::getState (*instance)).get());
 
     EXPECT_EQ (instance->getNumPrograms(), numPrograms);
     EXPECT_EQ (instance->getProgramName (0), "Default");
@@ -217,7 +216,7 @@ TEST_F (ProcessorBaseVst3, HostAutomationReachesTheStateAndBypassSwitchesBack)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
-    SKIP_UNLESS_PROCESSOR_BASE (Vst3TestHost::processorStateXml (Vst3TestHost::getState (*instance)).get());
+    ASSERT_BUILT_ON_THE_PROCESSOR_BASE (Vst3TestHost::processorStateXml (Vst3TestHost::getState (*instance)).get());
 
     auto stateNow = [&instance] { return Vst3TestHost::processorStateXml (Vst3TestHost::getState (*instance)); };
     const auto initial = stateNow();
@@ -255,7 +254,7 @@ TEST_F (ProcessorBaseVst3, EveryParameterRoundTripsThroughANewInstance)
 {
     auto first = createInstance();
     ASSERT_NE (first, nullptr);
-    SKIP_UNLESS_PROCESSOR_BASE (Vst3TestHost::processorStateXml (Vst3TestHost::getState (*first)).get());
+    ASSERT_BUILT_ON_THE_PROCESSOR_BASE (Vst3TestHost::processorStateXml (Vst3TestHost::getState (*first)).get());
 
     const auto& parameters = first->getParameters();
     for (int index = 0; index < parameters.size(); ++index)
@@ -277,17 +276,19 @@ TEST_F (ProcessorBaseVst3, EveryParameterRoundTripsThroughANewInstance)
     // Continuous parameters read back the positions the host set.
     for (int index = 0; index < numProductParameters (*saved); ++index)
         if (! parameters[index]->isDiscrete())
+        {
             EXPECT_FLOAT_EQ (second->getParameters()[index]->getValue(), parameters[index]->getValue()) << index;
+        }
 }
 
 //==============================================================================
 // The VST2 host callback reaches the processor only in REAPER, which is
-// recognised by the host program's file name. Run a copy of this program
-// whose name contains "reaper" to exercise it; otherwise it is skipped.
+// recognised by the host program's file name: this test runs in a copy of this
+// program whose name contains "reaper" (tests/CMakeLists.txt).
 TEST (ProcessorBaseVst2, ReaperApiThroughTheHostCallback)
 {
-    if (! juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName().containsIgnoreCase ("reaper"))
-        GTEST_SKIP() << "run a copy of this program named like REAPER to check the VST2 REAPER route";
+    ASSERT_TRUE (juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName().containsIgnoreCase ("reaper"))
+        << "run this test in a copy of the program named like REAPER";
 
     FakeReaper::reset();
     FakeReaper::world().trackName = "Drums";
@@ -303,7 +304,7 @@ TEST (ProcessorBaseVst2, ReaperApiThroughTheHostCallback)
                                     });
     ASSERT_NE (host, nullptr) << error;
     host->resume(); // prepareToPlay names the instance after its track
-    SKIP_UNLESS_PROCESSOR_BASE (chunkXml (host->getChunk()).get());
+    ASSERT_BUILT_ON_THE_PROCESSOR_BASE (chunkXml (host->getChunk()).get());
 
     EXPECT_GE (FakeReaper::world().lookups, 10) << "the plug-in did not look up REAPER's API";
     EXPECT_GT (FakeReaper::world().nameQueries, 0) << "no take or track name was asked for";

@@ -258,7 +258,9 @@ TEST_P (ProductThroughHost, SideBelowTheCrossoverIsRemovedAndAboveItKept)
         const double gain = Expected::sideAmplitude (output, settle, measure, c.hz, rate) / 0.5;
         EXPECT_NEAR (toDecibels (gain), c.expectedDb, c.tolerance);
         if (c.hz != 1000.0)
+        {
             EXPECT_NEAR (Expected::midAmplitude (output, settle, measure, 1000.0, rate), 0.3, 1e-6) << "the mid moved";
+        }
     }
 }
 

@@ -194,7 +194,9 @@ TEST_F (ProcessorTest, OneBrokenSampleSilencesItsWholeChunkOnBothChannels)
         broken.processBlockDouble (nextA, midi, false);
         reference.processBlockDouble (nextB, midi, false);
         if (c.silences)
+        {
             EXPECT_TRUE (sameSamples (nextA, nextB));
+        }
     }
 }
 

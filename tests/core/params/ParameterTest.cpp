@@ -398,7 +398,7 @@ namespace
                 if (std::setlocale (LC_NUMERIC, candidate) != nullptr)
                     return;
 
-            GTEST_SKIP() << "no decimal-comma locale installed";
+            FAIL() << "no decimal-comma locale installed (scripts/bootstrap.sh test makes de_DE.UTF-8)";
         }
 
         void TearDown() override

@@ -108,8 +108,8 @@ TEST (CorrelationMeterTest, ReadsTheCorrelationOfLeftAndRight)
             {
                 const double left = leftGain * std::sin (w * (n + i));
                 const double right = c.rightGain * std::sin (w * (n + i) - c.phase);
-                mid[i] = (left + right) * 0.5;
-                side[i] = (left - right) * 0.5;
+                mid[(size_t) i] = (left + right) * 0.5;
+                side[(size_t) i] = (left - right) * 0.5;
             }
             meter.update (mid, side);
         }

@@ -318,7 +318,9 @@ TEST (LowEndEngineTest, CorrelationMetersReadInputAndOutput)
 
         EXPECT_NEAR (engine->getInputCorrelation(), c.input, 1e-9) << c.name;
         if (! std::isnan (c.output))
+        {
             EXPECT_NEAR (engine->getOutputCorrelation(), c.output, 1e-6) << c.name;
+        }
     }
 }
 
