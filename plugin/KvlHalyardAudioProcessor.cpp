@@ -87,8 +87,13 @@ juce::AudioProcessor::BusesProperties KvlHalyardAudioProcessor::makeBusesPropert
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
+ProductIdentity KvlHalyardAudioProcessor::makeIdentity()
+{
+    return ProductIdentity::forName (JucePlugin_Name, JucePlugin_VersionString);
+}
+
 KvlHalyardAudioProcessor::KvlHalyardAudioProcessor()
-    : SableMoorLabsAudioProcessor (createParamManager(), {}, makeBusesProperties())
+    : SableMoorLabsAudioProcessor (makeIdentity(), createParamManager(), {}, makeBusesProperties())
 {
     auto& controller = getParamController();
     controller.setSnapValues (freq, "40,50,65,85,110,140,180,220,300,400,500");
@@ -399,7 +404,7 @@ void KvlHalyardAudioProcessor::migrateEnergyFactor (const juce::String& oldChoic
     const int index = juce::jlimit (0, numOldEnergyFactors - 1, (int) std::lround (choice));
     const double percent = 100.0 * oldEnergyFactors[index];
 
-    controller.setFilteredEnergyFactor (newParameter.normalise (percent));
+    controller.setParameterWithoutUndo (filterEnergyFactorNew, newParameter.normalise (percent));
     newParameter.addChangeFlags (ParameterChangeBits::signalPath);
 
     flushAllChangedParameters();

@@ -100,6 +100,8 @@ private:
         KvlHalyardAudioProcessor& processor;
     };
 
+    // Name and version as the build gives them to the plug-in formats.
+    static ProductIdentity makeIdentity();
     static BusesProperties makeBusesProperties();
 
     // Sizes the editor answers for the analyser of the engine's current rate.

@@ -5,65 +5,21 @@
 #include "core/params/ParamManager.h"
 #include "core/settings/SharedFileLock.h"
 
-#include <algorithm>
 #include <cmath>
-
-namespace
-{
-constexpr uint32_t mergeWindowMs = 50;   // changes closer than this join one step
-constexpr uint32_t touchWindowMs = 1000; // the same parameter again within this refreshes its step
-constexpr int energyFactorIndex = 16;    // "filterEnergyFactorNew"
-constexpr int maxStepDescriptionEntries = 6;
-
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
-
-// The plain values a stored state holds for the first count parameters, as an
-// undo step keeps them.
-std::vector<double> storedPlainValues (const PresetSlot& state, int count)
-{
-    std::vector<double> values ((size_t) count);
-    for (int i = 0; i < count; ++i)
-        values[(size_t) i] = state.getValue (i);
-    return values;
-}
-
-// Moves the preset selection with select, recording where it was as a preset
-// switch step; the step is dropped again when nothing was selected.
-bool selectWithSwitchStep (UndoHistory& history, ParamManager& manager, bool (ParamManager::*select)())
-{
-    history.pushPresetSwitch (manager.getCurrentPreset());
-    const bool selected = (manager.*select)();
-
-    if (! selected)
-        history.popNewestStep();
-
-    return selected;
-}
-
-// A step may hold fewer values than there are parameters: the rest read as 0.
-double stepValueOrZero (const std::vector<double>& values, int index)
-{
-    return index < (int) values.size() ? values[(size_t) index] : 0.0;
-}
-} // namespace
 
 ParamController::ParamController (ParamManager* managerToOwn, const juce::String& name)
     : manager (managerToOwn),
       fileName (name),
       settings (name),
-      presetFile (name),
-      editInProgress ((size_t) juce::jmax (0, manager->size()), false),
-      smoothers ((size_t) juce::jmax (0, manager->size())),
-      undoHistory (manager->size())
+      undoSteps (*manager),
+      presets (name, *manager, undoSteps),
+      abStates (*manager, undoSteps),
+      smoothers ((size_t) juce::jmax (0, manager->size()))
 {
     filePath = settings.getFilePath();
 
     const juce::ScopedLock controllerLock (lock);
-    const juce::ScopedLock fileLock (SharedFileLock::getProcessLock());
-    presetFile.loadStoredPresets (*manager);
+    presets.loadStoredPresets();
 }
 
 ParamController::~ParamController() = default;
@@ -84,18 +40,10 @@ Parameter& ParamController::getParameter (int index) const
     return *manager->getParameter (index);
 }
 
-std::vector<double> ParamController::currentPlainValues() const
-{
-    std::vector<double> values ((size_t) manager->size());
-    for (int i = 0; i < manager->size(); ++i)
-        values[(size_t) i] = manager->getCurrentValue (i);
-    return values;
-}
-
 void ParamController::recomputeFlags()
 {
     abInSync = manager->isABInSync();
-    presetModified = presetFile.isCurrentPresetModified (*manager);
+    presetModified = presets.isCurrentPresetModified();
 }
 
 void ParamController::setParameterWithUndo (int index, float normalisedValue)
@@ -105,40 +53,8 @@ void ParamController::setParameterWithUndo (int index, float normalisedValue)
     if (! isValidIndex (index))
         return;
 
-    auto& parameter = getParameter (index);
-    const float oldValue = parameter.getValueNormalised();
-
-    if (! editInProgress[(size_t) index]
-        && ! parameter.hasFlag (ParameterFlags::noUndo)
-        && oldValue != normalisedValue)
-    {
-        const uint32_t now = undoHistory.now();
-        const auto* newest = undoHistory.getNewestStep();
-
-        if (newest != nullptr
-            && (newest->kind == UndoEntry::parameterChange || newest->kind == UndoEntry::severalParameters)
-            && (uint32_t) (now - newest->time) < mergeWindowMs)
-        {
-            const bool grows = ! newest->coversParameter (index);
-            undoHistory.mergeIntoNewestStep (index, oldValue);
-
-            // The step's description changed: let the editor refresh its tooltips.
-            if (grows)
-                undoChanged = true;
-        }
-        else if (newest != nullptr && newest->coversParameter (index)
-                 && (uint32_t) (now - newest->time) < touchWindowMs)
-        {
-            undoHistory.touchNewestStep();
-        }
-        else
-        {
-            undoHistory.pushParameterChange (index, oldValue);
-            undoChanged = true;
-        }
-    }
-
-    parameter.setValueNormalised (normalisedValue, true, ParameterChangeBits::allValueBits);
+    undoSteps.recordEdit (index, normalisedValue);
+    getParameter (index).setValueNormalised (normalisedValue, true, ParameterChangeBits::allValueBits);
 
     abInSync = false;
     presetModified = true;
@@ -149,55 +65,26 @@ void ParamController::beginParameterEdit (int index)
 {
     const juce::ScopedLock sl (lock);
 
-    if (! isValidIndex (index))
-        return;
-
-    auto& parameter = getParameter (index);
-
-    if (! parameter.hasFlag (ParameterFlags::noUndo))
-    {
-        undoHistory.pushParameterChange (index, parameter.getValueNormalised());
-        undoChanged = true;
-    }
-
-    editInProgress[(size_t) index] = true;
+    if (isValidIndex (index))
+        undoSteps.beginEdit (index);
 }
 
 void ParamController::endParameterEdit (int index)
 {
     const juce::ScopedLock sl (lock);
 
+    if (isValidIndex (index) && undoSteps.endEdit (index))
+        abInSync = manager->isABInSync();
+}
+
+void ParamController::setParameterWithoutUndo (int index, float normalisedValue)
+{
+    const juce::ScopedLock sl (lock);
+
     if (! isValidIndex (index))
         return;
 
     auto& parameter = getParameter (index);
-
-    if (! parameter.hasFlag (ParameterFlags::noUndo) && ! undoHistory.canRedo())
-    {
-        const auto* newest = undoHistory.getNewestStep();
-
-        // A drag that ends where it began changed nothing.
-        if (newest != nullptr && newest->kind == UndoEntry::parameterChange
-            && newest->parameterIndex == index
-            && newest->oldValue == parameter.getValueNormalised())
-        {
-            undoHistory.popNewestStep();
-            abInSync = manager->isABInSync();
-            undoChanged = true;
-        }
-    }
-
-    editInProgress[(size_t) index] = false;
-}
-
-void ParamController::setFilteredEnergyFactor (float normalisedValue)
-{
-    const juce::ScopedLock sl (lock);
-
-    if (! isValidIndex (energyFactorIndex))
-        return;
-
-    auto& parameter = getParameter (energyFactorIndex);
 
     if (parameter.getValueNormalised() == normalisedValue)
         return;
@@ -206,7 +93,7 @@ void ParamController::setFilteredEnergyFactor (float normalisedValue)
                                   ParameterChangeBits::allValueBits & ~ParameterChangeBits::signalPath);
     abInSync = false;
     presetModified = true;
-    changeBits.fetch_or (ControllerChangeBits::energyFactorMigrated);
+    changeBits.fetch_or (ControllerChangeBits::setWithoutUndo);
 }
 
 int ParamController::getIntValue (int index) const
@@ -237,9 +124,7 @@ void ParamController::setCurrentPreset (int slotIndex)
     if (! manager->isValidSlot (slotIndex))
         return;
 
-    undoHistory.pushPresetSwitch (manager->getCurrentPreset());
-    undoChanged = true;
-
+    undoSteps.recordPresetSwitch();
     manager->selectPreset (slotIndex, true);
 
     recomputeFlags();
@@ -254,32 +139,25 @@ void ParamController::selectPresetIfAvailable (int slotIndex)
         setCurrentPreset (slotIndex);
 }
 
-bool ParamController::selectPreviousPreset()
+bool ParamController::selectWithSwitchStep (bool (ParamManager::*select)())
 {
     const juce::ScopedLock sl (lock);
 
-    const bool selected = selectWithSwitchStep (undoHistory, *manager, &ParamManager::selectPrevious);
-
-    if (selected)
-        undoChanged = true;
+    const bool selected = undoSteps.presetSwitchIf ([this, select] { return ((*manager).*select)(); });
 
     recomputeFlags();
     changeBits.fetch_or (ControllerChangeBits::presetSelected);
     return selected;
 }
 
+bool ParamController::selectPreviousPreset()
+{
+    return selectWithSwitchStep (&ParamManager::selectPrevious);
+}
+
 bool ParamController::selectNextPreset()
 {
-    const juce::ScopedLock sl (lock);
-
-    const bool selected = selectWithSwitchStep (undoHistory, *manager, &ParamManager::selectNext);
-
-    if (selected)
-        undoChanged = true;
-
-    recomputeFlags();
-    changeBits.fetch_or (ControllerChangeBits::presetSelected);
-    return selected;
+    return selectWithSwitchStep (&ParamManager::selectNext);
 }
 
 bool ParamController::canSelectPreviousPreset() const
@@ -308,9 +186,7 @@ void ParamController::switchActiveState (bool toB)
 {
     const juce::ScopedLock sl (lock);
 
-    undoHistory.pushABSwitch (manager->isStateBActive());
-    undoChanged = true;
-    manager->switchAB (toB);
+    abStates.switchTo (toB);
 
     recomputeFlags();
     changeBits.fetch_or (ControllerChangeBits::abSwitched);
@@ -330,25 +206,7 @@ void ParamController::copyActiveStateOver (bool toB)
 {
     const juce::ScopedLock sl (lock);
 
-    // Edits made since the last store belong to the active state; store them so
-    // the step keeps what the overwritten state really holds.
-    manager->storeCurrentValues();
-
-    const auto& target = toB ? manager->getStateB() : manager->getStateA();
-    const auto values = storedPlainValues (target, manager->size());
-
-    if (toB)
-        undoHistory.pushCopyAToB (values, target.extraAttributes, manager->isABLinked());
-    else
-        undoHistory.pushCopyBToA (values, target.extraAttributes, manager->isABLinked());
-
-    undoChanged = true;
-
-    if (toB)
-        manager->copyAToB();
-    else
-        manager->copyBToA();
-
+    abStates.copyOver (toB);
     abInSync = true;
 }
 
@@ -359,20 +217,10 @@ bool ParamController::renamePreset (int slotIndex, const juce::String& name)
     if (! manager->isValidSlot (slotIndex))
         return false;
 
-    const bool isCurrent = slotIndex == manager->getCurrentPreset();
+    const auto rename = [this, slotIndex, &name] { return manager->renamePreset (slotIndex, name); };
 
-    if (isCurrent)
-        undoHistory.pushRename (manager->getSlot (slotIndex).name);
-
-    const bool changed = manager->renamePreset (slotIndex, name);
-
-    if (isCurrent)
-    {
-        if (changed)
-            undoChanged = true;
-        else
-            undoHistory.popNewestStep();
-    }
+    // Only a rename of the current slot is an undo step.
+    const bool changed = slotIndex == manager->getCurrentPreset() ? undoSteps.renameIf (rename) : rename();
 
     if (changed)
         presetModified = true;
@@ -386,37 +234,12 @@ bool ParamController::renameCurrentPreset (const juce::String& name)
     return renamePreset (manager->getCurrentPreset(), name);
 }
 
-void ParamController::recordPresetValuesStep()
-{
-    const int current = manager->getCurrentPreset();
-    undoHistory.pushPresetValues (manager->getSlot (current).name, currentPlainValues(),
-                                  manager->getCurrentExtraAttributes());
-    undoChanged = true;
-}
-
-bool ParamController::revertCurrentPresetLocked()
-{
-    const int current = manager->getCurrentPreset();
-
-    if (manager->isUserSlot (current) || (current == 0 && manager->getSlot (0).used))
-    {
-        const juce::ScopedLock fileLock (SharedFileLock::getProcessLock());
-        presetFile.reloadCurrentPresetFromFile (*manager);
-    }
-    else
-    {
-        presetFile.revertCurrentToStored (*manager);
-    }
-
-    return true;
-}
-
 void ParamController::revertCurrentPreset()
 {
     const juce::ScopedLock sl (lock);
 
-    recordPresetValuesStep();
-    revertCurrentPresetLocked();
+    undoSteps.recordPresetValues();
+    presets.revertCurrentPreset();
 
     abInSync = manager->isABInSync();
     presetModified = false;
@@ -426,26 +249,9 @@ void ParamController::revertCurrentPreset()
 bool ParamController::revertDefaultPreset()
 {
     const juce::ScopedLock sl (lock);
-    const SharedFileLock fileLock (presetFile.getFile());
 
-    if (! fileLock.isLocked())
+    if (! presets.revertDefaultPreset())
         return false;
-
-    // The step gives back the Default as it was before the revert (the stored
-    // one, with any edits made on it), whichever preset was current.
-    const auto& slotZero = manager->getSlot (0);
-    const bool onDefault = manager->getCurrentPreset() == 0;
-    const auto values = onDefault ? currentPlainValues() : storedPlainValues (slotZero, manager->size());
-
-    undoHistory.pushPresetValues (slotZero.name, values,
-                                  onDefault ? manager->getCurrentExtraAttributes() : slotZero.extraAttributes);
-    undoChanged = true;
-
-    if (! presetFile.revertDefaultToFactory (*manager))
-    {
-        undoHistory.popNewestStep();
-        return false;
-    }
 
     recomputeFlags();
     return true;
@@ -454,9 +260,8 @@ bool ParamController::revertDefaultPreset()
 bool ParamController::saveAsDefaultPreset()
 {
     const juce::ScopedLock sl (lock);
-    const SharedFileLock fileLock (presetFile.getFile());
 
-    const bool saved = fileLock.isLocked() && presetFile.saveAsDefault (*manager);
+    const bool saved = presets.saveAsDefaultPreset();
     recomputeFlags();
     return saved;
 }
@@ -464,48 +269,26 @@ bool ParamController::saveAsDefaultPreset()
 bool ParamController::saveAsUserPreset (int userSlotIndex, const juce::String& name)
 {
     const juce::ScopedLock sl (lock);
-    const SharedFileLock fileLock (presetFile.getFile());
 
-    if (! fileLock.isLocked() || ! manager->isUserSlot (userSlotIndex))
-        return false;
-
-    // Another instance may have stored a preset in this slot since the caller
-    // looked: take the first slot that is still free instead.
-    int slot = userSlotIndex;
-    if (! presetFile.isUserSlotFree (*manager, slot))
-        slot = presetFile.findFreeUserSlot (*manager);
-
-    if (slot < 0)
-        return false;
-
-    const bool saved = presetFile.saveAsUserPreset (*manager, slot, name.trim());
+    const auto slot = presets.saveAsUserPreset (userSlotIndex, name);
     recomputeFlags();
-    return saved;
+    return slot.has_value();
 }
 
 int ParamController::saveAsNewUserPreset (const juce::String& name)
 {
     const juce::ScopedLock sl (lock);
-    const SharedFileLock fileLock (presetFile.getFile());
 
-    if (! fileLock.isLocked())
-        return -1;
-
-    const int slot = presetFile.findFreeUserSlot (*manager);
-    if (slot < 0)
-        return -1;
-
-    const bool saved = presetFile.saveAsUserPreset (*manager, slot, name.trim());
+    const auto slot = presets.saveAsNewUserPreset (name);
     recomputeFlags();
-    return saved ? slot : -1;
+    return slot.value_or (-1);
 }
 
 bool ParamController::saveCurrentPreset()
 {
     const juce::ScopedLock sl (lock);
-    const SharedFileLock fileLock (presetFile.getFile());
 
-    const bool saved = fileLock.isLocked() && presetFile.saveCurrentPresetToFile (*manager);
+    const bool saved = presets.saveCurrentPreset();
 
     if (saved)
         presetModified = false;
@@ -521,15 +304,15 @@ bool ParamController::deleteCurrentUserPreset()
     if (! manager->isUserSlot (deleted))
         return false;
 
-    const SharedFileLock fileLock (presetFile.getFile());
+    // One hold of the file lock from the mark to the revert that reads it back.
+    const auto fileLock = presets.lockFile();
 
-    if (! fileLock.isLocked() || ! presetFile.markPresetDeletedInFile (*manager, deleted))
+    if (! fileLock->isLocked() || ! presets.markCurrentPresetDeleted())
         return false;
 
     revertCurrentPreset();
 
-    int next = undoHistory.removeStepsOfPreset (deleted);
-    undoChanged = true;
+    int next = undoSteps.removeStepsOfPreset (deleted);
 
     if (! manager->isValidSlot (next) || ! manager->isSlotSelectable (next))
         next = 0;
@@ -544,9 +327,8 @@ bool ParamController::deleteCurrentUserPreset()
 void ParamController::resetToDefaults()
 {
     const juce::ScopedLock sl (lock);
-    const juce::ScopedLock fileLock (SharedFileLock::getProcessLock());
 
-    presetFile.resetSlotsToStored (*manager);
+    presets.resetSlotsToStored();
 
     recomputeFlags();
     changeBits.fetch_or (ControllerChangeBits::resetToDefaults);
@@ -628,8 +410,7 @@ void ParamController::writeStateXml (juce::XmlElement& element) const
 
 int ParamController::findFreeUserSlot() const
 {
-    const SharedFileLock fileLock (presetFile.getFile());
-    return presetFile.findFreeUserSlot (*manager);
+    return presets.findFreeUserSlot().value_or (-1);
 }
 
 int ParamController::getUserSlotCount() const
@@ -650,137 +431,6 @@ bool ParamController::takePresetSelectionChanged()
 }
 
 //==============================================================================
-UndoEntry ParamController::makeInverseStep (const UndoEntry& step) const
-{
-    UndoEntry inverse;
-    inverse.reset (undoHistory.now());
-    inverse.kind = step.kind;
-
-    const int current = manager->getCurrentPreset();
-
-    switch (step.kind)
-    {
-        case UndoEntry::parameterChange:
-            inverse.parameterIndex = step.parameterIndex;
-            inverse.oldValue = getParameter (step.parameterIndex).getValueNormalised();
-            break;
-
-        case UndoEntry::presetSwitch:
-            inverse.presetIndex = current;
-            break;
-
-        case UndoEntry::presetValues:
-            inverse.values = currentPlainValues();
-            inverse.name = manager->getSlot (current).name;
-            inverse.extraAttributes = manager->getCurrentExtraAttributes();
-            break;
-
-        case UndoEntry::abSwitch:
-            inverse.abState = manager->isStateBActive();
-            break;
-
-        case UndoEntry::copyAToB:
-        case UndoEntry::copyBToA:
-        {
-            inverse.initialState = manager->isABLinked();
-            if (! inverse.initialState)
-            {
-                const auto& state = step.kind == UndoEntry::copyAToB ? manager->getStateB() : manager->getStateA();
-                inverse.values = storedPlainValues (state, manager->size());
-                inverse.extraAttributes = state.extraAttributes;
-            }
-            break;
-        }
-
-        case UndoEntry::presetName:
-            inverse.name = manager->getSlot (current).name;
-            break;
-
-        case UndoEntry::severalParameters:
-            for (const auto& entry : step.parameterValues)
-                inverse.parameterValues[entry.first] = getParameter (entry.first).getValueNormalised();
-            break;
-
-        default:
-            inverse.kind = UndoEntry::empty;
-            break;
-    }
-
-    return inverse;
-}
-
-void ParamController::setPlainValuesFromStep (const std::vector<double>& values)
-{
-    for (int i = 0; i < manager->size(); ++i)
-        getParameter (i).setValue (stepValueOrZero (values, i), true);
-}
-
-void ParamController::applyUndoStep (const UndoEntry& step)
-{
-    const int current = manager->getCurrentPreset();
-    const bool mayRename = current != 0 || manager->isPresetSelected();
-
-    switch (step.kind)
-    {
-        case UndoEntry::parameterChange:
-            getParameter (step.parameterIndex).setValueNormalised (step.oldValue, true, ParameterChangeBits::allValueBits);
-            break;
-
-        case UndoEntry::presetSwitch:
-            manager->selectPreset (step.presetIndex, true);
-            break;
-
-        case UndoEntry::presetValues:
-            setPlainValuesFromStep (step.values);
-            if (mayRename && manager->getSlot (current).setName (step.name))
-                manager->markPresetListChanged();
-            manager->mergeExtraAttributes (step.extraAttributes);
-            break;
-
-        case UndoEntry::abSwitch:
-            manager->switchAB (step.abState);
-            break;
-
-        case UndoEntry::copyAToB:
-        case UndoEntry::copyBToA:
-        {
-            manager->setABLinked (step.initialState);
-            if (step.initialState)
-                break;
-
-            // The state that the copy overwrote: B for A>B, A for B>A.
-            const bool targetIsB = step.kind == UndoEntry::copyAToB;
-
-            if (manager->isStateBActive() == targetIsB)
-            {
-                setPlainValuesFromStep (step.values);
-                manager->mergeExtraAttributes (step.extraAttributes);
-            }
-            else
-            {
-                auto& state = targetIsB ? manager->getStateB() : manager->getStateA();
-                for (int i = 0; i < state.getCount(); ++i)
-                    state.setValue (i, stepValueOrZero (step.values, i), true);
-                state.extraAttributes = step.extraAttributes;
-            }
-            break;
-        }
-
-        case UndoEntry::presetName:
-            if (mayRename && manager->getSlot (current).setName (step.name))
-                manager->markPresetListChanged();
-            break;
-
-        case UndoEntry::severalParameters:
-            for (const auto& entry : step.parameterValues)
-                getParameter (entry.first).setValueNormalised (entry.second, true, ParameterChangeBits::allValueBits);
-            break;
-
-        default:
-            break;
-    }
-}
-
 bool ParamController::undo()
 {
     return stepThroughHistory (false);
@@ -795,22 +445,10 @@ bool ParamController::stepThroughHistory (bool forward)
 {
     const juce::ScopedLock sl (lock);
 
-    UndoEntry step;
-    if (! (forward ? undoHistory.getRedoStep (step) : undoHistory.getUndoStep (step)))
+    if (! (forward ? undoSteps.redo() : undoSteps.undo()))
         return false;
 
-    // The inverse is taken before the step changes the model, and stored where
-    // the step was so the opposite direction restores what is there now.
-    const auto inverse = makeInverseStep (step);
-    applyUndoStep (step);
-
-    if (forward)
-        undoHistory.storeAndAdvance (inverse);
-    else
-        undoHistory.retreatAndStore (inverse);
-
     recomputeFlags();
-    undoChanged = true;
     changeBits.fetch_or (forward ? ControllerChangeBits::redone : ControllerChangeBits::undone);
     return true;
 }
@@ -818,106 +456,41 @@ bool ParamController::stepThroughHistory (bool forward)
 bool ParamController::canUndo() const
 {
     const juce::ScopedLock sl (lock);
-    return undoHistory.canUndo();
+    return undoSteps.canUndo();
 }
 
 bool ParamController::canRedo() const
 {
     const juce::ScopedLock sl (lock);
-    return undoHistory.canRedo();
+    return undoSteps.canRedo();
 }
 
 bool ParamController::takeUndoChanged()
 {
-    return undoChanged.exchange (false);
+    return undoSteps.takeChanged();
 }
 
 juce::String ParamController::getUndoText() const
 {
     const juce::ScopedLock sl (lock);
-    UndoEntry step;
-    return undoHistory.getUndoStep (step) ? getStepDescription (step) : juce::String();
+    return undoSteps.getUndoText();
 }
 
 juce::String ParamController::getRedoText() const
 {
     const juce::ScopedLock sl (lock);
-    UndoEntry step;
-    return undoHistory.getRedoStep (step) ? getStepDescription (step) : juce::String();
+    return undoSteps.getRedoText();
 }
 
 juce::String ParamController::getStepDescription (const UndoEntry& step) const
 {
-    auto valueText = [this] (int index, float normalised)
-    {
-        const auto& parameter = getParameter (index);
-        auto text = parameter.getTextForNormalised (normalised);
-        const auto unit = parameter.getUnit();
-        if (unit.isNotEmpty())
-            text << " " << unit;
-        return text;
-    };
-
-    switch (step.kind)
-    {
-        case UndoEntry::parameterChange:
-            return "Change " + quoted (getParameter (step.parameterIndex).getName())
-                 + " parameter value back to " + valueText (step.parameterIndex, step.oldValue);
-
-        case UndoEntry::presetSwitch:
-        {
-            const auto name = manager->isValidSlot (step.presetIndex) ? manager->getSlot (step.presetIndex).name
-                                                                      : juce::String();
-            return "Change the current preset back to " + quoted (name);
-        }
-
-        case UndoEntry::presetValues:
-            return "Restore " + quoted (step.name) + " preset values";
-
-        case UndoEntry::abSwitch:
-            return juce::String ("Restore A/B back to ") + (step.abState ? "B" : "A");
-
-        case UndoEntry::copyAToB:
-            return step.initialState ? "Revert A>B to initial state"
-                                     : "Restore overwritten values by copy A>B operation";
-
-        case UndoEntry::copyBToA:
-            return step.initialState ? "Revert B>A to initial state"
-                                     : "Restore overwritten values by copy B>A operation";
-
-        case UndoEntry::presetName:
-            return "Restore the preset name back to " + quoted (step.name);
-
-        case UndoEntry::severalParameters:
-        {
-            juce::String text;
-            int described = 0;
-
-            for (const auto& entry : step.parameterValues)
-            {
-                text << (described == 0 ? "Change " : " and ")
-                     << quoted (getParameter (entry.first).getName())
-                     << " to " << valueText (entry.first, entry.second);
-
-                if (++described == maxStepDescriptionEntries)
-                {
-                    text << " <...>";
-                    break;
-                }
-            }
-
-            return text;
-        }
-
-        default:
-            return {};
-    }
+    return undoSteps.describe (step);
 }
 
 void ParamController::setClock (UndoHistory::Clock clock)
 {
     const juce::ScopedLock sl (lock);
-    undoHistory.setClock (std::move (clock));
+    undoSteps.getHistory().setClock (std::move (clock));
 }
 
 //==============================================================================

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/settings/SettingsAccess.h"
-#include "core/undo/UndoHistory.h"
-#include "core/presets/UserPresetFile.h"
 #include "core/params/ValueSmoother.h"
+#include "core/presets/ABStates.h"
+#include "core/presets/PresetStore.h"
+#include "core/settings/SettingsAccess.h"
+#include "core/undo/UndoOperations.h"
 
 #include <juce_core/juce_core.h>
 
@@ -30,16 +31,19 @@ constexpr uint32_t abSwitched = 0x40;
 constexpr uint32_t undone = 0x200;
 constexpr uint32_t redone = 0x400;
 constexpr uint32_t constructed = 0x800;
-constexpr uint32_t energyFactorMigrated = 0x1000;
+constexpr uint32_t setWithoutUndo = 0x1000;
 }
 
 // The lock-holding front of the parameter model inside the processor: it owns
-// the ParamManager (parameters, preset slots, A/B states), the undo history and
-// one value smoother per parameter, and offers every operation that the
-// editor, the host adapters and the product make on parameters, presets and
-// A/B states. Every operation that changes the model holds the controller lock
-// (a recursive critical section) for its whole duration; operations that touch
-// the user preset file take the process-wide preset-file lock after it.
+// the ParamManager (parameters, preset slots, A/B states) and one value
+// smoother per parameter, and offers every operation that the editor, the host
+// adapters and the product make on parameters, presets and A/B states. The
+// undo work (UndoOperations), the preset-file work (PresetStore) and the A/B
+// work (ABStates) live in classes of their own; the controller holds the lock,
+// keeps the status flags and raises the change bits. Every operation that
+// changes the model holds the controller lock (a recursive critical section)
+// for its whole duration; operations that touch the user preset file take the
+// process-wide preset-file lock after it.
 //
 // Everything runs on the message thread except the change-bit word, which the
 // audio thread's flush may clear, and the ParamList accessors, which take no lock.
@@ -74,9 +78,11 @@ public:
     void beginParameterEdit (int index);
     void endParameterEdit (int index);
 
-    // Sets parameter 16 without undo and without the DSP-pending bit (the state
-    // migration raises that itself).
-    void setFilteredEnergyFactor (float normalisedValue);
+    // Sets a parameter without an undo step, without force and without the
+    // signal-path bit (a caller that needs the signal path to follow raises it
+    // itself), as a state migration does. Nothing when the value is unchanged
+    // or the index is outside the list.
+    void setParameterWithoutUndo (int index, float normalisedValue);
 
     // Accessors of the parameter list; no lock.
     int getIntValue (int index) const;
@@ -162,7 +168,7 @@ public:
     juce::String getRedoText() const;
     juce::String getStepDescription (const UndoEntry& step) const;
 
-    UndoHistory& getUndoHistory() noexcept { return undoHistory; }
+    UndoHistory& getUndoHistory() noexcept { return undoSteps.getHistory(); }
     // Millisecond clock for step times and the merge rules (tests inject one).
     void setClock (UndoHistory::Clock clock);
 
@@ -223,12 +229,7 @@ public:
 private:
     bool isValidIndex (int index) const;
     void recomputeFlags();
-    void recordPresetValuesStep();
-    UndoEntry makeInverseStep (const UndoEntry& step) const;
-    void applyUndoStep (const UndoEntry& step);
-    void setPlainValuesFromStep (const std::vector<double>& values);
-    std::vector<double> currentPlainValues() const;
-    bool revertCurrentPresetLocked();
+    bool selectWithSwitchStep (bool (ParamManager::*select)());
     void switchActiveState (bool toB);
     void copyActiveStateOver (bool toB);
     bool stepThroughHistory (bool forward);
@@ -238,15 +239,14 @@ private:
     juce::String fileName;
     juce::String filePath;
     SettingsAccess settings;
-    UserPresetFile presetFile;
+    UndoOperations undoSteps;
+    PresetStore presets;
+    ABStates abStates;
 
     std::atomic<bool> abInSync { false };
     std::atomic<bool> presetModified { false };
-    std::vector<bool> editInProgress;
-    std::atomic<bool> undoChanged { false };
     double smootherSampleRate = 0.0;
     std::vector<ValueSmoother> smoothers;
-    UndoHistory undoHistory;
     std::atomic<uint32_t> changeBits { ControllerChangeBits::constructed };
 
     bool hostOrderActive = false;

@@ -15,11 +15,6 @@
 
 namespace
 {
-const juce::String productName { "KVL Brackwater" };
-const juce::String configFileName { "KVL Brackwater.conf" };
-
-// The state element's tag: the product name without its spaces.
-const juce::String stateTag { "KVLBrackwater" };
 const juce::String currentPresetAttribute { "_Current_" };
 const juce::String logicalTag { "logical" };
 
@@ -67,13 +62,15 @@ void SableMoorLabsAudioProcessor::applyLatencyForHost()
 }
 
 //==============================================================================
-SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ParamManager* manager,
+SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity productIdentity,
+                                                          ParamManager* manager,
                                                           std::vector<DataInterface::Descriptor> remoteDescriptors,
                                                           const BusesProperties& buses,
                                                           std::vector<int> hostOrder)
     : juce::AudioProcessor (buses),
       DataInterface (getCallbackLock(), remoteDescriptors),
-      paramController (manager, configFileName)
+      identity (std::move (productIdentity)),
+      paramController (manager, identity.configFileName)
 {
     if (! hostOrder.empty())
         paramController.setHostOrder (hostOrder);
@@ -147,7 +144,7 @@ SableMoorLabsAudioProcessor::~SableMoorLabsAudioProcessor()
 //==============================================================================
 const juce::String SableMoorLabsAudioProcessor::getName() const
 {
-    return productName;
+    return identity.name;
 }
 
 void SableMoorLabsAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
@@ -586,7 +583,7 @@ void SableMoorLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 {
     refreshNameFromHost();
 
-    juce::XmlElement state (stateTag);
+    juce::XmlElement state (identity.stateTag);
     writeStateElement (state);
     copyXmlToBinary (state, destData);
 }
@@ -600,7 +597,7 @@ void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int siz
     // Always back to the defaults first: undecodable data leaves them.
     paramController.resetToDefaults();
 
-    if (state != nullptr && state->hasTagName (stateTag))
+    if (state != nullptr && state->hasTagName (identity.stateTag))
     {
         applyStateElement (*state);
         paramController.refreshStatusFlags();
@@ -636,7 +633,7 @@ void SableMoorLabsAudioProcessor::setInstanceName (const juce::String& name, boo
 
     if (unique)
     {
-        const auto base = name.isEmpty() ? productName : name;
+        const auto base = name.isEmpty() ? identity.name : name;
 
         for (int n = 1; n <= maxNameSuffix; ++n)
         {
@@ -721,7 +718,7 @@ void SableMoorLabsAudioProcessor::refreshNameFromHost()
     const auto name = reaperApi->getTakeOrTrackName();
 
     if (name.isNotEmpty())
-        setInstanceName (productName + " \"" + name + "\"", true);
+        setInstanceName (identity.name + " \"" + name + "\"", true);
 }
 
 juce::pointer_sized_int SableMoorLabsAudioProcessor::handleVstManufacturerSpecific (juce::int32 index,

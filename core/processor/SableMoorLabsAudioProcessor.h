@@ -7,9 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/processor/DataInterface.h"
 #include "core/params/GlobalParamList.h"
 #include "core/params/ParamController.h"
+#include "core/processor/DataInterface.h"
+#include "core/processor/ProductIdentity.h"
 
 class ParamManager;
 class ReaperApi;
@@ -49,10 +50,12 @@ public:
         std::function<void()> step;
     };
 
+    // identity: who the product is (name, config file, state tag, version).
     // manager: the product's filled parameter manager (the controller owns it).
     // hostOrder: internal parameter indices in host order, or empty when the
     // host sees the internal order.
-    SableMoorLabsAudioProcessor (ParamManager* manager,
+    SableMoorLabsAudioProcessor (ProductIdentity identity,
+                                 ParamManager* manager,
                                  std::vector<DataInterface::Descriptor> descriptors,
                                  const BusesProperties& buses,
                                  std::vector<int> hostOrder = {});
@@ -172,7 +175,8 @@ public:
     const ParamController& getParamController() const noexcept { return paramController; }
     GlobalParamList& getGlobalParams() noexcept { return globalParams; }
     juce::XmlElement& getSizeElement() noexcept { return sizeElement; }
-    const juce::String& getVersionText() const noexcept { return versionText; }
+    const ProductIdentity& getIdentity() const noexcept { return identity; }
+    const juce::String& getVersionText() const noexcept { return identity.version; }
     double getProcessorSampleRate() const noexcept { return sampleRate; }
     bool isPrepared() const noexcept { return prepared.load(); }
     bool getAlwaysHighestQuality() const noexcept { return alwaysHighestQuality; }
@@ -209,13 +213,13 @@ private:
     void attachReaper (std::unique_ptr<ReaperApi> api);
     bool nameTakenByOther (const juce::String& name) const;
 
+    const ProductIdentity identity;
     ParamController paramController;
     GlobalParamList globalParams;
     SableMoorLabsAudioProcessorParameter* bypassAdapter = nullptr;
     std::vector<SableMoorLabsAudioProcessorParameter*> hostAdapters;
     double sampleRate = 44100.0;
     std::atomic<bool> prepared { false };
-    juce::String versionText { "1.1.0" };
     int flushCounter = 0;
     std::vector<int> priorityIndices;
     std::atomic<int> latencySamples { 0 };

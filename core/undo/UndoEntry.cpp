@@ -2,17 +2,17 @@
 
 void UndoEntry::reset (uint32_t now)
 {
-    *this = UndoEntry();
+    step = std::monostate();
     time = now;
 }
 
 bool UndoEntry::coversParameter (int i) const
 {
-    if (kind == parameterChange)
-        return parameterIndex == i;
+    if (const auto* change = getIf<UndoStep::ParameterChange>())
+        return change->parameterIndex == i;
 
-    if (kind == severalParameters)
-        return parameterValues.count (i) != 0;
+    if (const auto* several = getIf<UndoStep::SeveralParameters>())
+        return several->parameterValues.count (i) != 0;
 
     return false;
 }

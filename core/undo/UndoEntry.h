@@ -4,44 +4,112 @@
 
 #include <cstdint>
 #include <map>
+#include <variant>
 #include <vector>
 
-// One step of the undo history: exactly what is needed to return to the state
-// before a change. Which fields a step uses depends on its kind.
+// The kinds of undo step, one type each: exactly what is needed to return to
+// the state before a change.
+namespace UndoStep
+{
+using AttributeMap = std::map<juce::String, juce::String>;
+
+// One parameter's normalised value to restore.
+struct ParameterChange
+{
+    int parameterIndex = 0;
+    float oldValue = 0.0f;
+
+    bool operator== (const ParameterChange&) const = default;
+};
+
+// The slot that was current before a preset selection.
+struct PresetSwitch
+{
+    int presetIndex = 0;
+
+    bool operator== (const PresetSwitch&) const = default;
+};
+
+// The plain values of every parameter, the current slot's name and the extra
+// attributes, as they were before a revert.
+struct PresetValues
+{
+    std::vector<double> values;
+    juce::String name;
+    AttributeMap extraAttributes;
+
+    bool operator== (const PresetValues&) const = default;
+};
+
+// The A/B selector before a switch (false A, true B).
+struct ABSwitch
+{
+    bool abState = false;
+
+    bool operator== (const ABSwitch&) const = default;
+};
+
+// What a copy of one A/B state over the other overwrote. initialState: A and
+// B were still linked before the copy, and undoing it only relinks them; the
+// values and attributes of the overwritten state are kept only otherwise.
+struct StateCopy
+{
+    bool initialState = false;
+    std::vector<double> values;
+    AttributeMap extraAttributes;
+
+    bool operator== (const StateCopy&) const = default;
+};
+
+struct CopyAToB : StateCopy {};  // B was overwritten
+struct CopyBToA : StateCopy {};  // A was overwritten
+
+// The current slot's name before a rename.
+struct PresetName
+{
+    juce::String name;
+
+    bool operator== (const PresetName&) const = default;
+};
+
+// Normalised values of several parameters to restore, by parameter index: a
+// parameter change into which changes of other parameters were merged.
+struct SeveralParameters
+{
+    std::map<int, float> parameterValues;
+
+    bool operator== (const SeveralParameters&) const = default;
+};
+
+// std::monostate: an empty or removed step.
+using Any = std::variant<std::monostate, ParameterChange, PresetSwitch, PresetValues, ABSwitch,
+                         CopyAToB, CopyBToA, PresetName, SeveralParameters>;
+} // namespace UndoStep
+
+// One entry of the undo history: a step and the millisecond counter reading
+// when it was made or last refreshed.
 struct UndoEntry
 {
-    enum Kind
-    {
-        empty = 0,             // empty or removed
-        parameterChange = 1,   // parameterIndex, oldValue
-        presetSwitch = 2,      // presetIndex: the slot that was current before
-        presetValues = 3,      // values, name, extraAttributes
-        abSwitch = 4,          // abState: the A/B selector before (false A, true B)
-        copyAToB = 5,          // initialState; values and extraAttributes of B when not linked
-        copyBToA = 6,          // initialState; values and extraAttributes of A when not linked
-        presetName = 7,        // name: the old name
-        severalParameters = 8  // parameterValues
-    };
-
-    using AttributeMap = std::map<juce::String, juce::String>;
+    using AttributeMap = UndoStep::AttributeMap;
 
     UndoEntry() = default;
+    UndoEntry (UndoStep::Any stepToHold, uint32_t madeAt) : step (std::move (stepToHold)), time (madeAt) {}
 
     // Back to the empty step, stamped with the given time.
     void reset (uint32_t now);
 
-    // True for a kind 1 step of parameter i or a kind 8 step that holds i.
+    bool isEmpty() const noexcept { return std::holds_alternative<std::monostate> (step); }
+
+    template <typename Kind>
+    bool is() const noexcept { return std::holds_alternative<Kind> (step); }
+
+    // The step as that kind, or nullptr when it is another.
+    template <typename Kind>
+    const Kind* getIf() const noexcept { return std::get_if<Kind> (&step); }
+
+    // True for a change of parameter i or a several-parameters step that holds i.
     bool coversParameter (int i) const;
 
-    int kind = empty;
+    UndoStep::Any step;
     uint32_t time = 0;
-    int parameterIndex = 0;
-    float oldValue = 0.0f;
-    std::vector<double> values;
-    int presetIndex = 0;
-    bool abState = false;
-    bool initialState = false;
-    std::map<int, float> parameterValues;
-    AttributeMap extraAttributes;
-    juce::String name;
 };

@@ -2,6 +2,27 @@
 
 #include <vector>
 
+namespace
+{
+UndoStep::StateCopy makeStateCopy (const std::vector<double>& values, const UndoEntry::AttributeMap& extraAttributes,
+                                   bool linked)
+{
+    // While A and B are linked, undoing the copy only relinks them: nothing to keep.
+    if (linked)
+        return { true, {}, {} };
+
+    return { false, values, extraAttributes };
+}
+
+// Steps that change the values or the name of the slot that was current when
+// they were made.
+bool belongsToItsPreset (const UndoEntry& entry)
+{
+    return entry.is<UndoStep::ParameterChange>() || entry.is<UndoStep::PresetValues>()
+        || entry.is<UndoStep::PresetName>() || entry.is<UndoStep::SeveralParameters>();
+}
+} // namespace
+
 UndoHistory::UndoHistory (int count)
     : parameterCount (count),
       clock ([] { return (uint32_t) juce::Time::getMillisecondCounter(); })
@@ -21,14 +42,6 @@ uint32_t UndoHistory::now() const
     return clock();
 }
 
-UndoEntry UndoHistory::makeStep (int kind) const
-{
-    UndoEntry step;
-    step.reset (now());
-    step.kind = kind;
-    return step;
-}
-
 void UndoHistory::pushStep (const UndoEntry& step)
 {
     top = cursor;
@@ -40,69 +53,45 @@ void UndoHistory::pushStep (const UndoEntry& step)
         start = wrap (start + 1);
 }
 
+void UndoHistory::push (UndoStep::Any step)
+{
+    pushStep (UndoEntry (std::move (step), now()));
+}
+
 void UndoHistory::pushParameterChange (int parameterIndex, float normalisedValue)
 {
-    auto step = makeStep (UndoEntry::parameterChange);
-    step.parameterIndex = parameterIndex;
-    step.oldValue = normalisedValue;
-    pushStep (step);
+    push (UndoStep::ParameterChange { parameterIndex, normalisedValue });
 }
 
 void UndoHistory::pushPresetSwitch (int slotIndex)
 {
-    auto step = makeStep (UndoEntry::presetSwitch);
-    step.presetIndex = slotIndex;
-    pushStep (step);
+    push (UndoStep::PresetSwitch { slotIndex });
 }
 
 void UndoHistory::pushPresetValues (const juce::String& name, const std::vector<double>& values,
                                     const UndoEntry::AttributeMap& extraAttributes)
 {
-    auto step = makeStep (UndoEntry::presetValues);
-    step.name = name;
-    step.values = values;
-    step.extraAttributes = extraAttributes;
-    pushStep (step);
+    push (UndoStep::PresetValues { values, name, extraAttributes });
 }
 
 void UndoHistory::pushABSwitch (bool stateB)
 {
-    auto step = makeStep (UndoEntry::abSwitch);
-    step.abState = stateB;
-    pushStep (step);
-}
-
-UndoEntry UndoHistory::makeCopyStep (int kind, const std::vector<double>& values,
-                                     const UndoEntry::AttributeMap& extraAttributes, bool linked) const
-{
-    auto step = makeStep (kind);
-    step.initialState = linked;
-
-    // While A and B are linked, undoing the copy only relinks them: nothing to keep.
-    if (! linked)
-    {
-        step.values = values;
-        step.extraAttributes = extraAttributes;
-    }
-
-    return step;
+    push (UndoStep::ABSwitch { stateB });
 }
 
 void UndoHistory::pushCopyAToB (const std::vector<double>& values, const UndoEntry::AttributeMap& extraAttributes, bool linked)
 {
-    pushStep (makeCopyStep (UndoEntry::copyAToB, values, extraAttributes, linked));
+    push (UndoStep::CopyAToB { makeStateCopy (values, extraAttributes, linked) });
 }
 
 void UndoHistory::pushCopyBToA (const std::vector<double>& values, const UndoEntry::AttributeMap& extraAttributes, bool linked)
 {
-    pushStep (makeCopyStep (UndoEntry::copyBToA, values, extraAttributes, linked));
+    push (UndoStep::CopyBToA { makeStateCopy (values, extraAttributes, linked) });
 }
 
 void UndoHistory::pushRename (const juce::String& name)
 {
-    auto step = makeStep (UndoEntry::presetName);
-    step.name = name;
-    pushStep (step);
+    push (UndoStep::PresetName { name });
 }
 
 void UndoHistory::popNewestStep()
@@ -127,21 +116,15 @@ bool UndoHistory::mergeIntoNewestStep (int parameterIndex, float normalisedValue
     if (cursor == start)
         return false;
 
-    auto& step = entries[(size_t) wrap (cursor - 1)];
+    auto& entry = newestStep();
 
-    if (step.kind == UndoEntry::parameterChange && step.parameterIndex != parameterIndex)
-    {
-        step.kind = UndoEntry::severalParameters;
-        step.parameterValues.clear();
-        step.parameterValues[step.parameterIndex] = step.oldValue;
-        step.parameterIndex = 0;
-        step.oldValue = 0.0f;
-    }
+    if (const auto* change = entry.getIf<UndoStep::ParameterChange>(); change != nullptr && change->parameterIndex != parameterIndex)
+        entry.step = UndoStep::SeveralParameters { { { change->parameterIndex, change->oldValue } } };
 
-    if (step.kind == UndoEntry::severalParameters)
-        step.parameterValues.emplace (parameterIndex, normalisedValue); // the first value recorded wins
+    if (auto* several = std::get_if<UndoStep::SeveralParameters> (&entry.step))
+        several->parameterValues.emplace (parameterIndex, normalisedValue); // the first value recorded wins
 
-    step.time = now();
+    entry.time = now();
     return true;
 }
 
@@ -150,7 +133,7 @@ bool UndoHistory::touchNewestStep()
     if (cursor == start)
         return false;
 
-    entries[(size_t) wrap (cursor - 1)].time = now();
+    newestStep().time = now();
     return true;
 }
 
@@ -200,32 +183,24 @@ int UndoHistory::removeStepsOfPreset (int slotIndex)
     const int count = getUndoCount();
     auto at = [this] (int stepsBack) -> UndoEntry& { return entries[(size_t) wrap (cursor - 1 - stepsBack)]; };
 
-    // Newest to oldest, tracking the slot that was current when each step was made.
+    // Newest to oldest, tracking the slot that was current when each step was
+    // made: a switch tells which slot was current before it. A/B steps stay.
     int current = slotIndex;
     for (int n = 0; n < count; ++n)
     {
-        auto& step = at (n);
+        auto& entry = at (n);
 
-        switch (step.kind)
+        if (const auto* presetSwitch = entry.getIf<UndoStep::PresetSwitch>())
         {
-            case UndoEntry::presetSwitch:
-                current = step.presetIndex;
-                if (current == slotIndex)
-                    step.kind = UndoEntry::empty;
-                else if (answer < 0)
-                    answer = current;
-                break;
-
-            case UndoEntry::parameterChange:
-            case UndoEntry::presetValues:
-            case UndoEntry::presetName:
-            case UndoEntry::severalParameters:
-                if (current == slotIndex)
-                    step.kind = UndoEntry::empty;
-                break;
-
-            default:
-                break;
+            current = presetSwitch->presetIndex;
+            if (current == slotIndex)
+                entry.reset (entry.time);
+            else if (answer < 0)
+                answer = current;
+        }
+        else if (belongsToItsPreset (entry) && current == slotIndex)
+        {
+            entry.reset (entry.time);
         }
     }
 
@@ -234,25 +209,27 @@ int UndoHistory::removeStepsOfPreset (int slotIndex)
     int target = slotIndex;
     for (int n = 0; n < count; ++n)
     {
-        auto& step = at (n);
+        auto& entry = at (n);
+        const auto* presetSwitch = entry.getIf<UndoStep::PresetSwitch>();
 
-        if (step.kind != UndoEntry::presetSwitch)
+        if (presetSwitch == nullptr)
             continue;
 
-        if (step.presetIndex == target)
-            step.kind = UndoEntry::empty;
+        if (presetSwitch->presetIndex == target)
+            entry.reset (entry.time);
         else
-            target = step.presetIndex;
+            target = presetSwitch->presetIndex;
     }
 
     std::vector<UndoEntry> kept;
     kept.reserve ((size_t) count);
     for (int n = count - 1; n >= 0; --n)
-        if (at (n).kind != UndoEntry::empty)
+        if (! at (n).isEmpty())
             kept.push_back (at (n));
 
-    if (! kept.empty() && kept.back().kind == UndoEntry::presetSwitch && kept.back().presetIndex == answer)
-        kept.pop_back();
+    if (! kept.empty())
+        if (const auto* last = kept.back().getIf<UndoStep::PresetSwitch>(); last != nullptr && last->presetIndex == answer)
+            kept.pop_back();
 
     const auto stamp = now();
     for (auto& entry : entries)

@@ -39,6 +39,8 @@ public:
     void pushPresetValues (const juce::String& name, const std::vector<double>& values,
                            const UndoEntry::AttributeMap& extraAttributes);
     void pushABSwitch (bool stateB);
+    // The values and attributes of the overwritten state are kept only when
+    // A and B are not linked.
     void pushCopyAToB (const std::vector<double>& values, const UndoEntry::AttributeMap& extraAttributes, bool linked);
     void pushCopyBToA (const std::vector<double>& values, const UndoEntry::AttributeMap& extraAttributes, bool linked);
     void pushRename (const juce::String& name);
@@ -47,8 +49,9 @@ public:
     void popNewestStep();
 
     // Merges a parameter into the newest undoable step and refreshes its time:
-    // a kind 1 step of another parameter becomes a kind 8 step; in a kind 8 step
-    // the value recorded first wins. False when there is no undoable step.
+    // a change of another parameter becomes a several-parameters step, in which
+    // the value recorded first for a parameter wins. False when there is no
+    // undoable step.
     bool mergeIntoNewestStep (int parameterIndex, float normalisedValue);
 
     // Refreshes the time of the newest undoable step; false when there is none.
@@ -78,9 +81,8 @@ public:
 
 private:
     static int wrap (int index) noexcept { return ((index % capacity) + capacity) % capacity; }
-    UndoEntry makeStep (int kind) const;
-    UndoEntry makeCopyStep (int kind, const std::vector<double>& values,
-                            const UndoEntry::AttributeMap& extraAttributes, bool linked) const;
+    void push (UndoStep::Any step);
+    UndoEntry& newestStep() { return entries[(size_t) wrap (cursor - 1)]; }
 
     std::array<UndoEntry, capacity> entries;
     int parameterCount;

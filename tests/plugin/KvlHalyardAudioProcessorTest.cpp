@@ -459,3 +459,15 @@ TEST (ProcessorMonoPath, MonoInputPassesUnfilteredDelayedByTheLatency)
         mismatches += buffer.getSample (0, i) == (i < 6615 ? 0.0 : input.getSample (0, i - 6615)) ? 0 : 1;
     EXPECT_EQ (mismatches, 0);
 }
+
+TEST_F (ProcessorTest, TellsTheBaseWhoItIsFromTheBuild)
+{
+    const auto& identity = processor->getIdentity();
+    EXPECT_EQ (identity.name, "KVL Brackwater");
+    EXPECT_EQ (identity.configFileName, "KVL Brackwater.conf");
+    EXPECT_EQ (identity.stateTag, "KVLBrackwater");
+    EXPECT_EQ (identity.version, JucePlugin_VersionString);
+    EXPECT_EQ (processor->getName(), "KVL Brackwater");
+    EXPECT_EQ (processor->getVersionText(), JucePlugin_VersionString);
+    EXPECT_TRUE (processor->getParamController().getFileName() == identity.configFileName);
+}

@@ -79,7 +79,7 @@ TEST_F (ControllerTest, ChangesWithin50MsFormOneStepNamingEveryParameter)
     auto& history = controller->getUndoHistory();
     EXPECT_EQ (history.getUndoCount(), 1);
     ASSERT_NE (history.getNewestStep(), nullptr);
-    EXPECT_EQ (history.getNewestStep()->kind, UndoEntry::severalParameters);
+    EXPECT_TRUE (history.getNewestStep()->is<UndoStep::SeveralParameters>());
     EXPECT_EQ (controller->getUndoText(),
                "Change \"Mix\" to 100.0 % and \"Stereo Width\" to 0.0 dB and \"Filtered Energy Factor\" to 100.0 %");
 
@@ -196,19 +196,30 @@ TEST_F (ControllerTest, UnrecordedAndUnchangedEditsStillMarkThePreset)
     }
 }
 
-TEST_F (ControllerTest, EnergyFactorMigrationSetsNoUndoAndNoSignalPathBit)
+TEST_F (ControllerTest, SettingWithoutUndoRecordsNothingAndLeavesTheSignalPathBit)
 {
-    auto& parameter = controller->getParameter (filterEnergyFactorNew);
-    parameter.testAndClearChangeFlags (0xffff);
+    // The state migration's route for the energy factor, and any other parameter's.
+    for (const int index : { (int) filterEnergyFactorNew, (int) mix })
+    {
+        SCOPED_TRACE (index);
+        auto& parameter = controller->getParameter (index);
+        parameter.testAndClearChangeFlags (0xffff);
+        controller->clearChangeBits();
 
-    controller->setFilteredEnergyFactor (0.25f);
-    EXPECT_FLOAT_EQ (value (filterEnergyFactorNew), 0.25f);
-    EXPECT_FALSE (controller->canUndo());
-    EXPECT_EQ (parameter.getChangeFlags() & 0xffffu, 0xfffeu);
-    EXPECT_EQ (controller->getChangeBits(), ControllerChangeBits::energyFactorMigrated);
+        controller->setParameterWithoutUndo (index, 0.25f);
+        EXPECT_FLOAT_EQ (value (index), 0.25f);
+        EXPECT_FALSE (controller->canUndo());
+        EXPECT_EQ (parameter.getChangeFlags() & 0xffffu, 0xfffeu);
+        EXPECT_EQ (controller->getChangeBits(), ControllerChangeBits::setWithoutUndo);
+        EXPECT_TRUE (controller->isPresetModified());
+        EXPECT_FALSE (controller->isABInSync());
 
-    controller->clearChangeBits();
-    controller->setFilteredEnergyFactor (0.25f); // same value: nothing
+        controller->clearChangeBits();
+        controller->setParameterWithoutUndo (index, 0.25f); // same value: nothing
+        EXPECT_EQ (controller->getChangeBits(), 0u);
+    }
+
+    controller->setParameterWithoutUndo (KvlHalyardAudioProcessor::numParameters, 0.5f); // outside the list
     EXPECT_EQ (controller->getChangeBits(), 0u);
 }
 

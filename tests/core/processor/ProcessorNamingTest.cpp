@@ -133,3 +133,48 @@ TEST (ProcessorLifecycle, OnlyTheLastInstanceRunsTheRegisteredReleases)
     }
     EXPECT_EQ (releaseCalls, 2);
 }
+
+TEST (ProductIdentity, ConfigFileAndStateTagFollowTheName)
+{
+    struct Case
+    {
+        const char* name;
+        const char* configFile;
+        const char* stateTag;
+    };
+
+    const Case cases[] = {
+        { "KVL Brackwater", "KVL Brackwater.conf", "KVLBrackwater" },
+        { "Mono", "Mono.conf", "Mono" },
+        { " Two  Spaces ", " Two  Spaces .conf", "TwoSpaces" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto identity = ProductIdentity::forName (c.name, "2.0.1");
+        EXPECT_EQ (identity.name, c.name);
+        EXPECT_EQ (identity.configFileName, c.configFile);
+        EXPECT_EQ (identity.stateTag, c.stateTag);
+        EXPECT_EQ (identity.version, "2.0.1");
+    }
+}
+
+TEST (ProductIdentity, TheBaseNamesAndTagsAfterTheProduct)
+{
+    struct OtherProduct : TestProductProcessor
+    {
+        OtherProduct() : TestProductProcessor (ProductIdentity::forName ("Other Thing", "3.2.1")) {}
+    };
+
+    OtherProduct processor;
+    EXPECT_EQ (processor.getName(), "Other Thing");
+    EXPECT_EQ (processor.getInstanceName(), "Other Thing (1)");
+    EXPECT_EQ (processor.getVersionText(), "3.2.1");
+    EXPECT_EQ (processor.getParamController().getFileName(), "Other Thing.conf");
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "OtherThing");
+}

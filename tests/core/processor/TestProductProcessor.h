@@ -53,8 +53,15 @@ public:
         return manager;
     }
 
+    static ProductIdentity defaultIdentity() { return ProductIdentity::forName ("KVL Brackwater", "1.1.0"); }
+
     explicit TestProductProcessor (std::vector<int> hostOrder = {})
-        : SableMoorLabsAudioProcessor (createParamManager(), {},
+        : TestProductProcessor (defaultIdentity(), std::move (hostOrder))
+    {
+    }
+
+    explicit TestProductProcessor (ProductIdentity productIdentity, std::vector<int> hostOrder = {})
+        : SableMoorLabsAudioProcessor (std::move (productIdentity), createParamManager(), {},
                                        BusesProperties()
                                            .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true),

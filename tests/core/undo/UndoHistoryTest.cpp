@@ -39,7 +39,8 @@ TEST (UndoHistory, RingKeepsAtMost255UndoableStepsAndDropsTheOldest)
     }
     EXPECT_EQ (undone, 255);
     ASSERT_TRUE (h.history.getRedoStep (step));
-    EXPECT_FLOAT_EQ (step.oldValue, 1.0f / 1000.0f);
+    ASSERT_TRUE (step.is<UndoStep::ParameterChange>());
+    EXPECT_FLOAT_EQ (step.getIf<UndoStep::ParameterChange>()->oldValue, 1.0f / 1000.0f);
     EXPECT_EQ (h.history.getRedoCount(), 255);
     EXPECT_FALSE (h.history.retreatAndStore (step));
 }
@@ -61,8 +62,7 @@ TEST (UndoHistory, NewStepDiscardsRedoStepsAndPopTakesBackTheNewest)
 
     h.history.popNewestStep();
     ASSERT_TRUE (h.history.getUndoStep (step));
-    EXPECT_EQ (step.kind, UndoEntry::presetSwitch);
-    EXPECT_EQ (step.presetIndex, 0);
+    EXPECT_EQ (step.step, UndoStep::Any (UndoStep::PresetSwitch { 0 }));
 
     h.history.popNewestStep();
     h.history.popNewestStep(); // empty: nothing happens
@@ -79,7 +79,7 @@ TEST (UndoHistory, MergingTurnsAParameterStepIntoASeveralParametersStep)
     h.history.pushParameterChange (5, 1.0f);
     h.now += 10;
     ASSERT_TRUE (h.history.mergeIntoNewestStep (5, 0.2f)); // same parameter: unchanged but refreshed
-    EXPECT_EQ (h.history.getNewestStep()->kind, UndoEntry::parameterChange);
+    EXPECT_EQ (h.history.getNewestStep()->step, UndoStep::Any (UndoStep::ParameterChange { 5, 1.0f }));
     EXPECT_EQ (h.history.getNewestStep()->time, 5010u);
 
     h.now += 10;
@@ -90,11 +90,8 @@ TEST (UndoHistory, MergingTurnsAParameterStepIntoASeveralParametersStep)
 
     const auto* step = h.history.getNewestStep();
     ASSERT_NE (step, nullptr);
-    EXPECT_EQ (step->kind, UndoEntry::severalParameters);
-    EXPECT_EQ (step->parameterIndex, 0);
-    EXPECT_EQ (step->oldValue, 0.0f);
     const std::map<int, float> expected { { 0, 0.3f }, { 5, 1.0f }, { 13, 0.4f } };
-    EXPECT_EQ (step->parameterValues, expected);
+    EXPECT_EQ (step->step, UndoStep::Any (UndoStep::SeveralParameters { expected }));
     EXPECT_TRUE (step->coversParameter (13));
     EXPECT_FALSE (step->coversParameter (4));
     EXPECT_EQ (step->time, 5030u);
@@ -110,15 +107,18 @@ TEST (UndoHistory, CopyStepsKeepValuesOnlyWhenNotLinked)
     ClockedHistory h;
     const std::vector<double> values (17, 2.5);
     h.history.pushCopyAToB (values, { { "x", "1" } }, true);
-    EXPECT_TRUE (h.history.getNewestStep()->initialState);
-    EXPECT_TRUE (h.history.getNewestStep()->values.empty());
-    EXPECT_TRUE (h.history.getNewestStep()->extraAttributes.empty());
+    const auto* linked = h.history.getNewestStep()->getIf<UndoStep::CopyAToB>();
+    ASSERT_NE (linked, nullptr);
+    EXPECT_TRUE (linked->initialState);
+    EXPECT_TRUE (linked->values.empty());
+    EXPECT_TRUE (linked->extraAttributes.empty());
 
     h.history.pushCopyBToA (values, { { "x", "1" } }, false);
-    EXPECT_EQ (h.history.getNewestStep()->kind, UndoEntry::copyBToA);
-    EXPECT_FALSE (h.history.getNewestStep()->initialState);
-    EXPECT_EQ (h.history.getNewestStep()->values, values);
-    EXPECT_EQ (h.history.getNewestStep()->extraAttributes.at ("x"), "1");
+    const auto* unlinked = h.history.getNewestStep()->getIf<UndoStep::CopyBToA>();
+    ASSERT_NE (unlinked, nullptr);
+    EXPECT_FALSE (unlinked->initialState);
+    EXPECT_EQ (unlinked->values, values);
+    EXPECT_EQ (unlinked->extraAttributes.at ("x"), "1");
 }
 
 namespace
@@ -151,17 +151,19 @@ std::vector<std::string> tokensOf (const UndoHistory& history)
     UndoEntry step;
     while (copy.getUndoStep (step))
     {
-        std::string t;
-        switch (step.kind)
-        {
-            case UndoEntry::presetSwitch: t = "p" + std::to_string (step.presetIndex); break;
-            case UndoEntry::parameterChange: t = "e"; break;
-            case UndoEntry::presetValues: t = "v"; break;
-            case UndoEntry::presetName: t = "n"; break;
-            case UndoEntry::abSwitch: t = "ab"; break;
-            case UndoEntry::copyAToB: t = "c"; break;
-            default: t = "?"; break;
-        }
+        std::string t = "?";
+        if (const auto* presetSwitch = step.getIf<UndoStep::PresetSwitch>())
+            t = "p" + std::to_string (presetSwitch->presetIndex);
+        else if (step.is<UndoStep::ParameterChange>())
+            t = "e";
+        else if (step.is<UndoStep::PresetValues>())
+            t = "v";
+        else if (step.is<UndoStep::PresetName>())
+            t = "n";
+        else if (step.is<UndoStep::ABSwitch>())
+            t = "ab";
+        else if (step.is<UndoStep::CopyAToB>())
+            t = "c";
         tokens.insert (tokens.begin(), t);
         copy.retreatAndStore (step);
     }
