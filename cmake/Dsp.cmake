@@ -22,7 +22,10 @@ target_compile_definitions(brackwater_dsp_juce_headers INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_STANDALONE_APPLICATION=0
     JUCE_MODULE_AVAILABLE_juce_core=1
-    JUCE_MODULE_AVAILABLE_juce_audio_basics=1)
+    JUCE_MODULE_AVAILABLE_juce_audio_basics=1
+    # As JUCE marks the Debug build of its own modules (the two must agree).
+    $<$<CONFIG:Debug>:DEBUG=1>
+    $<$<CONFIG:Debug>:_DEBUG=1>)
 
 file(GLOB_RECURSE dsp_sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/dsp/*.cpp

@@ -5,6 +5,7 @@
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "core/params/ParamManager.h"
 #include "tests/common/AllocationCounter.h"
+#include "tests/dsp/analyser/FasterFFTAnalyzerTestProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -321,7 +322,13 @@ TEST_F (ProcessorTest, SpectraFlowOnlyWhileAnEditorIsOpen)
     EXPECT_EQ (spectrum.size() % 5, 0);
     EXPECT_GT (spectrum.size(), 0);
 
-    // Nothing newer: no answer.
+    // Nothing newer: no answer. The worker is stopped and the ring drained
+    // first, so no spectrum can complete between the two requests below.
+    auto& analyser = processor->getEngine().getAnalyser();
+    FasterFFTAnalyzerTestProbe::stopWorker (analyser);
+    while (FasterFFTAnalyzerTestProbe::cellsWaiting (analyser) > 0)
+        FasterFFTAnalyzerTestProbe::consume (analyser);
+    answer (DataId::spectrum); // takes whatever completed meanwhile
     EXPECT_TRUE (answer (DataId::spectrum).isVoid());
 
     processor->setEditorOpen (false);
