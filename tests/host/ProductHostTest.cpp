@@ -231,7 +231,8 @@ TEST_P (ProductThroughHost, MonoPassesUnfiltered)
 }
 
 // Minimum phase, slope 100 % (a fourth-order high-pass on the side), f0 100 Hz,
-// 48 kHz, mix 100 %. References: scipy.signal.butter(4, 100, 'high', fs=48000).
+// 48 kHz, mix 100 %. References: scipy.signal.butter(4, 100, 'high', fs=48000)
+// (tools/reference/low_end_engine.py).
 TEST_P (ProductThroughHost, SideBelowTheCrossoverIsRemovedAndAboveItKept)
 {
     auto plugin = load();

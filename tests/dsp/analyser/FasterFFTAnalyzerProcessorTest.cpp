@@ -138,7 +138,8 @@ TEST_P (AnalyserAtRate, SteadySineGivesTheWindowedBinPowers)
     // All these rates give a bin spacing of exactly 2 Hz. References for an
     // amplitude of 0.5 at 100 Hz, from numpy.fft.rfft of the periodic Hann
     // window scaled by 1 / (rms * N/2): 0.166666667 on the tone's bin,
-    // 0.0416666667 on both neighbours, below 1e-30 elsewhere.
+    // 0.0416666667 on both neighbours, rounding noise (about 1e-30) elsewhere
+    // (tools/reference/analyser.py).
     const double fs = GetParam();
     SynchronousAnalyser s (fs);
     auto sine = [fs] (int64_t i) { return 0.5 * std::sin (2.0 * M_PI * 100.0 * (double) i / fs); };
@@ -193,7 +194,8 @@ TEST_P (AnalyserAtRate, SteadySineGivesTheWindowedBinPowers)
 
 TEST_P (AnalyserAtRate, ConstantShowsAtZeroHertzScaledByTheWindow)
 {
-    // numpy: rfft(window)[0] = 1 / rms(Hann) = 1.632993161855452.
+    // numpy, scaled as above: rfft(window)[0] = 1 / rms(Hann) = 1.632993161855452
+    // (tools/reference/analyser.py).
     const double fs = GetParam();
     SynchronousAnalyser s (fs);
     const double d = 0.25;

@@ -11,7 +11,8 @@ namespace
 TEST (RealFft, OrderedLayoutMatchesNumpy)
 {
     // x[i] = ((37 i) mod 17 - 8) / 8 for i = 0..31; reference from
-    // numpy.fft.rfft(x), rearranged as [X0.re, X16.re, X1.re, X1.im, ..., X15.im].
+    // numpy.fft.rfft(x), rearranged as [X0.re, X16.re, X1.re, X1.im, ..., X15.im]
+    // (tools/reference/analyser.py).
     const std::vector<float> expected {
         -1.125f, 0.375f, -1.060600383754402f, -0.34159297874542505f, -2.7540064975730454f, 1.2437541880258522f,
         -1.2893579034349294f, -0.5468097121062725f, -4.755203820042827f, -0.9053300858899107f, -5.215845916607898f,

@@ -42,7 +42,7 @@ namespace
 
 TEST (MinimumPhaseCrossover, FullSlopeIsAFourthOrderButterworthOnTheSide)
 {
-    // Reference: scipy.signal.freqz(*scipy.signal.butter(4, 100, 'highpass', fs=48000),
+    // Reference (tools/reference/crossover.py): scipy.signal.freqz(*scipy.signal.butter(4, 100, 'highpass', fs=48000),
     // worN=[25, 50, 100, 200, 1000], fs=48000) → −48.1653, −24.0997, −3.0103, −0.0169, −0.0000 dB.
     struct Case { double hz, expectedDb; };
     const Case cases[] = { { 25, -48.165 }, { 50, -24.100 }, { 100, -3.010 }, { 200, -0.017 }, { 1000, 0.000 } };

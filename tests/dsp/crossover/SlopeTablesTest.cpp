@@ -134,7 +134,7 @@ TEST (SlopeTables, AllPassRowsFollowTheHighPassPhase)
         anchorFigure[k] = phaseMismatch (anchors[k]);
 
     // Sanity of the measurement against figures of the anchor rows computed offline
-    // (numpy on a 4001-point grid): 77.18°, 9.18°, 7.76°, 3.29°.
+    // (numpy on a 4001-point grid, tools/reference/crossover.py): 77.18°, 9.18°, 7.76°, 3.29°.
     EXPECT_NEAR (anchorFigure[0], 77.18, 0.1);
     EXPECT_NEAR (anchorFigure[1], 9.18, 0.1);
     EXPECT_NEAR (anchorFigure[2], 7.76, 0.1);

@@ -1,5 +1,6 @@
 // The low-end engine end to end: audio in, audio out, with references computed
-// independently (scipy, offline) or given as figures of the product.
+// independently (scipy, tools/reference/low_end_engine.py) or given as figures
+// of the product.
 
 #include "dsp/engine/LowEndEngine.h"
 #include "tests/common/AllocationCounter.h"

@@ -38,6 +38,7 @@ namespace
 TEST (FilterDesigns, LowPassMatchesButterworthAndSettlesAtOne)
 {
     // scipy.signal.butter(2, 0.5): b = [0.29289322, 0.58578644, 0.29289322], a = [1, 0, 0.17157288]
+    // (this file's references: tools/reference/filter_primitives.py)
     const auto lp = designLowPass (0.25, 1.0 / std::sqrt (2.0));
     EXPECT_NEAR (lp.b0, 0.29289322, 1e-8);
     EXPECT_NEAR (lp.b1, 0.58578644, 1e-8);

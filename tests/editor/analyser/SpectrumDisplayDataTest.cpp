@@ -53,7 +53,7 @@ protected:
 
 TEST_F (DisplayData, FrequencyTableIsLinearBinsThenLogarithmic)
 {
-    // Reference values from the same construction in Python.
+    // Reference values: tools/reference/spectrum_display_data.py.
     const auto& f = data.getFrequencies();
     ASSERT_EQ (f.size(), 480u);
     EXPECT_DOUBLE_EQ (f[0], 6.0);
@@ -87,7 +87,7 @@ TEST_F (DisplayData, FrequencyTableIsLinearBinsThenLogarithmic)
 
 TEST (SpectrumDisplayData, TiltCurveValues)
 {
-    // |D/N| of the RIAA-shaped tilt normalised at 1 kHz, computed in Python.
+    // |D/N| of the RIAA-shaped tilt normalised at 1 kHz (tools/reference/spectrum_display_data.py).
     const struct { double hz, decibels; } cases[] = {
         { 6.0, 24.587340 }, { 20.0, 14.705252 }, { 50.0, 9.074934 }, { 100.0, 6.911540 },
         { 500.0, 3.372997 }, { 1000.0, 0.0 },    { 2000.0, -3.432059 },
@@ -153,7 +153,7 @@ TEST_F (DisplayData, BandMeansIntegrateThePiecewiseLinearSpectrum)
 
 TEST (SpectrumDisplayData, TimeSmoothingCoefficientsPerFrameRate)
 {
-    // First-order bilinear low-pass at 1 / (2 pi 0.05 s); Python:
+    // First-order bilinear low-pass at 1 / (2 pi 0.05 s); tools/reference/spectrum_display_data.py:
     // 25 fps: b0 = b1 = 0.2971571786890621, c2 = 0.40568564262187584
     // 100 fps: b0 = b1 = 0.09118559528373989, c2 = 0.8176288094325203
     const struct { double fps, b0, c2; } cases[] = {
