@@ -367,7 +367,7 @@ void KvlHalyardAudioProcessor::getData (int id, juce::var& out)
 void KvlHalyardAudioProcessor::setData (int id, const juce::var&)
 {
     // A new editor asks for the filter curve to be handed over again.
-    if (id == 0)
+    if (id == controlMessageId)
         engine.markFilterCurveChanged();
 }
 

@@ -52,7 +52,7 @@ juce::XmlElement* findFirstElementOf (juce::XmlElement& presets, int programNumb
 }
 
 // The slots a stored element may fill: the Default and the user slots. The
-// factory presets 1 to 7 come only from the program.
+// factory presets after the Default come only from the program.
 bool isStorableSlot (const ParamManager& manager, int slotIndex)
 {
     return slotIndex == 0

@@ -211,12 +211,12 @@ void DataInterface::sendControlMessage (const juce::var& value)
     if (link == nullptr)
     {
         const juce::ScopedLock callbackLock (*ownerLock);
-        setData (0, value);
+        setData (controlMessageId, value);
         return;
     }
 
     juce::Array<juce::var> message;
-    message.add (0);
+    message.add (controlMessageId);
     message.add (value);
     const juce::var payload (message);
 

@@ -66,7 +66,9 @@ public:
     //==========================================================================
     // Product hooks. getData answers a request (a void answer means nothing
     // new); it runs on the audio thread between chunks, or on the message
-    // thread under ownerLock. setData acts on a control message.
+    // thread under ownerLock. setData acts on a control message, which the
+    // editor sends with the id controlMessageId.
+    static constexpr int controlMessageId = 0;
     virtual void getData (int id, juce::var& out);
     virtual void setData (int id, const juce::var& value);
 
@@ -74,8 +76,8 @@ public:
     // Editor side (message thread)
 
     // Clears the id's ready bit and raises its request; returns the previous
-    // request flag (1 when a request was already pending). Ids outside
-    // 0 … 6 are ignored and return 0.
+    // request flag (1 when a request was already pending). Ids that
+    // DataId::isValid rejects are ignored and return 0.
     int requestData (int id);
     bool hasPendingRequests() const;
 
@@ -87,11 +89,11 @@ public:
     // so the slots and ready bits may be read.
     bool pollReplies();
 
-    // Passes a control message to the product (setData with id 0).
+    // Passes a control message to the product (setData with controlMessageId).
     void sendControlMessage (const juce::var& value);
 
     bool isReady (int id) const;
-    // The last answer for an id (void for ids outside 0 … 6).
+    // The last answer for an id (void for an id DataId::isValid rejects).
     const juce::var& getSlot (int id) const;
     // The spectrum slot as numbers: false (and out emptied) when it holds no array.
     bool readDoubleArray (std::vector<double>& out) const;

@@ -200,9 +200,9 @@ bool FasterFFTAnalyzerProcessor::pushSamples (const SampleType* samples, int num
 {
     bool allStored = true;
 
-    for (int done = 0; done < numSamples; done += AnalyzerSampleRing::samplesPerCell)
+    for (int done = 0; done < numSamples; done += AnalyserSampleRing::samplesPerCell)
     {
-        const int count = std::min (AnalyzerSampleRing::samplesPerCell, numSamples - done);
+        const int count = std::min (AnalyserSampleRing::samplesPerCell, numSamples - done);
 
         if (! worker.ring.push (samples + done, count))
             allStored = false;

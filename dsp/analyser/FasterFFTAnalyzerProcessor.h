@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/analyser/AlignedAllocator.h"
-#include "dsp/analyser/AnalyzerSampleRing.h"
+#include "dsp/analyser/AnalyserSampleRing.h"
 #include "dsp/analyser/StftFramer.h"
 
 #include <juce_core/juce_core.h>
@@ -31,7 +31,7 @@ class FasterFFTAnalyzerProcessor
 {
 public:
     using FloatArray = StftFramer::FloatArray;
-    using SampleCell = AnalyzerSampleRing::SampleCell;
+    using SampleCell = AnalyserSampleRing::SampleCell;
 
     static constexpr int primaryOverlap = 10;
     static constexpr int secondaryOverlap = 5;
@@ -53,7 +53,7 @@ public:
     // size.
     void prepare (double sampleRate, double requestedBinWidth);
 
-    // Audio thread: stores one chunk (at most AnalyzerSampleRing::samplesPerCell
+    // Audio thread: stores one chunk (at most AnalyserSampleRing::samplesPerCell
     // samples; longer chunks take several cells) and wakes the worker. Never
     // blocks; a chunk that finds the ring full is dropped (result false). The
     // wake-up is sent in any case.
@@ -90,7 +90,7 @@ public:
 
         void run() override;
 
-        AnalyzerSampleRing ring;
+        AnalyserSampleRing ring;
 
     private:
         FasterFFTAnalyzerProcessor& owner;

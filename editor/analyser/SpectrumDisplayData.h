@@ -47,8 +47,8 @@ public:
     // 0 none, 1 one octave, 2 one third, 3 one sixth, 4 one twelfth.
     void setSmoothingMode (int mode);
 
-    // mode 4 is the tilt; otherwise a slope in dB per octave around the
-    // reference frequency (nothing at a slope of 0).
+    // weightingTilt is the low-end tilt; otherwise a slope in dB per octave
+    // around the reference frequency (nothing at a slope of 0).
     void setWeighting (int mode, double slope, double reference);
 
     // Which complex value of each spectrum point is read: 1 the first, 2 the

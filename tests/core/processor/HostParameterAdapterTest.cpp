@@ -46,7 +46,7 @@ TEST (HostParameterAdapter, ReportsKindsFlagsAndTexts)
     EXPECT_EQ (mode.getCurrentValueAsText(), "Raw");
 
     EXPECT_TRUE (hostParameter (processor, T::mix).isOrientationInverted());
-    EXPECT_FALSE (hostParameter (processor, T::trim).isAutomatable()); // flags 0x14
+    EXPECT_FALSE (hostParameter (processor, T::trim).isAutomatable()); // notAutomatable | noUndo
     EXPECT_TRUE (hostParameter (processor, T::focus).isMetaParameter());
 }
 

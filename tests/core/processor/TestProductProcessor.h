@@ -21,7 +21,7 @@ public:
         bypass,     // the bypass switch
         mode,       // "Raw|1/12 oct|1/3 oct"
         mix,        // 0..100 %, inverted
-        trim,       // not automatable, no undo (flags 0x14)
+        trim,       // not automatable, kept out of undo
         focus,      // a priority parameter
         numParameters
     };

@@ -1,11 +1,11 @@
-#include "dsp/analyser/AnalyzerSampleRing.h"
+#include "dsp/analyser/AnalyserSampleRing.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 // Moves both indices to `position` on an empty ring.
-void advanceEmptyRingTo (AnalyzerSampleRing& ring, int position)
+void advanceEmptyRingTo (AnalyserSampleRing& ring, int position)
 {
     const double sample = 0.0;
 
@@ -16,9 +16,9 @@ void advanceEmptyRingTo (AnalyzerSampleRing& ring, int position)
     }
 }
 
-TEST (AnalyzerSampleRing, HoldsCapacityMinusOneChunksThenDrops)
+TEST (AnalyserSampleRing, HoldsCapacityMinusOneChunksThenDrops)
 {
-    AnalyzerSampleRing ring;
+    AnalyserSampleRing ring;
     ASSERT_EQ (ring.getCapacity(), 4096);
 
     // readIndex 5, writeIndex 4 after the fill: full.
@@ -39,9 +39,9 @@ TEST (AnalyzerSampleRing, HoldsCapacityMinusOneChunksThenDrops)
     EXPECT_FALSE (ring.push (chunk, 32));
 }
 
-TEST (AnalyzerSampleRing, ReadsUpToTheEndOfStorageThenWrapsAround)
+TEST (AnalyserSampleRing, ReadsUpToTheEndOfStorageThenWrapsAround)
 {
-    AnalyzerSampleRing ring;
+    AnalyserSampleRing ring;
     advanceEmptyRingTo (ring, 4000);
 
     for (int i = 0; i < 106; ++i) // writeIndex ends at 10
@@ -65,9 +65,9 @@ TEST (AnalyzerSampleRing, ReadsUpToTheEndOfStorageThenWrapsAround)
     EXPECT_EQ (ring.getReadable (4).count, 4);
 }
 
-TEST (AnalyzerSampleRing, StoresSamplesAsFloatWithTheirCount)
+TEST (AnalyserSampleRing, StoresSamplesAsFloatWithTheirCount)
 {
-    AnalyzerSampleRing ring;
+    AnalyserSampleRing ring;
     const double chunk[3] = { 0.5, -0.25, 1.0e-3 };
     ASSERT_TRUE (ring.push (chunk, 3));
 
@@ -81,6 +81,6 @@ TEST (AnalyzerSampleRing, StoresSamplesAsFloatWithTheirCount)
     double longChunk[40] = {};
     ASSERT_TRUE (ring.push (longChunk, 40));
     ring.release (1);
-    EXPECT_EQ (ring.getCell (ring.getReadable (1).first).count, AnalyzerSampleRing::samplesPerCell);
+    EXPECT_EQ (ring.getCell (ring.getReadable (1).first).count, AnalyserSampleRing::samplesPerCell);
 }
 } // namespace

@@ -91,21 +91,21 @@ void runHops (benchmark::State& state, bool requestSpectra)
     state.counters["fft_size"] = analyser.getFftSize();
 }
 
-void BM_AnalyzerWorkerPerSpectrum (benchmark::State& state)
+void BM_AnalyserWorkerPerSpectrum (benchmark::State& state)
 {
     runHops (state, true);
 }
-BENCHMARK (BM_AnalyzerWorkerPerSpectrum)->Arg (48000)->Arg (192000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_AnalyserWorkerPerSpectrum)->Arg (48000)->Arg (192000)->Unit (benchmark::kMicrosecond);
 
-void BM_AnalyzerWorkerPerHopUnwatched (benchmark::State& state)
+void BM_AnalyserWorkerPerHopUnwatched (benchmark::State& state)
 {
     runHops (state, false);
 }
-BENCHMARK (BM_AnalyzerWorkerPerHopUnwatched)->Arg (48000)->Arg (192000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_AnalyserWorkerPerHopUnwatched)->Arg (48000)->Arg (192000)->Unit (benchmark::kMicrosecond);
 
 // The audio thread's part: one chunk into the ring plus the wake-up, with
 // the worker running and consuming concurrently.
-void BM_AnalyzerFeedChunk (benchmark::State& state)
+void BM_AnalyserFeedChunk (benchmark::State& state)
 {
     const double sampleRate = 48000.0;
     FasterFFTAnalyzerProcessor analyser;
@@ -123,5 +123,5 @@ void BM_AnalyzerFeedChunk (benchmark::State& state)
 
     load.report (state, 32.0 / sampleRate);
 }
-BENCHMARK (BM_AnalyzerFeedChunk);
+BENCHMARK (BM_AnalyserFeedChunk);
 } // namespace

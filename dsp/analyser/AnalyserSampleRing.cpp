@@ -1,8 +1,8 @@
-#include "dsp/analyser/AnalyzerSampleRing.h"
+#include "dsp/analyser/AnalyserSampleRing.h"
 
 #include <algorithm>
 
-AnalyzerSampleRing::AnalyzerSampleRing (int capacityToUse)
+AnalyserSampleRing::AnalyserSampleRing (int capacityToUse)
     : cells (static_cast<size_t> (std::max (2, capacityToUse))),
       capacity (std::max (2, capacityToUse))
 {
@@ -10,7 +10,7 @@ AnalyzerSampleRing::AnalyzerSampleRing (int capacityToUse)
         cell.count = 0;
 }
 
-AnalyzerSampleRing::Span AnalyzerSampleRing::getReadable (int maxCells) const noexcept
+AnalyserSampleRing::Span AnalyserSampleRing::getReadable (int maxCells) const noexcept
 {
     const auto r = readIndex.load (std::memory_order_relaxed);
     const auto w = writeIndex.load (std::memory_order_acquire);
@@ -20,14 +20,14 @@ AnalyzerSampleRing::Span AnalyzerSampleRing::getReadable (int maxCells) const no
     return { r, static_cast<int> (std::min<uint32_t> (available, static_cast<uint32_t> (std::max (0, maxCells)))) };
 }
 
-void AnalyzerSampleRing::release (int count) noexcept
+void AnalyserSampleRing::release (int count) noexcept
 {
     const auto r = readIndex.load (std::memory_order_relaxed);
     readIndex.store ((r + static_cast<uint32_t> (count)) % static_cast<uint32_t> (capacity),
                      std::memory_order_release);
 }
 
-int AnalyzerSampleRing::getNumReady() const noexcept
+int AnalyserSampleRing::getNumReady() const noexcept
 {
     const auto r = readIndex.load (std::memory_order_acquire);
     const auto w = writeIndex.load (std::memory_order_acquire);

@@ -10,7 +10,7 @@
 // the audio thread and the analyser's worker. The producer never waits: when
 // the ring is full, the chunk is dropped. One cell is always left empty, so a
 // ring of `capacity` cells holds at most capacity - 1 chunks.
-class AnalyzerSampleRing
+class AnalyserSampleRing
 {
 public:
     static constexpr int samplesPerCell = 33;
@@ -24,7 +24,7 @@ public:
 
     static_assert (sizeof (SampleCell) == 136, "a cell is 33 samples and a count");
 
-    explicit AnalyzerSampleRing (int capacity = defaultCapacity);
+    explicit AnalyserSampleRing (int capacity = defaultCapacity);
 
     // Producer: stores up to samplesPerCell samples (converted to float) in
     // one cell. False when the ring was full and the chunk was dropped.
