@@ -410,24 +410,3 @@ void KvlHalyardAudioProcessor::migrateEnergyFactor (const juce::String& oldChoic
     flushAllChangedParameters();
     notifyHostOfChangedParameters();
 }
-
-//==============================================================================
-juce::AudioProcessorEditor* KvlHalyardAudioProcessor::createEditor()
-{
-    auto* editor = new juce::GenericAudioProcessorEditor (*this);
-    editor->addComponentListener (&editorWatch);
-    setEditorOpen (true);
-    return editor;
-}
-
-void KvlHalyardAudioProcessor::EditorLifetimeWatch::componentBeingDeleted (juce::Component& component)
-{
-    component.removeComponentListener (this);
-    processor.setEditorOpen (false);
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new KvlHalyardAudioProcessor();
-}
