@@ -7,8 +7,8 @@
 #   shared-xserver.sh stop STATE_FOLDER
 #
 # -noreset keeps the server's window-manager atoms between test programs (a
-# server otherwise resets when its last client leaves); -displayfd lets the
-# server pick a free display, so runs in other build folders never collide.
+# server otherwise resets when its last client leaves). Each run takes a free
+# display of its own, so runs in other build folders never collide.
 set -eu
 
 state="$2"
@@ -25,22 +25,39 @@ case "$1" in
     start)
         mkdir -p "$state"
         stop_server # a server left behind by an interrupted run
-        "$3" -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp \
-            3>"$state/display" </dev/null >"$state/log" 2>&1 &
-        echo $! >"$state/pid"
-        # The display number is written once the server accepts clients.
-        tries=0
-        until grep -q '^[0-9][0-9]*$' "$state/display" 2>/dev/null; do
-            if ! kill -0 "$(cat "$state/pid")" 2>/dev/null || [ "$tries" -ge 300 ]; then
-                echo "the virtual X server did not start:" >&2
-                cat "$state/log" >&2
-                stop_server
-                exit 1
+        # Displays from 99 up, as xvfb-run takes them: never :0, which JUCE
+        # falls back to without a DISPLAY, so the test programs that run
+        # without X never reach this server.
+        number=99
+        while [ "$number" -lt 200 ]; do
+            if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then
+                number=$((number + 1))
+                continue
             fi
-            tries=$((tries + 1))
-            sleep 0.1
+            rm -f "$state/display"
+            "$3" ":$number" -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp \
+                3>"$state/display" </dev/null >"$state/log" 2>&1 &
+            echo $! >"$state/pid"
+            # The display number is written once the server accepts clients; a
+            # server that lost the display to another one started meanwhile exits.
+            tries=0
+            until grep -q '^[0-9][0-9]*$' "$state/display" 2>/dev/null; do
+                if ! kill -0 "$(cat "$state/pid")" 2>/dev/null || [ "$tries" -ge 300 ]; then
+                    break
+                fi
+                tries=$((tries + 1))
+                sleep 0.1
+            done
+            if grep -q '^[0-9][0-9]*$' "$state/display" 2>/dev/null; then
+                echo "shared X server on :$(cat "$state/display")"
+                exit 0
+            fi
+            stop_server
+            number=$((number + 1))
         done
-        echo "shared X server on :$(cat "$state/display")"
+        echo "no virtual X server could be started:" >&2
+        cat "$state/log" >&2
+        exit 1
         ;;
     stop)
         stop_server

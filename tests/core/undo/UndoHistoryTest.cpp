@@ -153,7 +153,7 @@ std::vector<std::string> tokensOf (const UndoHistory& history)
     {
         std::string t = "?";
         if (const auto* presetSwitch = step.getIf<UndoStep::PresetSwitch>())
-            t = "p" + std::to_string (presetSwitch->presetIndex);
+            t = std::string ("p").append (std::to_string (presetSwitch->presetIndex));
         else if (step.is<UndoStep::ParameterChange>())
             t = "e";
         else if (step.is<UndoStep::PresetValues>())
