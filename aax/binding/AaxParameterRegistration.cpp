@@ -1,7 +1,7 @@
 #include "aax/binding/AaxParameterRegistration.h"
 
 #include "aax/binding/AaxFields.h"
-#include "core/AaxHostOptions.h"
+#include "core/settings/AaxHostOptions.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "aax/binding/AaxIdentity.h"
 #include "aax/binding/AaxParameterRegistration.h"
 #include "aax/binding/AaxStemFormats.h"
-#include "core/AaxHostOptions.h"
+#include "core/settings/AaxHostOptions.h"
 
 #include <algorithm>
 #include <string>

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "aax/binding/AaxProcessorFactory.h"
-#include "core/AaxHostOptions.h"
-#include "core/SettingsAccess.h"
-#include "dsp/KvlHalyardAudioProcessor.h"
+#include "core/settings/AaxHostOptions.h"
+#include "core/settings/SettingsAccess.h"
+#include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/aax/AaxTestSettings.h"
 
 #include <optional>

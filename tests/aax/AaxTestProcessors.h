@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "dsp/KvlHalyardAudioProcessor.h"
+#include "plugin/KvlHalyardAudioProcessor.h"
 
 #include <functional>
 #include <utility>

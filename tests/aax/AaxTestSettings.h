@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/AaxHostOptions.h"
-#include "core/SettingsAccess.h"
+#include "core/settings/AaxHostOptions.h"
+#include "core/settings/SettingsAccess.h"
 #include "tests/common/TestDataFolder.h"
 
 #include <optional>
