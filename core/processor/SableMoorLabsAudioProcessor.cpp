@@ -1,5 +1,6 @@
 #include "core/processor/SableMoorLabsAudioProcessor.h"
 
+#include "core/settings/AaxHostOptions.h"
 #include "core/settings/GlobalSettings.h"
 #include "core/processor/InstanceRegistry.h"
 #include "core/processor/LastInstanceRelease.h"
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -107,12 +109,20 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
     else
         alwaysHighestQuality = rendering == "yes";
 
-    for (auto* key : { "AAX_stepped_force_old_behavior", "AAX_useLegacyPluginID" })
+    // Every deliverable keeps these settings present; only the AAX one acts on them.
+    const std::pair<const char*, std::atomic<bool>*> aaxOptions[] {
+        { "AAX_stepped_force_old_behavior", &aaxForceOldStepMode },
+        { "AAX_useLegacyPluginID", &aaxUseLegacyPluginID }
+    };
+
+    for (const auto& [key, flag] : aaxOptions)
     {
         juce::String value;
 
         if (! paramController.getSetting ("on_load", key, value))
             paramController.setSetting ("on_load", key, "0");
+        else if (wrapperType == wrapperType_AAX)
+            flag->store (value.getIntValue() != 0);
     }
 
     // Named and registered under one hold of the lock, so two instances made
