@@ -2,7 +2,7 @@
 // looking at them: widget_gallery <output folder>. Needs an X display (run it
 // under xvfb-run on a headless machine).
 
-#include "core/Parameter.h"
+#include "core/params/Parameter.h"
 #include "widgets/base/Scalable.h"
 #include "widgets/controls/BetterSlider.h"
 #include "widgets/controls/MenuMarker.h"

@@ -1,6 +1,6 @@
 #include "widgets/controls/BetterSlider.h"
 
-#include "core/Parameter.h"
+#include "core/params/Parameter.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "widgets/controls/ParamManagerComponent.h"
 
-#include "core/ParamList.h"
+#include "core/params/ParamList.h"
 
 void ParamManagerComponent::attach (Parameter* newParameter, int newIndex)
 {

@@ -1,6 +1,6 @@
 #include "widgets/controls/ParameterChangePoller.h"
 
-#include "core/Parameter.h"
+#include "core/params/Parameter.h"
 #include "widgets/controls/ParamManagerComponent.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "widgets/lookandfeel/LookAndFeelCustom.h"
 
-#include "widgets/FontCache.h"
+#include "widgets/style/FontCache.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "widgets/lookandfeel/LookAndFeelCustom.h"
 
-#include "widgets/FontCache.h"
+#include "widgets/style/FontCache.h"
 #include "widgets/style/IconFont.h"
 #include "widgets/style/Palette.h"
 
