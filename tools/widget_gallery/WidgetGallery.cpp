@@ -126,7 +126,7 @@ private:
     void layOut()
     {
         for (int i = 0; i < 4; ++i)
-            knobs[(size_t) i]->setBounds (px (10 + i * 120), px (10), px (110), px (130));
+            knobs[(size_t) i]->setBounds (px (10 + i * 120), px (10), px (110), px (110));
 
         bar.setBounds (px (500), px (10), px (64), px (130));
 
