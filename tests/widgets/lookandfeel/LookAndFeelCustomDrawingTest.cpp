@@ -303,3 +303,42 @@ TEST (LookAndFeelCustomDrawing, BarSlidersDrawNothingThroughTheLinearSliderHook)
         EXPECT_EQ (countDifferences (image, before, 0), 0) << style;
     }
 }
+
+TEST (LookAndFeelCustomDrawing, TabTextUsesAPlainFontOfTheTabsDepth)
+{
+    LookAndFeelCustom lookAndFeel;
+    // The tab font is made from a name, so our look-and-feel must answer for it.
+    const ScopedDefaultLookAndFeel asDefault (lookAndFeel);
+    lookAndFeel.setColour (juce::TabbedButtonBar::tabTextColourId, juce::Colours::white);
+
+    auto draw = [&] (int depth, bool over)
+    {
+        juce::TabbedButtonBar bar (juce::TabbedButtonBar::TabsAtTop);
+        bar.setLookAndFeel (&lookAndFeel);
+        bar.addTab ("Analyser", juce::Colours::black, 0);
+        bar.setBounds (0, 0, 300, depth);
+        auto* tab = bar.getTabButton (0);
+        auto image = makeImage (tab->getWidth(), tab->getHeight());
+        {
+            juce::Graphics g (image);
+            lookAndFeel.drawTabButtonText (*tab, g, over, false);
+        }
+        bar.setLookAndFeel (nullptr);
+        return image;
+    };
+
+    const auto small = inkBounds (draw (20, true), isLight);
+    const auto large = inkBounds (draw (40, true), isLight);
+    ASSERT_TRUE (small.has_value() && large.has_value());
+    EXPECT_NEAR ((double) large->getHeight() / small->getHeight(), 2.0, 0.35);
+
+    auto lightest = [] (const juce::Image& image)
+    {
+        int best = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                best = std::max (best, (int) image.getPixelAt (x, y).getRed());
+        return best;
+    };
+    EXPECT_GT (lightest (draw (30, true)), lightest (draw (30, false)) + 20) << "80 % alpha when the mouse is away";
+}

@@ -93,6 +93,19 @@ TEST (LookAndFeelCustomLayout, SizesFollowTheUiScale)
     }
 }
 
+TEST (LookAndFeelCustomLayout, ANewScaleTakesEffectWithoutANewLookAndFeel)
+{
+    LookAndFeelCustom lookAndFeel;
+    Slider slider;
+
+    for (const auto& c : scaleCases)
+    {
+        lookAndFeel.scale = c.scale;
+        EXPECT_EQ (lookAndFeel.getSliderThumbRadius (slider), c.thumbRadius);
+        EXPECT_FLOAT_EQ (lookAndFeel.getPopupMenuFont().getHeight(), 16.0f * c.scale);
+    }
+}
+
 TEST (LookAndFeelCustomLayout, SliderLayoutPlacesAndCapsTheTextBox)
 {
     for (const auto& c : layoutCases)
