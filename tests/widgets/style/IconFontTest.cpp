@@ -35,9 +35,9 @@ TEST (IconFont, EveryGlyphTheProgramDrawsHasAnOutline)
 {
     const int codePoints[] = { IconGlyph::check, IconGlyph::cross, IconGlyph::cog, IconGlyph::heart,
                                IconGlyph::arrowLeft, IconGlyph::arrowRight, IconGlyph::arrowUp, IconGlyph::arrowDown,
-                               IconGlyph::folderOpen, IconGlyph::twitter, IconGlyph::facebook, IconGlyph::globe,
+                               IconGlyph::folderOpen, IconGlyph::twitter, IconGlyph::facebook, IconGlyph::globe, IconGlyph::wrench,
                                IconGlyph::caretDown, IconGlyph::caretUp, IconGlyph::desktop, IconGlyph::circle,
-                               IconGlyph::question, IconGlyph::exclamation, IconGlyph::externalLink, IconGlyph::trash,
+                               IconGlyph::question, IconGlyph::exclamation, IconGlyph::unlockAlt, IconGlyph::trash,
                                IconGlyph::f27e };
     juce::Font font (getIconTypeface());
     font.setHeight (20.0f);
