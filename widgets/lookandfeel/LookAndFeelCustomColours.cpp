@@ -95,8 +95,10 @@ const std::array<ColourRow, 98>& LookAndFeelCustom::colourTable()
         { C::MidiKeyboardComponent::mouseOverKeyOverlayColourId, 0x80ffff00 },
         { C::MidiKeyboardComponent::keyDownOverlayColourId, 0xffb6b600 },
         { C::MidiKeyboardComponent::textLabelColourId, 0xff000000 },
-        { C::MidiKeyboardComponent::upDownButtonBackgroundColourId, 0xffd3d3d3 },
-        { C::MidiKeyboardComponent::upDownButtonArrowColourId, 0xff000000 },
+        // The keyboard's up/down button colours by the numbers every table of
+        // ours uses; JUCE 7 moved these ids (no keyboard is ever shown).
+        { 0x1005006, 0xffd3d3d3 },
+        { 0x1005007, 0xff000000 },
         { C::CodeEditorComponent::backgroundColourId, 0xffffffff },
         { C::CodeEditorComponent::highlightColourId, 0xff606060 },
         { C::CodeEditorComponent::defaultTextColourId, 0xff000000 },

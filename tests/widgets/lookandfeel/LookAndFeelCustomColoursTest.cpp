@@ -222,8 +222,8 @@ const ColourCase colourCases[] = {
     { 83, juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, 0x80ffff00 },
     { 84, juce::MidiKeyboardComponent::keyDownOverlayColourId, 0xffb6b600 },
     { 85, juce::MidiKeyboardComponent::textLabelColourId, 0xff000000 },
-    { 86, juce::MidiKeyboardComponent::upDownButtonBackgroundColourId, 0xffd3d3d3 },
-    { 87, juce::MidiKeyboardComponent::upDownButtonArrowColourId, 0xff000000 },
+    { 86, 0x1005006, 0xffd3d3d3 }, // the keyboard's up/down buttons by their older numbers
+    { 87, 0x1005007, 0xff000000 },
     { 88, juce::CodeEditorComponent::backgroundColourId, 0xffffffff },
     { 89, juce::CodeEditorComponent::highlightColourId, 0xff606060 },
     { 90, juce::CodeEditorComponent::defaultTextColourId, 0xff000000 },
