@@ -148,6 +148,8 @@ TEST (KnobRenderer, TinyKnobsAndOddValuesStayInsideTheirRectangle)
         const auto painted = inkBounds (image, [] (juce::Colour p) { return channelDistance (p, backdrop) > 1; });
 
         if (painted.has_value())
+        {
             EXPECT_TRUE (juce::Rectangle<int> (10, 10, c.size, c.size).contains (*painted)) << c.size << " at " << c.value;
+        }
     }
 }
