@@ -2,6 +2,7 @@
 
 #include "core/processor/LastInstanceRelease.h"
 #include "core/resources/NamedResource.h"
+#include "widgets/style/IconFont.h"
 
 #include <atomic>
 
@@ -160,3 +161,8 @@ juce::Font FontCache::getBoldFont (float height) { return fontFromSlot (bold, he
 juce::Typeface::Ptr FontCache::getRegularTypeface() { return typefaceFromSlot (regular); }
 juce::Typeface::Ptr FontCache::getSemiBoldTypeface() { return typefaceFromSlot (semiBold); }
 juce::Typeface::Ptr FontCache::getBoldTypeface() { return typefaceFromSlot (bold); }
+
+juce::Typeface::Ptr FontCache::getIconTypeface()
+{
+    return ::getIconTypeface();
+}

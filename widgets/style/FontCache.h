@@ -56,6 +56,11 @@ public:
     static juce::Typeface::Ptr getSemiBoldTypeface();
     static juce::Typeface::Ptr getBoldTypeface();
 
+    // The icon font's typeface, beside the text faces for callers that take
+    // every typeface from here. It is not one of the slots and outlives any
+    // cache: the same object as getIconTypeface() in widgets/style/IconFont.h.
+    static juce::Typeface::Ptr getIconTypeface();
+
     // One slot of this cache; null for a slot outside the enum.
     juce::Typeface::Ptr getTypeface (int slot) const;
 

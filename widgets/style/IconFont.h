@@ -20,13 +20,15 @@ constexpr int folderOpen   = 0xf07c;
 constexpr int twitter      = 0xf099;
 constexpr int facebook     = 0xf09a;
 constexpr int globe        = 0xf0ac;
+constexpr int wrench       = 0xf0ad;
 constexpr int caretDown    = 0xf0d7;
 constexpr int caretUp      = 0xf0d8;
 constexpr int desktop      = 0xf108;
 constexpr int circle       = 0xf111;
 constexpr int question     = 0xf128;
 constexpr int exclamation  = 0xf12a;
-constexpr int externalLink = 0xf13e; // the product page
+constexpr int unlockAlt    = 0xf13e; // a toolbar button
+constexpr int externalLink = unlockAlt; // older name of the same glyph (it draws a padlock)
 constexpr int trash        = 0xf1f8;
 constexpr int f27e         = 0xf27e;
 } // namespace IconGlyph

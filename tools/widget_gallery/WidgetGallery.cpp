@@ -1,0 +1,198 @@
+// Renders the editor's controls at the three UI scales into PNG files, for
+// looking at them: widget_gallery <output folder>. Needs an X display (run it
+// under xvfb-run on a headless machine).
+
+#include "core/params/Parameter.h"
+#include "widgets/base/Scalable.h"
+#include "widgets/controls/BetterSlider.h"
+#include "widgets/controls/MenuMarker.h"
+#include "widgets/controls/ResizeHandle.h"
+#include "widgets/controls/RotaryVUSlider.h"
+#include "widgets/lookandfeel/LookAndFeelCustom.h"
+#include "widgets/style/Palette.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+#include <memory>
+#include <vector>
+
+namespace
+{
+class Gallery : public juce::Component
+{
+public:
+    explicit Gallery (float s) : scale (s)
+    {
+        lookAndFeel.scale = s;
+        setLookAndFeel (&lookAndFeel);
+        addKnobs();
+        addButtons();
+        addOthers();
+        setSize (px (640), px (330));
+        layOut();
+    }
+
+    ~Gallery() override { setLookAndFeel (nullptr); }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xff232527));
+        g.setColour (juce::Colours::grey);
+        g.setFont (14.0f);
+        g.drawText ("scale " + juce::String (scale, 2), 4, getHeight() - 18, 120, 16, juce::Justification::left);
+    }
+
+private:
+    int px (int n) const { return roundScaled (n, scale); }
+
+    void addKnobs()
+    {
+        const char* names[] = { "Freq", "Mix", "Slope", "Two\nLines" };
+        const float values[] = { 0.0f, 0.5f, 1.0f, 0.3f };
+
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& p = *parameters.emplace_back (std::make_unique<Parameter> ("p" + juce::String (i), names[i], "%", 0.0, 100.0, 50.0, 1));
+            p.setValueNormalised (values[i], true, 0);
+            auto& knob = *knobs.emplace_back (std::make_unique<RotaryVUSlider2>());
+            knob.setName (names[i]);
+            knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+            knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, px (64), px (20));
+            knob.setColour (juce::Slider::rotarySliderFillColourId, paletteWhite);
+            knob.setColour (juce::Slider::rotarySliderOutlineColourId, paletteMint.withAlpha ((juce::uint8) 0xbf));
+            knob.setColour (juce::Slider::textBoxBackgroundColourId, paletteTransparent);
+            knob.setMeterColour (paletteMint.withAlpha ((juce::uint8) 0x7f));
+            knob.setMeterThickness (0.55f);
+            knob.attach (&p, i);
+            knob.setScale (scale);
+            addAndMakeVisible (knob);
+        }
+
+        knobs[1]->setMeterRange (0.0f, 0.7f);
+        knobs[3]->setMeterRange (0.2f, 0.4f);
+
+        auto& p = *parameters.emplace_back (std::make_unique<Parameter> ("width", "Width", "%", 0.0, 200.0, 100.0, 0));
+        p.setValueNormalised (0.65f, true, 0);
+        bar.setSliderStyle (juce::Slider::LinearBarVertical);
+        bar.setTextBoxStyle (juce::Slider::TextBoxAbove, false, px (64), px (23));
+        bar.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0x99404040));
+        bar.attach (&p, 9);
+        addAndMakeVisible (bar);
+    }
+
+    void addButtons()
+    {
+        const char* labels[] = { "Dynamic", "Reflect", "Min. Phase", "Lin. Phase" };
+
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& t = *toggles.emplace_back (std::make_unique<juce::ToggleButton> (labels[i]));
+            t.setRadioGroupId (i >= 2 ? 7 : 0);
+            t.setToggleState (i % 2 == 0, juce::dontSendNotification);
+            addAndMakeVisible (t);
+        }
+
+        const char* texts[] = { "Even", "Odd", "A", "Disabled" };
+
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& b = *buttons.emplace_back (std::make_unique<juce::TextButton> (texts[i]));
+            b.setToggleState (i == 0 || i == 2, juce::dontSendNotification);
+            b.setEnabled (i != 3);
+            addAndMakeVisible (b);
+        }
+    }
+
+    void addOthers()
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            auto& c = *combos.emplace_back (std::make_unique<juce::ComboBox>());
+            c.addItem ("1/12 oct", 1);
+            c.addItem ("Raw", 2);
+            c.setSelectedId (1, juce::dontSendNotification);
+            c.setEnabled (i == 0);
+            addAndMakeVisible (c);
+        }
+
+        label.setText ("1.50 kHz", juce::dontSendNotification);
+        label.setEditable (true);
+        addAndMakeVisible (label);
+        addAndMakeVisible (marker);
+        addAndMakeVisible (handle);
+    }
+
+    void layOut()
+    {
+        for (int i = 0; i < 4; ++i)
+            knobs[(size_t) i]->setBounds (px (10 + i * 120), px (10), px (110), px (110));
+
+        bar.setBounds (px (500), px (10), px (64), px (130));
+
+        for (int i = 0; i < 4; ++i)
+            toggles[(size_t) i]->setBounds (px (10 + i * 130), px (160), px (125), px (24));
+
+        for (int i = 0; i < 4; ++i)
+            buttons[(size_t) i]->setBounds (px (10 + i * 90), px (200), px (80), px (30));
+
+        combos[0]->setBounds (px (10), px (250), px (130), px (28));
+        combos[1]->setBounds (px (150), px (250), px (130), px (28));
+        label.setBounds (px (300), px (250), px (100), px (28));
+        marker.setBounds (px (420), px (254), px (20), px (20));
+        handle.setBounds (getWidth() - px (20), getHeight() - px (20), px (20), px (20));
+    }
+
+    float scale;
+    LookAndFeelCustom lookAndFeel;
+    std::vector<std::unique_ptr<Parameter>> parameters;
+    std::vector<std::unique_ptr<RotaryVUSlider2>> knobs;
+    BetterSlider bar { "Width" };
+    std::vector<std::unique_ptr<juce::ToggleButton>> toggles;
+    std::vector<std::unique_ptr<juce::TextButton>> buttons;
+    std::vector<std::unique_ptr<juce::ComboBox>> combos;
+    juce::Label label;
+    MenuMarker marker;
+    ResizeHandle handle;
+};
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::cerr << "usage: widget_gallery <output folder>\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    folder.createDirectory();
+    int failures = 0;
+
+    for (float s : { 1.0f, 1.25f, 1.5f })
+    {
+        LookAndFeelCustom defaultLook; // texts made from font names use our faces
+        juce::LookAndFeel::setDefaultLookAndFeel (&defaultLook);
+        {
+            Gallery gallery (s);
+            const auto file = folder.getChildFile ("widgets-" + juce::String (s, 2) + ".png");
+
+            if (! writePng (gallery.createComponentSnapshot (gallery.getLocalBounds()), file))
+                ++failures;
+            else
+                std::cout << file.getFullPathName() << "\n";
+        }
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    return failures == 0 ? 0 : 1;
+}

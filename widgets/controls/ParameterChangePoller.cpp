@@ -1,0 +1,66 @@
+#include "widgets/controls/ParameterChangePoller.h"
+
+#include "core/params/Parameter.h"
+#include "widgets/controls/ParamManagerComponent.h"
+
+#include <algorithm>
+
+bool takeEditorChange (Parameter& parameter)
+{
+    return parameter.testAndClearChangeFlags (ParameterChangeBits::editor);
+}
+
+void ParameterChangePoller::addControl (ParamManagerComponent& control)
+{
+    entries.emplace_back (&control);
+}
+
+void ParameterChangePoller::addAction (Parameter& parameter, Action action)
+{
+    entries.emplace_back (ActionEntry { &parameter, std::move (action) });
+}
+
+void ParameterChangePoller::removeControl (ParamManagerComponent& control)
+{
+    std::erase_if (entries, [&control] (const Entry& entry)
+    {
+        const auto* bound = std::get_if<ParamManagerComponent*> (&entry);
+        return bound != nullptr && *bound == &control;
+    });
+}
+
+bool ParameterChangePoller::changedThisFrame (Parameter& parameter)
+{
+    // The bit is cleared by the first look, so later entries of the same
+    // parameter must reuse that answer.
+    for (const auto& t : tested)
+        if (t.parameter == &parameter)
+            return t.changed;
+
+    const bool changed = takeEditorChange (parameter);
+    tested.push_back ({ &parameter, changed });
+    return changed;
+}
+
+int ParameterChangePoller::poll()
+{
+    tested.clear();
+
+    for (auto& entry : entries)
+    {
+        if (auto* control = std::get_if<ParamManagerComponent*> (&entry))
+        {
+            if ((*control)->parameter != nullptr && changedThisFrame (*(*control)->parameter))
+                (*control)->showParameterValue();
+        }
+        else
+        {
+            auto& action = std::get<ActionEntry> (entry);
+
+            if (changedThisFrame (*action.parameter) && action.action)
+                action.action (*action.parameter);
+        }
+    }
+
+    return (int) std::count_if (tested.begin(), tested.end(), [] (const Tested& t) { return t.changed; });
+}
