@@ -1,36 +1,38 @@
 #include "widgets/lookandfeel/LookAndFeelContextMenu.h"
 
-#include "widgets/style/FontCache.h"
-#include "widgets/lookandfeel/ColourIds.h"
+#include "widgets/lookandfeel/ColourTable.h"
 #include "widgets/lookandfeel/DrawingHelpers.h"
 #include "widgets/lookandfeel/MenuItemDrawing.h"
+#include "widgets/style/FontCache.h"
 
 namespace
 {
-constexpr std::array<ColourIds::Row, 20> contextMenuRows { {
-    { 0x1000100, 0xffffffff }, // TextButton::buttonColourId
-    { 0x1000101, 0xffffffff }, // TextButton::buttonOnColourId
-    { 0x1000102, 0xffffffff }, // TextButton::textColourOffId
-    { 0x1000103, 0xffffffff }, // TextButton::textColourOnId
-    { 0x1006501, 0xffffffff }, // ToggleButton::textColourId
-    { 0x1000200, 0xffe0e0e0 }, // TextEditor::backgroundColourId
-    { 0x1000202, 0xffaaaaaa }, // TextEditor::highlightColourId
-    { 0x1000206, 0x00000000 }, // TextEditor::focusedOutlineColourId
-    { 0x1000281, 0xffffffff }, // Label::textColourId
-    { 0x1000284, 0xff000000 }, // Label::textWhenEditingColourId
-    { 0x1000800, 0xff000000 }, // PopupMenu::highlightedTextColourId
-    { 0x1000900, 0xffe0e0e0 }, // PopupMenu::highlightedBackgroundColourId
-    { 0x1000a00, 0xffffffff }, // ComboBox::textColourId
-    { 0x1000b00, 0xff000000 }, // ComboBox::backgroundColourId
-    { 0x1001300, 0xffffffff }, // Slider::thumbColourId
-    { 0x1001600, 0xffaaaaaa }, // Slider::textBoxHighlightColourId
-    { 0x1001b00, 0xffffffff }, // TooltipWindow::backgroundColourId
-    { 0x1000540, 0xffaaaaaa }, // DirectoryContentsDisplayComponent::highlightColourId
-    { 0x1004502, 0xffaaaaaa }, // CodeEditorComponent::highlightColourId
-    { 0x1007001, 0xffffffff }, // ColourSelector::labelTextColourId
+namespace C = ColourId;
+
+constexpr std::array<ColourRow, 20> contextMenuRows { {
+    { C::TextButton::buttonColourId, 0xffffffff },
+    { C::TextButton::buttonOnColourId, 0xffffffff },
+    { C::TextButton::textColourOffId, 0xffffffff },
+    { C::TextButton::textColourOnId, 0xffffffff },
+    { C::ToggleButton::textColourId, 0xffffffff },
+    { C::TextEditor::backgroundColourId, 0xffe0e0e0 },
+    { C::TextEditor::highlightColourId, 0xffaaaaaa },
+    { C::TextEditor::focusedOutlineColourId, 0x00000000 },
+    { C::Label::textColourId, 0xffffffff },
+    { C::Label::textWhenEditingColourId, 0xff000000 },
+    { C::PopupMenu::highlightedTextColourId, 0xff000000 },
+    { C::PopupMenu::highlightedBackgroundColourId, 0xffe0e0e0 },
+    { C::ComboBox::textColourId, 0xffffffff },
+    { C::ComboBox::backgroundColourId, 0xff000000 },
+    { C::Slider::thumbColourId, 0xffffffff },
+    { C::Slider::textBoxHighlightColourId, 0xffaaaaaa },
+    { C::TooltipWindow::backgroundColourId, 0xffffffff },
+    { C::DirectoryContentsDisplayComponent::highlightColourId, 0xffaaaaaa },
+    { C::CodeEditorComponent::highlightColourId, 0xffaaaaaa },
+    { C::ColourSelector::labelTextColourId, 0xffffffff },
 } };
 
-constexpr auto contextMenuColours = ColourIds::withRows (ColourIds::classicScheme, contextMenuRows);
+constexpr auto contextMenuColours = ColourTable::withRows (ColourTable::classicScheme, contextMenuRows);
 
 juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour)
 {
@@ -41,7 +43,7 @@ juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colou
 
 LookAndFeelContextMenu::LookAndFeelContextMenu()
 {
-    ColourIds::apply (*this, contextMenuColours);
+    applyColourTable (*this, contextMenuColours);
 }
 
 juce::Font LookAndFeelContextMenu::getDefaultFont()

@@ -1,8 +1,8 @@
 #include "widgets/lookandfeel/LookAndFeelOverlay.h"
 
-#include "widgets/style/FontCache.h"
 #include "widgets/lookandfeel/DrawingHelpers.h"
 #include "widgets/lookandfeel/OverlayColourTables.h"
+#include "widgets/style/FontCache.h"
 
 namespace
 {
@@ -32,7 +32,7 @@ void makeDefaultLookAndFeel (juce::LookAndFeel* lookAndFeel)
 
 LookAndFeelOverlay::LookAndFeelOverlay()
 {
-    ColourIds::apply (*this, OverlayColours::overlayTable);
+    applyColourTable (*this, OverlayColours::overlayTable);
 }
 
 juce::Font LookAndFeelOverlay::getDefaultFont()

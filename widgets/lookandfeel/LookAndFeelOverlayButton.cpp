@@ -1,39 +1,41 @@
 #include "widgets/lookandfeel/LookAndFeelOverlayButton.h"
 
-#include "widgets/style/FontCache.h"
-#include "widgets/lookandfeel/ColourIds.h"
+#include "widgets/lookandfeel/ColourTable.h"
 #include "widgets/lookandfeel/DrawingHelpers.h"
+#include "widgets/style/FontCache.h"
 
 namespace
 {
-constexpr std::array<ColourIds::Row, 24> overlayButtonRows { {
-    { 0x1000100, 0xffffffff }, // TextButton::buttonColourId
-    { 0x1000101, 0xffffffff }, // TextButton::buttonOnColourId
-    { 0x1000103, 0xffffffff }, // TextButton::textColourOnId
-    { 0x1000102, 0xffffffff }, // TextButton::textColourOffId
-    { 0x1000202, 0xff000000 }, // TextEditor::highlightColourId
-    { 0x1000203, 0xffffffff }, // TextEditor::highlightedTextColourId
-    { 0x1000206, 0xffffffff }, // TextEditor::focusedOutlineColourId
-    { 0x1000700, 0xff383838 }, // PopupMenu::backgroundColourId
-    { 0x1000600, 0xffffffff }, // PopupMenu::textColourId
-    { 0x1000601, 0x66ffffff }, // PopupMenu::headerTextColourId
-    { 0x1000900, 0x99222222 }, // PopupMenu::highlightedBackgroundColourId
-    { 0x1000c00, 0x99808080 }, // ComboBox::outlineColourId
-    { 0x1000a00, 0xffffffff }, // ComboBox::textColourId
-    { 0x1000b00, 0xff000000 }, // ComboBox::backgroundColourId
-    { 0x100e403, 0x99808080 }, // TextPropertyComponent::outlineColourId
-    { 0x1002810, 0x99808080 }, // ListBox::outlineColourId
-    { 0x1001300, 0xffffffff }, // Slider::thumbColourId
-    { 0x1001600, 0xff000000 }, // Slider::textBoxHighlightColourId
-    { 0x1001700, 0x99808080 }, // Slider::textBoxOutlineColourId
-    { 0x1001b00, 0xffffffff }, // TooltipWindow::backgroundColourId
-    { 0x1000540, 0xff000000 }, // DirectoryContentsDisplayComponent::highlightColourId
-    { 0x1004502, 0xff000000 }, // CodeEditorComponent::highlightColourId
-    { 0x1007001, 0xffffffff }, // ColourSelector::labelTextColourId
-    { 0x1000284, 0xff000000 }, // Label::textWhenEditingColourId
+namespace C = ColourId;
+
+constexpr std::array<ColourRow, 24> overlayButtonRows { {
+    { C::TextButton::buttonColourId, 0xffffffff },
+    { C::TextButton::buttonOnColourId, 0xffffffff },
+    { C::TextButton::textColourOnId, 0xffffffff },
+    { C::TextButton::textColourOffId, 0xffffffff },
+    { C::TextEditor::highlightColourId, 0xff000000 },
+    { C::TextEditor::highlightedTextColourId, 0xffffffff },
+    { C::TextEditor::focusedOutlineColourId, 0xffffffff },
+    { C::PopupMenu::backgroundColourId, 0xff383838 },
+    { C::PopupMenu::textColourId, 0xffffffff },
+    { C::PopupMenu::headerTextColourId, 0x66ffffff },
+    { C::PopupMenu::highlightedBackgroundColourId, 0x99222222 },
+    { C::ComboBox::outlineColourId, 0x99808080 },
+    { C::ComboBox::textColourId, 0xffffffff },
+    { C::ComboBox::backgroundColourId, 0xff000000 },
+    { C::TextPropertyComponent::outlineColourId, 0x99808080 },
+    { C::ListBox::outlineColourId, 0x99808080 },
+    { C::Slider::thumbColourId, 0xffffffff },
+    { C::Slider::textBoxHighlightColourId, 0xff000000 },
+    { C::Slider::textBoxOutlineColourId, 0x99808080 },
+    { C::TooltipWindow::backgroundColourId, 0xffffffff },
+    { C::DirectoryContentsDisplayComponent::highlightColourId, 0xff000000 },
+    { C::CodeEditorComponent::highlightColourId, 0xff000000 },
+    { C::ColourSelector::labelTextColourId, 0xffffffff },
+    { C::Label::textWhenEditingColourId, 0xff000000 },
 } };
 
-constexpr auto overlayButtonColours = ColourIds::withRows (ColourIds::classicScheme, overlayButtonRows);
+constexpr auto overlayButtonColours = ColourTable::withRows (ColourTable::classicScheme, overlayButtonRows);
 
 const juce::Colour emboss { 0xffffffff };
 
@@ -62,7 +64,7 @@ void drawEmbossedLabel (juce::Graphics& g, juce::Label& label, const juce::Font&
 
 LookAndFeelOverlayButton::LookAndFeelOverlayButton()
 {
-    ColourIds::apply (*this, overlayButtonColours);
+    applyColourTable (*this, overlayButtonColours);
 }
 
 juce::Font LookAndFeelOverlayButton::getDefaultFont()

@@ -1,8 +1,8 @@
 #include "widgets/lookandfeel/LookAndFeelOverlayVariants.h"
 
-#include "widgets/style/FontCache.h"
 #include "widgets/lookandfeel/DrawingHelpers.h"
 #include "widgets/lookandfeel/OverlayColourTables.h"
+#include "widgets/style/FontCache.h"
 #include "widgets/style/IconFont.h"
 
 namespace
@@ -65,7 +65,7 @@ void LookAndFeelOverlaySymbol::drawToggleButton (juce::Graphics& g, juce::Toggle
 
 LookAndFeelOverlayCheckbox::LookAndFeelOverlayCheckbox()
 {
-    ColourIds::apply (*this, OverlayColours::textEditorTable);
+    applyColourTable (*this, OverlayColours::textEditorTable);
 }
 
 void LookAndFeelOverlayCheckbox::drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y,
@@ -89,7 +89,7 @@ void LookAndFeelOverlayCheckbox::drawTickBox (juce::Graphics& g, juce::Component
 
 LfTextEditor::LfTextEditor()
 {
-    ColourIds::apply (*this, OverlayColours::textEditorTable);
+    applyColourTable (*this, OverlayColours::textEditorTable);
 }
 
 void LfTextEditor::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)
@@ -117,7 +117,7 @@ juce::Font LfTextEditor::getLabelFont (juce::Label&)
 
 LfBubbleTextEditor::LfBubbleTextEditor()
 {
-    ColourIds::apply (*this, OverlayColours::bubbleTable);
+    applyColourTable (*this, OverlayColours::bubbleTable);
 }
 
 void LfBubbleTextEditor::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)

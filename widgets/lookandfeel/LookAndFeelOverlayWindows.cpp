@@ -3,8 +3,8 @@
 
 #include "widgets/lookandfeel/LookAndFeelOverlay.h"
 
-#include "widgets/style/FontCache.h"
 #include "widgets/lookandfeel/DrawingHelpers.h"
+#include "widgets/style/FontCache.h"
 
 namespace
 {

@@ -1,44 +1,46 @@
 #include "widgets/lookandfeel/LookAndFeelToolbar.h"
 
-#include "widgets/style/FontCache.h"
-#include "widgets/lookandfeel/ColourIds.h"
+#include "widgets/lookandfeel/ColourTable.h"
 #include "widgets/lookandfeel/DrawingHelpers.h"
 #include "widgets/lookandfeel/MenuItemDrawing.h"
+#include "widgets/style/FontCache.h"
 #include "widgets/style/IconFont.h"
 
 namespace
 {
-constexpr std::array<ColourIds::Row, 27> toolbarRows { {
-    { 0x1000100, 0xff666666 }, // TextButton::buttonColourId
-    { 0x1000101, 0xffffffff }, // TextButton::buttonOnColourId
-    { 0x1000102, 0xffffffff }, // TextButton::textColourOffId
-    { 0x1000103, 0xffffffff }, // TextButton::textColourOnId
-    { 0x1006501, 0xffffffff }, // ToggleButton::textColourId
-    { 0x1000202, 0xff000000 }, // TextEditor::highlightColourId
-    { 0x1000203, 0xffffffff }, // TextEditor::highlightedTextColourId
-    { 0x1000206, 0xff666666 }, // TextEditor::focusedOutlineColourId
-    { 0x1000281, 0xffffffff }, // Label::textColourId
-    { 0x1000284, 0xff000000 }, // Label::textWhenEditingColourId
-    { 0x1000700, 0xff323232 }, // PopupMenu::backgroundColourId
-    { 0x1000600, 0xffffffff }, // PopupMenu::textColourId
-    { 0x1000601, 0x66ffffff }, // PopupMenu::headerTextColourId
-    { 0x1000900, 0x99222222 }, // PopupMenu::highlightedBackgroundColourId
-    { 0x1000a00, 0xffffffff }, // ComboBox::textColourId
-    { 0x1000b00, 0xff000000 }, // ComboBox::backgroundColourId
-    { 0x1000c00, 0x99808080 }, // ComboBox::outlineColourId
-    { 0x100e403, 0x99808080 }, // TextPropertyComponent::outlineColourId
-    { 0x1002810, 0x99808080 }, // ListBox::outlineColourId
-    { 0x1001300, 0xff666666 }, // Slider::thumbColourId
-    { 0x1001600, 0xff000000 }, // Slider::textBoxHighlightColourId
-    { 0x1001700, 0x99808080 }, // Slider::textBoxOutlineColourId
-    { 0x1001b00, 0xffffffff }, // TooltipWindow::backgroundColourId
-    { 0x1003210, 0x20000000 }, // Toolbar::separatorColourId
-    { 0x1000540, 0xff000000 }, // DirectoryContentsDisplayComponent::highlightColourId
-    { 0x1004502, 0xff000000 }, // CodeEditorComponent::highlightColourId
-    { 0x1007001, 0xffffffff }, // ColourSelector::labelTextColourId
+namespace C = ColourId;
+
+constexpr std::array<ColourRow, 27> toolbarRows { {
+    { C::TextButton::buttonColourId, 0xff666666 },
+    { C::TextButton::buttonOnColourId, 0xffffffff },
+    { C::TextButton::textColourOffId, 0xffffffff },
+    { C::TextButton::textColourOnId, 0xffffffff },
+    { C::ToggleButton::textColourId, 0xffffffff },
+    { C::TextEditor::highlightColourId, 0xff000000 },
+    { C::TextEditor::highlightedTextColourId, 0xffffffff },
+    { C::TextEditor::focusedOutlineColourId, 0xff666666 },
+    { C::Label::textColourId, 0xffffffff },
+    { C::Label::textWhenEditingColourId, 0xff000000 },
+    { C::PopupMenu::backgroundColourId, 0xff323232 },
+    { C::PopupMenu::textColourId, 0xffffffff },
+    { C::PopupMenu::headerTextColourId, 0x66ffffff },
+    { C::PopupMenu::highlightedBackgroundColourId, 0x99222222 },
+    { C::ComboBox::textColourId, 0xffffffff },
+    { C::ComboBox::backgroundColourId, 0xff000000 },
+    { C::ComboBox::outlineColourId, 0x99808080 },
+    { C::TextPropertyComponent::outlineColourId, 0x99808080 },
+    { C::ListBox::outlineColourId, 0x99808080 },
+    { C::Slider::thumbColourId, 0xff666666 },
+    { C::Slider::textBoxHighlightColourId, 0xff000000 },
+    { C::Slider::textBoxOutlineColourId, 0x99808080 },
+    { C::TooltipWindow::backgroundColourId, 0xffffffff },
+    { C::Toolbar::separatorColourId, 0x20000000 },
+    { C::DirectoryContentsDisplayComponent::highlightColourId, 0xff000000 },
+    { C::CodeEditorComponent::highlightColourId, 0xff000000 },
+    { C::ColourSelector::labelTextColourId, 0xffffffff },
 } };
 
-constexpr auto toolbarColours = ColourIds::withRows (ColourIds::classicScheme, toolbarRows);
+constexpr auto toolbarColours = ColourTable::withRows (ColourTable::classicScheme, toolbarRows);
 
 const juce::Colour textShadow { 0x55000000 };
 
@@ -58,7 +60,7 @@ void fillVertical (juce::Graphics& g, juce::Colour top, float topY, juce::Colour
 
 LookAndFeelToolbar::LookAndFeelToolbar()
 {
-    ColourIds::apply (*this, toolbarColours);
+    applyColourTable (*this, toolbarColours);
 }
 
 juce::Font LookAndFeelToolbar::getDefaultFont()

@@ -1,7 +1,7 @@
 #include "widgets/lookandfeel/MenuItemDrawing.h"
 
-#include "widgets/style/FontCache.h"
 #include "widgets/lookandfeel/DrawingHelpers.h"
+#include "widgets/style/FontCache.h"
 
 namespace
 {

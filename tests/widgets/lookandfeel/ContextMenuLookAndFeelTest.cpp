@@ -1,6 +1,6 @@
 #include "tests/widgets/OverlayRenderSupport.h"
-#include "widgets/style/FontCache.h"
 #include "widgets/lookandfeel/LookAndFeelContextMenu.h"
+#include "widgets/style/FontCache.h"
 
 namespace
 {
