@@ -1,5 +1,7 @@
 #include "tests/widgets/OverlayRenderSupport.h"
 
+namespace OverlayTest
+{
 namespace
 {
 int maxChannel (juce::Colour c)
@@ -95,3 +97,4 @@ std::function<bool (juce::Colour)> lighterThan (int level)
 {
     return [level] (juce::Colour c) { return maxChannel (c) > level; };
 }
+} // namespace OverlayTest

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace OverlayTest
+{
 // The three UI scales every drawing is checked at.
 inline constexpr float uiScales[] { 1.0f, 1.25f, 1.5f };
 
@@ -44,3 +46,4 @@ protected:
 // Pixels much darker (or lighter) than a grey background level.
 [[nodiscard]] std::function<bool (juce::Colour)> darkerThan (int level);
 [[nodiscard]] std::function<bool (juce::Colour)> lighterThan (int level);
+} // namespace OverlayTest

@@ -2,6 +2,8 @@
 #include "widgets/lookandfeel/LookAndFeelContextMenu.h"
 #include "widgets/style/FontCache.h"
 
+using namespace OverlayTest;
+
 namespace
 {
 const juce::Colour midGrey { 0xff808080 };

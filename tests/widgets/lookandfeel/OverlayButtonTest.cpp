@@ -1,6 +1,8 @@
 #include "tests/widgets/OverlayRenderSupport.h"
 #include "widgets/lookandfeel/LookAndFeelOverlayButton.h"
 
+using namespace OverlayTest;
+
 namespace
 {
 const juce::Colour midGrey { 0xff808080 };

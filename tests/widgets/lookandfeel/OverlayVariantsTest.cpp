@@ -4,6 +4,8 @@
 
 #include <memory>
 
+using namespace OverlayTest;
+
 namespace
 {
 // Renders `component` with `look` at `scale` over `background`.

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+using namespace OverlayTest;
+
 namespace
 {
 std::vector<juce::TextButton*> buttonsOf (juce::AlertWindow& window)
