@@ -1,0 +1,208 @@
+#include "widgets/lookandfeel/LookAndFeelContextMenu.h"
+
+#include "widgets/lookandfeel/ColourTable.h"
+#include "widgets/lookandfeel/DrawingHelpers.h"
+#include "widgets/lookandfeel/MenuItemDrawing.h"
+#include "widgets/style/FontCache.h"
+
+namespace
+{
+namespace C = ColourId;
+
+constexpr std::array<ColourRow, 20> contextMenuRows { {
+    { C::TextButton::buttonColourId, 0xffffffff },
+    { C::TextButton::buttonOnColourId, 0xffffffff },
+    { C::TextButton::textColourOffId, 0xffffffff },
+    { C::TextButton::textColourOnId, 0xffffffff },
+    { C::ToggleButton::textColourId, 0xffffffff },
+    { C::TextEditor::backgroundColourId, 0xffe0e0e0 },
+    { C::TextEditor::highlightColourId, 0xffaaaaaa },
+    { C::TextEditor::focusedOutlineColourId, 0x00000000 },
+    { C::Label::textColourId, 0xffffffff },
+    { C::Label::textWhenEditingColourId, 0xff000000 },
+    { C::PopupMenu::highlightedTextColourId, 0xff000000 },
+    { C::PopupMenu::highlightedBackgroundColourId, 0xffe0e0e0 },
+    { C::ComboBox::textColourId, 0xffffffff },
+    { C::ComboBox::backgroundColourId, 0xff000000 },
+    { C::Slider::thumbColourId, 0xffffffff },
+    { C::Slider::textBoxHighlightColourId, 0xffaaaaaa },
+    { C::TooltipWindow::backgroundColourId, 0xffffffff },
+    { C::DirectoryContentsDisplayComponent::highlightColourId, 0xffaaaaaa },
+    { C::CodeEditorComponent::highlightColourId, 0xffaaaaaa },
+    { C::ColourSelector::labelTextColourId, 0xffffffff },
+} };
+
+constexpr auto contextMenuColours = ColourTable::withRows (ColourTable::classicScheme, contextMenuRows);
+
+juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour)
+{
+    return LnfDraw::layoutTooltip (text, FontCache::getRegularFont (14.0f), colour,
+                                   juce::Justification::centred, 200.0f);
+}
+} // namespace
+
+LookAndFeelContextMenu::LookAndFeelContextMenu()
+{
+    applyColourTable (*this, contextMenuColours);
+}
+
+juce::Font LookAndFeelContextMenu::getDefaultFont()
+{
+    return FontCache::getRegularFont (14.0f);
+}
+
+juce::Typeface::Ptr LookAndFeelContextMenu::getTypefaceForFont (const juce::Font& font)
+{
+    if (auto typeface = FontCache::getRegularTypeface())
+        return typeface;
+
+    return ScalableLookAndFeel::getTypefaceForFont (font);
+}
+
+void LookAndFeelContextMenu::drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool)
+{
+}
+
+void LookAndFeelContextMenu::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    g.setFont (FontCache::getRegularFont (14.0f));
+
+    const int width = button.getWidth();
+    const int height = button.getHeight();
+    const int yIndent = juce::jmin (4, juce::roundToInt ((double) height * 0.3));
+    const int corner = juce::jmin (width, height) / 2;
+    const int fontHeight = juce::roundToInt (14.0 * 0.6);
+    const int leftIndent = juce::jmin (fontHeight, 2 + corner / (button.isConnectedOnLeft() ? 4 : 2));
+    const int rightIndent = juce::jmin (fontHeight, 2 + corner / (button.isConnectedOnRight() ? 4 : 2));
+    const int textWidth = width - leftIndent - rightIndent;
+    const int textHeight = height - 2 * yIndent;
+    const auto text = button.getButtonText();
+
+    g.setColour (juce::Colour (0x55000000));
+    g.drawFittedText (text, leftIndent + 1, yIndent + 1, textWidth, textHeight, juce::Justification::centred, 2);
+
+    const auto colourId = button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId;
+    g.setColour (LnfDraw::dimmedUnlessEnabled (button.findColour (colourId), button));
+    g.drawFittedText (text, leftIndent, yIndent, textWidth, textHeight, juce::Justification::centred, 2);
+}
+
+void LookAndFeelContextMenu::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
+{
+    g.setFont (g.getCurrentFont().withHeight (13.0f));
+
+    const int width = button.getWidth();
+    const int height = button.getHeight();
+    const auto text = button.getButtonText();
+
+    g.setColour (juce::Colour (0x55000000));
+    g.drawFittedText (text, 27, 1, width - 28, height, juce::Justification::centredLeft, 10);
+    g.setColour (button.findColour (juce::ToggleButton::textColourId));
+    g.drawFittedText (text, 26, 0, width - 28, height, juce::Justification::centredLeft, 10);
+}
+
+void LookAndFeelContextMenu::changeToggleButtonWidthToFitText (juce::ToggleButton& button)
+{
+    const int height = button.getHeight();
+    const int textWidth = LnfDraw::toggleTextWidth (button, juce::jmin ((float) height * 0.6f, 13.0f));
+    button.setSize (textWidth + juce::jmin (height, 24) + 8, height);
+}
+
+void LookAndFeelContextMenu::drawTickBox (juce::Graphics&, juce::Component&, float, float, float, float,
+                                          bool, bool, bool, bool)
+{
+}
+
+void LookAndFeelContextMenu::drawPopupMenuBackground (juce::Graphics& g, int, int)
+{
+    g.fillAll (findColour (juce::PopupMenu::backgroundColourId));
+}
+
+void LookAndFeelContextMenu::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
+                                                bool hasSubMenu, const juce::String& text,
+                                                const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                                                const juce::Colour* textColour)
+{
+    MenuItemStyle style;
+    style.scale = scale;
+    style.iconPad = scaledPixels (5.0, scale);
+
+    drawMenuItem (g, *this, area,
+                  { isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text, shortcutKeyText, icon, textColour },
+                  style);
+}
+
+void LookAndFeelContextMenu::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                         const juce::String& name)
+{
+    g.setFont (FontCache::getBoldFont (14.0f * scale));
+    g.setColour (findColour (juce::PopupMenu::headerTextColourId));
+    g.drawFittedText (name, area.getX() + scaledPixels (4.0, scale), area.getY(),
+                      area.getWidth() - scaledPixels (8.0, scale), (int) (area.getHeight() * 0.8),
+                      juce::Justification::bottomLeft, 1);
+}
+
+juce::Font LookAndFeelContextMenu::getPopupMenuFont()
+{
+    return FontCache::getRegularFont (14.0f * scale);
+}
+
+void LookAndFeelContextMenu::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
+{
+    LnfDraw::drawMenuScrollArrow (g, width, height, isScrollUpArrow, findColour (juce::PopupMenu::backgroundColourId),
+                                  findColour (juce::PopupMenu::textColourId).withAlpha ((juce::uint8) 0x7f));
+}
+
+void LookAndFeelContextMenu::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardHeight,
+                                                        int& idealWidth, int& idealHeight)
+{
+    auto font = FontCache::getRegularFont (14.0f * scale);
+
+    if (standardHeight >= 1 && font.getHeight() > (float) standardHeight / 1.3f)
+        font.setHeight (juce::jlimit (0.1f, 10000.0f, (float) standardHeight / 1.3f));
+
+    idealMenuItemSize (text, isSeparator, standardHeight, font, idealWidth, idealHeight);
+}
+
+void LookAndFeelContextMenu::drawComboBox (juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&)
+{
+}
+
+juce::Font LookAndFeelContextMenu::getComboBoxFont (juce::ComboBox& box)
+{
+    return FontCache::getRegularFont (juce::jmin ((float) box.getHeight() * 0.85f, 15.0f));
+}
+
+juce::Label* LookAndFeelContextMenu::createComboBoxTextBox (juce::ComboBox&)
+{
+    return new juce::Label();
+}
+
+void LookAndFeelContextMenu::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (1, 1, box.getWidth() - 2, box.getHeight() - 2);
+    label.setFont (getComboBoxFont (box));
+}
+
+void LookAndFeelContextMenu::drawLabel (juce::Graphics&, juce::Label&)
+{
+}
+
+juce::Font LookAndFeelContextMenu::getLabelFont (juce::Label&)
+{
+    return FontCache::getRegularFont (14.0f);
+}
+
+juce::Rectangle<int> LookAndFeelContextMenu::getTooltipBounds (const juce::String& text, juce::Point<int>,
+                                                               juce::Rectangle<int>)
+{
+    const auto layout = layoutTooltipText (text, juce::Colours::black);
+    return { 0, 0, (int) (layout.getWidth() + 6.0f), (int) (layout.getHeight() + 6.0f) };
+}
+
+void LookAndFeelContextMenu::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    LnfDraw::drawTooltipBox (g, layoutTooltipText (text, findColour (juce::TooltipWindow::textColourId)), width, height,
+                             findColour (juce::TooltipWindow::backgroundColourId),
+                             findColour (juce::TooltipWindow::outlineColourId));
+}
