@@ -169,8 +169,10 @@ void main()
     float below = 1.0 - ss (0.8 * lower / W, 1.2 * lower / W, p.x);
 
     float edge = ss (4.0, 1.0, P.x) + 1.0 - ss (1.0, 4.0, W - P.x);
-    float m = ss (maskH.x, maskH.z, P.x) * ss (maskH.y, maskH.w, P.x)
-            * ss (maskV.x, maskV.z, P.y) * ss (maskV.y, maskV.w, P.y);
+    // The far-side ramps fall from w to y; written as rising ramps turned
+    // over, they also hold for a fade width of 0.
+    float m = ss (maskH.x, maskH.z, P.x) * (1.0 - ss (maskH.w, maskH.y, P.x))
+            * ss (maskV.x, maskV.z, P.y) * (1.0 - ss (maskV.w, maskV.y, P.y));
     m = 0.1 + 0.9 * m;
 
     vec4 colour = backgroundColour;

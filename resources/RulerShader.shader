@@ -1,4 +1,4 @@
-// Grid lines of the magnitude plot, faded out towards the plot's insets.
+// Grid lines of the magnitude plot, faded out towards the insets of the plot.
 #vertex___
 #version 330
 

@@ -1,6 +1,6 @@
 #include "plots/display/Logo.h"
 
-#include "widgets/FontCache.h"
+#include "widgets/style/FontCache.h"
 #include "widgets/style/Palette.h"
 
 namespace

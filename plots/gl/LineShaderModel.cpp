@@ -147,8 +147,8 @@ Colour shade (const LineShaderUniforms& u, const PlotDataImage& image, float px,
     const float below = 1.0f - ss (0.8f * lower / W, 1.2f * lower / W, p.x);
 
     const float edge = ss (4.0f, 1.0f, P.x) + 1.0f - ss (1.0f, 4.0f, W - P.x);
-    float m = ss (u.maskH[0], u.maskH[2], P.x) * ss (u.maskH[1], u.maskH[3], P.x)
-            * ss (u.maskV[0], u.maskV[2], P.y) * ss (u.maskV[1], u.maskV[3], P.y);
+    float m = ss (u.maskH[0], u.maskH[2], P.x) * (1.0f - ss (u.maskH[3], u.maskH[1], P.x))
+            * ss (u.maskV[0], u.maskV[2], P.y) * (1.0f - ss (u.maskV[3], u.maskV[1], P.y));
     m = 0.1f + 0.9f * m;
 
     Colour colour = u.backgroundColour;

@@ -1,5 +1,7 @@
 #include "plots/gl/OpenGLPlot.h"
 
+#include "plots/gl/CoreProfileProbe.h"
+
 #include <cmath>
 
 using namespace juce::gl;
@@ -35,7 +37,10 @@ OpenGLPlot::OpenGLPlot()
     format.multisamplingLevel = 1;
     openGLContext.setPixelFormat (format);
     openGLContext.setMultisamplingEnabled (false);
-    openGLContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    // Where no core context can be had, a plain one keeps the host alive; the
+    // plot then finds no OpenGL 3.3 and stays empty.
+    openGLContext.setOpenGLVersionRequired (canCreateCoreProfileContext() ? juce::OpenGLContext::openGL3_2
+                                                                          : juce::OpenGLContext::defaultGLVersion);
     openGLContext.setContinuousRepainting (false);
     // The rulers, captions and logo are child components painted over each frame.
     openGLContext.setComponentPaintingEnabled (true);

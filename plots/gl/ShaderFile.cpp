@@ -1,6 +1,6 @@
 #include "plots/gl/ShaderFile.h"
 
-#include "core/NamedResource.h"
+#include "core/resources/NamedResource.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "plots/rulers/Ruler.h"
 
 #include "plots/AxisMapping.h"
-#include "widgets/FontCache.h"
+#include "widgets/style/FontCache.h"
 
 #include <cmath>
 
