@@ -188,13 +188,15 @@ std::array<double, MagnitudePlot::numFollowers> MagnitudePlot::followerTargets (
 
 void MagnitudePlot::stepFollowers (std::array<ValueFollower, numFollowers>& followerSet, double dt, bool firstFrame)
 {
-    // Without vsync two frames can share a millisecond; a zero step would
-    // otherwise jump every follower to its target.
-    if (dt <= 0.0 && ! firstFrame)
-        return;
-
+    // The first frame shows the targets at once. Later frames move by their
+    // length; without vsync two frames can share a millisecond and move nothing.
     for (auto& follower : followerSet)
-        follower.step (dt);
+    {
+        if (firstFrame)
+            follower.jumpToTarget();
+        else
+            follower.step (dt);
+    }
 }
 
 LineShaderUniforms MagnitudePlot::lineUniforms (const PlotFrameState& frame, const std::array<float, 4>& bar,

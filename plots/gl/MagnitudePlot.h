@@ -41,9 +41,8 @@ public:
     void buildGeometry() override;
     void paint (juce::Graphics&) override {}
 
-    // The follower steps, for one frame's dt in seconds: dt = 0 on any frame
-    // but the first leaves the followers where they are (frames may come less
-    // than a millisecond apart).
+    // The follower steps, for one frame's dt in seconds: the first frame jumps
+    // to the targets; later ones move by their length, so dt = 0 moves nothing.
     static void stepFollowers (std::array<ValueFollower, numFollowers>& followers, double dt, bool firstFrame);
 
     // The follower targets of a frame.

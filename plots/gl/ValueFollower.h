@@ -2,10 +2,12 @@
 
 #include <cmath>
 
-// Moves a value towards a target frame by frame. A step of dt seconds moves
-// it by the fraction 2^(-dt * rate) of the remaining distance; with
-// rate = -20 log2 (c) that fraction is c^(20 dt). In angle mode distances wrap
-// around the circle. Used by one thread (the plot's GL thread).
+// Moves a value towards a target frame by frame. The speed is given as
+// rate = -20 log2 (c): a frame of 1/60 s moves the value by c^(1/3) of the
+// remaining distance. Frames of other lengths move it as far as the same time
+// in 60 Hz frames would, so an animation takes the same time at any frame
+// rate, and a frame of length 0 moves nothing. In angle mode distances wrap
+// around the circle. Used by one thread (the plot's render thread).
 class ValueFollower
 {
 public:
@@ -22,10 +24,20 @@ public:
         const double d = distance();
 
         if (std::abs (d) > threshold)
-            value += std::exp2 (-dt * rate) * d;
+            value += fractionMoved (dt) * d;
         else
             value = target;
     }
+
+    // The fraction of the distance a step of dt seconds covers: 2^(-rate / 60)
+    // per 1/60 s.
+    [[nodiscard]] double fractionMoved (double dt) const
+    {
+        const double perFrameAt60Hz = std::exp2 (-rate / 60.0);
+        return dt <= 0.0 ? 0.0 : 1.0 - std::pow (1.0 - std::min (1.0, perFrameAt60Hz), 60.0 * dt);
+    }
+
+    void jumpToTarget() { value = target; }
 
     [[nodiscard]] bool isMoving() const { return std::abs (distance()) > threshold; }
 

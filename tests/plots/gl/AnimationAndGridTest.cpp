@@ -6,19 +6,21 @@
 
 #include <cmath>
 
-TEST (ValueFollower, StepsMoveByTheRatesFraction)
+TEST (ValueFollower, StepsTakeTheSameTimeAtAnyFrameRate)
 {
     struct Case
     {
         double c, dt, expected;
     };
 
-    // From 0 towards 1: the value moves by c^(20 dt) of the distance.
+    // From 0 towards 1. A 60 Hz frame moves c^(1/3) of the distance; other
+    // frame lengths move what the same time in 60 Hz frames would.
     const Case cases[] = {
-        { 0.1, 0.04, std::pow (0.1, 0.8) },
-        { 0.0005, 1.0 / 60.0, std::pow (0.0005, 1.0 / 3.0) },
-        { 0.005, 0.04, std::pow (0.005, 0.8) },
-        { 0.1, 0.0, 1.0 }, // a step of 0 jumps
+        { 0.0005, 1.0 / 60.0, std::cbrt (0.0005) },
+        { 0.1, 1.0 / 60.0, std::cbrt (0.1) },
+        { 0.005, 1.0 / 30.0, 1.0 - std::pow (1.0 - std::cbrt (0.005), 2.0) },
+        { 0.0005, 0.04, 1.0 - std::pow (1.0 - std::cbrt (0.0005), 2.4) },
+        { 0.1, 0.0, 0.0 }, // two frames in one millisecond
     };
 
     for (const auto& c : cases)
@@ -28,6 +30,19 @@ TEST (ValueFollower, StepsMoveByTheRatesFraction)
         f.target = 1.0;
         f.step (c.dt);
         EXPECT_NEAR (f.value, c.expected, 1e-9) << c.c << " " << c.dt;
+    }
+
+    // One second is one second, in 6 or in 600 frames.
+    for (int frames : { 6, 60, 600 })
+    {
+        ValueFollower f;
+        f.rate = ValueFollower::rateFor (0.0005);
+        f.target = 1.0;
+
+        for (int i = 0; i < frames; ++i)
+            f.step (1.0 / frames);
+
+        EXPECT_NEAR (f.value, 1.0 - std::pow (1.0 - std::cbrt (0.0005), 60.0), 1e-9) << frames;
     }
 
     ValueFollower near;
@@ -41,8 +56,8 @@ TEST (ValueFollower, StepsMoveByTheRatesFraction)
     angle.value = 3.0;
     angle.target = -3.0; // 0.28 rad away across pi
     angle.rate = ValueFollower::rateFor (0.1);
-    angle.step (0.0);
-    EXPECT_NEAR (angle.value, 3.0 + (2.0 * 3.14159265358979323846 - 6.0), 1e-9);
+    angle.step (1.0 / 60.0);
+    EXPECT_NEAR (angle.value, 3.0 + (2.0 * 3.14159265358979323846 - 6.0) * std::cbrt (0.1), 1e-9);
 }
 
 TEST (MagnitudePlotAnimation, ZeroFrameTimeMovesNothingAfterTheFirstFrame)

@@ -230,6 +230,36 @@ TEST_F (RenderedDisplay, TheShaderAgreesWithItsCpuPort)
     EXPECT_GT (compared, 400);
 }
 
+// A change of what the plot shows brings a frame by itself: while the host is
+// stopped no new curves arrive to ask for one.
+TEST_F (RenderedDisplay, PresentationChangesRenderWithoutNewCurves)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (FrequencyMagnitudeDisplay&)> change;
+        std::function<bool (const LineShaderUniforms&)> shows;
+    };
+
+    const auto linear = [] (juce::uint8 c) { return std::pow (c / 255.0f, 2.2f); };
+    const Case cases[] = {
+        { "input spectrum switched off", [] (auto& d) { d.setInputSpectrumShown (false); },
+          [] (const auto& u) { return u.lineAlpha[1] < 0.001f; } },
+        { "dimmed", [] (auto& d) { d.setDimmed (true); },
+          [] (const auto& u) { return std::abs (u.lineAlpha[0] - 0.4f) < 0.001f; } },
+        { "high-contrast background", [] (auto& d) { d.getPlot().setPlainBackground (true, false); },
+          [linear] (const auto& u) { return std::abs (u.backgroundColour[0] - linear (0x23)) < 1e-4f; } },
+        { "correlation", [] (auto& d) { d.setCorrelation (-0.25f, 0.75f); },
+          [] (const auto& u) { return u.correlation[2] == -0.25f && u.correlation[3] == 0.75f; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.change (harness->display());
+        EXPECT_TRUE (harness->waitForFrame (c.shows).has_value()) << c.what;
+    }
+}
+
 TEST (RenderedDisplayLifetime, OpensAndClosesFiveTimes)
 {
     for (int round = 0; round < 5; ++round)

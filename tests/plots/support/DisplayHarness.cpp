@@ -153,6 +153,21 @@ std::optional<DisplayHarness::Frame> DisplayHarness::nextFrame()
     return shared->last;
 }
 
+std::optional<DisplayHarness::Frame> DisplayHarness::waitForFrame (const std::function<bool (const LineShaderUniforms&)>& isWanted)
+{
+    const bool arrived = waitFor ([this, &isWanted]
+    {
+        const std::lock_guard<std::mutex> guard (shared->lock);
+        return shared->frames > 0 && isWanted (shared->last.uniforms);
+    });
+
+    if (! arrived)
+        return std::nullopt;
+
+    const std::lock_guard<std::mutex> guard (shared->lock);
+    return shared->last;
+}
+
 std::optional<DisplayHarness::Frame> DisplayHarness::renderFrame()
 {
     // A frame already under way when the state changed may show the old state;

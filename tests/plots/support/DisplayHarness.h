@@ -38,6 +38,10 @@ public:
     // back; nothing when none came within the time limit.
     [[nodiscard]] std::optional<Frame> renderFrame();
 
+    // Waits, without asking for frames, until a frame drawn with uniforms that
+    // pass the test has been read back.
+    [[nodiscard]] std::optional<Frame> waitForFrame (const std::function<bool (const LineShaderUniforms&)>& isWanted);
+
     // The window as the X server shows it (plot, rulers, captions, logo),
     // after two more frames unless told not to wait for them; null when the
     // screen cannot be read.
