@@ -405,9 +405,14 @@ void OpenGLPlot::renderOpenGL()
     }
 
     // Without a usable context the plot shows its plain background.
-    const auto background = copyFrameState().background;
-    glClearColor (background.getFloatRed(), background.getFloatGreen(), background.getFloatBlue(), background.getFloatAlpha());
+    const auto frame = copyFrameState();
+    glClearColor (frame.background.getFloatRed(), frame.background.getFloatGreen(), frame.background.getFloatBlue(),
+                  frame.background.getFloatAlpha());
     glClear (GL_COLOR_BUFFER_BIT);
+
+    LineShaderUniforms nothingDrawn;
+    nothingDrawn.resolution = { (float) frame.width, (float) frame.height };
+    notifyFrameRendered (nothingDrawn);
 }
 
 void OpenGLPlot::openGLContextClosing()

@@ -130,9 +130,11 @@ public:
     [[nodiscard]] PlotFrameState copyFrameState() const;
     [[nodiscard]] GlState getGlState() const noexcept { return glState.load(); }
 
-    // Called on the render thread after each frame the plot drew, while the
-    // context is current and before JUCE paints the child components over it
-    // (e.g. to read the frame back). Pass an empty function to remove it.
+    // Called on the render thread after each frame the plot drew (with the
+    // line program's uniforms; only the resolution when it could just clear
+    // to its background), while the context is current and before JUCE paints
+    // the child components over it, e.g. to read the frame back. Pass an
+    // empty function to remove it.
     void setFrameCallback (std::function<void (const LineShaderUniforms&)> callback);
 
     // Lays every layer out in the plot area and resamples it.

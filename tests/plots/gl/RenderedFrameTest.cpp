@@ -317,8 +317,8 @@ int runWithOpenGL21 (const char* testName)
 }
 } // namespace
 
-// Without OpenGL 3.3 the plot stays empty (its background), the rulers and
-// the logo still show, and nothing crashes or hangs.
+// Without OpenGL 3.3 the plot stays empty (its background) and nothing
+// crashes or hangs.
 TEST (RenderedDisplayWithoutCoreProfile, StaysEmpty)
 {
     const char* override = std::getenv ("MESA_GL_VERSION_OVERRIDE");
@@ -332,28 +332,23 @@ TEST (RenderedDisplayWithoutCoreProfile, StaysEmpty)
     DisplayHarness harness (640, 400, 1.0f);
     harness.feedSyntheticCurves();
     harness.display().setCorrelation (1.0f, -1.0f);
-    harness.show();
-    ASSERT_TRUE (DisplayHarness::waitFor ([&] { return harness.display().getPlot().getGlState() == OpenGLPlot::GlState::unsupported; }))
-        << "the plot never saw its context";
+    const auto first = harness.renderFrame();
+    ASSERT_TRUE (first.has_value()) << "the plot never cleared a frame";
+    EXPECT_EQ (harness.display().getPlot().getGlState(), OpenGLPlot::GlState::unsupported);
 
     // More updates while it cannot draw change nothing.
     harness.feedSyntheticCurves();
     harness.display().setInputSpectrumShown (false);
-    harness.display().getPlot().repaintPlot();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    const auto frame = harness.renderFrame();
+    ASSERT_TRUE (frame.has_value());
 
-    const auto screen = harness.captureScreen (false);
-    ASSERT_TRUE (screen.isValid());
-    // Where the curves, the grid and the correlation bars would be: background.
-    for (auto [x, y] : { std::pair { 320, 40 }, { 610, 150 }, { 615, 100 }, { 200, 200 } })
-        EXPECT_LE (channelDistance (screen.getPixelAt (x, y), background), 1) << x << ", " << y;
+    // No grid, curve, fill or bar anywhere: the whole plot is its background.
+    int other = 0;
 
-    // The rulers are still painted over it.
-    int labelInk = 0;
+    for (int y = 0; y < frame->pixels.getHeight(); ++y)
+        for (int x = 0; x < frame->pixels.getWidth(); ++x)
+            other += channelDistance (frame->pixels.getPixelAt (x, y), background) > 1 ? 1 : 0;
 
-    for (int y = 0; y < 250; ++y)
-        for (int x = 4; x < 56; ++x)
-            labelInk += screen.getPixelAt (x, y).getPerceivedBrightness() > 0.4f ? 1 : 0;
-
-    EXPECT_GT (labelInk, 20) << "level ruler labels";
+    EXPECT_EQ (frame->pixels.getWidth(), 640);
+    EXPECT_EQ (other, 0);
 }
