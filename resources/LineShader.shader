@@ -153,96 +153,131 @@ vec4 mixIn (vec4 colour, vec3 barColour, float alpha)
     return vec4 (mix (colour.rgb, barColour, alpha), max (colour.a, alpha));
 }
 
+// The fade mask of the insets of the plot, never below 0.1. The far-side ramps
+// fall from w to y; written as rising ramps turned over, they also hold for
+// a fade width of 0.
+float maskAt (vec2 P)
+{
+    float m = ss (maskH.x, maskH.z, P.x) * (1.0 - ss (maskH.w, maskH.y, P.x))
+            * ss (maskV.x, maskV.z, P.y) * (1.0 - ss (maskV.w, maskV.y, P.y));
+    return 0.1 + 0.9 * m;
+}
+
+// The two spectra, filled below their curves, over the background. Inside
+// their region the spectrum colour takes on the divide colours.
+vec4 drawSpectra (vec2 p, vec2 P, float beyond, float below, inout vec4 spectrumColour)
+{
+    if (P.y <= min (plotMinY[1], plotMinY[2]) || ! (insideX (P.x, 1) || insideX (P.x, 2)))
+        return backgroundColour;
+
+    spectrumColour = vec4 (regionColour (fftLineColour.rgb, beyond, below) + 0.3 * max (beyond, below), fftLineColour.a);
+    float t = fftLineThickness.x;
+    float a[2];
+
+    for (int k = 1; k <= 2; ++k)
+    {
+        float v = curveAt (p.x, k);
+        float fill = p.y >= v ? 1.0 : 0.0;
+        float gradient = 0.18 + pow (0.12 / max (2.0 * (0.05 + p.y - v), 0.01), 2.0);
+        float line = lineAlpha[k] != 0.0 ? lineCoverage (p, k, 1.5 * t) : 0.0;
+        a[k - 1] = max (fill * lineAlpha[k] * 0.5 * gradient, line * lineAlpha[k] * 0.8);
+    }
+
+    return max (mix (backgroundColour, spectrumColour, a[0]), spectrumColour * a[1]);
+}
+
+// The filter curve with its glow, which grows where the mask fades.
+vec4 drawMainCurve (vec2 p, vec2 P, vec4 colour, float beyond, float below, float m)
+{
+    if (lineAlpha.x == 0.0 || P.y <= plotMinY[0] || P.y >= plotMaxY[0] || ! insideX (P.x, 0))
+        return colour;
+
+    float T = mainLineThickness.x;
+    float d = curveDistance (p, 0, T);
+    float core = 1.0 - ss (0.0, 2.0 * T / resolution.y, d);
+    float glow = pow (1.0 - ss (0.0, 8.0 * T / resolution.y, d), 1.5) * (0.4 + 0.6 * (1.0 - m));
+    vec4 curveColour = vec4 (regionColour (mainLineColour.rgb, beyond, below), mainLineColour.a);
+    return mix (colour, curveColour, max (core, glow) * lineAlpha.x);
+}
+
+vec4 drawCrosshair (vec2 p, vec2 P, vec4 colour)
+{
+    float strength = crosshairStrength (p, P, fftLineThickness.x) * mousePosAndAlpha.z;
+    colour.rgb = mix (colour.rgb, vec3 (0.9), strength);
+    colour.a = max (0.8 * strength, colour.a);
+    return colour;
+}
+
+// The DC levels of both spectra as bars at the left edge.
+vec4 drawDcBars (vec2 P, vec4 colour, vec3 spectrum)
+{
+    float t = fftLineThickness.x;
+
+    if (P.x >= 12.0 * t)
+        return colour;
+
+    for (int k = 0; k < 2; ++k)
+    {
+        float level = dcLevel[k];
+        float a = barAlpha (level - P.y < 1.0, 0.3, abs (P.y - level), t)
+                * lineAlpha[k + 1] * (0.3 + 0.7 * ss (-20.0 * t, 20.0 * t, dividePos.z - P.y));
+        colour = mixIn (colour, spectrum, a);
+    }
+
+    return colour;
+}
+
+// Input and output correlation as bars from the middle of their column,
+// reddish where the correlation is negative.
+vec4 drawCorrelationBars (vec2 P, vec4 colour, vec3 spectrum)
+{
+    float t = fftLineThickness.x;
+    float W = resolution.x;
+    float barTop = correlation.x;
+    float barBottom = correlation.y;
+
+    if (barBottom <= 0.0 || P.x < W - 32.0 * t || P.x >= W - 20.0 * t
+        || P.y < barTop - 2.0 * t || P.y >= barBottom + 2.0 * t)
+        return colour;
+
+    float middle = (barTop + barBottom) * 0.5;
+
+    for (int k = 0; k < 2; ++k)
+    {
+        float c = correlation[2 + k];
+        float y = barTop + (1.0 - c) * 0.5 * (barBottom - barTop);
+        bool inBar = P.y >= min (middle, y) && P.y <= max (middle, y);
+        float a = barAlpha (inBar, k == 0 ? 0.3 : 0.45, abs (P.y - y), t) * lineAlpha[1 + k];
+        vec3 barColour = spectrum * vec3 (1.0, vec2 (1.0 - 0.8 * ss (0.0, 0.2, -c)));
+        colour = mixIn (colour, barColour, a);
+    }
+
+    return colour;
+}
+
 void main()
 {
     vec2 p = screenPos;
     vec2 P = p * resolution;
     float W = resolution.x;
-    float H = resolution.y;
-    float t = fftLineThickness.x;
-    float T = mainLineThickness.x;
-    float crosshairAlpha = mousePosAndAlpha.z;
 
     float upper = dividePos.y;
     float lower = max (0.0, dividePos.x);
     float beyond = ss (0.9 * upper / W, 1.2 * upper / W, p.x);
     float below = 1.0 - ss (0.8 * lower / W, 1.2 * lower / W, p.x);
-
     float edge = ss (4.0, 1.0, P.x) + 1.0 - ss (1.0, 4.0, W - P.x);
-    // The far-side ramps fall from w to y; written as rising ramps turned
-    // over, they also hold for a fade width of 0.
-    float m = ss (maskH.x, maskH.z, P.x) * (1.0 - ss (maskH.w, maskH.y, P.x))
-            * ss (maskV.x, maskV.z, P.y) * (1.0 - ss (maskV.w, maskV.y, P.y));
-    m = 0.1 + 0.9 * m;
+    float m = maskAt (P);
 
-    vec4 colour = backgroundColour;
     vec4 spectrumColour = fftLineColour;
-
-    if (P.y > min (plotMinY[1], plotMinY[2]) && (insideX (P.x, 1) || insideX (P.x, 2)))
-    {
-        spectrumColour = vec4 (regionColour (fftLineColour.rgb, beyond, below) + 0.3 * max (beyond, below), fftLineColour.a);
-        float a[2];
-
-        for (int k = 1; k <= 2; ++k)
-        {
-            float v = curveAt (p.x, k);
-            float fill = p.y >= v ? 1.0 : 0.0;
-            float gradient = 0.18 + pow (0.12 / max (2.0 * (0.05 + p.y - v), 0.01), 2.0);
-            float line = lineAlpha[k] != 0.0 ? lineCoverage (p, k, 1.5 * t) : 0.0;
-            a[k - 1] = max (fill * lineAlpha[k] * 0.5 * gradient, line * lineAlpha[k] * 0.8);
-        }
-
-        colour = mix (backgroundColour, spectrumColour, a[0]);
-        colour = max (colour, spectrumColour * a[1]);
-    }
-
-    if (lineAlpha.x != 0.0 && P.y > plotMinY[0] && P.y < plotMaxY[0] && insideX (P.x, 0))
-    {
-        float d = curveDistance (p, 0, T);
-        float core = 1.0 - ss (0.0, 2.0 * T / H, d);
-        float glow = pow (1.0 - ss (0.0, 8.0 * T / H, d), 1.5) * (0.4 + 0.6 * (1.0 - m));
-        vec4 curveColour = vec4 (regionColour (mainLineColour.rgb, beyond, below), mainLineColour.a);
-        colour = mix (colour, curveColour, max (core, glow) * lineAlpha.x);
-    }
-
+    vec4 colour = drawSpectra (p, P, beyond, below, spectrumColour);
+    colour = drawMainCurve (p, P, colour, beyond, below, m);
     colour *= 1.0 - edge;
-
-    float strength = crosshairStrength (p, P, t);
-    colour.rgb = mix (colour.rgb, vec3 (0.9), strength * crosshairAlpha);
-    colour.a = max (0.8 * strength * crosshairAlpha, colour.a);
-
+    colour = drawCrosshair (p, P, colour);
     colour.a *= m;
+    colour = drawDcBars (P, colour, spectrumColour.rgb);
+    colour = drawCorrelationBars (P, colour, spectrumColour.rgb);
 
-    if (P.x < 12.0 * t)
-    {
-        for (int k = 0; k < 2; ++k)
-        {
-            float level = dcLevel[k];
-            float a = barAlpha (level - P.y < 1.0, 0.3, abs (P.y - level), t)
-                    * lineAlpha[k + 1] * (0.3 + 0.7 * ss (-20.0 * t, 20.0 * t, dividePos.z - P.y));
-            colour = mixIn (colour, spectrumColour.rgb, a);
-        }
-    }
-
-    float barTop = correlation.x;
-    float barBottom = correlation.y;
-
-    if (barBottom > 0.0 && P.x >= W - 32.0 * t && P.x < W - 20.0 * t
-        && P.y >= barTop - 2.0 * t && P.y < barBottom + 2.0 * t)
-    {
-        float middle = (barTop + barBottom) * 0.5;
-
-        for (int k = 0; k < 2; ++k)
-        {
-            float c = correlation[2 + k];
-            float y = barTop + (1.0 - c) * 0.5 * (barBottom - barTop);
-            bool inBar = P.y >= min (middle, y) && P.y <= max (middle, y);
-            float a = barAlpha (inBar, k == 0 ? 0.3 : 0.45, abs (P.y - y), t) * lineAlpha[1 + k];
-            vec3 barColour = spectrumColour.rgb * vec3 (1.0, vec2 (1.0 - 0.8 * ss (0.0, 0.2, -c)));
-            colour = mixIn (colour, barColour, a);
-        }
-    }
-
+    // Dither by up to half a step against banding in the dark gradients.
     float noise = fract (sin (dot (P, vec2 (12.9898, 78.233))) * 43758.5453);
     colour.rgb += (noise - 0.5) / 255.0;
     fragColour = vec4 (pow (max (colour.rgb, vec3 (0.0)), vec3 (1.0 / 2.2)), colour.a);

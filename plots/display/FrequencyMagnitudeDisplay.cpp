@@ -186,6 +186,10 @@ void FrequencyMagnitudeDisplay::setOutputSpectrumShown (bool shown)
 void FrequencyMagnitudeDisplay::setCurves (const double* frequencies, const double* filterDb, const double* inputDb,
                                            int count, const double* dcLevels)
 {
+    // Missing tables make an empty curve rather than a read through null.
+    if (frequencies == nullptr || filterDb == nullptr || inputDb == nullptr)
+        count = 0;
+
     count = std::max (0, count);
     filterLayer->setCurve (frequencies, filterDb, count);
     inputLayer->setCurve (frequencies, inputDb, count);

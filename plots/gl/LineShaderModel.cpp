@@ -131,105 +131,148 @@ float ss (float a, float b, float x)
     return t * t * (3.0f - 2.0f * t);
 }
 
+namespace
+{
+float maskAt (const LineShaderUniforms& u, V2 P)
+{
+    const float m = ss (u.maskH[0], u.maskH[2], P.x) * (1.0f - ss (u.maskH[3], u.maskH[1], P.x))
+                  * ss (u.maskV[0], u.maskV[2], P.y) * (1.0f - ss (u.maskV[3], u.maskV[1], P.y));
+    return 0.1f + 0.9f * m;
+}
+
+Colour drawSpectra (const Pixel& pixel, V2 p, V2 P, float beyond, float below, Colour& spectrum)
+{
+    const auto& u = pixel.u;
+
+    if (P.y <= std::min (u.plotMinY[1], u.plotMinY[2]) || ! (pixel.insideX (P.x, 1) || pixel.insideX (P.x, 2)))
+        return u.backgroundColour;
+
+    const auto rgb = regionColour (u, u.fftLineColour, beyond, below);
+    const float brighten = 0.3f * std::max (beyond, below);
+    spectrum = { rgb[0] + brighten, rgb[1] + brighten, rgb[2] + brighten, u.fftLineColour[3] };
+    const float t = u.fftLineThickness[0];
+    float a[2] {};
+
+    for (int k = 1; k <= 2; ++k)
+    {
+        const float v = pixel.curveAt (p.x, k);
+        const float fill = p.y >= v ? 1.0f : 0.0f;
+        const float g = 0.12f / std::max (2.0f * (0.05f + p.y - v), 0.01f);
+        const float alpha = u.lineAlpha[(size_t) k];
+        const float line = alpha != 0.0f ? pixel.lineCoverage (p, k, 1.5f * t) : 0.0f;
+        a[k - 1] = std::max (fill * alpha * 0.5f * (0.18f + g * g), line * alpha * 0.8f);
+    }
+
+    Colour colour {};
+
+    for (size_t i = 0; i < 4; ++i)
+        colour[i] = std::max (mixf (u.backgroundColour[i], spectrum[i], a[0]), spectrum[i] * a[1]);
+
+    return colour;
+}
+
+Colour drawMainCurve (const Pixel& pixel, V2 p, V2 P, Colour colour, float beyond, float below, float m)
+{
+    const auto& u = pixel.u;
+
+    if (u.lineAlpha[0] == 0.0f || P.y <= u.plotMinY[0] || P.y >= u.plotMaxY[0] || ! pixel.insideX (P.x, 0))
+        return colour;
+
+    const float T = u.mainLineThickness[0];
+    const float d = pixel.curveDistance (p, 0, T);
+    const float core = 1.0f - ss (0.0f, 2.0f * T / u.resolution[1], d);
+    const float glow = std::pow (1.0f - ss (0.0f, 8.0f * T / u.resolution[1], d), 1.5f) * (0.4f + 0.6f * (1.0f - m));
+    const auto rgb = regionColour (u, u.mainLineColour, beyond, below);
+    const Colour curve { rgb[0], rgb[1], rgb[2], u.mainLineColour[3] };
+    const float amount = std::max (core, glow) * u.lineAlpha[0];
+
+    for (size_t i = 0; i < 4; ++i)
+        colour[i] = mixf (colour[i], curve[i], amount);
+
+    return colour;
+}
+
+Colour drawCrosshair (const Pixel& pixel, V2 p, V2 P, Colour colour)
+{
+    const float strength = pixel.crosshairStrength (p, P, pixel.u.fftLineThickness[0]) * pixel.u.mousePosAndAlpha[2];
+
+    for (size_t i = 0; i < 3; ++i)
+        colour[i] = mixf (colour[i], 0.9f, strength);
+
+    colour[3] = std::max (0.8f * strength, colour[3]);
+    return colour;
+}
+
+Colour drawDcBars (const LineShaderUniforms& u, V2 P, Colour colour, const std::array<float, 3>& spectrum)
+{
+    const float t = u.fftLineThickness[0];
+
+    if (P.x >= 12.0f * t)
+        return colour;
+
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const float level = u.dcLevel[k];
+        const float a = barAlpha (level - P.y < 1.0f, 0.3f, std::abs (P.y - level), t)
+                      * u.lineAlpha[k + 1] * (0.3f + 0.7f * ss (-20.0f * t, 20.0f * t, u.dividePos[2] - P.y));
+        mixIn (colour, spectrum, a);
+    }
+
+    return colour;
+}
+
+Colour drawCorrelationBars (const LineShaderUniforms& u, V2 P, Colour colour, const std::array<float, 3>& spectrum)
+{
+    const float t = u.fftLineThickness[0];
+    const float W = u.resolution[0];
+    const float barTop = u.correlation[0], barBottom = u.correlation[1];
+
+    if (barBottom <= 0.0f || P.x < W - 32.0f * t || P.x >= W - 20.0f * t
+        || P.y < barTop - 2.0f * t || P.y >= barBottom + 2.0f * t)
+        return colour;
+
+    const float middle = (barTop + barBottom) * 0.5f;
+
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const float c = u.correlation[2 + k];
+        const float y = barTop + (1.0f - c) * 0.5f * (barBottom - barTop);
+        const bool inBar = P.y >= std::min (middle, y) && P.y <= std::max (middle, y);
+        const float a = barAlpha (inBar, k == 0 ? 0.3f : 0.45f, std::abs (P.y - y), t) * u.lineAlpha[1 + k];
+        const float reddish = 1.0f - 0.8f * ss (0.0f, 0.2f, -c);
+        mixIn (colour, { spectrum[0], spectrum[1] * reddish, spectrum[2] * reddish }, a);
+    }
+
+    return colour;
+}
+} // namespace
+
 Colour shade (const LineShaderUniforms& u, const PlotDataImage& image, float px, float py)
 {
     const Pixel pixel { u, image };
-    const float W = u.resolution[0], H = u.resolution[1];
+    const float W = u.resolution[0];
     const V2 P { px, py };
-    const V2 p { px / W, py / H };
-    const float t = u.fftLineThickness[0];
-    const float T = u.mainLineThickness[0];
-    const float crosshairAlpha = u.mousePosAndAlpha[2];
+    const V2 p { px / W, py / u.resolution[1] };
 
     const float upper = u.dividePos[1];
     const float lower = std::max (0.0f, u.dividePos[0]);
     const float beyond = ss (0.9f * upper / W, 1.2f * upper / W, p.x);
     const float below = 1.0f - ss (0.8f * lower / W, 1.2f * lower / W, p.x);
-
     const float edge = ss (4.0f, 1.0f, P.x) + 1.0f - ss (1.0f, 4.0f, W - P.x);
-    float m = ss (u.maskH[0], u.maskH[2], P.x) * (1.0f - ss (u.maskH[3], u.maskH[1], P.x))
-            * ss (u.maskV[0], u.maskV[2], P.y) * (1.0f - ss (u.maskV[3], u.maskV[1], P.y));
-    m = 0.1f + 0.9f * m;
+    const float m = maskAt (u, P);
 
-    Colour colour = u.backgroundColour;
     Colour spectrum = u.fftLineColour;
-
-    if (P.y > std::min (u.plotMinY[1], u.plotMinY[2]) && (pixel.insideX (P.x, 1) || pixel.insideX (P.x, 2)))
-    {
-        const auto rgb = regionColour (u, u.fftLineColour, beyond, below);
-        const float brighten = 0.3f * std::max (beyond, below);
-        spectrum = { rgb[0] + brighten, rgb[1] + brighten, rgb[2] + brighten, u.fftLineColour[3] };
-        float a[2] {};
-
-        for (int k = 1; k <= 2; ++k)
-        {
-            const float v = pixel.curveAt (p.x, k);
-            const float fill = p.y >= v ? 1.0f : 0.0f;
-            const float g = 0.12f / std::max (2.0f * (0.05f + p.y - v), 0.01f);
-            const float gradient = 0.18f + g * g;
-            const float alpha = u.lineAlpha[(size_t) k];
-            const float line = alpha != 0.0f ? pixel.lineCoverage (p, k, 1.5f * t) : 0.0f;
-            a[k - 1] = std::max (fill * alpha * 0.5f * gradient, line * alpha * 0.8f);
-        }
-
-        for (size_t i = 0; i < 4; ++i)
-            colour[i] = std::max (mixf (u.backgroundColour[i], spectrum[i], a[0]), spectrum[i] * a[1]);
-    }
-
-    if (u.lineAlpha[0] != 0.0f && P.y > u.plotMinY[0] && P.y < u.plotMaxY[0] && pixel.insideX (P.x, 0))
-    {
-        const float d = pixel.curveDistance (p, 0, T);
-        const float core = 1.0f - ss (0.0f, 2.0f * T / H, d);
-        const float glow = std::pow (1.0f - ss (0.0f, 8.0f * T / H, d), 1.5f) * (0.4f + 0.6f * (1.0f - m));
-        const auto rgb = regionColour (u, u.mainLineColour, beyond, below);
-        const Colour curve { rgb[0], rgb[1], rgb[2], u.mainLineColour[3] };
-        const float amount = std::max (core, glow) * u.lineAlpha[0];
-
-        for (size_t i = 0; i < 4; ++i)
-            colour[i] = mixf (colour[i], curve[i], amount);
-    }
+    Colour colour = drawSpectra (pixel, p, P, beyond, below, spectrum);
+    colour = drawMainCurve (pixel, p, P, colour, beyond, below, m);
 
     for (auto& c : colour)
         c *= 1.0f - edge;
 
-    const float strength = pixel.crosshairStrength (p, P, t);
-
-    for (size_t i = 0; i < 3; ++i)
-        colour[i] = mixf (colour[i], 0.9f, strength * crosshairAlpha);
-
-    colour[3] = std::max (0.8f * strength * crosshairAlpha, colour[3]);
+    colour = drawCrosshair (pixel, p, P, colour);
     colour[3] *= m;
-
     const std::array<float, 3> spectrumRgb { spectrum[0], spectrum[1], spectrum[2] };
-
-    if (P.x < 12.0f * t)
-    {
-        for (size_t k = 0; k < 2; ++k)
-        {
-            const float level = u.dcLevel[k];
-            const float a = barAlpha (level - P.y < 1.0f, 0.3f, std::abs (P.y - level), t)
-                          * u.lineAlpha[k + 1] * (0.3f + 0.7f * ss (-20.0f * t, 20.0f * t, u.dividePos[2] - P.y));
-            mixIn (colour, spectrumRgb, a);
-        }
-    }
-
-    const float barTop = u.correlation[0], barBottom = u.correlation[1];
-
-    if (barBottom > 0.0f && P.x >= W - 32.0f * t && P.x < W - 20.0f * t
-        && P.y >= barTop - 2.0f * t && P.y < barBottom + 2.0f * t)
-    {
-        const float middle = (barTop + barBottom) * 0.5f;
-
-        for (size_t k = 0; k < 2; ++k)
-        {
-            const float c = u.correlation[2 + k];
-            const float y = barTop + (1.0f - c) * 0.5f * (barBottom - barTop);
-            const bool inBar = P.y >= std::min (middle, y) && P.y <= std::max (middle, y);
-            const float a = barAlpha (inBar, k == 0 ? 0.3f : 0.45f, std::abs (P.y - y), t) * u.lineAlpha[1 + k];
-            const float reddish = 1.0f - 0.8f * ss (0.0f, 0.2f, -c);
-            mixIn (colour, { spectrumRgb[0], spectrumRgb[1] * reddish, spectrumRgb[2] * reddish }, a);
-        }
-    }
+    colour = drawDcBars (u, P, colour, spectrumRgb);
+    colour = drawCorrelationBars (u, P, colour, spectrumRgb);
 
     for (size_t i = 0; i < 3; ++i)
         colour[i] = std::pow (std::max (colour[i], 0.0f), 1.0f / 2.2f);

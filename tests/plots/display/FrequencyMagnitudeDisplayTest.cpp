@@ -180,6 +180,9 @@ TEST_F (Display, CurvesReachTheLayers)
     EXPECT_FLOAT_EQ (display.getInputLayer().getDcLevel(), -1000.0f);
     EXPECT_FLOAT_EQ (display.getOutputLayer().getDcLevel(), -1000.0f);
 
+    display.setCurves (x, filter, nullptr, 4, nullptr);
+    EXPECT_TRUE (display.getOutputValues().isEmpty()) << "a missing table makes empty curves";
+
     display.setCurves (x, filter, input, 0, nullptr);
     EXPECT_TRUE (display.getOutputValues().isEmpty());
     EXPECT_FLOAT_EQ (display.getInputLayer().getScreenSample (column), display.getInputLayer().valueToY (-160.0f)) << "an empty curve lies on the floor";
