@@ -16,6 +16,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
 
 # A top-level folder with C++ sources that no list above names would drop out
 # of the build unnoticed: refuse to configure instead.
+# tools/ holds generators and the plot snapshot program (built with the tests).
 set(BRACKWATER_OTHER_SOURCE_FOLDERS dsp tests bench tools)
 file(GLOB top_level_entries RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
 foreach(entry IN LISTS top_level_entries)

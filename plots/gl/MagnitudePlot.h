@@ -1,0 +1,78 @@
+#pragma once
+
+#include "plots/gl/OpenGLPlot.h"
+#include "plots/gl/ValueFollower.h"
+
+// The OpenGL plot of the analyser display: the filter curve (layer 0), the
+// input spectrum (layer 1) and the output spectrum (layer 2) over a
+// logarithmic frequency grid and a decibel grid, with animated fades, the
+// correlation bars, an optional crosshair and the band handles.
+//
+// Threads: setters run on the message thread and take the plot lock only to
+// store; render and the followers belong to the render thread.
+class MagnitudePlot : public OpenGLPlot
+{
+public:
+    static constexpr int numFollowers = 7;
+
+    MagnitudePlot();
+    ~MagnitudePlot() override;
+
+    // Follower speeds: c = 0.1 for every follower when fast, else the normal
+    // table. Nothing happens when fast is unchanged, unless forced.
+    void setFollowerSpeeds (bool fast, bool force);
+    [[nodiscard]] std::array<double, numFollowers> getFollowerRates() const;
+
+    // Background 0xff232527 with high contrast, else 0xff2a2c2f (that colour
+    // brightened by 1.2). Nothing happens when unchanged, unless forced.
+    void setPlainBackground (bool highContrast, bool force);
+    [[nodiscard]] juce::Colour getBackgroundColour() const;
+
+    // Pixel rows the correlation bars span (from the display's layout).
+    void setCorrelationBarRows (float top, float bottom);
+    // Input and output correlation, each -1 .. +1.
+    void setCorrelation (float input, float output);
+    [[nodiscard]] std::array<float, 4> getCorrelationBar() const;
+
+    // Kept for the owner; the grid uses the frequency range.
+    void setMaximumFrequency (float hz);
+    [[nodiscard]] float getMaximumFrequency() const;
+
+    void buildGeometry() override;
+    void paint (juce::Graphics&) override {}
+
+    // The follower steps, for one frame's dt in seconds: the first frame jumps
+    // to the targets; later ones move by their length, so dt = 0 moves nothing.
+    static void stepFollowers (std::array<ValueFollower, numFollowers>& followers, double dt, bool firstFrame);
+
+    // The follower targets of a frame.
+    [[nodiscard]] static std::array<double, numFollowers> followerTargets (const PlotFrameState& frame,
+                                                                          const std::array<double, 3>& handleTargetsBefore);
+
+    // The line program's uniforms for a frame.
+    [[nodiscard]] static LineShaderUniforms lineUniforms (const PlotFrameState& frame,
+                                                          const std::array<float, 4>& correlationBar,
+                                                          const std::array<ValueFollower, numFollowers>& followers);
+
+protected:
+    void render() override;
+
+private:
+    void layerChanged (PlotLayer& layer) override;
+
+    void stepAnimation (const PlotFrameState& frame);
+    void drawGrid (const PlotFrameState& frame, float crosshairAlpha);
+    void drawCurves (const LineShaderUniforms& uniforms);
+    void drawHandles (const PlotFrameState& frame);
+
+    // Message-thread side, under the plot lock.
+    bool fastAnimations = false;
+    bool highContrast = false;
+    std::array<double, numFollowers> followerRates {};
+    std::array<float, 4> correlationBar {};
+    float maximumFrequency = 40000.0f;
+
+    // Render-thread side.
+    std::array<ValueFollower, numFollowers> followers;
+    juce::uint32 lastFrameTime = 0;
+};

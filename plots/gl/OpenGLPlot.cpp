@@ -1,0 +1,556 @@
+#include "plots/gl/OpenGLPlot.h"
+
+#include "plots/gl/CoreProfileProbe.h"
+
+#include <cmath>
+
+using namespace juce::gl;
+
+namespace
+{
+// "major.minor ..." at the start of a GL version string, as one number (3.3 -> 33).
+int versionNumber (const GLubyte* text)
+{
+    if (text == nullptr)
+        return 0;
+
+    const auto version = juce::String::fromUTF8 ((const char*) text).trimStart();
+    const int major = version.getIntValue();
+    const int minor = version.fromFirstOccurrenceOf (".", false, false).getIntValue();
+    return major * 10 + (minor >= 10 ? minor / 10 : minor);
+}
+
+// The shaders are GLSL 330 for a core context: anything older draws nothing.
+bool contextOffersGl33()
+{
+    return versionNumber (glGetString (GL_VERSION)) >= 33
+        && versionNumber (glGetString (GL_SHADING_LANGUAGE_VERSION)) >= 33;
+}
+} // namespace
+
+OpenGLPlot::OpenGLPlot()
+{
+    setOpaque (true);
+
+    // The context is configured completely before it is attached.
+    juce::OpenGLPixelFormat format (8, 8, 16, 0);
+    format.multisamplingLevel = 1;
+    openGLContext.setPixelFormat (format);
+    openGLContext.setMultisamplingEnabled (false);
+    // Where no core context can be had, a plain one keeps the host alive; the
+    // plot then finds no OpenGL 3.3 and stays empty.
+    openGLContext.setOpenGLVersionRequired (canCreateCoreProfileContext() ? juce::OpenGLContext::openGL3_2
+                                                                          : juce::OpenGLContext::defaultGLVersion);
+    openGLContext.setContinuousRepainting (false);
+    // The rulers, captions and logo are child components painted over each frame.
+    openGLContext.setComponentPaintingEnabled (true);
+    openGLContext.setRenderer (this);
+
+    curveQuadSource.writeBuffer().setFullScreenQuad();
+    curveQuadSource.publish();
+    handleQuadSource.writeBuffer().setFullScreenQuad();
+    handleQuadSource.publish();
+
+    openGLContext.attachTo (*this);
+}
+
+OpenGLPlot::~OpenGLPlot()
+{
+    // Normally done by the most-derived destructor already.
+    shutdownOpenGL();
+
+    for (auto* layer : layers)
+        layer->removeListener (this);
+}
+
+void OpenGLPlot::shutdownOpenGL()
+{
+    // Never under the plot lock: detaching waits for the render thread, which
+    // may be waiting for the lock.
+    openGLContext.detach();
+}
+
+//==============================================================================
+void OpenGLPlot::addLayer (PlotLayer* layer)
+{
+    if (layer == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock sl (plotLock);
+        layer->setGlBound (true);
+        layer->addListener (this);
+        layer->setVisible (false);
+        layers.add (layer);
+        shared.layerCount = layers.size();
+    }
+
+    captureRow (*layer);
+
+    // Samples the layer had before it was added reach the image now.
+    if (layer->hasData())
+        layerChanged (*layer);
+}
+
+int OpenGLPlot::getNumLayers() const
+{
+    const juce::ScopedLock sl (plotLock);
+    return layers.size();
+}
+
+void OpenGLPlot::setInsets (int fadeLeft, int fadeRight, int fadeTop, int fadeBottom,
+                            int left, int right, int top, int bottom)
+{
+    const PlotInsets requested { fadeLeft, fadeRight, fadeTop, fadeBottom, left, right, top, bottom };
+
+    {
+        const juce::ScopedLock sl (plotLock);
+
+        if (requested == shared.insets)
+            return;
+
+        shared.insets = requested.fittedTo (getWidth());
+    }
+
+    triggerFrame();
+}
+
+PlotInsets OpenGLPlot::getInsets() const
+{
+    const juce::ScopedLock sl (plotLock);
+    return shared.insets;
+}
+
+void OpenGLPlot::setCrosshairEnabled (bool enabled)
+{
+    {
+        const juce::ScopedLock sl (plotLock);
+
+        if (shared.crosshairEnabled == enabled)
+            return;
+
+        shared.crosshairEnabled = enabled;
+    }
+
+    triggerFrame();
+}
+
+void OpenGLPlot::setRanges (float newLevelMin, float newLevelMax, float newFrequencyMin, float newFrequencyMax)
+{
+    {
+        const juce::ScopedLock sl (plotLock);
+        levelMin = newLevelMin;
+        levelMax = newLevelMax;
+        frequencyMin = newFrequencyMin;
+        frequencyMax = newFrequencyMax;
+    }
+
+    buildGeometry();
+    repaint();
+}
+
+void OpenGLPlot::setHandleRanges (float levelBoundA, float levelBoundB, float lowestFrequency, float highestFrequency, float levelOffset)
+{
+    if (handles == nullptr)
+        return;
+
+    handles->setRanges (lowestFrequency, highestFrequency, levelBoundA, levelBoundB, levelOffset);
+    repaintPlot();
+}
+
+void OpenGLPlot::setPlotArea (juce::Rectangle<int> area)
+{
+    const juce::ScopedLock sl (plotLock);
+    shared.plotArea = area;
+}
+
+juce::Rectangle<int> OpenGLPlot::getPlotArea() const
+{
+    const juce::ScopedLock sl (plotLock);
+    return shared.plotArea;
+}
+
+void OpenGLPlot::setDividePositions (float lowerX, float upperX, float dcRangeY)
+{
+    {
+        const juce::ScopedLock sl (plotLock);
+
+        if (shared.lowerDivideX == lowerX && shared.upperDivideX == upperX && shared.dcRangeY == dcRangeY)
+            return;
+
+        shared.lowerDivideX = lowerX;
+        shared.upperDivideX = upperX;
+        shared.dcRangeY = dcRangeY;
+    }
+
+    triggerFrame();
+}
+
+void OpenGLPlot::setScale (float newScale)
+{
+    const juce::ScopedLock sl (plotLock);
+    shared.scale = newScale;
+}
+
+float OpenGLPlot::getScale() const
+{
+    const juce::ScopedLock sl (plotLock);
+    return shared.scale;
+}
+
+void OpenGLPlot::setHandleList (BandHandleList* list)
+{
+    handles = list;
+    repaintPlot();
+}
+
+void OpenGLPlot::setMousePosition (juce::Point<float> position)
+{
+    bool crosshair = false;
+
+    {
+        const juce::ScopedLock sl (plotLock);
+
+        if (shared.mouse == position)
+            return;
+
+        shared.mouse = position;
+        crosshair = shared.crosshairEnabled;
+    }
+
+    if (crosshair)
+        triggerFrame();
+}
+
+void OpenGLPlot::updateMousePositionFromDesktop()
+{
+    setMousePosition (getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition()));
+}
+
+void OpenGLPlot::repaintPlot()
+{
+    {
+        const juce::ScopedLock sl (plotLock);
+        shared.hasHandleList = handles != nullptr;
+        shared.handles.clear();
+
+        if (handles != nullptr)
+        {
+            for (int i = 0; i < handles->size(); ++i)
+            {
+                const auto& h = handles->getHandle (i);
+                shared.handles.push_back ({ h.x, h.y, h.colour, h.hovered, h.dragged, h.thirdState, h.style });
+            }
+        }
+    }
+
+    triggerFrame();
+}
+
+float OpenGLPlot::getFrequencyMin() const { const juce::ScopedLock sl (plotLock); return frequencyMin; }
+float OpenGLPlot::getFrequencyMax() const { const juce::ScopedLock sl (plotLock); return frequencyMax; }
+float OpenGLPlot::getLevelMin() const { const juce::ScopedLock sl (plotLock); return levelMin; }
+float OpenGLPlot::getLevelMax() const { const juce::ScopedLock sl (plotLock); return levelMax; }
+
+int OpenGLPlot::getPointCount() const
+{
+    const juce::ScopedLock sl (plotLock);
+    return shared.pointCount;
+}
+
+std::uint32_t OpenGLPlot::getDataPixel (int column, int row) const
+{
+    const juce::ScopedLock sl (plotLock);
+    return dataImage.getPixel (column, row);
+}
+
+LayerExtent OpenGLPlot::getRowExtent (int row) const
+{
+    const juce::ScopedLock sl (plotLock);
+    return shared.rows[(size_t) row].extent;
+}
+
+PlotFrameState OpenGLPlot::copyFrameState() const
+{
+    const juce::ScopedLock sl (plotLock);
+    return shared;
+}
+
+void OpenGLPlot::setFrameCallback (std::function<void (const LineShaderUniforms&)> callback)
+{
+    const juce::ScopedLock sl (plotLock);
+    frameCallback = std::move (callback);
+}
+
+void OpenGLPlot::setBackgroundColour (juce::Colour colour)
+{
+    {
+        const juce::ScopedLock sl (plotLock);
+
+        if (shared.background == colour)
+            return;
+
+        shared.background = colour;
+    }
+
+    triggerFrame();
+}
+
+void OpenGLPlot::resized()
+{
+    const juce::ScopedLock sl (plotLock);
+    shared.width = getWidth();
+    shared.height = getHeight();
+
+    for (auto* layer : layers)
+    {
+        layer->setBounds (shared.plotArea);
+        layer->recompute();
+    }
+}
+
+//==============================================================================
+void OpenGLPlot::encodeLayer (PlotLayer& layer)
+{
+    bool changed = false;
+
+    {
+        const juce::ScopedLock sl (plotLock);
+        shared.rowsUsed = 3;
+        const auto& samples = layer.getScreenSamples();
+
+        for (int i = 0; i < layers.size(); ++i)
+        {
+            if (layers.getUnchecked (i) != &layer)
+                continue;
+
+            shared.pointCount = std::min (PlotDataImage::width, (int) samples.size());
+            const auto extent = PlotDataImage::extentOf (samples, getWidth(), getHeight(), shared.scale);
+            layer.setExtent (extent);
+
+            if (i < PlotDataImage::rows)
+            {
+                for (int j = 0; j < shared.pointCount; ++j)
+                    dataImage.setPixel (j, i, PlotDataImage::encodeSample (samples[(size_t) j]));
+
+                shared.rows[(size_t) i].extent = extent;
+            }
+
+            textureDirty = true;
+            changed = true;
+        }
+    }
+
+    if (changed)
+    {
+        captureRow (layer);
+        triggerFrame();
+    }
+}
+
+void OpenGLPlot::captureRow (PlotLayer& layer)
+{
+    const juce::ScopedLock sl (plotLock);
+
+    for (int i = 0; i < std::min (layers.size(), PlotDataImage::rows); ++i)
+    {
+        if (layers.getUnchecked (i) != &layer)
+            continue;
+
+        auto& row = shared.rows[(size_t) i];
+        row.alpha = layer.getEffectiveAlpha();
+        row.lineColour = layer.getLineColour();
+        row.lineThickness = layer.getLineThickness();
+        row.insets = layer.getInsets();
+        row.dcLevelY = layer.valueToY (layer.getDcLevel());
+    }
+}
+
+void OpenGLPlot::layerEdgesChanged (PlotLayer& layer)
+{
+    captureRow (layer);
+    triggerFrame();
+}
+
+void OpenGLPlot::layerInsetsChanged (PlotLayer& layer)
+{
+    captureRow (layer);
+    triggerFrame();
+}
+
+void OpenGLPlot::layerPresentationChanged (PlotLayer& layer)
+{
+    captureRow (layer);
+    triggerFrame();
+}
+
+//==============================================================================
+std::array<float, 4> OpenGLPlot::linear (juce::Colour colour)
+{
+    const auto channel = [] (juce::uint8 value) { return std::pow ((float) value / 255.0f, 2.2f); };
+    return { channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()), (float) colour.getAlpha() / 255.0f };
+}
+
+void OpenGLPlot::newOpenGLContextCreated()
+{
+    initialise();
+}
+
+void OpenGLPlot::renderOpenGL()
+{
+    if (glState.load() != GlState::notStarted && glState.load() != GlState::unsupported)
+    {
+        render();
+        return;
+    }
+
+    // Without a usable context the plot shows its plain background.
+    const auto frame = copyFrameState();
+    glClearColor (frame.background.getFloatRed(), frame.background.getFloatGreen(), frame.background.getFloatBlue(),
+                  frame.background.getFloatAlpha());
+    glClear (GL_COLOR_BUFFER_BIT);
+
+    LineShaderUniforms nothingDrawn;
+    nothingDrawn.resolution = { (float) frame.width, (float) frame.height };
+    notifyFrameRendered (nothingDrawn);
+}
+
+void OpenGLPlot::openGLContextClosing()
+{
+    shutdown();
+}
+
+void OpenGLPlot::initialise()
+{
+    if (! contextOffersGl33())
+    {
+        glState = GlState::unsupported;
+        return;
+    }
+
+    glGenTextures (1, &dataTexture);
+    glBindTexture (GL_TEXTURE_2D, dataTexture);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture (GL_TEXTURE_2D, 0);
+
+    {
+        // A new context has no texture yet: the image goes up with the next frame.
+        const juce::ScopedLock sl (plotLock);
+        textureDirty = true;
+    }
+
+    // Meshes of a new context upload the newest geometry published so far.
+    for (auto& source : lineSources)
+        lineMeshes.push_back (std::make_unique<PlotMesh> (source, PlotMesh::Kind::lines));
+
+    curveQuad = std::make_unique<PlotMesh> (curveQuadSource, PlotMesh::Kind::triangles);
+    handleQuad = std::make_unique<PlotMesh> (handleQuadSource, PlotMesh::Kind::triangles);
+
+    compileShaders();
+    glState = (lineProgram != nullptr && rulerProgram != nullptr) ? GlState::ready : GlState::programsMissing;
+}
+
+void OpenGLPlot::compileShaders()
+{
+    // A program that does not build leaves the previous one in place.
+    if (auto program = PlotProgram::fromResource (openGLContext, "RulerShader_shader",
+                                                  { "resolution", "position", "lineColour", "darkenScreenCenter",
+                                                    "maskH", "maskV", "mousePosAndAlpha" }))
+        rulerProgram = std::move (program);
+
+    if (auto program = PlotProgram::fromResource (openGLContext, "LineShader_shader",
+                                                  { "resolution", "dataTexResolution", "dividePos", "divideColBelow",
+                                                    "divideColAbove", "dataTexture", "spectrumAverage", "plotMinY",
+                                                    "plotMaxY", "plotMinX", "plotMaxX", "correlation", "mainLineColour",
+                                                    "mainLineThickness", "fftLineColour", "fftLineThickness", "lineAlpha",
+                                                    "maskH", "maskV", "dcLevel", "backgroundColour", "mousePosAndAlpha",
+                                                    "lineCol0", "lineCol1", "lineCol2", "lineCol3", "lineThickness",
+                                                    "lineStyle", "auditoryMasking", "time", "materialTex" }))
+        lineProgram = std::move (program);
+
+    bool wantsHandles = false;
+
+    {
+        const juce::ScopedLock sl (plotLock);
+        wantsHandles = ! shared.handles.empty();
+    }
+
+    // No handle shader ships with the plug-in; with handles present the lookup
+    // finds nothing and the handle pass stays off.
+    if (wantsHandles)
+        if (auto program = PlotProgram::fromResource (openGLContext, "HandleShader_shader",
+                                                      { "resolution", "handleIndex", "handlePos", "handleColour",
+                                                        "backgroundColour", "handleStyle", "handleMouseState",
+                                                        "handleState", "glowState" }))
+            handleProgram = std::move (program);
+}
+
+void OpenGLPlot::shutdown()
+{
+    if (dataTexture != 0)
+    {
+        glDeleteTextures (1, &dataTexture);
+        dataTexture = 0;
+    }
+
+    rulerProgram.reset();
+    handleProgram.reset();
+    lineProgram.reset();
+    curveQuad.reset();
+    handleQuad.reset();
+
+    while (! lineMeshes.empty())
+        lineMeshes.pop_back();
+
+    glState = GlState::notStarted;
+}
+
+PlotFrameState OpenGLPlot::beginFrame (bool& upload)
+{
+    const juce::ScopedLock sl (plotLock);
+    upload = textureDirty;
+
+    if (textureDirty)
+    {
+        // Image row r is texture row (rows - 1 - r), as the line shader reads it.
+        for (int r = 0; r < PlotDataImage::rows; ++r)
+            std::copy_n (dataImage.rowData (r), PlotDataImage::width,
+                         uploadBuffer.data() + (PlotDataImage::rows - 1 - r) * PlotDataImage::width);
+
+        textureDirty = false;
+    }
+
+    return shared;
+}
+
+void OpenGLPlot::uploadTexture()
+{
+    // 0xAARRGGBB words are B, G, R, A bytes in memory.
+    glBindTexture (GL_TEXTURE_2D, dataTexture);
+    glPixelStorei (GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA8, PlotDataImage::width, PlotDataImage::rows, 0,
+                  GL_BGRA, GL_UNSIGNED_BYTE, uploadBuffer.data());
+    glBindTexture (GL_TEXTURE_2D, 0);
+}
+
+void OpenGLPlot::bindDataTexture()
+{
+    glActiveTexture (GL_TEXTURE0);
+    glBindTexture (GL_TEXTURE_2D, dataTexture);
+}
+
+void OpenGLPlot::notifyFrameRendered (const LineShaderUniforms& uniforms)
+{
+    std::function<void (const LineShaderUniforms&)> callback;
+
+    {
+        const juce::ScopedLock sl (plotLock);
+        callback = frameCallback;
+    }
+
+    if (callback)
+        callback (uniforms);
+}

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "plots/gl/LineShaderUniforms.h"
+#include "plots/gl/PlotDataImage.h"
+#include "plots/gl/PlotProgram.h"
+#include "plots/handles/BandHandleList.h"
+#include "plots/layers/PlotLayer.h"
+#include "plots/mesh/PlotMesh.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// What a plot frame is drawn from: everything the message thread sets, copied
+// under the plot lock at the start of each frame so that the render thread
+// never reads a value while the message thread writes it.
+struct PlotFrameState
+{
+    struct Row
+    {
+        float alpha = 0.0f;                  // effective alpha
+        juce::Colour lineColour;
+        float lineThickness = 0.0f;
+        PlotInsets insets;
+        float dcLevelY = 0.0f;               // pixel row of the DC level
+        LayerExtent extent { 0, 0, 0, 0 };   // empty until encoded
+    };
+
+    struct Handle
+    {
+        float x = 0.0f, y = 0.0f;
+        juce::Colour colour;
+        bool hovered = false, dragged = false, thirdState = false;
+        std::array<std::uint8_t, 4> style {};
+    };
+
+    int width = 0, height = 0;
+    juce::Rectangle<int> plotArea;
+    PlotInsets insets;
+    float lowerDivideX = 0.0f, upperDivideX = 0.0f, dcRangeY = 0.0f;
+    bool crosshairEnabled = false;
+    juce::Point<float> mouse;                // plot pixels
+    float scale = 1.0f;
+    juce::Colour background;
+    std::array<Row, PlotDataImage::rows> rows {};
+    int layerCount = 0;
+    int pointCount = 0;
+    int rowsUsed = 0;
+    bool hasHandleList = false;
+    std::vector<Handle> handles;
+};
+
+// The OpenGL drawing surface of the analyser display: owns an OpenGL context
+// (3.2 core, GLSL 330) and its render thread, packs the screen samples of its
+// curve layers into a 1024 x 4 data image, uploads it as a texture and leaves
+// the per-frame drawing to its subclass. Without OpenGL 3.3 it stays empty.
+//
+// Threads: the public operations run on the message thread unless noted;
+// initialise, render and shutdown run on the context's render thread (or,
+// for shutdown, on the message thread while the render thread is stopped).
+// The plot lock guards everything both sides read; the render thread holds it
+// only to copy a frame's state.
+//
+// The most-derived destructor must call shutdownOpenGL() as its first
+// statement, so that no frame runs on a half-destroyed object.
+class OpenGLPlot : public juce::Component,
+                   public PlotLayer::Listener,
+                   private juce::OpenGLRenderer
+{
+public:
+    using Attributes = PlotAttributes;
+    using StandardAttributes = PlotProgram::StandardAttributes;
+
+    // What the plot's context could do on its last initialisation.
+    enum class GlState { notStarted, ready, unsupported, programsMissing };
+
+    OpenGLPlot();
+    ~OpenGLPlot() override;
+
+    // Detaches the context; frames stop and the GL objects are freed. Safe to
+    // call more than once.
+    void shutdownOpenGL();
+
+    // Draws the layer (row i of the image is layer i). The owner keeps the
+    // layer alive longer than the plot. A layer added twice fills two rows.
+    void addLayer (PlotLayer* layer);
+    [[nodiscard]] int getNumLayers() const;
+
+    void setInsets (int fadeLeft, int fadeRight, int fadeTop, int fadeBottom,
+                    int left, int right, int top, int bottom);
+    [[nodiscard]] PlotInsets getInsets() const;
+
+    void setCrosshairEnabled (bool enabled);
+    void setRanges (float levelMin, float levelMax, float frequencyMin, float frequencyMax);
+    void setHandleRanges (float levelBoundA, float levelBoundB, float lowestFrequency, float highestFrequency, float levelOffset);
+
+    // The rectangle the layers are laid out in; set before the plot's bounds.
+    void setPlotArea (juce::Rectangle<int> area);
+    [[nodiscard]] juce::Rectangle<int> getPlotArea() const;
+    void setDividePositions (float lowerX, float upperX, float dcRangeY);
+    // The UI scale factor (1.0, 1.25 or 1.5).
+    void setScale (float newScale);
+    [[nodiscard]] float getScale() const;
+
+    // The handle list drawn and animated by the plot; not owned, may be null.
+    void setHandleList (BandHandleList* list);
+    [[nodiscard]] BandHandleList* getHandleList() const noexcept { return handles; }
+
+    // The mouse position in plot pixels, for the crosshair.
+    void setMousePosition (juce::Point<float> position);
+    // Reads the desktop mouse position and stores it in plot pixels.
+    void updateMousePositionFromDesktop();
+
+    // Takes the current handle states and asks the render thread for a frame.
+    // Never blocks.
+    void repaintPlot();
+
+    [[nodiscard]] float getFrequencyMin() const;
+    [[nodiscard]] float getFrequencyMax() const;
+    [[nodiscard]] float getLevelMin() const;
+    [[nodiscard]] float getLevelMax() const;
+
+    // Encoded state, for the owner and for checks.
+    [[nodiscard]] int getPointCount() const;
+    [[nodiscard]] std::uint32_t getDataPixel (int column, int row) const;
+    [[nodiscard]] LayerExtent getRowExtent (int row) const;
+    [[nodiscard]] PlotFrameState copyFrameState() const;
+    [[nodiscard]] GlState getGlState() const noexcept { return glState.load(); }
+
+    // Called on the render thread after each frame the plot drew (with the
+    // line program's uniforms; only the resolution when it could just clear
+    // to its background), while the context is current and before JUCE paints
+    // the child components over it, e.g. to read the frame back. Pass an
+    // empty function to remove it.
+    void setFrameCallback (std::function<void (const LineShaderUniforms&)> callback);
+
+    // Lays every layer out in the plot area and resamples it.
+    void resized() override;
+    void paint (juce::Graphics&) override {}
+
+    // Fills the line meshes; message thread.
+    virtual void buildGeometry() {}
+
+    juce::OpenGLContext openGLContext;
+
+    // The linear form the shaders take colours in: red, green and blue / 255
+    // raised to 2.2, alpha / 255.
+    [[nodiscard]] static std::array<float, 4> linear (juce::Colour colour);
+
+    // Samples of y from -200 on, 1/512 pixel apart, packed into 24 bits.
+    [[nodiscard]] static std::uint32_t encodeSample (float y) { return PlotDataImage::encodeSample (y); }
+
+protected:
+    // Render thread, context current.
+    virtual void initialise();
+    virtual void shutdown();
+    virtual void render() {}
+    virtual void compileShaders();
+
+    // Packs the layer's samples into its rows and computes its extent; message thread.
+    void encodeLayer (PlotLayer& layer);
+
+    // Copies the frame state under the lock and, when the image changed, the
+    // image into the upload buffer; render thread.
+    [[nodiscard]] PlotFrameState beginFrame (bool& uploadTexture);
+    void uploadTexture();
+    void bindDataTexture();
+    void notifyFrameRendered (const LineShaderUniforms& uniforms);
+
+    void setBackgroundColour (juce::Colour colour);
+    void triggerFrame() { openGLContext.triggerRepaint(); }
+
+    // Message-thread side of the shared state; touch under the lock.
+    juce::CriticalSection plotLock;
+    PlotFrameState shared;
+    float frequencyMax = 40000.0f, frequencyMin = 20.0f;
+    float levelMax = 10.0f, levelMin = -100.0f;
+
+    // Published by the message thread, drawn by the render thread.
+    MeshTripleBuffer lineSources[2];
+    MeshTripleBuffer curveQuadSource, handleQuadSource;
+
+    // Render-thread objects.
+    std::unique_ptr<PlotProgram> handleProgram, rulerProgram, lineProgram;
+    std::vector<std::unique_ptr<PlotMesh>> lineMeshes;
+    std::unique_ptr<PlotMesh> handleQuad, curveQuad;
+
+private:
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    void captureRow (PlotLayer& layer);
+    void layerEdgesChanged (PlotLayer&) override;
+    void layerInsetsChanged (PlotLayer&) override;
+    void layerPresentationChanged (PlotLayer&) override;
+
+    juce::Array<PlotLayer*> layers;
+    BandHandleList* handles = nullptr;
+    PlotDataImage dataImage;
+    bool textureDirty = true;
+
+    std::array<std::uint32_t, (size_t) (PlotDataImage::width * PlotDataImage::rows)> uploadBuffer {};
+    juce::uint32 dataTexture = 0;
+    std::atomic<GlState> glState { GlState::notStarted };
+    std::function<void (const LineShaderUniforms&)> frameCallback;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OpenGLPlot)
+};

@@ -1,0 +1,209 @@
+#include "tests/plots/support/DisplayHarness.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <mutex>
+
+using namespace juce::gl;
+
+// Filled on the render thread by the frame callback, read on the message thread.
+struct DisplayHarness::Shared
+{
+    std::mutex lock;
+    int frames = 0;
+    Frame last;
+};
+
+DisplayHarness::DisplayHarness (int width, int height, float scale)
+    : shared (std::make_shared<Shared>())
+{
+    window = std::make_unique<juce::Component>();
+    window->setOpaque (true);
+    content = std::make_unique<FrequencyMagnitudeDisplay>();
+    window->addAndMakeVisible (*content);
+
+    // As the product editor sets it up.
+    content->setRanges (-160.0f, 10.0f, 6.0f, 2000.0f);
+    content->setScale (scale);
+    content->getPlot().setPlainBackground (false, true);
+    content->setNyquistFrequency (22050.0f);
+
+    content->getPlot().setFrameCallback ([state = shared] (const LineShaderUniforms& uniforms)
+    {
+        const int w = (int) uniforms.resolution[0], h = (int) uniforms.resolution[1];
+        std::vector<juce::uint8> rgba ((size_t) (w * h * 4));
+        glPixelStorei (GL_PACK_ALIGNMENT, 1);
+        glReadPixels (0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+
+        // The window shows colour only; the framebuffer's alpha is left out.
+        juce::Image image (juce::Image::RGB, w, h, false);
+        juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < h; ++y)
+        {
+            // GL rows run bottom-up.
+            const auto* row = rgba.data() + (size_t) ((h - 1 - y) * w * 4);
+
+            for (int x = 0; x < w; ++x)
+                data.setPixelColour (x, y, juce::Colour (row[x * 4], row[x * 4 + 1], row[x * 4 + 2]));
+        }
+
+        const std::lock_guard<std::mutex> guard (state->lock);
+        state->last = { image, uniforms };
+        ++state->frames;
+    });
+
+    window->setBounds (0, 0, width, height);
+    content->setBounds (window->getLocalBounds());
+}
+
+DisplayHarness::~DisplayHarness()
+{
+    content->getPlot().setFrameCallback ({});
+    window->removeFromDesktop();
+    content.reset();
+    window.reset();
+}
+
+std::vector<double> DisplayHarness::syntheticFrequencies()
+{
+    std::vector<double> x (256);
+
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 2.0 * std::pow (12000.0, (double) i / 255.0);
+
+    return x;
+}
+
+double DisplayHarness::syntheticFilterDb (double hz)
+{
+    return -10.0 * std::log10 (1.0 + std::pow (120.0 / hz, 4.0));
+}
+
+double DisplayHarness::syntheticInputDb (double hz, int index)
+{
+    const double peak = 18.0 * std::exp (-std::pow (std::log2 (hz / 60.0) * 12.0, 2.0));
+    return std::max (-150.0, -38.0 - 4.5 * std::log2 (hz / 100.0) + peak + 2.0 * std::sin (index * 0.7));
+}
+
+void DisplayHarness::feedSyntheticCurves()
+{
+    const auto x = syntheticFrequencies();
+    std::vector<double> filter (x.size()), input (x.size());
+
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        filter[i] = syntheticFilterDb (x[i]);
+        input[i] = syntheticInputDb (x[i], (int) i);
+    }
+
+    const double dc[] = { -50.0, -70.0 };
+    content->setCurves (x.data(), filter.data(), input.data(), (int) x.size(), dc);
+}
+
+bool DisplayHarness::waitFor (const std::function<bool()>& condition, int limitMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+void DisplayHarness::show()
+{
+    if (! window->isOnDesktop())
+    {
+        window->addToDesktop (0);
+        window->setVisible (true);
+    }
+}
+
+std::optional<DisplayHarness::Frame> DisplayHarness::nextFrame()
+{
+    show();
+
+    int before = 0;
+
+    {
+        const std::lock_guard<std::mutex> guard (shared->lock);
+        before = shared->frames;
+    }
+
+    content->getPlot().repaintPlot();
+
+    const bool arrived = waitFor ([this, before]
+    {
+        const std::lock_guard<std::mutex> guard (shared->lock);
+        return shared->frames > before;
+    });
+
+    if (! arrived)
+        return std::nullopt;
+
+    const std::lock_guard<std::mutex> guard (shared->lock);
+    return shared->last;
+}
+
+std::optional<DisplayHarness::Frame> DisplayHarness::waitForFrame (const std::function<bool (const LineShaderUniforms&)>& isWanted)
+{
+    const bool arrived = waitFor ([this, &isWanted]
+    {
+        const std::lock_guard<std::mutex> guard (shared->lock);
+        return shared->frames > 0 && isWanted (shared->last.uniforms);
+    });
+
+    if (! arrived)
+        return std::nullopt;
+
+    const std::lock_guard<std::mutex> guard (shared->lock);
+    return shared->last;
+}
+
+std::optional<DisplayHarness::Frame> DisplayHarness::renderFrame()
+{
+    // A frame already under way when the state changed may show the old state;
+    // the one after it cannot.
+    if (! nextFrame())
+        return std::nullopt;
+
+    return nextFrame();
+}
+
+juce::Image DisplayHarness::captureScreen (bool afterFrames)
+{
+    if (afterFrames && (! renderFrame() || ! renderFrame()))
+        return {};
+
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return {};
+
+    const auto area = content->getScreenBounds();
+    auto* xImage = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                              (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+    juce::Image image;
+
+    if (xImage != nullptr)
+    {
+        image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint32) XGetPixel (xImage, x, y) | 0xff000000u));
+
+        XDestroyImage (xImage);
+    }
+
+    XCloseDisplay (display);
+    return image;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "plots/display/FrequencyMagnitudeDisplay.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+// Opens a FrequencyMagnitudeDisplay in a window of the (virtual) desktop,
+// set up as the product editor sets it up, and reads its frames back.
+// Message thread; needs an X display.
+class DisplayHarness
+{
+public:
+    struct Frame
+    {
+        juce::Image pixels;           // the plot's OpenGL output, top row first
+        LineShaderUniforms uniforms;  // what the line program drew it with
+    };
+
+    DisplayHarness (int width, int height, float scale);
+    ~DisplayHarness();
+
+    FrequencyMagnitudeDisplay& display() noexcept { return *content; }
+
+    // A filter curve (12 dB/oct below 120 Hz) and an input spectrum falling
+    // 4.5 dB per octave with a narrow peak at 60 Hz, on 256 frequencies from
+    // 2 Hz to 24 kHz; DC levels -50 and -70 dB.
+    void feedSyntheticCurves();
+    static std::vector<double> syntheticFrequencies();
+    static double syntheticFilterDb (double hz);
+    static double syntheticInputDb (double hz, int index);
+
+    // Puts the window on the desktop (the first frame does it too).
+    void show();
+
+    // Asks for frames until one that started after this call has been read
+    // back; nothing when none came within the time limit.
+    [[nodiscard]] std::optional<Frame> renderFrame();
+
+    // Waits, without asking for frames, until a frame drawn with uniforms that
+    // pass the test has been read back.
+    [[nodiscard]] std::optional<Frame> waitForFrame (const std::function<bool (const LineShaderUniforms&)>& isWanted);
+
+    // The window as the X server shows it (plot, rulers, captions, logo),
+    // after two more frames unless told not to wait for them; null when the
+    // screen cannot be read.
+    [[nodiscard]] juce::Image captureScreen (bool afterFrames = true);
+
+    // Runs the message loop until the condition holds or the limit passes.
+    static bool waitFor (const std::function<bool()>& condition, int limitMs = 20000);
+
+private:
+    [[nodiscard]] std::optional<Frame> nextFrame();
+
+    std::unique_ptr<juce::Component> window;
+    std::unique_ptr<FrequencyMagnitudeDisplay> content;
+
+    struct Shared;
+    std::shared_ptr<Shared> shared;
+};

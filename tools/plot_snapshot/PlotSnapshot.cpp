@@ -1,0 +1,54 @@
+// Renders the analyser display with a synthetic spectrum and filter curve at
+// the three UI scales and writes what the screen shows (and the plot's own
+// OpenGL output) as PNG files, for looking at by eye. Needs an X display:
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" plot_snapshot <output folder>
+#include "tests/common/XServerAtoms.h"
+#include "tests/plots/support/DisplayHarness.h"
+
+#include <iostream>
+
+namespace
+{
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    return stream.openedOk() && png.writeImageToStream (image, stream);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    primeXServerAtoms();
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    const juce::File folder (argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
+                                      : juce::File::getCurrentWorkingDirectory());
+    folder.createDirectory();
+    int failures = 0;
+
+    for (float scale : { 1.0f, 1.25f, 1.5f })
+    {
+        DisplayHarness harness ((int) (900 * scale), (int) (560 * scale), scale);
+        harness.feedSyntheticCurves();
+        harness.display().setOutputSpectrumShown (true);
+        harness.display().setCorrelation (0.6f, -0.3f);
+        harness.display().getFrequencyRuler().setCursorMarker (1234.0f, true);
+        harness.display().getLevelRuler().setCursorMarker (-23.46f, true);
+
+        const auto frame = harness.renderFrame();
+        const auto screen = harness.captureScreen();
+        const auto name = juce::String (scale, 2).replaceCharacter ('.', '_');
+
+        if (! frame || ! screen.isValid()
+            || ! writePng (frame->pixels, folder.getChildFile ("plot_gl_" + name + ".png"))
+            || ! writePng (screen, folder.getChildFile ("display_" + name + ".png")))
+        {
+            std::cerr << "scale " << scale << ": no frame or no file\n";
+            ++failures;
+        }
+    }
+
+    return failures == 0 ? 0 : 1;
+}
