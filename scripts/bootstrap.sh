@@ -26,7 +26,7 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev
     fonts-open-sans fonts-font-awesome
     libgtest-dev libbenchmark-dev
-    xvfb xauth
+    xvfb
     python3-numpy python3-scipy
     locales
 )
