@@ -26,7 +26,7 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev
     fonts-open-sans fonts-font-awesome
     libgtest-dev libbenchmark-dev
-    xvfb xauth
+    xvfb
     python3-numpy python3-scipy
     locales
 )
@@ -52,11 +52,13 @@ configure() {
 }
 
 # Unit and host tests once more in a Debug build (assertions on) with
-# AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails its test.
+# AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails its test
+# program. One CTest entry per program here: a sanitized process takes about
+# half a second to start, and the tests already ran one by one above.
 run_sanitized_tests() {
     local asan_dir="$build_dir-asan"
     cmake -S "$here" -B "$asan_dir" -DCMAKE_BUILD_TYPE=Debug \
-        -DBRACKWATER_SANITIZERS="address;undefined" \
+        -DBRACKWATER_SANITIZERS="address;undefined" -DBRACKWATER_TESTS_AS_PROGRAMS=ON \
         -DBRACKWATER_GUI_TESTS=OFF -DBRACKWATER_BENCH=OFF
     cmake --build "$asan_dir" -j "$jobs"
     (cd "$asan_dir" && ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
