@@ -5,6 +5,7 @@
 #include "core/params/ParamManager.h"
 #include "core/settings/SharedFileLock.h"
 
+#include <algorithm>
 #include <cmath>
 
 ParamController::ParamController (ParamManager* managerToOwn, const juce::String& name)
@@ -75,6 +76,38 @@ void ParamController::endParameterEdit (int index)
 
     if (isValidIndex (index) && undoSteps.endEdit (index))
         abInSync = manager->isABInSync();
+}
+
+bool ParamController::applyValuesAsOneStep (const std::vector<std::pair<int, float>>& normalisedValues)
+{
+    const juce::ScopedLock sl (lock);
+
+    // Values that read the same need no step (and must not cut off the redo steps).
+    const bool anyDiffers = std::any_of (normalisedValues.begin(), normalisedValues.end(), [this] (const auto& entry)
+    {
+        const auto& p = getParameter (entry.first);
+        return isValidIndex (entry.first) && p.getTextForNormalised (entry.second) != p.getText();
+    });
+
+    if (! anyDiffers)
+        return false;
+
+    const auto before = undoSteps.currentPlainValues();
+    undoSteps.recordPresetValues();
+
+    for (const auto& [index, value] : normalisedValues)
+        if (isValidIndex (index))
+            getParameter (index).setValueNormalised (value, true, ParameterChangeBits::allValueBits);
+
+    if (undoSteps.currentPlainValues() == before)
+    {
+        undoSteps.dropNewestStep();
+        return false;
+    }
+
+    recomputeFlags();
+    changeBits.fetch_or (ControllerChangeBits::parameterEdit);
+    return true;
 }
 
 void ParamController::setParameterWithoutUndo (int index, float normalisedValue)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class GlobalParamList;
@@ -77,6 +78,11 @@ public:
     // when the drag ends where it began.
     void beginParameterEdit (int index);
     void endParameterEdit (int index);
+
+    // Sets several parameters as one edit (a pasted state): one undo step
+    // that gives back every value, kept only when a value actually changed.
+    // True when something changed.
+    bool applyValuesAsOneStep (const std::vector<std::pair<int, float>>& normalisedValues);
 
     // Sets a parameter without an undo step, without force and without the
     // signal-path bit (a caller that needs the signal path to follow raises it
