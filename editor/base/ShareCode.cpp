@@ -1,0 +1,79 @@
+#include "editor/base/ShareCode.h"
+
+#include "core/ParamController.h"
+#include "core/ParamManager.h"
+#include "core/Parameter.h"
+
+namespace
+{
+// Parameters a preset load sets: stored in presets and not kept.
+bool isPastable (const Parameter& p)
+{
+    const auto flags = (unsigned) p.getFlags();
+    return (flags & (ParameterFlags::notStored | ParameterFlags::kept)) == 0;
+}
+
+std::optional<float> readValue (const Parameter& p, const juce::XmlElement& element)
+{
+    for (const auto& name : { p.getId(), p.hasAliasId() ? p.getAliasId() : juce::String() })
+    {
+        if (name.isEmpty() || ! element.hasAttribute (name))
+            continue;
+
+        double value = 0.0;
+
+        if (p.textToValue (element.getStringAttribute (name), value))
+            return p.normalise (juce::jlimit (p.getMinimum(), p.getMaximum(), value));
+    }
+
+    return std::nullopt;
+}
+} // namespace
+
+namespace ShareCode
+{
+juce::String elementNameFor (const juce::String& productName)
+{
+    return productName.removeCharacters (" ");
+}
+
+juce::String write (const ParamController& controller, const juce::String& elementName)
+{
+    juce::XmlElement element (elementName);
+    controller.writeStateXml (element);
+    return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+
+std::optional<Values> read (const juce::String& text, const ParamController& controller,
+                            const juce::String& elementName)
+{
+    const auto trimmed = text.trim();
+
+    if (! trimmed.startsWithChar ('<'))
+        return std::nullopt;
+
+    const auto element = juce::parseXML (trimmed);
+
+    if (element == nullptr || element->getTagName() != elementName)
+        return std::nullopt;
+
+    Values values;
+    const auto& manager = controller.getManager();
+
+    for (int i = 0; i < manager.size(); ++i)
+    {
+        const auto& p = *manager.getParameter (i);
+
+        if (! isPastable (p))
+            continue;
+
+        if (const auto value = readValue (p, *element))
+            values.emplace_back (i, *value);
+    }
+
+    if (values.empty())
+        return std::nullopt;
+
+    return values;
+}
+} // namespace ShareCode

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class ParamController;
+
+// The share code: the current state as one line of XML, an element named
+// after the product without its spaces ("KVLBrackwater") that carries one
+// attribute per stored parameter (its value text) and the preset's extra
+// attributes, without the XML declaration.
+namespace ShareCode
+{
+// "KVL Brackwater" -> "KVLBrackwater".
+[[nodiscard]] juce::String elementNameFor (const juce::String& productName);
+
+// The current state under the controller's lock. Message thread.
+[[nodiscard]] juce::String write (const ParamController& controller, const juce::String& elementName);
+
+// (parameter index, normalised value) pairs read back from a share code.
+using Values = std::vector<std::pair<int, float>>;
+
+// Reads a share code the way a preset is loaded: the root element must be
+// elementName; each attribute named by a stored parameter's id (or its alias)
+// goes through that parameter's text parsing and is clamped to its range;
+// parameters that a preset leaves alone, unknown attributes and texts that do
+// not parse are ignored. Nothing (no value) when the text is not such an
+// element or names no parameter it could set. Message thread.
+[[nodiscard]] std::optional<Values> read (const juce::String& text, const ParamController& controller,
+                                          const juce::String& elementName);
+} // namespace ShareCode

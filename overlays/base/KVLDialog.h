@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class WindowOverlay;
+
+// The small top-level window in which the editor shows a dialog panel (the
+// preset, rename and share dialogs, the settings page): a light grey window
+// with a close button only, no taskbar entry, drawn by the process-wide
+// default look-and-feel (the editor's overlay look). It owns the panel, sizes
+// itself to it, follows the UI scale and, while open, is modal without taking
+// the keyboard focus. Its close button tells its listeners, last added first;
+// the editor, its only listener, then deletes it.
+//
+// Message thread only.
+class KVLDialog final : public juce::DocumentWindow
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void dialogClosed (KVLDialog* dialog) = 0;
+    };
+
+    static constexpr juce::uint32 backgroundColour = 0xffeeeeee;
+
+    // Takes ownership of the overlay; the window is visible and modal when
+    // this returns.
+    KVLDialog (const juce::String& title, WindowOverlay* overlay, float scale);
+    ~KVLDialog() override;
+
+    // Title-bar height int (30.5 * scale); nothing when the scale is unchanged.
+    // The overlay's own scale is the caller's to set; the window follows its size.
+    void setScale (float newScale);
+    float getScale() const noexcept { return scale; }
+
+    WindowOverlay* getOverlay() const;
+
+    // Appends the listener unless it is already registered.
+    void addListener (Listener* listener);
+
+    int getDesktopWindowStyleFlags() const override;
+    void closeButtonPressed() override;
+
+    // Centres the window on a point, kept on the display that holds the point.
+    void centreAround (juce::Point<int> screenCentre);
+
+private:
+    juce::Array<Listener*> listeners;
+    float scale = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVLDialog)
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "overlays/base/AbstractOverlay.h"
+
+// A dialog that asks one question and answers with one confirm button (and a
+// "Cancel" unless it only informs). The confirm button sends the dialog's
+// action string, when it has one, and then asks to be closed.
+//
+// Message thread only.
+class ConfirmationOverlay : public WindowOverlay
+{
+public:
+    // Where the buttons go: beside each other like the name dialogs', the
+    // wider "Yes, Delete" pair, or one "Ok" button alone.
+    enum class Buttons
+    {
+        nameDialogPair,
+        deletePair,
+        okOnly
+    };
+
+    struct Setup
+    {
+        juce::String question;
+        juce::String confirmText;
+        juce::String action;        // empty: the confirm button only closes
+        Buttons buttons = Buttons::nameDialogPair;
+        double width = 360.5, height = 140.5; // unscaled, with their half
+        bool fixedQuestionBaseline = false;   // the first baseline at 30 whatever the scale
+    };
+
+    ConfirmationOverlay (const juce::String& titleText, Setup setup);
+    ~ConfirmationOverlay() override;
+
+    juce::TextButton& getConfirmButton() noexcept { return confirmButton; }
+    juce::TextButton* getCancelButton() noexcept { return cancelButton.get(); }
+    const juce::String& getQuestion() const noexcept { return setup.question; }
+
+    void setScale (float newScale) override;
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+    void buttonClicked (juce::Button* button) override;
+
+protected:
+    void setQuestion (const juce::String& question);
+
+private:
+    Setup setup;
+    juce::TextButton confirmButton;
+    std::unique_ptr<juce::TextButton> cancelButton;
+};
+
+// "DELETE USER PRESET": names the preset; sends "deleteUserPresetOverlay_delete".
+// It remembers the slot it was opened for; the editor acts only while that
+// slot is still the current one.
+class DeleteUserPresetOverlay final : public ConfirmationOverlay
+{
+public:
+    explicit DeleteUserPresetOverlay (const juce::String& titleText);
+
+    void setPreset (int slotIndex, const juce::String& name);
+    int getSlotIndex() const noexcept { return slotIndex; }
+    const juce::String& getPresetName() const noexcept { return presetName; }
+
+private:
+    int slotIndex = -1;
+    juce::String presetName;
+};
+
+// "OVERWRITE DEFAULT PRESET": sends "overwriteDefaultPresetOverlay_overwrite".
+class OverwriteDefaultPresetOverlay final : public ConfirmationOverlay
+{
+public:
+    explicit OverwriteDefaultPresetOverlay (const juce::String& titleText);
+};
+
+// "REVERT DEFAULT PRESET": sends "revertDefaultPresetOverlay_revert".
+class RevertDefaultPresetOverlay final : public ConfirmationOverlay
+{
+public:
+    explicit RevertDefaultPresetOverlay (const juce::String& titleText);
+};
+
+// "ALL USER PRESET SLOTS IN USE": informs only.
+class CannotCreatePresetOverlay final : public ConfirmationOverlay
+{
+public:
+    explicit CannotCreatePresetOverlay (const juce::String& titleText);
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "overlays/dialogs/NameDialogOverlay.h"
+
+class SableMoorLabsAudioProcessor;
+
+// "RENAME INSTANCE": the instance's name, which may become any name (trimmed,
+// not blank) that no instance of the process carries. The dialog renames
+// the instance itself and then sends "editInstanceNamerOverlay_rename",
+// which the editor does not act on.
+class EditInstanceNameOverlay final : public NameDialogOverlay
+{
+public:
+    EditInstanceNameOverlay (const juce::String& titleText, SableMoorLabsAudioProcessor& processor);
+
+    // Whether any live instance, this one included, carries exactly this name.
+    [[nodiscard]] static bool instanceNameTaken (const juce::String& name);
+
+protected:
+    bool isAcceptable (const juce::String& trimmedName) const override;
+    void confirm() override;
+
+private:
+    SableMoorLabsAudioProcessor& processor;
+};
