@@ -158,6 +158,8 @@ public:
     bool isAudioRunning() const;
     void setLatency (int samples);
     bool getLatencyChanged (bool clear);
+    // The latency the signal path asks for; the host is told it soon after.
+    int getLatencyInSamples() const noexcept { return latencySamples.load(); }
 
     //==============================================================================
     // Instance name

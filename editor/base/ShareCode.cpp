@@ -49,7 +49,8 @@ std::optional<Values> read (const juce::String& text, const ParamController& con
 {
     const auto trimmed = text.trim();
 
-    if (! trimmed.startsWithChar ('<'))
+    // The parser forgives a missing end; a cut-off code must not half apply.
+    if (! trimmed.startsWithChar ('<') || ! trimmed.endsWithChar ('>'))
         return std::nullopt;
 
     const auto element = juce::parseXML (trimmed);

@@ -88,7 +88,10 @@ void NameDialogOverlay::textEditorTextChanged (juce::TextEditor&)
 
 void NameDialogOverlay::textEditorReturnKeyPressed (juce::TextEditor&)
 {
-    // Return is the confirm button's shortcut and obeys the same validation.
+    // Return is the confirm button's shortcut and obeys the same validation,
+    // taken on the text as it is now (the text-change notice may still be queued).
+    revalidate();
+
     if (confirmButton.isEnabled())
         confirmAndClose();
 }

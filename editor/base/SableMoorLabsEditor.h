@@ -1,0 +1,292 @@
+#pragma once
+
+#include "core/SableMoorLabsAudioProcessor.h"
+#include "editor/base/FrameClient.h"
+#include "editor/base/FrameTimerThread.h"
+#include "editor/base/SwitchableTooltipWindow.h"
+#include "editor/presets/PresetComboBox.h"
+#include "overlays/base/EditorHooks.h"
+#include "overlays/base/InfoBanner.h"
+#include "overlays/base/KVLDialog.h"
+#include "overlays/base/PendingLookAndFeels.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AbstractOverlay;
+class WindowOverlay;
+class ParamController;
+
+/**
+    The maker's editor base: the window content the host shows for one
+    processor. It owns the toolbar (undo and redo, the preset selector with
+    previous and next, the A/B state and copy buttons, help, settings and the
+    product page), the look-and-feels of the toolbar, menus and dialogs, a
+    black curtain over the first frames, a tooltip window, and the frame timer
+    thread that drives everything that changes on screen. The processor never
+    calls the editor: each frame polls what changed.
+
+    At most one overlay inside the editor (the inline help), one dialog window
+    beside it and one banner over the toolbar exist at a time. Overlays report
+    confirmed actions as action strings and ask to be closed with change
+    messages; the action handler turns the strings into controller calls.
+
+    Products derive from it, set their base size and override the hooks
+    (frameTick, showContextMenu, handleMenuResult, setUIScale, applyScale,
+    updateControlStates, registerHelpAreas, setFrameRate). The settings page,
+    the inline help and the update check plug in through openSettingsPage,
+    createHelpOverlay and checkForUpdates.
+
+    Message thread only, except the frame timer thread, which touches nothing
+    but its own fields and the message queue.
+*/
+class SableMoorLabsEditor : public juce::AudioProcessorEditor,
+                            public FrameClient,
+                            public juce::Button::Listener,
+                            public juce::ComboBox::Listener,
+                            public juce::ChangeListener,
+                            public juce::KeyListener,
+                            public juce::ActionListener,
+                            public KVLDialog::Listener
+{
+public:
+    using TimerThread = FrameTimerThread;
+    using TimerThreadMessage = FrameMessage;
+
+    // The build's own version, compared with what the update check reports.
+    static constexpr const char* buildVersion = "1.1.0";
+
+    // The colours of the editor's own notices.
+    static constexpr juce::uint32 latencyBannerColour = 0xffcdff80; // palette green-yellow at half saturation
+    static constexpr juce::uint32 updateBannerColour = 0xff9acd32;
+    static constexpr juce::uint32 noticeBannerColour = 0xffffcc99;
+
+    explicit SableMoorLabsEditor (SableMoorLabsAudioProcessor& processor);
+    ~SableMoorLabsEditor() override;
+
+    //==============================================================================
+    // Hooks of the product editor
+
+    // One frame of the base: curtain, settings, deferred flush, global
+    // settings file, toolbar state, banners. The product's override calls it
+    // after its own work.
+    virtual void frameTick();
+
+    // The context menu: the product's items first, then the scale section,
+    // the instance entry and copy/paste/share.
+    virtual void showContextMenu (const juce::MouseEvent& event, const juce::PopupMenu& firstItems);
+    // The menu showContextMenu shows.
+    [[nodiscard]] juce::PopupMenu buildContextMenu (const juce::PopupMenu& firstItems) const;
+
+    // 1.25 and 1.5 are kept, anything else becomes 1.0; resizes, stores the
+    // setting and passes the scale on.
+    virtual void setUIScale (float newScale);
+    // Writes the scale into the look-and-feels (and, in products, their controls).
+    virtual void applyScale();
+    void refreshScale() { setUIScale (scale); }
+
+    virtual void copyState();
+    // Applies a share code like a preset load, as one undo step; anything
+    // that is not a share code of this product changes nothing and shows a notice.
+    virtual void pasteState (const juce::String& text);
+    virtual void pasteFromClipboard();
+    // Whether the clipboard holds a share code that paste could apply.
+    [[nodiscard]] bool canPaste() const;
+
+    // Per-frame hook for the product's controls (dimming).
+    virtual void updateControlStates() {}
+
+    // The slider feel from the global settings: slider mode (0 velocity, 1
+    // linear), drag sensitivity (1 .. 200) and increment mode (1 stepped).
+    virtual void applySliderSettings (int sliderMode, int sensitivity, int incrementMode);
+    // Makes every registered slider's text box read-only again.
+    virtual void refreshSliders();
+
+    // The result of the context menu or of the preset menu (0 does nothing).
+    virtual void handleMenuResult (int id);
+
+    // The toolbar's help areas into the help overlay.
+    virtual void registerHelpAreas (HelpAreaSink& helpOverlay);
+
+    // Clamps (5 .. 100, taken as unsigned) and restarts the timer thread.
+    virtual void setFrameRate (int framesPerSecond);
+
+    //==============================================================================
+    // Hooks for the surfaces built on top of the base
+
+    // The settings button and the settings entries open the page here.
+    virtual void openSettingsPage() {}
+    // The help button's overlay; none in the base (the button then stays off).
+    virtual std::unique_ptr<AbstractOverlay> createHelpOverlay() { return {}; }
+    // Starts the version query; the base has none.
+    virtual void checkForUpdates() {}
+
+    // What the update check found; the notice is shown by a later frame.
+    void setLatestVersion (const juce::String& version, bool isUpdateAvailable);
+    const juce::String& getLatestVersion() const noexcept { return latestVersion; }
+    bool isUpdateAvailable() const noexcept { return updateAvailable; }
+
+    //==============================================================================
+    // Overlays, dialogs and banners
+
+    // Shows an overlay over the whole editor (the inline help); replaces the
+    // current one and switches the toolbar tooltips off while it is shown.
+    void showOverlay (std::unique_ptr<AbstractOverlay> overlay);
+    void closeOverlay();
+
+    // Shows a dialog panel in its own window centred on the editor; replaces
+    // the current dialog.
+    void showOverlayInDialog (std::unique_ptr<WindowOverlay> overlay);
+    void closeDialog();
+
+    // A notice over the toolbar; timeoutMs 0 keeps it until it is closed.
+    void showInfoBanner (juce::Colour colour, const juce::String& text, const juce::String& action, int timeoutMs);
+    void closeInfoBanner();
+
+    // A short notice that closes itself.
+    void showNotice (const juce::String& text);
+
+    AbstractOverlay* getOverlay() const noexcept { return overlay.get(); }
+    KVLDialog* getDialog() const noexcept { return dialog.get(); }
+    WindowOverlay* getDialogOverlay() const noexcept { return dialogOverlay; }
+    InfoBanner* getInfoBanner() const noexcept { return infoBanner.get(); }
+
+    //==============================================================================
+    // State
+
+    float getScale() const noexcept { return scale; }
+    int getToolbarHeight() const noexcept { return toolbarHeight; }
+    int getFrameRate() const noexcept { return frameRate; }
+    int getTickCount() const noexcept { return tickCount; }
+    const TimerThread& getTimerThread() const noexcept { return timerThread; }
+    SableMoorLabsAudioProcessor& getProcessor() noexcept { return processor; }
+    ParamController& getController() noexcept { return controller; }
+    juce::String getShareElementName() const;
+
+    // The eleven toolbar buttons, in the order they are built.
+    struct ToolbarButtons
+    {
+        juce::ToggleButton undo, redo, copyAToB, copyBToA, help, settings, stateA, stateB;
+        juce::ToggleButton previousPreset, nextPreset, productPage;
+    };
+
+    ToolbarButtons& getToolbarButtons() noexcept { return buttons; }
+    PresetComboBox& getPresetSelector() noexcept { return presetSelector; }
+    SwitchableTooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
+    Curtain& getCurtain() noexcept { return curtain; }
+
+    // A control the product binds to a parameter by hand (not through the
+    // parameter binding), for getControlParameterIndex.
+    void addControlParameter (juce::Component& component, int parameterIndex);
+
+    //==============================================================================
+    // Framework overrides
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    int getControlParameterIndex (juce::Component& component) override;
+
+    void buttonClicked (juce::Button* button) override;
+    void comboBoxChanged (juce::ComboBox* comboBox) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    using juce::Component::keyPressed;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    void actionListenerCallback (const juce::String& action) override;
+    void dialogClosed (KVLDialog* closedDialog) override;
+
+protected:
+    // Tells the host the changed values and lets the processor flush.
+    void tellHost();
+    // Tells the host the changed values only.
+    void notifyHost();
+
+    // The look-and-feels: toolbar (tooltips, copy buttons, preset selector),
+    // the A and B state buttons, the icon buttons, the overlay look (the
+    // process-wide default) and the context menu.
+    pending::LookAndFeelToolbar toolbarLookAndFeel;
+    pending::LookAndFeelToolbarAB stateALookAndFeel;
+    pending::LookAndFeelToolbarBA stateBLookAndFeel;
+    pending::LookAndFeelToolbarSymbol symbolLookAndFeel;
+    pending::LookAndFeelOverlay overlayLookAndFeel;
+    pending::LookAndFeelContextMenu menuLookAndFeel;
+
+    juce::String latestVersion;
+    bool updateAvailable = false;
+    int toolbarLeftInset = 0, toolbarRightInset = 0;
+
+    TimerThread timerThread;
+
+    // Unscaled content size below the toolbar; products set their own.
+    int baseWidth = 400, baseHeight = 300;
+    int toolbarHeight = 28;
+    float scale = 1.0f;
+
+    bool sliderSettingsDirty = true;
+    bool showScaleMenuItems = true;
+
+private:
+    void deliverFrame() override;
+
+    // Construction steps.
+    void readVersionSettings();
+    void readScaleSetting();
+    void readFrameRateSetting();
+    void buildToolbar();
+    void configureIconButton (juce::ToggleButton& button, int glyph);
+    void configureTextButton (juce::ToggleButton& button, juce::LookAndFeel& lookAndFeel, const juce::String& text,
+                              const juce::String& tooltip);
+
+    // Destruction steps.
+    void handDefaultLookAndFeelOn();
+
+    // Frame steps.
+    void advanceCurtain();
+    void followSettingsGeneration();
+    void flushDeferredParameters();
+    void followSliderSettings();
+    void refreshToolbarState();
+    void refreshUndoTooltips();
+    void refreshPresetList();
+    void refreshPresetSelection();
+    void showLatencyNotice();
+    void considerUpdateNotice();
+
+    // Action steps.
+    bool handleSettingsAction (const juce::String& action);
+    bool handlePresetAction (const juce::String& action);
+    void addUserPreset();
+    void overwriteUserPreset();
+    void deleteUserPreset();
+    void setGlobalParameter (int index, double value);
+    void reportFailedSave();
+
+    // Menu steps.
+    void openPresetDialog (int id);
+    void openShareDialog();
+    void toggleHelp();
+
+    SableMoorLabsAudioProcessor& processor;
+    ParamController& controller;
+
+    SwitchableTooltipWindow tooltipWindow;
+    Curtain curtain;
+    ToolbarButtons buttons;
+    PresetComboBox presetSelector;
+
+    std::vector<std::pair<juce::Component::SafePointer<juce::Component>, int>> controlParameters;
+
+    std::unique_ptr<AbstractOverlay> overlay;
+    std::unique_ptr<KVLDialog> dialog;
+    WindowOverlay* dialogOverlay = nullptr; // owned by the dialog
+    std::unique_ptr<InfoBanner> infoBanner;
+
+    int tickCount = 0;
+    int updatePhase = 0;
+    int frameRate = 25;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SableMoorLabsEditor)
+};

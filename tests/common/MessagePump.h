@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// Runs the message loop of the test process: asynchronous messages (frames,
+// change and action messages, timers) are delivered while it runs.
+namespace MessagePump
+{
+// Runs the loop for about this long.
+void run (int milliseconds);
+
+// Delivers every message posted so far (the queue is first in, first out).
+void flush();
+
+// Sets a text editor's text as typing would and delivers its change notices.
+void type (juce::Component& textEditor, const juce::String& text);
+
+// Runs the loop until the condition holds or the limit passes; the
+// condition's final value. The limit only guards against a hang: tests never
+// depend on how quickly the condition comes true.
+bool runUntil (const std::function<bool()>& condition, int limitMs = 5000);
+} // namespace MessagePump

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "editor/services/ExternalLauncher.h"
+#include "editor/services/PromptLayer.h"
+
+#include <vector>
+
+// Stand-ins for what must not leave the test process: they record every
+// request and open nothing. Each installs itself for its lifetime.
+class RecordingLauncher final : public ExternalLauncher
+{
+public:
+    RecordingLauncher() : scopedOverride (*this) {}
+
+    bool openUrl (const juce::URL& url) override;
+    bool openDocument (const juce::File& file) override;
+    bool revealFile (const juce::File& file) override;
+
+    std::vector<juce::String> openedUrls;
+    std::vector<juce::File> openedDocuments, revealedFiles;
+
+private:
+    ScopedOverride scopedOverride;
+};
+
+class RecordingPrompts final : public PromptLayer
+{
+public:
+    RecordingPrompts() : scopedOverride (*this) {}
+
+    struct Prompt
+    {
+        Kind kind;
+        juce::String title, text;
+    };
+
+    void showMessage (Kind kind, const juce::String& title, const juce::String& text, juce::Component*) override;
+    void askToConfirm (Kind kind, const juce::String& title, const juce::String& text, const juce::String&,
+                       const juce::String&, juce::Component*, std::function<void (bool)> onResult) override;
+
+    std::vector<Prompt> prompts;
+    // What askToConfirm answers.
+    bool confirmAnswer = true;
+
+private:
+    ScopedOverride scopedOverride;
+};

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "core/ParamController.h"
+#include "dsp/KvlHalyardAudioProcessor.h"
+#include "editor/base/SableMoorLabsEditor.h"
+#include "overlays/base/AbstractOverlay.h"
+#include "tests/common/MessagePump.h"
+#include "tests/common/RecordingServices.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// The inline help as the editor base sees it: an overlay that records the
+// help areas it is given.
+class RecordingHelpOverlay final : public AbstractOverlay,
+                                   public HelpAreaSink
+{
+public:
+    struct Area
+    {
+        juce::Rectangle<int> bounds;
+        juce::String key;
+        int side;
+    };
+
+    void clearHelpAreas() override { areas.clear(); }
+    void addHelpArea (juce::Rectangle<int> bounds, const juce::String& key, int side) override
+    {
+        areas.push_back ({ bounds, key, side });
+    }
+
+    std::vector<Area> areas;
+};
+
+// The settings page as the editor's action handler reads it.
+class FakeSettingsPage final : public WindowOverlay,
+                               public SettingsPageReadout
+{
+public:
+    FakeSettingsPage() : WindowOverlay ("SETTINGS") { setSize (200, 100); }
+
+    float getSelectedScale() const override { return selectedScale; }
+    bool isLinearMode() const override { return linear; }
+    bool getMouseToggleState() const override { return continuous; }
+    int getMouseSensitivity() const override { return sensitivity; }
+    bool getCheckForUpdateState() const override { return checkForUpdate; }
+    bool getHighestQualityState() const override { return highestQuality; }
+
+    void send (const juce::String& action) { sendActionMessage (action); }
+
+    float selectedScale = 1.0f;
+    bool linear = false, continuous = true, checkForUpdate = true, highestQuality = false;
+    int sensitivity = 100;
+};
+
+// The editor base as a product would use it, with the hooks the later
+// surfaces fill in replaced by recording stand-ins.
+class TestEditor final : public SableMoorLabsEditor
+{
+public:
+    // Like a product editor, it applies the stored scale at the end of its
+    // construction unless told not to (to look at what the base read).
+    explicit TestEditor (SableMoorLabsAudioProcessor& p, bool applyStoredScale = true) : SableMoorLabsEditor (p)
+    {
+        if (applyStoredScale)
+            setUIScale (scale);
+    }
+
+    // Stops the timer thread, so a test can run frames itself.
+    void stopFrames() { timerThread.stopThread (5000); }
+
+    void frameTick() override
+    {
+        ++frames;
+        SableMoorLabsEditor::frameTick();
+    }
+
+    void openSettingsPage() override
+    {
+        ++settingsPageRequests;
+        auto page = std::make_unique<FakeSettingsPage>();
+        settingsPage = page.get();
+        showOverlayInDialog (std::move (page));
+    }
+
+    std::unique_ptr<AbstractOverlay> createHelpOverlay() override
+    {
+        auto help = std::make_unique<RecordingHelpOverlay>();
+        helpOverlay = help.get();
+        return help;
+    }
+
+    void checkForUpdates() override { ++updateChecks; }
+
+    void applySliderSettings (int mode, int sensitivity, int increment) override
+    {
+        sliderSettings.push_back ({ mode, sensitivity, increment });
+    }
+
+    struct SliderSettings
+    {
+        int mode, sensitivity, increment;
+    };
+
+    int baseWidthForTest() const { return baseWidth; }
+    int baseHeightForTest() const { return baseHeight; }
+
+    int frames = 0;
+    int settingsPageRequests = 0;
+    int updateChecks = 0;
+    std::vector<SliderSettings> sliderSettings;
+    FakeSettingsPage* settingsPage = nullptr;
+    RecordingHelpOverlay* helpOverlay = nullptr;
+};
+
+// A menu as lines: "id text" with " [off]" for a disabled item and " [x]"
+// for a ticked one, "---" for a separator and "# text" for a section header.
+std::vector<juce::String> describeMenu (const juce::PopupMenu& menu);
+
+// A fresh data folder, the fakes of the outside world, and helpers to build
+// processors and editors shown on the (virtual) desktop.
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A processor whose editor is shown on the desktop; the editor's timer
+    // runs unless the test stops it.
+    TestEditor& openEditor (KvlHalyardAudioProcessor& processor, bool applyStoredScale = true);
+    void closeEditor (TestEditor& editor);
+
+    // A product processor kept until the test ends.
+    KvlHalyardAudioProcessor& makeProcessor();
+
+    // Runs frames until the editor has delivered n more.
+    bool runFrames (TestEditor& editor, int n);
+
+    static juce::String readSetting (ParamController& controller, const juce::String& section, const juce::String& key);
+
+    RecordingLauncher launcher;
+    RecordingPrompts prompts;
+    std::vector<std::unique_ptr<KvlHalyardAudioProcessor>> processors;
+    std::vector<std::unique_ptr<TestEditor>> editors;
+};

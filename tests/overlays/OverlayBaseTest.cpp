@@ -1,0 +1,354 @@
+#include "overlays/base/AbstractOverlay.h"
+#include "overlays/base/InfoBanner.h"
+#include "overlays/base/KVLDialog.h"
+#include "tests/common/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+// The overlay base, the dialog window and the info banner.
+
+namespace
+{
+class CountingOverlay final : public WindowOverlay
+{
+public:
+    CountingOverlay() : WindowOverlay ("TEST") { setSize (300, 120); }
+    void resized() override
+    {
+        ++layouts;
+        WindowOverlay::resized();
+    }
+    void setScale (float s) override
+    {
+        WindowOverlay::setScale (s);
+        setSize ((int) (300.5f * s), (int) (120.5f * s));
+    }
+    juce::ScalableLookAndFeel& buttonLook() { return buttonLookAndFeel; }
+    juce::ScalableLookAndFeel& symbolLook() { return symbolLookAndFeel; }
+    int layouts = 0;
+};
+
+struct ListenerLog : juce::ChangeListener, juce::ActionListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+    void actionListenerCallback (const juce::String& a) override { actions.add (a); }
+    int changes = 0;
+    juce::StringArray actions;
+};
+
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> downAt)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), downAt, juce::ModifierKeys(), 0.0f,
+                             0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), downAt,
+                             juce::Time::getCurrentTime(), 1, false);
+}
+
+juce::Colour pixel (const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt (x, y);
+}
+} // namespace
+
+TEST (WindowOverlay, LayoutValuesAtEachScale)
+{
+    struct Case
+    {
+        float scale;
+        int width, height, shadow, inset, innerWidth, innerHeight;
+    };
+
+    for (const auto& c : { Case { 1.0f, 420, 200, 2, 14, 392, 172 }, Case { 1.25f, 525, 250, 3, 18, 489, 214 },
+                           Case { 1.5f, 630, 300, 3, 21, 588, 258 } })
+    {
+        const auto l = WindowOverlay::layoutFor (c.scale);
+        EXPECT_EQ (l.windowWidth, c.width) << c.scale;
+        EXPECT_EQ (l.windowHeight, c.height) << c.scale;
+        EXPECT_EQ (l.shadowSize, c.shadow) << c.scale;
+        EXPECT_EQ (l.inset, c.inset) << c.scale;
+        EXPECT_EQ (l.innerWidth(), c.innerWidth) << c.scale;
+        EXPECT_EQ (l.innerHeight(), c.innerHeight) << c.scale;
+        EXPECT_EQ (l.panel, juce::Rectangle<int> (0, 0, c.width + c.shadow, c.height));
+    }
+}
+
+TEST (WindowOverlay, SameScaleLaysNothingOutButStillScalesItsLooks)
+{
+    CountingOverlay overlay;
+    overlay.setScale (1.25f);
+    const int layouts = overlay.layouts;
+    EXPECT_EQ (overlay.getWidth(), 375);
+
+    overlay.buttonLook().scale = 1.0f;
+    overlay.symbolLook().scale = 1.0f;
+    overlay.setScale (1.25f);
+    EXPECT_EQ (overlay.layouts, layouts) << "no layout for an unchanged scale";
+    EXPECT_EQ (overlay.buttonLook().scale, 1.25f);
+    EXPECT_EQ (overlay.symbolLook().scale, 1.25f);
+}
+
+TEST (WindowOverlay, AClickOnThePanelNeverClosesIt)
+{
+    CountingOverlay overlay;
+    ListenerLog log;
+    overlay.addChangeListener (&log);
+
+    for (const auto p : { juce::Point<float> (0, 0), juce::Point<float> (150, 60), juce::Point<float> (299, 119) })
+        overlay.mouseDown (mouseAt (overlay, p));
+
+    MessagePump::flush();
+    EXPECT_EQ (log.changes, 0);
+}
+
+TEST (WindowOverlay, PanelAndTopEdgeShading)
+{
+    struct Case
+    {
+        float scale;
+        int shadedRows;
+        int firstShadedColumn;
+    };
+
+    for (const auto& c : { Case { 1.0f, 4, 0 }, Case { 1.25f, 5, 1 }, Case { 1.5f, 5, 1 } })
+    {
+        CountingOverlay overlay;
+        overlay.setScale (c.scale);
+        const auto image = overlay.createComponentSnapshot (overlay.getLocalBounds(), false, 1.0f);
+
+        // The flat panel.
+        EXPECT_EQ (pixel (image, overlay.getWidth() / 2, overlay.getHeight() / 2), juce::Colour (0xffeeeeee));
+
+        // Each shaded row is darker than the next; the row after them is plain panel.
+        const int x = overlay.getWidth() / 2;
+        for (int row = 1; row < c.shadedRows; ++row)
+            EXPECT_LT (pixel (image, x, row).getBrightness(), pixel (image, x, row + 1).getBrightness() + 1e-6f)
+                << c.scale << " row " << row;
+        EXPECT_LT (pixel (image, x, c.shadedRows - 1).getRed(), 0xee) << c.scale;
+        EXPECT_NEAR (pixel (image, x, c.shadedRows).getRed(), 0xee, 2) << c.scale;
+
+        // At 1.0 the shading reaches the left edge; otherwise it starts one pixel in.
+        EXPECT_EQ (pixel (image, 0, 2).getRed() < 0xe0, c.firstShadedColumn == 0) << c.scale;
+    }
+}
+
+TEST (AbstractOverlay, FittedTextEndsInAnEllipsisAndWrappedTextWraps)
+{
+    CountingOverlay overlay;
+    juce::Image narrow (juce::Image::ARGB, 80, 30, true);
+    {
+        juce::Graphics g (narrow);
+        overlay.drawShadowedFittedText (g, "A rather long line that cannot fit", 0, 0, 80, 20, false,
+                                        juce::Justification::centredLeft, true, juce::Colours::black, 14.0f);
+    }
+
+    // Ink reaches the right end of the box (the ellipsis) but nothing is drawn beyond it.
+    auto inkInColumn = [] (const juce::Image& img, int x)
+    {
+        for (int y = 0; y < img.getHeight(); ++y)
+            if (img.getPixelAt (x, y).getAlpha() > 0x80 && img.getPixelAt (x, y).getBrightness() < 0.5f)
+                return true;
+        return false;
+    };
+
+    bool inkNearEnd = false;
+    for (int x = 60; x < 80; ++x)
+        inkNearEnd = inkNearEnd || inkInColumn (narrow, x);
+    EXPECT_TRUE (inkNearEnd);
+
+    juce::Image tall (juce::Image::ARGB, 100, 120, true);
+    {
+        juce::Graphics g (tall);
+        overlay.drawShadowedText (g, "one two three four five six seven eight nine ten", 0, 14, 100,
+                                  juce::Colours::black);
+    }
+
+    int lastInkRow = 0;
+    for (int y = 0; y < tall.getHeight(); ++y)
+        for (int x = 0; x < tall.getWidth(); ++x)
+            if (tall.getPixelAt (x, y).getAlpha() > 0x80 && tall.getPixelAt (x, y).getBrightness() < 0.5f)
+                lastInkRow = y;
+    EXPECT_GT (lastInkRow, 30) << "the text wrapped onto further lines";
+}
+
+//==============================================================================
+TEST (KVLDialog, TitleBarFollowsTheScaleAndTheWindowFollowsItsPanel)
+{
+    auto* panel = new CountingOverlay();
+    KVLDialog dialog ("TEST", panel, 1.0f);
+
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_TRUE (dialog.isCurrentlyModal());
+    EXPECT_EQ (dialog.getDesktopWindowStyleFlags() & juce::ComponentPeer::windowAppearsOnTaskbar, 0);
+    EXPECT_FALSE (dialog.isResizable());
+
+    struct Case
+    {
+        float scale;
+        int titleBar;
+    };
+
+    for (const auto& c : { Case { 1.25f, 38 }, Case { 1.5f, 45 }, Case { 1.0f, 30 } })
+    {
+        dialog.setScale (c.scale);
+        panel->setScale (c.scale);
+        EXPECT_EQ (dialog.getTitleBarHeight(), c.titleBar) << c.scale;
+
+        const auto border = dialog.getBorderThickness();
+        EXPECT_EQ (dialog.getWidth(), panel->getWidth() + border.getLeftAndRight()) << c.scale;
+        EXPECT_EQ (dialog.getHeight(), panel->getHeight() + c.titleBar + border.getTopAndBottom()) << c.scale;
+    }
+
+    // An unchanged scale changes nothing, not even a title bar set by hand.
+    dialog.setTitleBarHeight (12);
+    dialog.setScale (1.0f);
+    EXPECT_EQ (dialog.getTitleBarHeight(), 12);
+}
+
+TEST (KVLDialog, CloseButtonTellsTheLastListenerFirstAndStopsWhenDeleted)
+{
+    struct Listener : KVLDialog::Listener
+    {
+        Listener (std::vector<int>& l, int i, bool del) : log (l), id (i), deletes (del) {}
+        void dialogClosed (KVLDialog* d) override
+        {
+            log.push_back (id);
+            if (deletes)
+                delete d;
+        }
+        std::vector<int>& log;
+        int id;
+        bool deletes;
+    };
+
+    std::vector<int> log;
+    Listener keeps1 (log, 1, false), keeps2 (log, 2, false), deleter (log, 3, true);
+
+    auto* dialog = new KVLDialog ("TEST", new CountingOverlay(), 1.0f);
+    juce::Component::SafePointer<juce::Component> watch (dialog);
+    dialog->addListener (&keeps1);
+    dialog->addListener (&deleter);
+    dialog->addListener (&keeps2);
+    dialog->addListener (&keeps2); // once only
+
+    dialog->closeButtonPressed();
+    EXPECT_EQ (log, (std::vector<int> { 2, 3 }));
+    EXPECT_EQ (watch.getComponent(), nullptr);
+}
+
+TEST (KVLDialog, CentringKeepsTheWindowOnItsDisplay)
+{
+    KVLDialog dialog ("TEST", new CountingOverlay(), 1.0f);
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    dialog.centreAround (area.getCentre());
+    EXPECT_EQ (dialog.getBounds().getCentre(), area.getCentre());
+
+    dialog.centreAround (area.getBottomRight() - juce::Point<int> (2, 2));
+    EXPECT_TRUE (area.contains (dialog.getBounds())) << dialog.getBounds().toString();
+}
+
+//==============================================================================
+TEST (InfoBanner, TintIsTwoThirdsTowardsWhite)
+{
+    struct Case
+    {
+        juce::uint32 colour, tint;
+    };
+
+    for (const auto& c : { Case { 0xff9acd32, 0xffddeeba }, Case { 0xffcdff80, 0xffeeffd4 },
+                           Case { 0xff000000, 0xffaaaaaa }, Case { 0x80ffffff, 0x80ffffff } })
+        EXPECT_EQ (InfoBanner::tintOf (juce::Colour (c.colour)).getARGB(), c.tint) << std::hex << c.colour;
+
+    InfoBanner banner (juce::Colour (0xff9acd32), "Text", {}, 0);
+    banner.setBounds (0, 0, 400, 28);
+    const auto image = banner.createComponentSnapshot (banner.getLocalBounds(), false, 1.0f);
+    const auto flat = image.getPixelAt (300, 14);
+    EXPECT_NEAR (flat.getRed(), 0xdd, 1);
+    EXPECT_NEAR (flat.getGreen(), 0xee, 1);
+    EXPECT_NEAR (flat.getBlue(), 0xba, 1);
+}
+
+TEST (InfoBanner, ClicksOnTheTextSendTheActionOrClose)
+{
+    struct Case
+    {
+        const char* action;
+        float scale;
+        float x;
+        int changes;
+        int actions;
+    };
+
+    const Case cases[] = {
+        { "", 1.0f, 10.0f, 1, 0 },              // no action: closes
+        { "doIt", 1.0f, 10.0f, 0, 1 },          // an action: sent, banner stays
+        { "doIt", 1.0f, 365.0f, 0, 1 },         // just left of the close zone
+        { "doIt", 1.0f, 366.0f, 0, 0 },         // in the rightmost 34 pixels: nothing
+        { "", 1.5f, 380.0f, 0, 0 },             // the zone is not scaled
+        { "", 1.25f, 365.4f, 1, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        InfoBanner banner (juce::Colours::white, "Text", c.action, 0);
+        banner.setBounds (0, 0, 400, 30);
+        banner.setScale (c.scale);
+        ListenerLog log;
+        banner.addChangeListener (&log);
+        banner.addActionListener (&log);
+
+        banner.mouseUp (mouseAt (banner, { c.x, 5.0f }));
+        MessagePump::flush();
+        EXPECT_EQ (log.changes, c.changes) << c.action << " at " << c.x;
+        EXPECT_EQ (log.actions.size(), c.actions) << c.action << " at " << c.x;
+    }
+}
+
+TEST (InfoBanner, TimeoutAndCloseToggle)
+{
+    {
+        InfoBanner banner (juce::Colours::white, "Text", {}, 1000);
+        ListenerLog log;
+        banner.addChangeListener (&log);
+        const auto start = juce::Time::getMillisecondCounter();
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return log.changes == 1; }));
+        EXPECT_GE (juce::Time::getMillisecondCounter() - start, 900u);
+    }
+    {
+        InfoBanner banner (juce::Colours::white, "Text", {}, 0);
+        ListenerLog log;
+        banner.addChangeListener (&log);
+        MessagePump::run (50);
+        EXPECT_EQ (log.changes, 0) << "no timeout, no timer";
+
+        banner.getCloseToggle().triggerClick();
+        MessagePump::flush();
+        EXPECT_EQ (log.changes, 1);
+    }
+    {
+        // Closed by its toggle before the timeout: no second close request.
+        InfoBanner banner (juce::Colours::white, "Text", {}, 100);
+        ListenerLog log;
+        banner.addChangeListener (&log);
+        banner.getCloseToggle().triggerClick();
+        MessagePump::run (300);
+        EXPECT_EQ (log.changes, 1);
+    }
+}
+
+TEST (InfoBanner, CloseToggleLayoutAtEachScale)
+{
+    struct Case
+    {
+        float scale;
+        juce::Rectangle<int> toggle;
+    };
+
+    for (const auto& c : { Case { 1.0f, { 377, 3, 20, 22 } }, Case { 1.25f, { 371, 4, 25, 27 } },
+                           Case { 1.5f, { 365, 5, 30, 33 } } })
+    {
+        InfoBanner banner (juce::Colours::white, "Text", {}, 0);
+        banner.setScale (c.scale);
+        banner.setBounds (0, 0, 400, (int) (28 * c.scale + 0.5f));
+        EXPECT_EQ (banner.getCloseToggle().getBounds(), c.toggle) << c.scale;
+    }
+}
