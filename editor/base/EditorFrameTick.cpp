@@ -4,8 +4,8 @@
 
 #include "editor/base/SableMoorLabsEditor.h"
 
-#include "core/ParamController.h"
-#include "core/ParamManager.h"
+#include "core/params/ParamController.h"
+#include "core/params/ParamManager.h"
 #include "editor/base/EditorScale.h"
 #include "overlays/base/AbstractOverlay.h"
 

@@ -1,7 +1,7 @@
 #include "editor/base/SableMoorLabsEditor.h"
 
-#include "core/ParamController.h"
-#include "core/ParamManager.h"
+#include "core/params/ParamController.h"
+#include "core/params/ParamManager.h"
 #include "editor/base/EditorScale.h"
 #include "editor/base/LiveEditorRegistry.h"
 #include "editor/base/ShareCode.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SableMoorLabsAudioProcessor.h"
+#include "core/processor/SableMoorLabsAudioProcessor.h"
 #include "editor/base/FrameClient.h"
 #include "editor/base/FrameTimerThread.h"
 #include "editor/base/SwitchableTooltipWindow.h"

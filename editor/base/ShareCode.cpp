@@ -1,8 +1,8 @@
 #include "editor/base/ShareCode.h"
 
-#include "core/ParamController.h"
-#include "core/ParamManager.h"
-#include "core/Parameter.h"
+#include "core/params/ParamController.h"
+#include "core/params/ParamManager.h"
+#include "core/params/Parameter.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "overlays/base/AbstractOverlay.h"
 
-#include "widgets/FontCache.h"
+#include "widgets/style/FontCache.h"
 
 AbstractOverlay::AbstractOverlay()
 {

@@ -1,7 +1,7 @@
 #include "overlays/dialogs/EditInstanceNameOverlay.h"
 
-#include "core/InstanceRegistry.h"
-#include "core/SableMoorLabsAudioProcessor.h"
+#include "core/processor/InstanceRegistry.h"
+#include "core/processor/SableMoorLabsAudioProcessor.h"
 
 EditInstanceNameOverlay::EditInstanceNameOverlay (const juce::String& titleText, SableMoorLabsAudioProcessor& p)
     : NameDialogOverlay (titleText, "Rename this specific plugin instance.", "Instance name:", "Rename Instance", {}),

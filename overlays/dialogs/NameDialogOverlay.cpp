@@ -1,6 +1,6 @@
 #include "overlays/dialogs/NameDialogOverlay.h"
 
-#include "widgets/FontCache.h"
+#include "widgets/style/FontCache.h"
 
 namespace NameRules
 {

@@ -3,7 +3,7 @@
 #include "editor/services/ExternalLauncher.h"
 #include "overlays/dialogs/NameDialogOverlay.h"
 #include "overlays/dialogs/ShareText.h"
-#include "widgets/FontCache.h"
+#include "widgets/style/FontCache.h"
 
 SharePresetOverlay::SharePresetOverlay (const juce::String& titleText, const juce::String& product)
     : WindowOverlay (titleText), productName (product)

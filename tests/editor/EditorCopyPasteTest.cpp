@@ -1,6 +1,6 @@
 #include "tests/editor/EditorTestSupport.h"
 
-#include "core/ParamManager.h"
+#include "core/params/ParamManager.h"
 #include "editor/base/EditorMenus.h"
 
 // Copy puts the state on the clipboard as a share code; paste reads one back

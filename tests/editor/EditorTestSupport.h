@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ParamController.h"
-#include "dsp/KvlHalyardAudioProcessor.h"
+#include "core/params/ParamController.h"
+#include "plugin/KvlHalyardAudioProcessor.h"
 #include "editor/base/SableMoorLabsEditor.h"
 #include "overlays/base/AbstractOverlay.h"
 #include "tests/common/MessagePump.h"

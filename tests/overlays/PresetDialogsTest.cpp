@@ -1,5 +1,5 @@
-#include "core/ParamController.h"
-#include "dsp/KvlHalyardAudioProcessor.h"
+#include "core/params/ParamController.h"
+#include "plugin/KvlHalyardAudioProcessor.h"
 #include "overlays/dialogs/ConfirmationOverlays.h"
 #include "overlays/dialogs/EditInstanceNameOverlay.h"
 #include "overlays/dialogs/UserPresetOverlays.h"
