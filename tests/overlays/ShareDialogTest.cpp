@@ -17,8 +17,9 @@ juce::String encoded (const juce::String& text)
     juce::String out;
     const auto utf8 = text.toStdString();
 
-    for (const unsigned char c : utf8)
+    for (const char signedChar : utf8)
     {
+        const auto c = static_cast<unsigned char> (signedChar);
         if (std::isalnum (c) || juce::String ("_-.~()").containsChar ((juce::juce_wchar) c))
             out << (char) c;
         else
