@@ -164,8 +164,15 @@ void SableMoorLabsEditor::refreshPresetList()
         presetSelector.setItemEnabled (id, slot < factorySlots || controller.isPresetSlotUsed (slot));
     }
 
+    // By id where the slot has an item: two presets may share a name, and
+    // selecting by text would pick the first of them.
     const juce::ScopedLock sl (controller.getLock());
-    presetSelector.setText (controller.getCurrentPresetName(), juce::dontSendNotification);
+    const int currentId = controller.getCurrentPresetIndex() + 1;
+
+    if (presetSelector.indexOfItemId (currentId) >= 0)
+        presetSelector.setSelectedId (currentId, juce::dontSendNotification);
+    else
+        presetSelector.setText (controller.getCurrentPresetName(), juce::dontSendNotification);
 }
 
 void SableMoorLabsEditor::refreshPresetSelection()

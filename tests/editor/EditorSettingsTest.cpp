@@ -213,3 +213,31 @@ TEST_F (EditorTest, UpdateQueryStartsOnceAtTheThirtiethFrameWhenAllowed)
         EXPECT_EQ (editor.updateChecks, allowed ? 1 : 0);
     }
 }
+
+TEST_F (EditorTest, GlobalSettingsSavedElsewhereReachTheSlidersWithinASecond)
+{
+    auto& processor = makeProcessor();
+    auto& editor = openEditor (processor);
+    editor.stopFrames();
+
+    juce::int64 now = 1'000'000;
+    processor.getGlobalParams().setClock ([&now] { return now; });
+    editor.frameTick();
+    const auto applied = editor.sliderSettings.size();
+
+    // Another instance (or another plug-in format) saves a new sensitivity.
+    GlobalParamList elsewhere;
+    elsewhere.setFile();
+    auto& sensitivity = elsewhere[GlobalParamList::mouseSensitivity];
+    sensitivity.setValueNormalised (sensitivity.normalise (150.0), true, ParameterChangeBits::allValueBits);
+    ASSERT_TRUE (elsewhere.save());
+
+    now += 500;
+    editor.frameTick();
+    EXPECT_EQ (editor.sliderSettings.size(), applied) << "the file is looked at once per second at most";
+
+    now += 600;
+    editor.frameTick();
+    ASSERT_EQ (editor.sliderSettings.size(), applied + 1);
+    EXPECT_EQ (editor.sliderSettings.back().sensitivity, 150);
+}
