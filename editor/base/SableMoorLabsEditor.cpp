@@ -4,7 +4,6 @@
 #include "core/params/ParamManager.h"
 #include "editor/base/EditorScale.h"
 #include "editor/base/LiveEditorRegistry.h"
-#include "editor/base/ShareCode.h"
 #include "overlays/base/AbstractOverlay.h"
 #include "widgets/style/IconFont.h"
 
@@ -91,6 +90,7 @@ void SableMoorLabsEditor::handDefaultLookAndFeelOn()
 //==============================================================================
 void SableMoorLabsEditor::readVersionSettings()
 {
+    const auto& buildVersion = processor.getVersionText();
     latestVersion = buildVersion;
     updateAvailable = false;
 
@@ -225,7 +225,8 @@ int SableMoorLabsEditor::getControlParameterIndex (juce::Component& component)
 
 juce::String SableMoorLabsEditor::getShareElementName() const
 {
-    return ShareCode::elementNameFor (processor.getName());
+    // The product's name without its spaces, as its host state is tagged.
+    return processor.getIdentity().stateTag;
 }
 
 void SableMoorLabsEditor::tellHost()

@@ -56,9 +56,6 @@ public:
     using TimerThread = FrameTimerThread;
     using TimerThreadMessage = FrameMessage;
 
-    // The build's own version, compared with what the update check reports.
-    static constexpr const char* buildVersion = "1.1.0";
-
     // The colours of the editor's own notices.
     static constexpr juce::uint32 latencyBannerColour = 0xffcdff80; // palette green-yellow at half saturation
     static constexpr juce::uint32 updateBannerColour = 0xff9acd32;
@@ -164,6 +161,7 @@ public:
     const TimerThread& getTimerThread() const noexcept { return timerThread; }
     SableMoorLabsAudioProcessor& getProcessor() noexcept { return processor; }
     ParamController& getController() noexcept { return controller; }
+    // The share code's element name: the product's name without its spaces.
     juce::String getShareElementName() const;
 
     // The eleven toolbar buttons, in the order they are built.

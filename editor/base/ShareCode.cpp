@@ -32,11 +32,6 @@ std::optional<float> readValue (const Parameter& p, const juce::XmlElement& elem
 
 namespace ShareCode
 {
-juce::String elementNameFor (const juce::String& productName)
-{
-    return productName.removeCharacters (" ");
-}
-
 juce::String write (const ParamController& controller, const juce::String& elementName)
 {
     juce::XmlElement element (elementName);

@@ -14,9 +14,6 @@ class ParamController;
 // attributes, without the XML declaration.
 namespace ShareCode
 {
-// "KVL Brackwater" -> "KVLBrackwater".
-[[nodiscard]] juce::String elementNameFor (const juce::String& productName);
-
 // The current state under the controller's lock. Message thread.
 [[nodiscard]] juce::String write (const ParamController& controller, const juce::String& elementName);
 
