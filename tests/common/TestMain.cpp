@@ -32,6 +32,7 @@ int main (int argc, char** argv)
     useSharedXServerWhenGiven();
     TestDataFolder::installForProcess();
     primeXServerAtoms();
+    tolerateXProtocolErrors();
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     ::testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();

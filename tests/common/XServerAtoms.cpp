@@ -32,3 +32,16 @@ void primeXServerAtoms()
     // The connection stays open on purpose: an X server resets, and forgets
     // these atoms, when its last client disconnects.
 }
+
+namespace
+{
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
+
+void tolerateXProtocolErrors()
+{
+    XSetErrorHandler (ignoreXError);
+}

@@ -5,3 +5,12 @@
 // fail with BadAtom. Interning them up front makes the server look like a
 // desktop session. Does nothing when no display is set.
 void primeXServerAtoms();
+
+// JUCE installs an X error handler only in stand-alone applications, so in a
+// test program (as in a plug-in whose host installs none) Xlib's default
+// handler ends the process on any protocol error. Test programs share one
+// virtual X server, and a window of another program can vanish between two
+// calls that JUCE makes about it (focus tracking asks for the parents of the
+// focused window), which then fails with BadWindow. This handler ignores such
+// errors, as JUCE's own does.
+void tolerateXProtocolErrors();
