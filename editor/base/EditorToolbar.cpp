@@ -7,6 +7,7 @@
 #include "editor/base/EditorMenus.h"
 #include "editor/base/ShareCode.h"
 #include "editor/base/ToolbarLayout.h"
+#include "editor/services/Clipboard.h"
 #include "editor/services/ExternalLauncher.h"
 #include "editor/services/WebAddresses.h"
 #include "overlays/base/AbstractOverlay.h"
@@ -237,17 +238,17 @@ void SableMoorLabsEditor::openShareDialog()
 //==============================================================================
 void SableMoorLabsEditor::copyState()
 {
-    juce::SystemClipboard::copyTextToClipboard (ShareCode::write (controller, getShareElementName()));
+    Clipboard::get().copyText (ShareCode::write (controller, getShareElementName()));
 }
 
 void SableMoorLabsEditor::pasteFromClipboard()
 {
-    pasteState (juce::SystemClipboard::getTextFromClipboard());
+    pasteState (Clipboard::get().getText());
 }
 
 bool SableMoorLabsEditor::canPaste() const
 {
-    return ShareCode::read (juce::SystemClipboard::getTextFromClipboard(), controller, getShareElementName())
+    return ShareCode::read (Clipboard::get().getText(), controller, getShareElementName())
         .has_value();
 }
 

@@ -1,5 +1,6 @@
 #include "overlays/dialogs/SharePresetOverlay.h"
 
+#include "editor/services/Clipboard.h"
 #include "editor/services/ExternalLauncher.h"
 #include "overlays/dialogs/NameDialogOverlay.h"
 #include "overlays/dialogs/ShareText.h"
@@ -63,7 +64,7 @@ void SharePresetOverlay::buttonClicked (juce::Button* button)
     if (button == &copyButton)
     {
         codeEditor.setHighlightedRegion ({ 0, codeEditor.getTotalNumChars() });
-        juce::SystemClipboard::copyTextToClipboard (code);
+        Clipboard::get().copyText (code);
     }
     else if (button == &mailButton)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/services/Clipboard.h"
 #include "editor/services/ExternalLauncher.h"
 #include "editor/services/PromptLayer.h"
 
@@ -41,6 +42,22 @@ public:
     std::vector<Prompt> prompts;
     // What askToConfirm answers.
     bool confirmAnswer = true;
+
+private:
+    ScopedOverride scopedOverride;
+};
+
+// A clipboard of the test program's own: parallel test programs share one X
+// server, and with it the system clipboard.
+class LocalClipboard final : public Clipboard
+{
+public:
+    LocalClipboard() : scopedOverride (*this) {}
+
+    void copyText (const juce::String& newText) override { text = newText; }
+    juce::String getText() override { return text; }
+
+    juce::String text;
 
 private:
     ScopedOverride scopedOverride;

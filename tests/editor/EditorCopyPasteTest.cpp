@@ -34,7 +34,7 @@ TEST_F (EditorTest, CtrlCPutsOneLineWithoutHeaderAndCtrlVRestoresItAsOneStep)
     const auto copied = valueTexts (controller);
 
     EXPECT_TRUE (editor.keyPressed (ctrlC, &editor));
-    const auto code = juce::SystemClipboard::getTextFromClipboard();
+    const auto code = clipboard.text;
     EXPECT_TRUE (code.startsWith ("<KVLBrackwater ")) << code;
     EXPECT_TRUE (code.endsWith ("/>")) << code;
     EXPECT_FALSE (code.contains ("<?xml"));
@@ -69,7 +69,7 @@ TEST_F (EditorTest, OnlyCtrlWithCOrVIsACommand)
     editor.stopFrames();
 
     EXPECT_TRUE (editor.keyPressed (juce::KeyPress ('c', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0), &editor));
-    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().startsWith ("<KVLBrackwater"));
+    EXPECT_TRUE (clipboard.text.startsWith ("<KVLBrackwater"));
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('c'), &editor));
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('x', juce::ModifierKeys::ctrlModifier, 0), &editor));
 }
@@ -110,7 +110,7 @@ TEST_F (EditorTest, AnythingElseOnTheClipboardChangesNothingAndSaysSo)
 
     for (const auto* text : texts)
     {
-        juce::SystemClipboard::copyTextToClipboard (text);
+        clipboard.text = text;
         EXPECT_FALSE (editor.canPaste()) << text;
 
         editor.closeInfoBanner();
@@ -121,7 +121,7 @@ TEST_F (EditorTest, AnythingElseOnTheClipboardChangesNothingAndSaysSo)
         EXPECT_TRUE (editor.getInfoBanner()->getText().contains ("no KVL Brackwater state")) << text;
     }
 
-    juce::SystemClipboard::copyTextToClipboard ("  <KVLBrackwater mix=\"50\"/>\n");
+    clipboard.text = "  <KVLBrackwater mix=\"50\"/>\n";
     EXPECT_TRUE (editor.canPaste()) << "surrounding white space is fine";
 }
 

@@ -5,7 +5,6 @@
 void EditorTest::SetUp()
 {
     TestDataFolder::makeFresh();
-    juce::SystemClipboard::copyTextToClipboard ({});
 }
 
 void EditorTest::TearDown()

@@ -142,6 +142,7 @@ protected:
 
     RecordingLauncher launcher;
     RecordingPrompts prompts;
+    LocalClipboard clipboard;
     std::vector<std::unique_ptr<KvlHalyardAudioProcessor>> processors;
     std::vector<std::unique_ptr<TestEditor>> editors;
 };

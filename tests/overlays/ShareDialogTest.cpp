@@ -71,6 +71,7 @@ TEST (ShareText, MailUrlForAGivenCode)
 TEST (SharePresetOverlay, NameFieldCopyAndMail)
 {
     RecordingLauncher launcher;
+    LocalClipboard clipboard;
     SharePresetOverlay dialog ("SHARE PRESET", "KVL Brackwater");
     dialog.setCode (code);
 
@@ -84,7 +85,7 @@ TEST (SharePresetOverlay, NameFieldCopyAndMail)
 
     dialog.getCopyButton().triggerClick();
     MessagePump::flush();
-    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), ShareText::composeShareCode (code, "Deeper"));
+    EXPECT_EQ (clipboard.text, ShareText::composeShareCode (code, "Deeper"));
     EXPECT_EQ (dialog.getCodeEditor().getHighlightedRegion().getLength(), dialog.getCodeEditor().getTotalNumChars());
 
     dialog.getMailButton().triggerClick();
