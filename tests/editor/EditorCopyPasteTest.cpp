@@ -2,6 +2,7 @@
 
 #include "core/params/ParamManager.h"
 #include "editor/base/EditorMenus.h"
+#include "overlays/dialogs/SharePresetOverlay.h"
 
 // Copy puts the state on the clipboard as a share code; paste reads one back
 // like a preset load, as a single undo step.
@@ -148,4 +149,43 @@ TEST_F (EditorTest, PasteMenuEntriesFollowTheClipboard)
     editor.handleMenuResult (MenuId::copyState);
     EXPECT_TRUE (pasteEnabled (editor.buildContextMenu ({})));
     EXPECT_TRUE (pasteEnabled (editor.getPresetSelector().buildPresetMenu()));
+}
+
+TEST_F (EditorTest, ShareCodeAndMailAddressOfAGivenState)
+{
+    auto& processor = makeProcessor();
+    auto& editor = openEditor (processor);
+    editor.stopFrames();
+    auto& controller = processor.getParamController();
+    controller.setParameterWithUndo (Index::freq, controller.getParameter (Index::freq).normalise (95.0));
+    controller.setParameterWithUndo (Index::mix, controller.getParameter (Index::mix).normalise (40.0));
+    controller.setParameterWithUndo (Index::reflect, 1.0f);
+
+    editor.copyState();
+    const juce::String expected = "<KVLBrackwater freq=\"95.0\" bypass=\"Off\" analyserIn=\"On\" analyserOut=\"On\" "
+                                  "slope=\"50.0\" mix=\"40.0\" dynamic=\"Off\" reflect=\"On\" even=\"Off\" odd=\"Off\" "
+                                  "analyserTilt=\"Off\" phase=\"Min. Phase\" fixedLatency=\"Off\" width=\"0.0\" "
+                                  "filterEnergyFactor=\"100\" analyzerSmoothing=\"1/12 oct\" "
+                                  "filterEnergyFactorNew=\"100.0\"/>";
+    EXPECT_EQ (clipboard.text, expected);
+
+    editor.handleMenuResult (MenuId::shareState);
+    auto* share = dynamic_cast<SharePresetOverlay*> (editor.getDialogOverlay());
+    ASSERT_NE (share, nullptr);
+    MessagePump::type (share->getNameEditor(), "Low Mono");
+    share->getMailButton().triggerClick();
+    MessagePump::flush();
+
+    ASSERT_EQ (launcher.openedUrls.size(), 1u);
+    EXPECT_EQ (launcher.openedUrls[0],
+               "mailto:?subject=KVL%20Brackwater%20Preset&body=This%20e-mail%20contains%20a%20KVL%20Brackwater%20Preset."
+               "%20To%20load%20it%2C%20just%20copy%20and%20paste%20the%20code%20below%20into%20a%20KVL%20Brackwater%20"
+               "instance.%0A%0A--------%20copy%20code%20below%20this%20line%20--------%0A%0A"
+               "%3CKVLBrackwater%20_preset_name%3D%22Low%20Mono%22%20freq%3D%2295.0%22%20bypass%3D%22Off%22%20"
+               "analyserIn%3D%22On%22%20analyserOut%3D%22On%22%20slope%3D%2250.0%22%20mix%3D%2240.0%22%20"
+               "dynamic%3D%22Off%22%20reflect%3D%22On%22%20even%3D%22Off%22%20odd%3D%22Off%22%20"
+               "analyserTilt%3D%22Off%22%20phase%3D%22Min.%20Phase%22%20fixedLatency%3D%22Off%22%20width%3D%220.0%22%20"
+               "filterEnergyFactor%3D%22100%22%20analyzerSmoothing%3D%221%2F12%20oct%22%20"
+               "filterEnergyFactorNew%3D%22100.0%22%2F%3E%0A%0A--------%20copy%20code%20above%20this%20line%20--------"
+               "%0A%0A%0A");
 }
