@@ -62,7 +62,7 @@ TEST (ShareText, MailUrlForAGivenCode)
                               "-------- copy code above this line --------\n\n\n";
     EXPECT_EQ (url, "mailto:?subject=" + encoded ("KVL Brackwater Preset") + "&body=" + encoded (body));
 
-    // Spelled out for one piece, as the mail program receives it.
+    // Spelled out in part, as the mail program receives it.
     EXPECT_TRUE (url.startsWith ("mailto:?subject=KVL%20Brackwater%20Preset&body=This%20e-mail%20contains%20a%20KVL"));
     EXPECT_TRUE (url.contains ("%3CKVLBrackwater%20freq%3D%22160.00%22"));
     EXPECT_TRUE (url.endsWith ("line%20--------%0A%0A%0A"));
