@@ -40,7 +40,24 @@ void SableMoorLabsEditor::frameTick()
     if (auto* help = dynamic_cast<HelpAreaSink*> (overlay.get()))
         registerHelpAreas (*help);
 
+    refreshDefaultMarkers();
     processor.sendPendingRequests();
+}
+
+void SableMoorLabsEditor::refreshDefaultMarkers()
+{
+    for (auto* slider : sliders)
+    {
+        auto* parameter = slider->parameter;
+
+        if (parameter == nullptr || ! parameter->testAndClearChangeFlags (ParameterChangeBits::defaultChanged))
+            continue;
+
+        // Binding again takes over the new default (and range and value).
+        slider->attachParameter (controller.getManager(), slider->index);
+        slider->updateText();
+        slider->repaint();
+    }
 }
 
 void SableMoorLabsEditor::advanceCurtain()

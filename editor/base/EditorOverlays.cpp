@@ -1,5 +1,5 @@
 // Overlays, dialogs and banners, the action strings they send, the UI scale
-// and the slider settings.
+// and the help areas.
 
 #include "editor/base/SableMoorLabsEditor.h"
 
@@ -287,21 +287,6 @@ void SableMoorLabsEditor::setUIScale (float newScale)
         dialogOverlay->setScale (scale);
 
     repaint();
-}
-
-void SableMoorLabsEditor::applyScale()
-{
-    for (auto* ownLookAndFeel : { &toolbarLookAndFeel, &stateALookAndFeel, &stateBLookAndFeel, &symbolLookAndFeel,
-                               &overlayLookAndFeel, &menuLookAndFeel })
-        ownLookAndFeel->scale = scale;
-}
-
-void SableMoorLabsEditor::applySliderSettings (int, int, int)
-{
-}
-
-void SableMoorLabsEditor::refreshSliders()
-{
 }
 
 void SableMoorLabsEditor::registerHelpAreas (HelpAreaSink& help)

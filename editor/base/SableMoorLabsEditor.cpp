@@ -61,6 +61,10 @@ SableMoorLabsEditor::~SableMoorLabsEditor()
     handDefaultLookAndFeelOn();
 
     controlParameters.clear();
+
+    // The sliders belong to the product editor, whose members are gone by now.
+    sliders.clear();
+
     presetSelector.setLookAndFeel (nullptr);
     tooltipWindow.setLookAndFeel (nullptr);
 
@@ -163,7 +167,7 @@ void SableMoorLabsEditor::buildToolbar()
     buttons.help.setRepaintsOnMouseActivity (true);
     buttons.help.setColour (juce::TextButton::textColourOnId, juce::Colour (0xffffa500));
     configureIconButton (buttons.settings, IconGlyph::cog);
-    configureIconButton (buttons.productPage, IconGlyph::externalLink);
+    configureIconButton (buttons.productPage, IconGlyph::unlockAlt); // the product-page glyph, U+F13E
 
     configureTextButton (buttons.stateA, stateALookAndFeel, {}, "State A");
     configureTextButton (buttons.stateB, stateBLookAndFeel, {}, "State B");
@@ -216,6 +220,9 @@ void SableMoorLabsEditor::addControlParameter (juce::Component& component, int p
 
 int SableMoorLabsEditor::getControlParameterIndex (juce::Component& component)
 {
+    if (const auto* bound = dynamic_cast<const ParamManagerComponent*> (&component))
+        return bound->index;
+
     for (const auto& [control, index] : controlParameters)
         if (control.getComponent() == &component && component.isShowing())
             return index;

@@ -8,7 +8,10 @@
 #include "overlays/base/EditorHooks.h"
 #include "overlays/base/InfoBanner.h"
 #include "overlays/base/KVLDialog.h"
-#include "overlays/base/PendingLookAndFeels.h"
+#include "widgets/controls/BetterSlider.h"
+#include "widgets/lookandfeel/LookAndFeelContextMenu.h"
+#include "widgets/lookandfeel/LookAndFeelOverlay.h"
+#include "widgets/lookandfeel/LookAndFeelToolbar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -45,6 +48,7 @@ class ParamController;
 */
 class SableMoorLabsEditor : public juce::AudioProcessorEditor,
                             public FrameClient,
+                            public juce::Slider::Listener,
                             public juce::Button::Listener,
                             public juce::ComboBox::Listener,
                             public juce::ChangeListener,
@@ -180,6 +184,14 @@ public:
     // parameter binding), for getControlParameterIndex.
     void addControlParameter (juce::Component& component, int parameterIndex);
 
+    // A parameter-bound slider of the product: the editor listens to it (its
+    // gestures and values reach the parameter), gives it the slider feel of
+    // the global settings and the UI scale, and refreshes its default marker.
+    // The slider must outlive the editor base's use of it (a member of the
+    // product editor).
+    void registerSlider (BetterSlider& slider);
+    const std::vector<BetterSlider*>& getSliders() const noexcept { return sliders; }
+
     //==============================================================================
     // Framework overrides
 
@@ -188,6 +200,9 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     int getControlParameterIndex (juce::Component& component) override;
 
+    void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* comboBox) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -205,12 +220,12 @@ protected:
     // The look-and-feels: toolbar (tooltips, copy buttons, preset selector),
     // the A and B state buttons, the icon buttons, the overlay look (the
     // process-wide default) and the context menu.
-    pending::LookAndFeelToolbar toolbarLookAndFeel;
-    pending::LookAndFeelToolbarAB stateALookAndFeel;
-    pending::LookAndFeelToolbarBA stateBLookAndFeel;
-    pending::LookAndFeelToolbarSymbol symbolLookAndFeel;
-    pending::LookAndFeelOverlay overlayLookAndFeel;
-    pending::LookAndFeelContextMenu menuLookAndFeel;
+    LookAndFeelToolbar toolbarLookAndFeel;
+    LookAndFeelToolbarAB stateALookAndFeel;
+    LookAndFeelToolbarBA stateBLookAndFeel;
+    LookAndFeelToolbarSymbol symbolLookAndFeel;
+    LookAndFeelOverlay overlayLookAndFeel;
+    LookAndFeelContextMenu menuLookAndFeel;
 
     juce::String latestVersion;
     bool updateAvailable = false;
@@ -223,6 +238,8 @@ protected:
     int toolbarHeight = 28;
     float scale = 1.0f;
 
+    // The product's parameter-bound sliders (owned by the product editor).
+    std::vector<BetterSlider*> sliders;
     bool sliderSettingsDirty = true;
     bool showScaleMenuItems = true;
 
@@ -238,6 +255,9 @@ private:
     void configureTextButton (juce::ToggleButton& button, juce::LookAndFeel& lookAndFeel, const juce::String& text,
                               const juce::String& tooltip);
 
+    // The parameter a slider of ours is bound to, or -1.
+    int boundIndexOf (juce::Slider* slider) const;
+
     // Destruction steps.
     void handDefaultLookAndFeelOn();
 
@@ -252,6 +272,7 @@ private:
     void refreshPresetSelection();
     void showLatencyNotice();
     void considerUpdateNotice();
+    void refreshDefaultMarkers();
 
     // Action steps.
     bool handleSettingsAction (const juce::String& action);

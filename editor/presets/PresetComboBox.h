@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overlays/base/PendingLookAndFeels.h"
+#include "widgets/lookandfeel/LookAndFeelContextMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -50,6 +50,6 @@ public:
 private:
     void showPresetMenu();
 
-    pending::LookAndFeelContextMenu menuLookAndFeel;
+    LookAndFeelContextMenu menuLookAndFeel;
     float scale = 1.0f;
 };

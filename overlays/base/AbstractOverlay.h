@@ -1,6 +1,8 @@
 #pragma once
 
-#include "overlays/base/PendingLookAndFeels.h"
+#include "widgets/lookandfeel/LookAndFeelOverlay.h"
+#include "widgets/lookandfeel/LookAndFeelOverlayButton.h"
+#include "widgets/lookandfeel/LookAndFeelOverlayVariants.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -47,10 +49,10 @@ protected:
     // Asks the editor to close this overlay.
     void requestClose() { sendChangeMessage(); }
 
-    pending::LookAndFeelOverlay overlayLookAndFeel;
-    pending::LookAndFeelOverlayButton buttonLookAndFeel;
-    pending::LookAndFeelBigLabel bigLabelLookAndFeel;
-    pending::LookAndFeelOverlaySymbol symbolLookAndFeel;
+    LookAndFeelOverlay overlayLookAndFeel;
+    LookAndFeelOverlayButton buttonLookAndFeel;
+    LookAndFeelBigLabel bigLabelLookAndFeel;
+    LookAndFeelOverlaySymbol symbolLookAndFeel;
 
     float scale = 1.0f;
 

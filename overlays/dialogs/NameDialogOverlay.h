@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overlays/base/AbstractOverlay.h"
+#include "widgets/controls/BetterTextEditor.h"
 
 // What a name typed into the preset and instance dialogs may hold.
 namespace NameRules
@@ -51,7 +52,7 @@ protected:
     // Sends the action string (the base then asks to be closed).
     virtual void confirm() = 0;
 
-    pending::BetterTextEditor nameEditor;
+    BetterTextEditor nameEditor;
     juce::TextButton confirmButton, cancelButton { "Cancel" };
 
 private:

@@ -77,6 +77,7 @@ void SharePresetOverlay::setScale (float newScale)
     WindowOverlay::setScale (newScale);
     setScaledSize (440.5, 370.5);
     overlayLookAndFeel.scale = newScale;
+    codeLookAndFeel.scale = newScale;
 }
 
 void SharePresetOverlay::resized()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overlays/base/AbstractOverlay.h"
+#include "widgets/controls/BetterTextEditor.h"
 
 // "SHARE PRESET": shows the share code, lets the user add a preset name to
 // it, copies it to the clipboard or hands it to the mail program. It sends
@@ -34,10 +35,10 @@ public:
     void textEditorReturnKeyPressed (juce::TextEditor&) override {}
 
 private:
-    pending::LfTextEditor codeLookAndFeel;
+    LfTextEditor codeLookAndFeel;
     juce::TextButton copyButton { "Copy to Clipboard" }, mailButton { "Share via e-mail" };
     juce::TextEditor codeEditor;
-    pending::BetterTextEditor nameEditor { {} };
+    BetterTextEditor nameEditor { {} };
     juce::String code;
     juce::String productName;
 };

@@ -86,6 +86,14 @@ TEST_F (EditorTest, EditorAndDialogDrawnAtEachScale)
 
         const auto panel = editor.getDialogOverlay()->getBounds();
         EXPECT_TRUE (near (image.getPixelAt (panel.getX() + 4, panel.getBottom() - 4), 0xffeeeeee)) << scale;
+
+        // The share dialog with its code, replacing the first.
+        editor.handleMenuResult (MenuId::shareState);
+        ASSERT_NE (editor.getDialog(), nullptr);
+        image = editor.getDialog()->createComponentSnapshot (editor.getDialog()->getLocalBounds(), true, 1.0f);
+        keepForInspection (image, "dialog-share-" + tag);
+        const auto sharePanel = editor.getDialogOverlay()->getBounds();
+        EXPECT_TRUE (near (image.getPixelAt (sharePanel.getX() + 4, sharePanel.getBottom() - 4), 0xffeeeeee)) << scale;
         editor.closeDialog();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/params/ParamController.h"
+#include "core/params/ParamManager.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "editor/base/SableMoorLabsEditor.h"
 #include "overlays/base/AbstractOverlay.h"
@@ -64,8 +65,20 @@ public:
     // construction unless told not to (to look at what the base read).
     explicit TestEditor (SableMoorLabsAudioProcessor& p, bool applyStoredScale = true) : SableMoorLabsEditor (p)
     {
+        // One knob bound to "mix", as a product binds its controls.
+        mixSlider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        mixSlider.attachParameter (getController().getManager(), KvlHalyardAudioProcessor::mix);
+        addAndMakeVisible (mixSlider);
+        registerSlider (mixSlider);
+
         if (applyStoredScale)
             setUIScale (scale);
+    }
+
+    void resized() override
+    {
+        SableMoorLabsEditor::resized();
+        mixSlider.setBounds (20, getToolbarHeight() + 20, 80, 80);
     }
 
     // Stops the timer thread, so a test can run frames itself.
@@ -97,6 +110,7 @@ public:
     void applySliderSettings (int mode, int sensitivity, int increment) override
     {
         sliderSettings.push_back ({ mode, sensitivity, increment });
+        SableMoorLabsEditor::applySliderSettings (mode, sensitivity, increment);
     }
 
     struct SliderSettings
@@ -107,6 +121,7 @@ public:
     int baseWidthForTest() const { return baseWidth; }
     int baseHeightForTest() const { return baseHeight; }
 
+    BetterSlider mixSlider;
     int frames = 0;
     int settingsPageRequests = 0;
     int updateChecks = 0;
