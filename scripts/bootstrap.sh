@@ -24,6 +24,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev libgl1-mesa-dev libgl1-mesa-dri
     libpng-dev libjpeg-dev zlib1g-dev
+    libcurl4-openssl-dev
     fonts-open-sans fonts-font-awesome
     libgtest-dev libbenchmark-dev
     xvfb

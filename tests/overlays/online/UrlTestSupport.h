@@ -1,0 +1,123 @@
+#pragma once
+
+#include "overlays/online/AsyncUrl.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Shared by the tests of the background fetch, the update check and the
+// cached image: a listener that records what it hears, and encoded pictures.
+namespace UrlTestSupport
+{
+// Runs the message loop until the condition holds. Gives up (false) only
+// after a generous safety limit, so a callback that never comes fails the
+// test instead of hanging it; no test depends on how quickly it comes.
+inline bool pumpMessagesUntil (const std::function<bool()>& condition)
+{
+    constexpr juce::int64 safetyLimitMs = 30000;
+    const auto giveUpAt = juce::Time::currentTimeMillis() + safetyLimitMs;
+
+    while (! condition())
+    {
+        if (juce::Time::currentTimeMillis() > giveUpAt)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+
+    return true;
+}
+
+// Works the message queue through a few times, for checks that something
+// does NOT arrive after a step that is already complete.
+inline void drainMessages()
+{
+    for (int i = 0; i < 5; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
+
+struct Heard
+{
+    enum class Kind
+    {
+        text,
+        image,
+        failed
+    };
+
+    Kind kind;
+    juce::String text; // the text, or the failure's status text
+    juce::Image image;
+};
+
+class RecordingListener : public AsyncUrl::Listener
+{
+public:
+    explicit RecordingListener (std::vector<juce::String>* callOrder = nullptr, juce::String name = {})
+        : order (callOrder), listenerName (std::move (name)) {}
+
+    void urlTextReceived (AsyncUrl*, const juce::String& text) override { record ({ Heard::Kind::text, text, {} }); }
+    void urlImageReceived (AsyncUrl*, const juce::Image& image) override { record ({ Heard::Kind::image, {}, image }); }
+    void urlRequestFailed (AsyncUrl*, const juce::String& status) override { record ({ Heard::Kind::failed, status, {} }); }
+
+    void urlProgress (AsyncUrl*, float fraction) override
+    {
+        const std::lock_guard<std::mutex> lock (progressMutex);
+        progress.push_back (fraction);
+    }
+
+    std::vector<float> getProgress() const
+    {
+        const std::lock_guard<std::mutex> lock (progressMutex);
+        return progress;
+    }
+
+    std::vector<Heard> heard;
+    std::function<void()> onHeard;
+
+private:
+    void record (Heard h)
+    {
+        heard.push_back (std::move (h));
+
+        if (order != nullptr)
+            order->push_back (listenerName);
+
+        if (onHeard)
+            onHeard();
+    }
+
+    std::vector<juce::String>* order;
+    juce::String listenerName;
+    mutable std::mutex progressMutex;
+    std::vector<float> progress;
+};
+
+// A picture of one colour, encoded.
+inline std::string encodedPicture (juce::ImageFileFormat& format, int width, int height, juce::Colour colour)
+{
+    juce::Image image (juce::Image::RGB, width, height, false);
+    image.clear (image.getBounds(), colour);
+    juce::MemoryOutputStream out;
+    format.writeImageToStream (image, out);
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+}
+
+inline std::string pngPicture (int width, int height, juce::Colour colour = juce::Colours::red)
+{
+    juce::PNGImageFormat png;
+    return encodedPicture (png, width, height, colour);
+}
+
+inline std::string jpegPicture (int width, int height, juce::Colour colour = juce::Colours::red)
+{
+    juce::JPEGImageFormat jpeg;
+    return encodedPicture (jpeg, width, height, colour);
+}
+} // namespace UrlTestSupport
