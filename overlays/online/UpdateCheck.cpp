@@ -27,7 +27,8 @@ UpdateCheck::Config withClock (UpdateCheck::Config config)
 
 UpdateCheck::UpdateCheck (Config newConfig)
     : config (withClock (std::move (newConfig))),
-      settings (config.settingsFileName),
+      settings (config.product.configFileName),
+      latestVersion (config.product.version),
       url (config.urlOptions)
 {
     applyUpgradeReset();
@@ -45,6 +46,8 @@ void UpdateCheck::applyUpgradeReset()
     auto lastReported = readSetting (checkSection, versionKey);
 
     // A version stored by an older build must not announce the running one.
+    const auto& buildVersion = config.product.version;
+
     if (readSetting (currentSection, versionKey) != buildVersion)
     {
         settings.setSetting (currentSection, versionKey, buildVersion);
@@ -90,7 +93,7 @@ bool UpdateCheck::announcementDue()
 
 juce::URL UpdateCheck::getQueryUrl() const
 {
-    return juce::URL (config.endpoint).withParameter ("p", productName);
+    return juce::URL (config.endpoint).withParameter ("p", config.product.name);
 }
 
 bool UpdateCheck::checkForUpdates()
@@ -100,7 +103,7 @@ bool UpdateCheck::checkForUpdates()
 
 void UpdateCheck::compareWithLatestVersion()
 {
-    const auto comparison = VersionText::compareWithBuild (readSetting (checkSection, versionKey), buildVersion);
+    const auto comparison = VersionText::compareWithBuild (readSetting (checkSection, versionKey), config.product.version);
     updateAvailable = comparison.updateAvailable;
     latestVersion = comparison.latestVersion;
 }
@@ -177,7 +180,7 @@ bool UpdateCheck::stop (int timeoutMs)
 
 UpdateCheck::Status UpdateCheck::getStatus()
 {
-    return { buildVersion,
+    return { config.product.version,
              latestVersion,
              updateAvailable,
              url.isBusy(),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/settings/GlobalSettings.h"
+#include "core/processor/ProductIdentity.h"
 #include "core/settings/SettingsAccess.h"
 #include "overlays/online/AsyncUrl.h"
 
@@ -27,9 +27,6 @@
 class UpdateCheck final : private AsyncUrl::Listener
 {
 public:
-    static constexpr const char* buildVersion = "1.1.0";
-    static constexpr const char* productName = "KVL Brackwater";
-
     // The frame tick that starts the automatic check; the tick count stops at the limit.
     static constexpr int checkTick = 30;
     static constexpr int tickCountLimit = 50;
@@ -49,7 +46,9 @@ public:
     {
         // The version endpoint, "https://<maker's host>/api/version.php".
         juce::String endpoint;
-        juce::String settingsFileName { GlobalSettings::productConfigFileName };
+        // The product asked about (its name), the running build (its version)
+        // and where the answers are kept (its config file).
+        ProductIdentity product = ProductIdentity::forName ("KVL Brackwater", "1.1.0");
         // The wall clock; the system's when empty.
         Clock clock;
         // The connection time-out stays below AsyncUrl::stopLimitMs.
@@ -122,6 +121,7 @@ public:
     void setLatestVersion (const juce::String& version, bool isUpdateAvailable);
 
     bool isUpdateAvailable() const noexcept { return updateAvailable; }
+    const juce::String& getBuildVersion() const noexcept { return config.product.version; }
     const juce::String& getLatestVersion() const noexcept { return latestVersion; }
     bool isChecking() const noexcept { return url.isBusy(); }
     Status getStatus();
@@ -157,7 +157,7 @@ private:
     int tickCount = 0;
     int phase = 0;
     bool updateAvailable = false;
-    juce::String latestVersion { buildVersion };
+    juce::String latestVersion;
     std::optional<Answer> lastAnswer;
 
     // Last, so it goes first and its thread ends before the rest of the check.

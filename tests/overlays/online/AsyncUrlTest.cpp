@@ -275,7 +275,9 @@ TEST_F (AsyncUrlTest, FetchesOnlyWebAddressesAndLocalPictures)
     };
 
     for (const auto& c : cases)
+    {
         EXPECT_EQ (AsyncUrl::isFetchableAddress (c.url, c.mode), c.fetched) << c.url.toString (true);
+    }
 
     AsyncUrl fetcher;
     EXPECT_FALSE (fetcher.requestText (juce::URL ("file:///etc/hostname")));

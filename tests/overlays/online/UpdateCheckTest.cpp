@@ -90,7 +90,7 @@ protected:
     // The running build with a newer version on record.
     static void storeNewerVersion (const juce::String& version)
     {
-        store ("current_version", "version", UpdateCheck::buildVersion);
+        store ("current_version", "version", "1.1.0");
         store ("last_update_check", "version", version);
     }
 
@@ -139,7 +139,9 @@ TEST_F (UpdateCheckTest, QueriesExactlyOnceAtTheThirtiethTickWhenChecksAreOn)
         EXPECT_EQ (check->isChecking(), c.queried);
 
         if (c.queried)
+        {
             ASSERT_TRUE (waitForAnswers (1));
+        }
 
         (void) runTicks (*check, 570, after);
         drainMessages();
@@ -149,7 +151,9 @@ TEST_F (UpdateCheckTest, QueriesExactlyOnceAtTheThirtiethTickWhenChecksAreOn)
         EXPECT_EQ (answers.size(), c.queried ? 1u : 0u);
 
         if (c.queried)
+        {
             EXPECT_EQ (endpoint.getTargets().front(), "/api/version.php?p=KVL%20Brackwater");
+        }
     }
 }
 
@@ -213,7 +217,9 @@ TEST_F (UpdateCheckTest, StoresOnlyAcceptedVersionsAndComparesThemWithTheBuild)
         const auto status = UpdateCheck::statusTextFor (answer);
         EXPECT_EQ (status.has_value(), c.statusText != nullptr);
         if (status && c.statusText != nullptr)
+        {
             EXPECT_EQ (*status, c.statusText);
+        }
     }
 }
 
@@ -305,7 +311,9 @@ TEST_F (UpdateCheckTest, ASecondEditorsBannerIsHeldBackByTheFirst)
     for (int tick = 1; tick <= UpdateCheck::announcementPhase; ++tick)
     {
         if (tick == UpdateCheck::checkTick + 1)
+        {
             ASSERT_TRUE (waitForAnswers (2));
+        }
 
         const auto firstResult = first->frameTick (inputs);
         const auto secondResult = second->frameTick (inputs);

@@ -62,7 +62,9 @@ TEST (VersionText, ClassifiesRepliesAcceptingOnlyTrimmedVersionNumbers)
         EXPECT_EQ (kindOf (reply), c.kind) << "reply \"" << c.reply << "\"";
 
         if (const auto* accepted = std::get_if<VersionText::Accepted> (&reply))
+        {
             EXPECT_EQ (accepted->version, juce::String (c.version)) << "reply \"" << c.reply << "\"";
+        }
     }
 }
 
@@ -76,7 +78,9 @@ TEST (VersionText, ReadsFieldsLikeTheCLibraryAndSaturates)
     };
 
     for (const auto& [field, value] : cases)
+    {
         EXPECT_EQ (VersionText::fieldValue (field), value) << "field \"" << field << "\"";
+    }
 }
 
 TEST (VersionText, ComparesFieldByFieldWithTheBuild)
