@@ -16,6 +16,8 @@ struct AsyncUrl::Fetched
     bool complete = false;
 };
 
+std::atomic<int> AsyncUrl::stopsPastLimit { 0 };
+
 AsyncUrl::AsyncUrl() : AsyncUrl (Options {}) {}
 
 AsyncUrl::AsyncUrl (const Options& newOptions)
@@ -105,7 +107,12 @@ bool AsyncUrl::stop (int timeoutMs)
             currentStream->cancel();
     }
 
-    return waitForThreadToExit (timeoutMs);
+    if (waitForThreadToExit (timeoutMs))
+        return true;
+
+    ++stopsPastLimit;
+    jassertfalse; // the transfer ignored both the cancel and its time-out
+    return false;
 }
 
 juce::String AsyncUrl::getResultText() const

@@ -102,6 +102,10 @@ public:
     // diagnostics: a killed thread never would).
     int getCompletedRuns() const noexcept { return completedRuns.load(); }
 
+    // How many stops of the process ran out of their time limit (the thread
+    // then kept running until it ended by itself). Diagnostics and tests.
+    static int getStopsPastLimit() noexcept { return stopsPastLimit.load(); }
+
     [[nodiscard]] static bool isFetchableAddress (const juce::URL& url, Mode mode);
 
 private:
@@ -131,6 +135,8 @@ private:
 
     mutable juce::CriticalSection resultLock;
     juce::String resultText;
+
+    static std::atomic<int> stopsPastLimit;
 
     // The transfer in progress, so that stop() can cancel it from the message thread.
     juce::CriticalSection streamLock;

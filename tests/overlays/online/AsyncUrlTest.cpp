@@ -202,7 +202,9 @@ TEST_F (AsyncUrlTest, StopEndsAFetchTheServerNeverAnswersWithoutKillingTheThread
     ASSERT_TRUE (fetcher.requestText (address ("/never")));
     ASSERT_TRUE (server.waitForRequests (1));
 
+    const int overrunsBefore = AsyncUrl::getStopsPastLimit();
     EXPECT_TRUE (fetcher.stop (AsyncUrl::stopLimitMs));
+    EXPECT_EQ (AsyncUrl::getStopsPastLimit(), overrunsBefore);
     EXPECT_FALSE (fetcher.isBusy());
     EXPECT_TRUE (fetcher.isAborted());
     EXPECT_EQ (fetcher.getCompletedRuns(), 1); // the run came to its end: not killed
