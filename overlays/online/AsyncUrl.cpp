@@ -51,7 +51,18 @@ bool AsyncUrl::isFetchableAddress (const juce::URL& address, Mode requestMode)
         return true;
 
     const auto scheme = address.getScheme().toLowerCase();
-    return (scheme == "https" || scheme == "http") && address.getDomain().isNotEmpty();
+
+    if ((scheme != "https" && scheme != "http") || address.getDomain().isEmpty())
+        return false;
+
+    const auto guard = addressGuard.load();
+    return guard == nullptr || guard (address);
+}
+
+bool AsyncUrl::isLoopbackAddress (const juce::URL& address)
+{
+    // The host exactly: "127.0.0.1@elsewhere" or a name that might resolve elsewhere never passes.
+    return address.getDomain() == "127.0.0.1";
 }
 
 bool AsyncUrl::requestText (const juce::URL& address)
@@ -257,6 +268,8 @@ void AsyncUrl::deliverText (const Fetched& fetched)
         listeners.call ([this, &text] (Listener& l) { l.urlTextReceived (this, text); });
     else
         listeners.call ([this, status] (Listener& l) { l.urlRequestFailed (this, juce::String (status)); });
+
+    endRequestWhileLocked();
 }
 
 void AsyncUrl::deliverImage (const Fetched& fetched)
@@ -274,4 +287,14 @@ void AsyncUrl::deliverImage (const Fetched& fetched)
         listeners.call ([this, &image] (Listener& l) { l.urlImageReceived (this, image); });
     else
         listeners.call ([this, status] (Listener& l) { l.urlRequestFailed (this, juce::String (status)); });
+
+    endRequestWhileLocked();
+}
+
+void AsyncUrl::endRequestWhileLocked()
+{
+    // Still under the message-manager lock: once the message thread runs
+    // again, the request is over and the next one is accepted. (A listener
+    // asking for another from inside its callback is still dropped.)
+    busy = false;
 }

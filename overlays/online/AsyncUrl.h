@@ -86,7 +86,8 @@ public:
     // running any more. The flag stays set until the next request.
     [[nodiscard]] bool stop (int timeoutMs);
 
-    // A request is running (from its start until its callbacks are done).
+    // A request is running: from its start until its callbacks are done
+    // (seen from the message thread) or it was stopped.
     bool isBusy() const noexcept { return busy.load(); }
     bool isAborted() const noexcept { return aborted.load(); }
     Mode getMode() const noexcept { return mode; }
@@ -108,6 +109,12 @@ public:
 
     [[nodiscard]] static bool isFetchableAddress (const juce::URL& url, Mode mode);
 
+    // A process-wide check every web address must also pass (test programs
+    // allow only the loopback servers they start). Set before any request.
+    using AddressGuard = bool (*) (const juce::URL& url);
+    static void setAddressGuard (AddressGuard guard) noexcept { addressGuard = guard; }
+    [[nodiscard]] static bool isLoopbackAddress (const juce::URL& url);
+
 private:
     struct Fetched;
 
@@ -121,6 +128,7 @@ private:
     void deliverText (const Fetched& fetched);
     void deliverImage (const Fetched& fetched);
     void reportProgress (juce::int64 bytesRead, juce::int64 totalBytes);
+    void endRequestWhileLocked();
 
     const Options options;
     // Locked, so that a listener may leave while urlProgress is being called.
@@ -137,6 +145,7 @@ private:
     juce::String resultText;
 
     static std::atomic<int> stopsPastLimit;
+    static inline std::atomic<AddressGuard> addressGuard { nullptr };
 
     // The transfer in progress, so that stop() can cancel it from the message thread.
     juce::CriticalSection streamLock;

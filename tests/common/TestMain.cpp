@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "overlays/online/AsyncUrl.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/XServerAtoms.h"
 
@@ -31,6 +32,8 @@ int main (int argc, char** argv)
 {
     useSharedXServerWhenGiven();
     TestDataFolder::installForProcess();
+    // Only the loopback servers the tests start are ever fetched from.
+    AsyncUrl::setAddressGuard (&AsyncUrl::isLoopbackAddress);
     primeXServerAtoms();
     tolerateXProtocolErrors();
     juce::ScopedJuceInitialiser_GUI juceRuntime;

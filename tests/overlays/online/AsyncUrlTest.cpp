@@ -8,6 +8,8 @@
 
 using UrlTestSupport::drainMessages;
 using UrlTestSupport::pumpMessagesUntil;
+#include <optional>
+
 using UrlTestSupport::Heard;
 using UrlTestSupport::RecordingListener;
 using Reply = LoopbackHttpServer::Reply;
@@ -157,11 +159,20 @@ TEST_F (AsyncUrlTest, ListenersAreCalledLastAddedFirstAndMayLeaveDuringTheCall)
     fetcher.addListener (&third);
     fetcher.addListener (&second); // already there
     fetcher.addListener (nullptr);
-    second.onHeard = [&] { fetcher.removeListener (&second); };
+    std::optional<bool> requestedFromInside;
+    second.onHeard = [&]
+    {
+        fetcher.removeListener (&second);
+        requestedFromInside = fetcher.requestText (address ("/version")); // dropped: the request still runs
+    };
 
     ASSERT_TRUE (fetcher.requestText (address ("/version")));
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! first.heard.empty(); }));
     EXPECT_EQ (order, (std::vector<juce::String> { "third", "second", "first" }));
+    EXPECT_EQ (requestedFromInside, std::optional<bool> (false));
+
+    // Seen from the message thread, the request is over once its listeners have heard of it.
+    EXPECT_FALSE (fetcher.isBusy());
 
     // The listener that left hears nothing more.
     ASSERT_TRUE (fetcher.requestText (address ("/version")));
@@ -266,7 +277,8 @@ TEST_F (AsyncUrlTest, FetchesOnlyWebAddressesAndLocalPictures)
 
     const Case cases[] {
         { address ("/x"), AsyncUrl::Mode::text, true },
-        { juce::URL ("https://www.sablemoorlabs.example/api/version.php"), AsyncUrl::Mode::text, true },
+        { juce::URL ("https://www.sablemoorlabs.example/api/version.php"), AsyncUrl::Mode::text, false }, // the test guard
+        { juce::URL ("http://127.0.0.1@www.sablemoorlabs.example/x"), AsyncUrl::Mode::text, false },
         { juce::URL (picture.getFile()), AsyncUrl::Mode::image, true },
         { juce::URL (picture.getFile()), AsyncUrl::Mode::text, false },
         { juce::URL ("file:///etc/hostname"), AsyncUrl::Mode::text, false },
@@ -280,6 +292,11 @@ TEST_F (AsyncUrlTest, FetchesOnlyWebAddressesAndLocalPictures)
     {
         EXPECT_EQ (AsyncUrl::isFetchableAddress (c.url, c.mode), c.fetched) << c.url.toString (true);
     }
+
+    // Without the test programs' guard, the maker's address would be fetched.
+    AsyncUrl::setAddressGuard (nullptr);
+    EXPECT_TRUE (AsyncUrl::isFetchableAddress (juce::URL ("https://www.sablemoorlabs.example/api/version.php"), AsyncUrl::Mode::text));
+    AsyncUrl::setAddressGuard (&AsyncUrl::isLoopbackAddress);
 
     AsyncUrl fetcher;
     EXPECT_FALSE (fetcher.requestText (juce::URL ("file:///etc/hostname")));
