@@ -1,5 +1,6 @@
 #include "overlays/online/CachedUrlImage.h"
 
+#include "editor/services/PromptLayer.h"
 #include "widgets/style/Palette.h"
 
 #include <cmath>
@@ -67,12 +68,6 @@ CachedUrlImage::CachedUrlImage (const AsyncUrl::Options& options)
     : spinner (paletteBlue),
       url (options)
 {
-    onFailure = [this]
-    {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
-                                                "Image data not accessible", {}, {}, this);
-    };
-
     addChildComponent (spinner);
     url.addListener (this);
 }
@@ -120,8 +115,7 @@ void CachedUrlImage::urlRequestFailed (AsyncUrl* source, const juce::String&)
     spinner.stop();
     failed = true;
 
-    if (onFailure)
-        onFailure();
+    PromptLayer::get().showMessage (PromptLayer::Kind::warning, "Image data not accessible", {}, this);
 }
 
 void CachedUrlImage::showFitted (bool newPicture)

@@ -4,7 +4,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 
 // A small busy indicator: four squares that pulse one after another, one
 // cycle per ticksPerCycle timer ticks. Message thread only.
@@ -55,7 +54,8 @@ private:
 // covers the view, keeping its aspect ratio and cropping what overflows; it is
 // scaled to the view's size once when it arrives and again when the view is
 // resized. A failed fetch or a picture that cannot be decoded stops the
-// spinner, leaves the view empty and calls onFailure.
+// spinner, leaves the view empty and shows the warning "Image data not
+// accessible".
 //
 // Message thread only (the fetch reports under the message-manager lock).
 class CachedUrlImage final : public juce::ImageComponent,
@@ -70,9 +70,6 @@ public:
     // Starts fetching a web address or a local file and shows the spinner.
     // False when the address is not fetchable or a fetch is running.
     bool load (const juce::URL& urlOrLocalFile);
-
-    // A failed fetch; the default shows the warning alert "Image data not accessible".
-    std::function<void()> onFailure;
 
     bool hasFailed() const noexcept { return failed; }
     // The picture as it arrived (the view shows it scaled).

@@ -2,6 +2,7 @@
 
 #include "overlays/online/CachedUrlImage.h"
 #include "tests/common/LoopbackHttpServer.h"
+#include "tests/common/RecordingServices.h"
 #include "tests/overlays/online/UrlTestSupport.h"
 
 #include <cmath>
@@ -15,12 +16,10 @@ namespace
 class CachedUrlImageTest : public ::testing::Test
 {
 protected:
-    // A view of the given size whose failures are counted instead of shown.
-    std::unique_ptr<CachedUrlImage> makeView (int width, int height)
+    static std::unique_ptr<CachedUrlImage> makeView (int width, int height)
     {
         auto view = std::make_unique<CachedUrlImage>();
         view->setSize (width, height);
-        view->onFailure = [this] { ++failures; };
         return view;
     }
 
@@ -30,7 +29,7 @@ protected:
     }
 
     LoopbackHttpServer server;
-    int failures = 0;
+    RecordingPrompts prompts;
 };
 } // namespace
 
@@ -72,7 +71,10 @@ TEST_F (CachedUrlImageTest, ABrokenPictureStopsTheSpinnerAndReportsTheFailure)
     drainMessages();
 
     EXPECT_TRUE (view->hasFailed());
-    EXPECT_EQ (failures, 1);
+    ASSERT_EQ (prompts.prompts.size(), 1u);
+    EXPECT_EQ (prompts.prompts[0].kind, PromptLayer::Kind::warning);
+    EXPECT_EQ (prompts.prompts[0].title, "Image data not accessible");
+    EXPECT_TRUE (prompts.prompts[0].text.isEmpty());
     EXPECT_FALSE (view->getSpinner().isSpinning());
     EXPECT_FALSE (view->getSpinner().isVisible());
     EXPECT_FALSE (view->getImage().isValid());
