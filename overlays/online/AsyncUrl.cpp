@@ -29,8 +29,10 @@ AsyncUrl::AsyncUrl (const Options& newOptions)
 AsyncUrl::~AsyncUrl()
 {
     // Stop before any member goes: the thread reads the URL, the options, the
-    // listener list and the stream slot until its very end.
-    (void) stop (-1);
+    // listener list and the stream slot until its very end. Past the limit
+    // (counted) it still waits: the thread is never killed.
+    if (! stop (stopLimitMs))
+        (void) stop (-1);
 }
 
 void AsyncUrl::addListener (Listener* listener)

@@ -75,7 +75,6 @@ CachedUrlImage::CachedUrlImage (const AsyncUrl::Options& options)
 CachedUrlImage::~CachedUrlImage()
 {
     url.removeListener (this);
-    (void) url.stop (-1);
 }
 
 bool CachedUrlImage::load (const juce::URL& urlOrLocalFile)

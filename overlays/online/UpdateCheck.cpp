@@ -38,7 +38,6 @@ UpdateCheck::UpdateCheck (Config newConfig)
 UpdateCheck::~UpdateCheck()
 {
     url.removeListener (this);
-    (void) url.stop (-1);
 }
 
 void UpdateCheck::applyUpgradeReset()

@@ -249,6 +249,7 @@ TEST_F (AsyncUrlTest, TheDestructorStopsItsOwnThreadFirst)
     AsyncUrl::Options patient;
     patient.connectionTimeoutMs = 20000;
     RecordingListener listener;
+    const int stopsPastLimit = AsyncUrl::getStopsPastLimit();
 
     {
         AsyncUrl fetcher (patient);
@@ -256,6 +257,8 @@ TEST_F (AsyncUrlTest, TheDestructorStopsItsOwnThreadFirst)
         ASSERT_TRUE (fetcher.requestText (address ("/never")));
         ASSERT_TRUE (server.waitForRequests (1));
     }
+
+    EXPECT_EQ (AsyncUrl::getStopsPastLimit(), stopsPastLimit);
 
     drainMessages();
     EXPECT_TRUE (listener.heard.empty());
