@@ -4,15 +4,30 @@
 #include "core/params/ParamManager.h"
 #include "editor/base/EditorScale.h"
 #include "editor/base/LiveEditorRegistry.h"
+#include "editor/services/WebAddresses.h"
 #include "overlays/base/AbstractOverlay.h"
 #include "widgets/style/IconFont.h"
 
-SableMoorLabsEditor::SableMoorLabsEditor (SableMoorLabsAudioProcessor& p)
+namespace
+{
+UpdateCheck::Config updateCheckConfigFor (const SableMoorLabsAudioProcessor& processor, UpdateCheck::Config config)
+{
+    if (config.endpoint.isEmpty())
+        config.endpoint = WebAddresses::versionQuery;
+
+    config.product = processor.getIdentity();
+    return config;
+}
+} // namespace
+
+SableMoorLabsEditor::SableMoorLabsEditor (SableMoorLabsAudioProcessor& p, UpdateCheck::Config updateCheckConfig)
     : juce::AudioProcessorEditor (p),
       processor (p),
-      controller (p.getParamController())
+      controller (p.getParamController()),
+      updateCheck (updateCheckConfigFor (p, std::move (updateCheckConfig)))
 {
     readVersionSettings();
+    updateCheck.onAnswer = [this] (const UpdateCheck::Answer& answer) { takeUpdateAnswer (answer); };
 
     setOpaque (true);
     toolbarHeight = roundScaled (28, scale);
@@ -45,6 +60,11 @@ SableMoorLabsEditor::SableMoorLabsEditor (SableMoorLabsAudioProcessor& p)
 SableMoorLabsEditor::~SableMoorLabsEditor()
 {
     timerThread.stopThread (5000);
+
+    // Aborts a running version query before waiting for it, within the stop
+    // limit: a server that never answers cannot hold the host's window open.
+    updateCheck.onAnswer = nullptr;
+    (void) updateCheck.stop (AsyncUrl::stopLimitMs);
 
     // Frames run on this thread; one still in delivery means the editor is
     // being destroyed from inside its own frame, which must never happen.
@@ -206,6 +226,30 @@ void SableMoorLabsEditor::setLatestVersion (const juce::String& version, bool is
 {
     latestVersion = version;
     updateAvailable = isUpdateAvailable;
+}
+
+void SableMoorLabsEditor::checkForUpdates()
+{
+    (void) updateCheck.checkForUpdates();
+}
+
+void SableMoorLabsEditor::compareWithLatestVersion()
+{
+    const auto comparison = updateCheck.compareWithLatestVersion();
+    setLatestVersion (comparison.latestVersion, comparison.updateAvailable);
+}
+
+void SableMoorLabsEditor::takeUpdateAnswer (const UpdateCheck::Answer& answer)
+{
+    if (std::holds_alternative<UpdateCheck::Accepted> (answer))
+        compareWithLatestVersion();
+    else if (std::holds_alternative<UpdateCheck::UnknownProduct> (answer))
+        updateAvailable = false;
+
+    const auto text = UpdateCheck::statusTextFor (answer);
+
+    if (auto* page = dynamic_cast<UpdateStatusSink*> (dialogOverlay); page != nullptr && text.has_value())
+        page->updateStatusText (*text);
 }
 
 void SableMoorLabsEditor::paint (juce::Graphics& g)

@@ -8,6 +8,7 @@
 #include "overlays/base/EditorHooks.h"
 #include "overlays/base/InfoBanner.h"
 #include "overlays/base/KVLDialog.h"
+#include "overlays/online/UpdateCheck.h"
 #include "widgets/controls/BetterSlider.h"
 #include "widgets/lookandfeel/LookAndFeelContextMenu.h"
 #include "widgets/lookandfeel/LookAndFeelOverlay.h"
@@ -65,7 +66,10 @@ public:
     static constexpr juce::uint32 updateBannerColour = 0xff9acd32;
     static constexpr juce::uint32 noticeBannerColour = 0xffffcc99;
 
-    explicit SableMoorLabsEditor (SableMoorLabsAudioProcessor& processor);
+    // The version query asks the maker's endpoint about the processor's
+    // product and build unless the configuration names another endpoint
+    // (tests give a loopback address here).
+    explicit SableMoorLabsEditor (SableMoorLabsAudioProcessor& processor, UpdateCheck::Config updateCheckConfig = {});
     ~SableMoorLabsEditor() override;
 
     //==============================================================================
@@ -122,13 +126,20 @@ public:
     virtual void openSettingsPage() {}
     // The help button's overlay; none in the base (the button then stays off).
     virtual std::unique_ptr<AbstractOverlay> createHelpOverlay() { return {}; }
-    // Starts the version query; the base has none.
-    virtual void checkForUpdates() {}
+    // Starts the version query (one still running makes this do nothing).
+    virtual void checkForUpdates();
 
     // What the update check found; the notice is shown by a later frame.
     void setLatestVersion (const juce::String& version, bool isUpdateAvailable);
     const juce::String& getLatestVersion() const noexcept { return latestVersion; }
     bool isUpdateAvailable() const noexcept { return updateAvailable; }
+
+    // Sets the latest version and the update flag from the stored version
+    // (the settings page calls it when it shows the check's state).
+    void compareWithLatestVersion();
+
+    // The version query, for the settings page's status.
+    UpdateCheck& getUpdateCheck() noexcept { return updateCheck; }
 
     //==============================================================================
     // Overlays, dialogs and banners
@@ -272,6 +283,7 @@ private:
     void refreshPresetSelection();
     void showLatencyNotice();
     void considerUpdateNotice();
+    void takeUpdateAnswer (const UpdateCheck::Answer& answer);
     void refreshDefaultMarkers();
 
     // Action steps.
@@ -290,6 +302,10 @@ private:
 
     SableMoorLabsAudioProcessor& processor;
     ParamController& controller;
+
+    // The "url" thread of the version query; after the processor and
+    // controller it reads, before everything its answers reach.
+    UpdateCheck updateCheck;
 
     SwitchableTooltipWindow tooltipWindow;
     Curtain curtain;

@@ -4,7 +4,8 @@
 
 // What the editor base needs of surfaces that are built on top of it: the
 // inline help overlay takes the toolbar's help areas, and the settings page
-// answers the editor's action handler with the state of its controls.
+// answers the editor's action handler with the state of its controls and
+// takes the status of the update check.
 
 // A receiver of help areas (the inline help overlay).
 class HelpAreaSink
@@ -37,4 +38,15 @@ public:
     virtual bool getCheckForUpdateState() const = 0;
     // "Highest quality rendering".
     virtual bool getHighestQualityState() const = 0;
+};
+
+// The settings page as the update check reports to it: after each answer the
+// editor hands an open page the status text (empty for an accepted version,
+// "http error status: " and the code for a failed check).
+class UpdateStatusSink
+{
+public:
+    virtual ~UpdateStatusSink() = default;
+
+    virtual void updateStatusText (const juce::String& errorText) = 0;
 };

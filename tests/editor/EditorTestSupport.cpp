@@ -21,9 +21,10 @@ KvlHalyardAudioProcessor& EditorTest::makeProcessor()
     return *processors.back();
 }
 
-TestEditor& EditorTest::openEditor (KvlHalyardAudioProcessor& processor, bool applyStoredScale)
+TestEditor& EditorTest::openEditor (KvlHalyardAudioProcessor& processor, bool applyStoredScale,
+                                    UpdateCheck::Config updateCheckConfig)
 {
-    editors.push_back (std::make_unique<TestEditor> (processor, applyStoredScale));
+    editors.push_back (std::make_unique<TestEditor> (processor, applyStoredScale, std::move (updateCheckConfig)));
     auto& editor = *editors.back();
     editor.setTopLeftPosition (100, 100);
     editor.addToDesktop (0);

@@ -37,7 +37,8 @@ public:
 
 // The settings page as the editor's action handler reads it.
 class FakeSettingsPage final : public WindowOverlay,
-                               public SettingsPageReadout
+                               public SettingsPageReadout,
+                               public UpdateStatusSink
 {
 public:
     FakeSettingsPage() : WindowOverlay ("SETTINGS") { setSize (200, 100); }
@@ -49,7 +50,11 @@ public:
     bool getCheckForUpdateState() const override { return checkForUpdate; }
     bool getHighestQualityState() const override { return highestQuality; }
 
+    void updateStatusText (const juce::String& errorText) override { statusTexts.push_back (errorText); }
+
     void send (const juce::String& action) { sendActionMessage (action); }
+
+    std::vector<juce::String> statusTexts;
 
     float selectedScale = 1.0f;
     bool linear = false, continuous = true, checkForUpdate = true, highestQuality = false;
@@ -62,8 +67,13 @@ class TestEditor final : public SableMoorLabsEditor
 {
 public:
     // Like a product editor, it applies the stored scale at the end of its
-    // construction unless told not to (to look at what the base read).
-    explicit TestEditor (SableMoorLabsAudioProcessor& p, bool applyStoredScale = true) : SableMoorLabsEditor (p)
+    // construction unless told not to (to look at what the base read). With
+    // an update check configuration (a loopback endpoint), its version
+    // queries go out; otherwise they are only counted.
+    explicit TestEditor (SableMoorLabsAudioProcessor& p, bool applyStoredScale = true,
+                         UpdateCheck::Config updateCheckConfig = {})
+        : SableMoorLabsEditor (p, updateCheckConfig),
+          queriesGoOut (updateCheckConfig.endpoint.isNotEmpty())
     {
         // One knob bound to "mix", as a product binds its controls.
         mixSlider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
@@ -105,7 +115,13 @@ public:
         return help;
     }
 
-    void checkForUpdates() override { ++updateChecks; }
+    void checkForUpdates() override
+    {
+        ++updateChecks;
+
+        if (queriesGoOut)
+            SableMoorLabsEditor::checkForUpdates();
+    }
 
     void applySliderSettings (int mode, int sensitivity, int increment) override
     {
@@ -122,6 +138,7 @@ public:
     int baseHeightForTest() const { return baseHeight; }
 
     BetterSlider mixSlider;
+    const bool queriesGoOut;
     int frames = 0;
     int settingsPageRequests = 0;
     int updateChecks = 0;
@@ -144,7 +161,8 @@ protected:
 
     // A processor whose editor is shown on the desktop; the editor's timer
     // runs unless the test stops it.
-    TestEditor& openEditor (KvlHalyardAudioProcessor& processor, bool applyStoredScale = true);
+    TestEditor& openEditor (KvlHalyardAudioProcessor& processor, bool applyStoredScale = true,
+                            UpdateCheck::Config updateCheckConfig = {});
     void closeEditor (TestEditor& editor);
 
     // A product processor kept until the test ends.

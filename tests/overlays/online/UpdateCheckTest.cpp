@@ -49,31 +49,6 @@ protected:
         return pumpMessagesUntil ([&] { return answers.size() >= count; });
     }
 
-    // Runs ticks and keeps the banners they ask for, by tick number.
-    std::vector<std::pair<int, UpdateCheck::Banner>> runTicks (UpdateCheck& check, int count,
-                                                               UpdateCheck::TickInputs inputs)
-    {
-        std::vector<std::pair<int, UpdateCheck::Banner>> banners;
-
-        for (int i = 1; i <= count; ++i)
-        {
-            auto result = check.frameTick (inputs);
-            ++ticksRun;
-
-            // The editor's part: start the check the tick asks for.
-            if (result.startCheck)
-            {
-                ++checksStarted;
-                check.checkForUpdates();
-            }
-
-            if (result.banner)
-                banners.emplace_back (ticksRun, *result.banner);
-        }
-
-        return banners;
-    }
-
     static juce::String setting (const juce::String& section, const juce::String& key)
     {
         SettingsAccess access;
@@ -97,65 +72,8 @@ protected:
     LoopbackHttpServer server;
     juce::int64 now = startTime;
     std::vector<UpdateCheck::Answer> answers;
-    int ticksRun = 0;
-    int checksStarted = 0;
-
-    static constexpr UpdateCheck::TickInputs checksAndNotices { true, true, false };
 };
 } // namespace
-
-TEST_F (UpdateCheckTest, QueriesExactlyOnceAtTheThirtiethTickWhenChecksAreOn)
-{
-    struct Case
-    {
-        const char* name;
-        bool checksUpToTick30, checksAfterwards;
-        bool queried;
-    };
-
-    const Case cases[] {
-        { "checks on", true, true, true },
-        { "checks off", false, false, false },
-        { "switched on after tick 30", false, true, false },
-        { "switched off after tick 30", true, false, true },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        LoopbackHttpServer endpoint;
-        endpoint.route (versionPath, Reply::text (200, "1.1.0"));
-        answers.clear();
-        ticksRun = 0;
-        checksStarted = 0;
-        auto check = makeCheck (endpoint.url (versionPath));
-        const UpdateCheck::TickInputs before { c.checksUpToTick30, true, false };
-        const UpdateCheck::TickInputs after { c.checksAfterwards, true, false };
-
-        (void) runTicks (*check, UpdateCheck::checkTick - 1, before);
-        EXPECT_FALSE (check->isChecking());
-
-        (void) runTicks (*check, 1, before);
-        EXPECT_EQ (check->isChecking(), c.queried);
-
-        if (c.queried)
-        {
-            ASSERT_TRUE (waitForAnswers (1));
-        }
-
-        (void) runTicks (*check, 570, after);
-        drainMessages();
-        EXPECT_FALSE (check->isChecking());
-        EXPECT_EQ (checksStarted, c.queried ? 1 : 0);
-        EXPECT_EQ (endpoint.getRequestCount(), c.queried ? 1u : 0u);
-        EXPECT_EQ (answers.size(), c.queried ? 1u : 0u);
-
-        if (c.queried)
-        {
-            EXPECT_EQ (endpoint.getTargets().front(), "/api/version.php?p=KVL%20Brackwater");
-        }
-    }
-}
 
 TEST_F (UpdateCheckTest, StoresOnlyAcceptedVersionsAndComparesThemWithTheBuild)
 {
@@ -168,13 +86,14 @@ TEST_F (UpdateCheckTest, StoresOnlyAcceptedVersionsAndComparesThemWithTheBuild)
         Kind kind;
         const char* stored;        // "last_update_check"/"version" afterwards
         bool timeStored;
+        // The stored version compared with the build afterwards.
         bool updateAvailable;
         const char* latestVersion;
         const char* statusText;    // nullptr: the settings page is left as it is
     };
 
     // Before each answer the settings hold 1.2.0, newer than the build, so
-    // the case shows whether the answer changes the flag or leaves it.
+    // the case shows whether the answer changes the comparison or leaves it.
     const Case cases[] {
         { "newer", Reply::text (200, "1.1.1"), Kind::accepted, "1.1.1", true, true, "1.1.1", "" },
         { "same", Reply::text (200, "1.1.0"), Kind::accepted, "1.1.0", true, false, "1.1.0", "" },
@@ -183,7 +102,7 @@ TEST_F (UpdateCheckTest, StoresOnlyAcceptedVersionsAndComparesThemWithTheBuild)
         { "older", Reply::text (200, "0.9.9"), Kind::accepted, "0.9.9", true, false, "0.9.9", "" },
         { "not found", Reply::text (404, "<html>1.3.0</html>", "text/html"), Kind::failed, "1.2.0", false, true, "1.2.0", "http error status: 404" },
         { "empty", Reply::text (200, ""), Kind::failed, "1.2.0", false, true, "1.2.0", "http error status: 200" },
-        { "unknown product", Reply::text (200, "Unknown product"), Kind::unknown, "1.2.0", false, false, "1.2.0", nullptr },
+        { "unknown product", Reply::text (200, "Unknown product"), Kind::unknown, "1.2.0", false, true, "1.2.0", nullptr },
         { "html page", Reply::text (200, "<!DOCTYPE html><html><body>1.3.0</body></html>", "text/html"), Kind::invalid, "1.2.0", false, true, "1.2.0",
           "invalid reply from the update server (http status 200)" },
         { "huge body", Reply::huge (32 * 1024 * 1024), Kind::failed, "1.2.0", false, true, "1.2.0", "http error status: 200" },
@@ -199,8 +118,7 @@ TEST_F (UpdateCheckTest, StoresOnlyAcceptedVersionsAndComparesThemWithTheBuild)
         now += hourMs;
 
         auto check = makeCheck();
-        check->compareWithLatestVersion();
-        ASSERT_TRUE (check->isUpdateAvailable());
+        ASSERT_TRUE (check->compareWithLatestVersion().updateAvailable);
 
         ASSERT_TRUE (check->checkForUpdates());
         ASSERT_TRUE (waitForAnswers (1));
@@ -211,8 +129,9 @@ TEST_F (UpdateCheckTest, StoresOnlyAcceptedVersionsAndComparesThemWithTheBuild)
         EXPECT_EQ ((int) answer.index(), (int) c.kind);
         EXPECT_EQ (setting ("last_update_check", "version"), c.stored);
         EXPECT_EQ (setting ("last_update_check", "time"), c.timeStored ? juce::String (now) : "<absent>");
-        EXPECT_EQ (check->isUpdateAvailable(), c.updateAvailable);
-        EXPECT_EQ (check->getLatestVersion(), c.latestVersion);
+        const auto comparison = check->compareWithLatestVersion();
+        EXPECT_EQ (comparison.updateAvailable, c.updateAvailable);
+        EXPECT_EQ (comparison.latestVersion, c.latestVersion);
 
         const auto status = UpdateCheck::statusTextFor (answer);
         EXPECT_EQ (status.has_value(), c.statusText != nullptr);
@@ -232,148 +151,6 @@ TEST_F (UpdateCheckTest, NoConnectionIsAFailedCheckWithStatusZero)
     EXPECT_EQ (UpdateCheck::statusTextFor (answers.front()), juce::String ("http error status: 0"));
     EXPECT_EQ (setting ("last_update_check", "time"), "<absent>");
     EXPECT_FALSE (check->getStatus().lastCheckTimeMs.has_value());
-}
-
-TEST_F (UpdateCheckTest, AnnouncesANewerVersionOnceADayWhenNothingElseIsShowing)
-{
-    struct Case
-    {
-        const char* name;
-        UpdateCheck::TickInputs inputs;
-        juce::int64 lastPopupAgoMs; // < 0: never
-        bool banner;
-    };
-
-    const Case cases[] {
-        { "never announced", checksAndNotices, -1, true },
-        { "announced a day and a bit ago", checksAndNotices, UpdateCheck::announcementIntervalMs + 1, true },
-        { "announced an hour ago", checksAndNotices, hourMs, false },
-        { "notifications off", { true, false, false }, -1, false },
-        { "a banner or overlay is showing", { true, true, true }, -1, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        freshSettings();
-        storeNewerVersion ("1.2.0");
-
-        if (c.lastPopupAgoMs >= 0)
-            store ("last_update_check", "last_popup_time", juce::String (now - c.lastPopupAgoMs));
-
-        // Checks stay off so that the ticks do not query.
-        auto inputs = c.inputs;
-        inputs.checksEnabled = false;
-        ticksRun = 0;
-        auto check = makeCheck();
-        check->compareWithLatestVersion();
-
-        const auto banners = runTicks (*check, 399, inputs);
-        ASSERT_EQ (banners.size(), c.banner ? 1u : 0u);
-        EXPECT_EQ (check->isUpdateAvailable(), ! c.banner);
-
-        if (! c.banner)
-            continue;
-
-        const auto& [tick, banner] = banners.front();
-        EXPECT_EQ (tick, UpdateCheck::announcementPhase);
-        EXPECT_EQ (banner.text, "Version 1.2.0 now available! Click here to open the product page.");
-        EXPECT_EQ (banner.colour.getARGB(), 0xff9acd32u);
-        EXPECT_EQ (banner.action, "updateNotificationBanner_download");
-        EXPECT_EQ (banner.timeoutMs, 0);
-        EXPECT_EQ (setting ("last_update_check", "last_popup_time"), juce::String (now));
-    }
-}
-
-TEST_F (UpdateCheckTest, AHeldBackAnnouncementComesOnceTheDayHasPassed)
-{
-    storeNewerVersion ("1.2.0");
-    store ("last_update_check", "last_popup_time", juce::String (now - hourMs));
-    auto check = makeCheck();
-    check->compareWithLatestVersion();
-    const UpdateCheck::TickInputs inputs { false, true, false };
-
-    EXPECT_TRUE (runTicks (*check, 200, inputs).empty());
-
-    now += UpdateCheck::announcementIntervalMs;
-    const auto banners = runTicks (*check, 400, inputs);
-    ASSERT_EQ (banners.size(), 1u);
-    EXPECT_EQ (banners.front().first, 300); // the next announcement point
-}
-
-TEST_F (UpdateCheckTest, ASecondEditorsBannerIsHeldBackByTheFirst)
-{
-    server.route (versionPath, Reply::text (200, "1.3.0"));
-    auto first = makeCheck();
-    auto second = makeCheck();
-    const UpdateCheck::TickInputs inputs { true, true, false };
-
-    for (int tick = 1; tick <= UpdateCheck::announcementPhase; ++tick)
-    {
-        if (tick == UpdateCheck::checkTick + 1)
-        {
-            ASSERT_TRUE (waitForAnswers (2));
-        }
-
-        const auto firstResult = first->frameTick (inputs);
-        const auto secondResult = second->frameTick (inputs);
-        const auto& firstBanner = firstResult.banner;
-        const auto& secondBanner = secondResult.banner;
-
-        if (firstResult.startCheck)
-            first->checkForUpdates();
-
-        if (secondResult.startCheck)
-            second->checkForUpdates();
-
-        EXPECT_EQ (firstBanner.has_value(), tick == UpdateCheck::announcementPhase) << "tick " << tick;
-        EXPECT_FALSE (secondBanner.has_value()) << "tick " << tick;
-    }
-
-    EXPECT_EQ (server.getRequestCount(), 2u); // one query per editor
-    EXPECT_TRUE (second->isUpdateAvailable());
-}
-
-TEST_F (UpdateCheckTest, ANewBuildForgetsTheVersionStoredByAnOlderOne)
-{
-    struct Case
-    {
-        const char* name;
-        const char* currentStored; // nullptr: absent
-        const char* lastStored;
-        const char* lastAfter;
-        const char* latestVersion;
-    };
-
-    const Case cases[] {
-        { "first run", nullptr, nullptr, "1.1.0", "1.1.0" },
-        { "upgrade from 1.0.9", "1.0.9", "1.0.9", "1.1.0", "1.1.0" },
-        { "upgrade with a newer one on record", "1.0.9", "1.2.0", "1.1.0", "1.1.0" },
-        { "same build, newer on record", "1.1.0", "1.2.0", "1.2.0", "1.2.0" },
-        { "same build, nothing on record", "1.1.0", nullptr, "<absent>", "1.1.0" },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        freshSettings();
-
-        if (c.currentStored != nullptr)
-            store ("current_version", "version", c.currentStored);
-
-        if (c.lastStored != nullptr)
-            store ("last_update_check", "version", c.lastStored);
-
-        auto check = makeCheck();
-        EXPECT_EQ (setting ("current_version", "version"), "1.1.0");
-        EXPECT_EQ (setting ("last_update_check", "version"), c.lastAfter);
-        EXPECT_EQ (check->getLatestVersion(), c.latestVersion);
-        EXPECT_FALSE (check->isUpdateAvailable()); // until a comparison
-
-        // A version stored by an older build never announces the running one.
-        check->compareWithLatestVersion();
-        EXPECT_EQ (check->isUpdateAvailable(), juce::String (c.lastAfter) == "1.2.0");
-    }
 }
 
 TEST_F (UpdateCheckTest, StoppingWhileTheServerNeverAnswersEndsPromptlyAndStoresNothing)
@@ -406,7 +183,7 @@ TEST_F (UpdateCheckTest, StatusGathersWhatTheSettingsPageShows)
 
     auto status = check->getStatus();
     EXPECT_EQ (status.buildVersion, "1.1.0");
-    EXPECT_EQ (status.storedVersion, "1.1.0");
+    EXPECT_EQ (status.storedVersion, "");
     EXPECT_FALSE (status.lastCheckTimeMs.has_value());
     EXPECT_FALSE (status.lastAnswer.has_value());
 
@@ -416,11 +193,12 @@ TEST_F (UpdateCheckTest, StatusGathersWhatTheSettingsPageShows)
     ASSERT_TRUE (waitForAnswers (1));
     drainMessages();
 
+    ASSERT_EQ (server.getTargets().size(), 1u);
+    EXPECT_EQ (server.getTargets().front(), "/api/version.php?p=KVL%20Brackwater");
+
     status = check->getStatus();
     EXPECT_FALSE (status.checking);
     EXPECT_EQ (status.storedVersion, "1.1.1");
-    EXPECT_EQ (status.latestVersion, "1.1.1");
-    EXPECT_TRUE (status.updateAvailable);
     EXPECT_EQ (status.lastCheckTimeMs, std::optional<juce::int64> (now));
     ASSERT_TRUE (status.lastAnswer.has_value());
     EXPECT_TRUE (std::holds_alternative<UpdateCheck::Accepted> (*status.lastAnswer));
