@@ -15,6 +15,10 @@
 // are numbers JUCE 7 gives other meanings or none: 0x1005006 and 0x1005007,
 // once the keyboard's up/down button colours. No component of the plug-in
 // reads them; they stay in the list so every table keeps its 98 rows.
+//
+// The ids are distinct (checked below), so the order of the rows never changes
+// a resulting colour; it is kept as the tables were drawn up, the label's
+// editing-text colour beside the other label rows.
 namespace ColourTable
 {
 inline constexpr std::size_t count = 98;
@@ -42,6 +46,7 @@ inline constexpr Table classic { {
     { C::Label::backgroundColourId, 0x00000000 },
     { C::Label::textColourId, 0xff000000 },
     { C::Label::outlineColourId, 0x00000000 },
+    { C::Label::textWhenEditingColourId, 0xff000000 },
     { C::ScrollBar::backgroundColourId, 0x00000000 },
     { C::ScrollBar::thumbColourId, 0xffffffff },
     { C::TreeView::linesColourId, 0x4c000000 },
@@ -102,7 +107,6 @@ inline constexpr Table classic { {
     { C::BubbleComponent::outlineColourId, 0x77000000 },
     { C::DirectoryContentsDisplayComponent::highlightColourId, 0x401111ee },
     { C::DirectoryContentsDisplayComponent::textColourId, 0xff000000 },
-    { C::Label::textWhenEditingColourId, 0xff000000 },
     { C::LassoComponent::lassoFillColourId, 0x66dddddd },
     { C::LassoComponent::lassoOutlineColourId, 0x99111111 },
     { C::MidiKeyboardComponent::whiteNoteColourId, 0xffffffff },
