@@ -42,7 +42,7 @@ public:
 };
 
 // A component that is told its scale: setScale stores it, marks it changed
-// and lays out again; setScaleOfParts passes it on to owned parts.
+// and lays out again; setScaleWithParts passes it on to owned parts as well.
 class ScalableComp : public juce::Component
 {
 public:
@@ -56,7 +56,9 @@ public:
         }
     }
 
-    virtual void setScaleOfParts() {}
+    // Tells the component and the parts it owns (looks, children) a new
+    // scale. By default only the component itself takes it, as setScale.
+    virtual void setScaleWithParts (float newScale) { setScale (newScale, false); }
 
     bool scaleChanged = false;
     float scale = 1.0f;
