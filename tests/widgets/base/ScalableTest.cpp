@@ -47,3 +47,20 @@ TEST (Scalable, BasesStartAtScaleOneAndScalableCompLaysOutOnlyOnChangeOrForce)
     comp.setScale (1.5f, true);
     EXPECT_EQ (comp.layouts, 2);
 }
+
+TEST (Scalable, ScalingWithPartsTakesTheScaleItselfByDefault)
+{
+    struct Counting : ScalableComp
+    {
+        void resized() override { ++layouts; }
+        int layouts = 0;
+    } comp;
+
+    comp.setScaleWithParts (1.25f);
+    EXPECT_EQ (comp.scale, 1.25f);
+    EXPECT_TRUE (comp.scaleChanged);
+    EXPECT_EQ (comp.layouts, 1);
+
+    comp.setScaleWithParts (1.25f);
+    EXPECT_EQ (comp.layouts, 1) << "an unchanged scale lays nothing out";
+}
