@@ -3,11 +3,15 @@
 // under xvfb-run on a headless machine).
 
 #include "core/params/Parameter.h"
+#include "plots/config/PlotConfigPanel.h"
 #include "widgets/base/Scalable.h"
 #include "widgets/controls/BetterSlider.h"
+#include "widgets/controls/ComboSlider.h"
 #include "widgets/controls/MenuMarker.h"
 #include "widgets/controls/ResizeHandle.h"
 #include "widgets/controls/RotaryVUSlider.h"
+#include "widgets/controls/SubMenuComboButton.h"
+#include "widgets/lookandfeel/ComboButtonLookAndFeels.h"
 #include "widgets/lookandfeel/LookAndFeelCustom.h"
 #include "widgets/style/Palette.h"
 
@@ -24,16 +28,25 @@ class Gallery : public juce::Component
 public:
     explicit Gallery (float s) : scale (s)
     {
-        lookAndFeel.scale = s;
+        for (auto* look : std::initializer_list<ScalableLookAndFeel*> { &lookAndFeel, &comboLook, &colourLook, &styleLook })
+            look->scale = s;
+
         setLookAndFeel (&lookAndFeel);
         addKnobs();
         addButtons();
         addOthers();
-        setSize (px (640), px (330));
+        addComboControls();
+        setSize (px (640), px (380));
         layOut();
     }
 
-    ~Gallery() override { setLookAndFeel (nullptr); }
+    ~Gallery() override
+    {
+        for (auto* c : getChildren())
+            c->setLookAndFeel (nullptr);
+
+        setLookAndFeel (nullptr);
+    }
 
     void paint (juce::Graphics& g) override
     {
@@ -123,6 +136,42 @@ private:
         addAndMakeVisible (handle);
     }
 
+    void addComboControls()
+    {
+        nameButton.setButtonText ("Input spectrum");
+        nameButton.setLookAndFeel (&comboLook);
+        addAndMakeVisible (nameButton);
+
+        colourButton.setLookAndFeel (&colourLook);
+        colourButton.setNumItems (15);
+        colourButton.setSelectedIndex (4);
+        addAndMakeVisible (colourButton);
+
+        gradientButton.setLookAndFeel (&colourLook);
+        gradientButton.setNumItems (15);
+        gradientButton.setSelectedIndex (12);
+        addAndMakeVisible (gradientButton);
+
+        styleLook.swatchColourIndex = 4;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& box = *styleBoxes.emplace_back (std::make_unique<ComboSlider>());
+            box.setLookAndFeel (&styleLook);
+
+            for (const char* item : { "Line", "Light fill", "Fill", "Fade" })
+                box.addItem (item, box.getNumItems() + 1);
+
+            box.setSelectedId (i + 1, juce::dontSendNotification);
+            addAndMakeVisible (box);
+        }
+
+        comboSlider.addItem ("LR Avg", 1);
+        comboSlider.addItem ("Mid", 2);
+        comboSlider.setSelectedId (1, juce::dontSendNotification);
+        addAndMakeVisible (comboSlider);
+    }
+
     void layOut()
     {
         for (int i = 0; i < 4; ++i)
@@ -141,10 +190,22 @@ private:
         label.setBounds (px (300), px (250), px (100), px (28));
         marker.setBounds (px (420), px (254), px (20), px (20));
         handle.setBounds (getWidth() - px (20), getHeight() - px (20), px (20), px (20));
+
+        nameButton.setBounds (px (10), px (300), px (124), px (26));
+        colourButton.setBounds (px (144), px (300), px (32), px (26));
+        gradientButton.setBounds (px (180), px (300), px (32), px (26));
+
+        for (int i = 0; i < 4; ++i)
+            styleBoxes[(size_t) i]->setBounds (px (222 + i * 36), px (300), px (32), px (26));
+
+        comboSlider.setBounds (px (380), px (300), px (80), px (26));
     }
 
     float scale;
     LookAndFeelCustom lookAndFeel;
+    LookAndFeelComboButton comboLook;
+    LookAndFeelColourComboButton colourLook;
+    LookAndFeelStyleComboButton styleLook;
     std::vector<std::unique_ptr<Parameter>> parameters;
     std::vector<std::unique_ptr<RotaryVUSlider2>> knobs;
     BetterSlider bar { "Width" };
@@ -154,6 +215,52 @@ private:
     juce::Label label;
     MenuMarker marker;
     ResizeHandle handle;
+    juce::TextButton nameButton;
+    SubMenuComboButton colourButton, gradientButton;
+    std::vector<std::unique_ptr<ComboSlider>> styleBoxes;
+    ComboSlider comboSlider;
+};
+
+// The plot configuration panel, collapsed (two traces on) beside expanded,
+// over a dark plot-like background.
+class PanelGallery : public juce::Component
+{
+public:
+    explicit PanelGallery (float s) : scale (s)
+    {
+        for (auto* panel : { &collapsed, &expanded })
+        {
+            panel->setScaleWithParts (s);
+            panel->getRow (2).setTraceOn (true);
+            panel->getRow (2).setTraceName ("A rather long trace name that ends in Output Left");
+            panel->getRow (2).sourceSelector.setSelectedId (5, juce::dontSendNotification);
+            panel->getRow (2).holdSelector.setSelectedId (2, juce::dontSendNotification);
+            panel->getRow (2).setColourIndex (12);
+            panel->getRow (2).setStyleIndex (3);
+            panel->getRow (1).smoothingSelector.setSelectedId (4, juce::dontSendNotification);
+            panel->getRow (1).holdSelector.setSelectedId (4, juce::dontSendNotification);
+            addAndMakeVisible (*panel);
+        }
+
+        collapsed.setExpanded (false);
+        expanded.setExpanded (true);
+        collapsed.setTopLeftPosition (roundScaled (10, s), roundScaled (10, s));
+        expanded.setTopLeftPosition (collapsed.getRight() + roundScaled (20, s), roundScaled (10, s));
+        setSize (expanded.getRight() + roundScaled (10, s), expanded.getBottom() + roundScaled (10, s));
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xff16181a));
+        g.setColour (juce::Colours::white.withAlpha (0.06f));
+
+        for (int x = 0; x < getWidth(); x += roundScaled (40, scale))
+            g.drawVerticalLine (x, 0.0f, (float) getHeight());
+    }
+
+private:
+    float scale;
+    PlotConfigPanel collapsed, expanded;
 };
 
 bool writePng (const juce::Image& image, const juce::File& file)
@@ -190,6 +297,14 @@ int main (int argc, char** argv)
                 ++failures;
             else
                 std::cout << file.getFullPathName() << "\n";
+
+            PanelGallery panels (s);
+            const auto panelFile = folder.getChildFile ("config-panel-" + juce::String (s, 2) + ".png");
+
+            if (! writePng (panels.createComponentSnapshot (panels.getLocalBounds()), panelFile))
+                ++failures;
+            else
+                std::cout << panelFile.getFullPathName() << "\n";
         }
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
