@@ -106,6 +106,11 @@ void PlotConfigPanel::setUpFooter()
 
     defaultsButton.onClick = [this] { restoreDefaults(); };
 
+    // The control look gives a button that is not switched on a dim text,
+    // which on a push button reads as disabled: these two always act.
+    for (auto* button : { &resetPeaksButton, &defaultsButton })
+        button->setColour (juce::TextButton::textColourOffId, juce::Colour (0xe6ffffff));
+
     for (auto* c : footerControls())
     {
         c->setLookAndFeel (&customLook);

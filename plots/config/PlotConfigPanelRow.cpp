@@ -10,7 +10,8 @@
 namespace
 {
 const char* const sourceItems[] { "LR Avg", "LR Max", "Left", "Right", "Mid", "Side" };
-const char* const kindItems[] { "Input", "Output", "Difference" };
+// Short enough for the narrow kind selector at every scale.
+const char* const kindItems[] { "In", "Out", "Diff" };
 const char* const holdItems[] { "Default", "Infinite", "1 s", "3 s", "10 s" };
 const char* const smoothingItems[] { "Raw", "1/24 oct", "1/12 oct", "1/6 oct", "1/3 oct" };
 const char* const styleItems[] { "Line", "Light fill", "Fill", "Fade" };
@@ -291,7 +292,8 @@ void PlotConfigPanelRow::paintName (juce::Graphics& g, float summaryWidth)
     const int tailWidth = std::min (free, (int) std::ceil (font.getStringWidthFloat (tail)));
 
     g.drawText (tail, x, 0, free, h, juce::Justification::centredRight, true);
-    g.drawFittedText (head, x, 0, free - tailWidth, h, juce::Justification::centredLeft, 1);
+    // Cut short, not squashed: the beginning keeps the letters of the end.
+    g.drawFittedText (head, x, 0, free - tailWidth, h, juce::Justification::centredLeft, 1, 1.0f);
 }
 
 void PlotConfigPanelRow::resized()

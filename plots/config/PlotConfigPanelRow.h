@@ -16,7 +16,7 @@
 
     Expanded, the row shows its controls in one line; collapsed, it shows none
     and, while the trace is on, paints a one-line summary: the style swatch,
-    the name and the selector texts ("Mid, Input 3 s, 1/6 oct").
+    the name and the selector texts ("Mid, In 3 s, 1/6 oct").
 
     Message thread only.
 */

@@ -127,7 +127,7 @@ TEST (PlotConfigPanelRow, SummaryLeavesOutTheDefaults)
     row.sourceSelector.setText ("Left", juce::dontSendNotification);
     row.holdSelector.setText ("Infinite", juce::dontSendNotification);
     row.smoothingSelector.setText ("1/12 oct", juce::dontSendNotification);
-    EXPECT_EQ (row.getSummary(), "Left, Input Inf, 1/12 oct") << "the selectors' current texts";
+    EXPECT_EQ (row.getSummary(), "Left, In Inf, 1/12 oct") << "the selectors' current texts";
 }
 
 TEST (PlotConfigPanelRow, ColourSelectorWheelMovesTheTraceColourOneStep)
@@ -215,10 +215,10 @@ TEST (PlotConfigPanelRow, LongNameKeepsItsEnd)
                                       { return c.getAlpha() > 200 && std::abs (c.getRed() - 0xa0) < 16 && std::abs (c.getGreen() - 0xa0) < 16 && std::abs (c.getBlue() - 0xa0) < 16; });
 
     // The name fills the free space: from x 38 to the width less 48 + 12
-    // pixels and the summary's text width ("Input", semibold 14).
+    // pixels and the summary's text width ("In", semibold 14).
     ASSERT_FALSE (name.isEmpty());
     ASSERT_FALSE (summary.isEmpty());
-    const float freeEnd = 38.0f + 220.0f - 60.0f - FontCache::getSemiBoldFont (14.0f).getStringWidthFloat ("Input");
+    const float freeEnd = 38.0f + 220.0f - 60.0f - FontCache::getSemiBoldFont (14.0f).getStringWidthFloat ("In");
     EXPECT_NEAR (name.getX(), 38, 3);
     EXPECT_NEAR (name.getRight(), freeEnd, 3);
     EXPECT_LT (name.getRight(), summary.getX());
@@ -294,7 +294,7 @@ TEST (PlotConfigPanel, CollapsedWidthFollowsTheWidestTraceWithinItsLimits)
         EXPECT_EQ (panel.getWidth(), roundScaled (220, scale)) << "short names: the least width";
 
         // Required widths measure unscaled text, so the larger scale needs a longer name.
-        panel.getRow (1).setTraceName (scale == 1.0f ? "Output spectrum, side" : "Output spectrum, side channel, left");
+        panel.getRow (1).setTraceName (scale == 1.0f ? "Output spectrum, side chain" : "Output spectrum, side channel, left pair");
         panel.setExpanded (false);
         const int wanted = panel.getRow (1).requiredWidth();
         EXPECT_GT (wanted, roundScaled (220, scale));
@@ -378,5 +378,72 @@ TEST (PlotConfigPanel, PaintsHeaderBodyIconAndCaption)
         EXPECT_NEAR (caption.getBottom(), T (26), 2) << scale;
         // Open Sans capitals stand about 0.52 of the font height.
         EXPECT_NEAR (caption.getHeight(), 0.52 * T (25), 2) << scale << ": capitals of the 25-pixel font";
+    }
+}
+
+TEST (PlotConfigPanel, EveryItemOfEverySelectorFitsItsBoxAtEachScale)
+{
+    // The control look draws a selector's text in its label, 4.5 pixels in
+    // from either side plus four more at the right, and squashes it to no
+    // less than 0.8 of its width before cutting it short with an ellipsis.
+    const auto fits = [] (ComboSlider& box, float scale, const juce::String& text)
+    {
+        auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
+        const int room = label->getWidth() - (int) (8.5 * (double) scale);
+        return FontCache::getSemiBoldFont (16.0f * scale).getStringWidthFloat (text) * 0.8f < (float) room;
+    };
+
+    for (float scale : { 1.0f, 1.25f, 1.5f })
+    {
+        PlotConfigPanel panel;
+        panel.setScaleWithParts (scale);
+        panel.setExpanded (true);
+        auto& row = panel.getRow (0);
+
+        for (auto* box : { &row.sourceSelector, &row.kindSelector, &row.holdSelector, &row.smoothingSelector,
+                           &panel.rangeSelector, &panel.tiltSelector, &panel.speedSelector })
+        {
+            ASSERT_GT (box->getNumItems(), 1);
+
+            for (int i = 0; i < box->getNumItems(); ++i)
+                EXPECT_TRUE (fits (*box, scale, box->getItemText (i))) << "\"" << box->getItemText (i) << "\" at " << scale;
+        }
+    }
+}
+
+TEST (PlotConfigPanel, FooterSitsBelowTheRowsInsideThePanelWithLivelyButtons)
+{
+    for (float scale : { 1.0f, 1.25f, 1.5f })
+    {
+        PlotConfigPanel panel;
+        panel.setScaleWithParts (scale);
+        panel.setExpanded (true);
+        const int rowsBottom = panel.getRow (PlotConfigPanel::numRows - 1).getBottom();
+        const auto inside = panel.getLocalBounds().reduced (roundScaled (4, scale));
+        Bounds previous;
+
+        for (juce::Component* c : std::initializer_list<juce::Component*> { &panel.rangeSelector, &panel.tiltSelector, &panel.speedSelector,
+                                                                             &panel.freezeToggle, &panel.resetPeaksButton, &panel.defaultsButton })
+        {
+            const auto b = c->getBounds();
+            EXPECT_TRUE (c->isVisible()) << scale;
+            EXPECT_TRUE (inside.contains (b)) << scale << " " << b.toString();
+            EXPECT_GT (b.getY(), rowsBottom) << scale << " " << b.toString();
+            EXPECT_FALSE (b.intersects (previous)) << scale << " " << b.toString();
+            previous = b;
+        }
+
+        // The push buttons' captions are drawn nearly white, not in the dim
+        // colour of a button that is switched off.
+        const auto image = Ink::paint (panel);
+
+        for (auto* button : { &panel.resetPeaksButton, &panel.defaultsButton })
+        {
+            const auto text = Ink::bounds (image, button->getBounds(), [] (juce::Colour c)
+                                           { return c.getRed() > 0xd0 && c.getGreen() > 0xd0 && c.getBlue() > 0xd0; });
+            ASSERT_FALSE (text.isEmpty()) << scale << " " << button->getButtonText();
+            EXPECT_NEAR (text.getCentreX(), button->getBounds().getCentreX(), 3) << scale;
+            EXPECT_GT (text.getWidth(), button->getWidth() / 3) << scale << " " << button->getButtonText();
+        }
     }
 }
