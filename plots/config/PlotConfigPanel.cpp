@@ -60,13 +60,23 @@ PlotConfigPanel::PlotConfigPanel()
     expandButton.addListener (this);
     addAndMakeVisible (expandButton);
 
-    for (auto& row : rows)
+    for (int i = 0; i < numRows; ++i)
     {
+        auto& row = rows[(size_t) i];
         row = std::make_unique<PlotConfigPanelRow>();
         // The row's own background belongs to the panel: a press there
         // starts dragging the panel.
         row->setInterceptsMouseClicks (false, true);
         row->onTraceToggled = [this] { updateSize(); };
+        row->onSettingsChanged = [this, i]
+        {
+            // A collapsed row's summary may have grown or shrunk.
+            if (! expanded)
+                updateSize();
+
+            if (onTraceSettingsChanged)
+                onTraceSettingsChanged (i);
+        };
         addAndMakeVisible (*row);
     }
 
@@ -96,7 +106,12 @@ void PlotConfigPanel::setUpFooter()
         label->setColour (juce::Label::backgroundColourId, paletteTransparent);
 
     for (auto* box : { &rangeSelector, &tiltSelector, &speedSelector })
+    {
         box->dragEnabled = false;
+        box->onChange = [this] { displaySettingsChanged(); };
+    }
+
+    freezeToggle.onClick = [this] { displaySettingsChanged(); };
 
     resetPeaksButton.onClick = [this]
     {
@@ -104,7 +119,15 @@ void PlotConfigPanel::setUpFooter()
             onResetPeaks();
     };
 
-    defaultsButton.onClick = [this] { restoreDefaults(); };
+    defaultsButton.onClick = [this]
+    {
+        restoreDefaults();
+
+        for (int i = 0; i < numRows && onTraceSettingsChanged != nullptr; ++i)
+            onTraceSettingsChanged (i);
+
+        displaySettingsChanged();
+    };
 
     // The control look gives a button that is not switched on a dim text,
     // which on a push button reads as disabled: these two always act.
@@ -141,6 +164,12 @@ void PlotConfigPanel::restoreDefaults()
     fill (speedSelector, speedItems, 2);
     freezeToggle.setToggleState (false, juce::dontSendNotification);
     updateSize();
+}
+
+void PlotConfigPanel::displaySettingsChanged()
+{
+    if (onDisplaySettingsChanged)
+        onDisplaySettingsChanged();
 }
 
 //==============================================================================

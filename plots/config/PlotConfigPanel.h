@@ -52,6 +52,13 @@ public:
 
     // Called when the user asks for the peaks to be reset.
     std::function<void()> onResetPeaks;
+    // Called with the row index after the user changed one of that trace's
+    // settings (read them back through getRow).
+    std::function<void (int row)> onTraceSettingsChanged;
+    // Called after the user changed the range, tilt, speed or freeze control,
+    // and (after every row's onTraceSettingsChanged) when "Defaults" restored
+    // every setting.
+    std::function<void()> onDisplaySettingsChanged;
 
     //==============================================================================
     void buttonClicked (juce::Button*) override;
@@ -92,6 +99,7 @@ private:
     void layOutRows();
     void layOutFooter (int top);
     void paintIcon (juce::Graphics&) const;
+    void displaySettingsChanged();
 
     bool expanded = false;
     juce::Point<int> dragStartMouse;

@@ -39,6 +39,8 @@ PlotConfigPanelRow::PlotConfigPanelRow (bool withGain) : hasGain (withGain)
 
         if (onTraceToggled)
             onTraceToggled();
+
+        settingsChanged();
     };
 
     nameButton.setLookAndFeel (&comboLook);
@@ -84,7 +86,11 @@ void PlotConfigPanelRow::setUpSelectors()
     {
         box->dragEnabled = false;
         box->setLookAndFeel (box == &styleSelector ? static_cast<juce::LookAndFeel*> (&styleLook) : &customLook);
-        box->onChange = [this] { repaint(); };
+        box->onChange = [this]
+        {
+            repaint();
+            settingsChanged();
+        };
     }
 
     styleLook.swatchColourIndex = colourIndex;
@@ -104,6 +110,7 @@ void PlotConfigPanelRow::setUpGainSlider()
     gainSlider.setColour (juce::Slider::backgroundColourId, juce::Colour (0x45000000));
     gainSlider.setTextBoxStyle (juce::Slider::TextBoxAbove, false, T (64), T (23));
     gainSlider.setScale (scale);
+    gainSlider.onValueChange = [this] { settingsChanged(); };
 }
 
 //==============================================================================
@@ -195,7 +202,17 @@ void PlotConfigPanelRow::wheelStepped (SubMenuComboButton*, int direction)
 {
     // Told before the button moves its own index, which it then does itself:
     // take on the index it is about to show.
+    const int before = colourIndex;
     showColourIndex (colourSelector.getSelectedIndex() + direction);
+
+    if (colourIndex != before)
+        settingsChanged();
+}
+
+void PlotConfigPanelRow::settingsChanged()
+{
+    if (onSettingsChanged)
+        onSettingsChanged();
 }
 
 void PlotConfigPanelRow::showColourMenu()
@@ -215,8 +232,11 @@ void PlotConfigPanelRow::showColourMenu()
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&colourSelector),
                         [safe = juce::Component::SafePointer<PlotConfigPanelRow> (this)] (int result)
                         {
-                            if (safe != nullptr && result > 0)
+                            if (safe != nullptr && result > 0 && result - 1 != safe->colourIndex)
+                            {
                                 safe->setColourIndex (result - 1);
+                                safe->settingsChanged();
+                            }
                         });
 }
 

@@ -70,6 +70,11 @@ public:
     std::function<void()> onTraceToggled;
     // Called when the name button is clicked (what it does is the owner's).
     std::function<void()> onNameClicked;
+    // Called after the user changed any of the trace's settings: on/off, a
+    // selector, the colour or the gain. Selector changes arrive from the
+    // message loop, after the mouse handler that made them. Changes made
+    // through the setters above call nothing.
+    std::function<void()> onSettingsChanged;
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -102,6 +107,7 @@ private:
     // Takes on a colour index (kept within the table) without moving the
     // colour selector's own index.
     void showColourIndex (int index);
+    void settingsChanged();
     void paintName (juce::Graphics&, float summaryWidth);
 
     int colourIndex = 5;

@@ -447,3 +447,113 @@ TEST (PlotConfigPanel, FooterSitsBelowTheRowsInsideThePanelWithLivelyButtons)
         }
     }
 }
+
+namespace
+{
+juce::MouseEvent eventAt (juce::Component& component, juce::Point<float> position, juce::Component* original = nullptr)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, original != nullptr ? original : &component, juce::Time::getCurrentTime(), position,
+                             juce::Time::getCurrentTime(), 1, false);
+}
+
+// A wheel notch towards the next item over a selector's text, as the
+// framework passes it up from the text label.
+void wheelDownOver (ComboSlider& box)
+{
+    juce::MouseWheelDetails down {};
+    down.deltaY = -1.0f;
+    box.mouseWheelMove (eventAt (box, { 10.0f, 10.0f }, box.getChildComponent (0)), down);
+}
+
+void deliverMessages()
+{
+    for (int i = 0; i < 10; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+} // namespace
+
+TEST (PlotConfigPanel, UserChangesReachTheOwnerWithTheirRow)
+{
+    PlotConfigPanel panel;
+    panel.setExpanded (true);
+    std::vector<int> traceCalls;
+    int displayCalls = 0;
+    panel.onTraceSettingsChanged = [&] (int row) { traceCalls.push_back (row); };
+    panel.onDisplaySettingsChanged = [&] { ++displayCalls; };
+
+    // Settings the program puts in tell no one.
+    panel.getRow (0).setColourIndex (3);
+    panel.getRow (0).setStyleIndex (1);
+    panel.getRow (0).setTraceOn (false);
+    panel.getRow (0).setTraceName ("Other");
+    deliverMessages();
+    EXPECT_TRUE (traceCalls.empty());
+
+    wheelDownOver (panel.getRow (2).kindSelector);
+    deliverMessages();
+    EXPECT_EQ (panel.getRow (2).kindSelector.getSelectedItemIndex(), 1);
+    EXPECT_EQ (traceCalls, std::vector<int> { 2 });
+
+    // The colour selector's wheel: a step is a change, a step past the end is none.
+    juce::MouseWheelDetails down {};
+    down.deltaY = -1.0f;
+    auto& colour = panel.getRow (1).colourSelector;
+    panel.getRow (1).setColourIndex (13);
+
+    for (int i = 0; i < 2; ++i)
+        colour.mouseWheelMove (eventAt (colour, { 5.0f, 5.0f }), down);
+
+    EXPECT_EQ (panel.getRow (1).getColourIndex(), 14);
+    EXPECT_EQ (traceCalls, (std::vector<int> { 2, 1 }));
+
+    panel.getRow (3).gainSlider.setValue (6.0, juce::sendNotificationSync);
+    panel.getRow (0).enableToggle.triggerClick();
+    deliverMessages();
+    EXPECT_EQ (traceCalls, (std::vector<int> { 2, 1, 3, 0 }));
+    EXPECT_TRUE (panel.getRow (0).isTraceOn());
+    EXPECT_DOUBLE_EQ (panel.getRow (3).getGainDb(), 6.0);
+    EXPECT_EQ (displayCalls, 0);
+
+    wheelDownOver (panel.speedSelector);
+    panel.freezeToggle.triggerClick();
+    deliverMessages();
+    EXPECT_EQ (displayCalls, 2);
+    EXPECT_TRUE (panel.freezeToggle.getToggleState());
+
+    // "Defaults": every row and the display settings back as they started, and said so.
+    traceCalls.clear();
+    panel.defaultsButton.triggerClick();
+    deliverMessages();
+    EXPECT_EQ (traceCalls, (std::vector<int> { 0, 1, 2, 3 }));
+    EXPECT_EQ (displayCalls, 3);
+    EXPECT_EQ (panel.getRow (2).kindSelector.getSelectedItemIndex(), 0);
+    EXPECT_EQ (panel.getRow (1).getColourIndex(), 0);
+    EXPECT_DOUBLE_EQ (panel.getRow (3).getGainDb(), 0.0);
+    EXPECT_FALSE (panel.freezeToggle.getToggleState());
+}
+
+TEST (PlotConfigPanel, DraggingMovesThePanelButNeverPastTheLeftEdge)
+{
+    for (float scale : { 1.0f, 1.5f })
+    {
+        juce::Component parent;
+        parent.setSize (1200, 800);
+        PlotConfigPanel panel;
+        parent.addAndMakeVisible (panel);
+        panel.setScaleWithParts (scale);
+        panel.setTopLeftPosition (100, 50);
+
+        // Positions relative to where the panel is when each event arrives.
+        const juce::Point<float> press (40.0f, 20.0f);
+        panel.mouseDown (eventAt (panel, press));
+        panel.mouseDrag (eventAt (panel, press + juce::Point<float> (30.0f, 25.0f)));
+        EXPECT_EQ (panel.getPosition(), juce::Point<int> (130, 75)) << scale;
+
+        panel.mouseDrag (eventAt (panel, press + juce::Point<float> (-30.0f, -25.0f) + juce::Point<float> (-400.0f, -10.0f)));
+        EXPECT_EQ (panel.getPosition(), juce::Point<int> (roundScaled (2, scale), 40)) << scale;
+
+        panel.mouseDrag (eventAt (panel, press + juce::Point<float> (98.0f, -100.0f)));
+        EXPECT_EQ (panel.getPosition(), juce::Point<int> (roundScaled (2, scale) + 98, 0)) << scale;
+    }
+}
