@@ -112,6 +112,9 @@ void PlotConfigPanel::setUpFooter()
     }
 
     freezeToggle.onClick = [this] { displaySettingsChanged(); };
+    // Dark like the trace toggles: the control look's own box colour all but
+    // vanishes on the panel.
+    freezeToggle.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff101010));
 
     resetPeaksButton.onClick = [this]
     {

@@ -445,6 +445,14 @@ TEST (PlotConfigPanel, FooterSitsBelowTheRowsInsideThePanelWithLivelyButtons)
             EXPECT_NEAR (text.getCentreX(), button->getBounds().getCentreX(), 3) << scale;
             EXPECT_GT (text.getWidth(), button->getWidth() / 3) << scale << " " << button->getButtonText();
         }
+
+        // The freeze box stands out darker than the panel around it, as the
+        // trace toggles' boxes do.
+        const auto freeze = panel.freezeToggle.getBounds();
+        const auto box = image.getPixelAt (freeze.getX() + roundScaled (9, scale), freeze.getCentreY());
+        const auto around = image.getPixelAt (freeze.getX() + roundScaled (9, scale), freeze.getY() - roundScaled (4, scale));
+        EXPECT_LT (box.getRed() + 8, around.getRed()) << scale;
+        EXPECT_LT (box.getBlue() + 8, around.getBlue()) << scale;
     }
 }
 
