@@ -1,0 +1,189 @@
+#include "overlays/help/HelpResources.h"
+
+#include "core/resources/NamedResource.h"
+#include "core/settings/DataFolder.h"
+
+namespace
+{
+juce::String resourceText (const char* name)
+{
+    int size = 0;
+    const auto* data = static_cast<const char*> (getNamedResource (name, size));
+    return data != nullptr && size > 0 ? juce::String::fromUTF8 (data, size) : juce::String();
+}
+
+// The deepest nesting of objects and arrays outside string constants.
+int nestingDepth (const juce::String& text)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    juce::juce_wchar quote = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == quote)
+                inString = false;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            inString = true;
+            quote = c;
+        }
+        else if (c == '{' || c == '[')
+        {
+            deepest = juce::jmax (deepest, ++depth);
+        }
+        else if (c == '}' || c == ']')
+        {
+            depth = juce::jmax (0, depth - 1);
+        }
+    }
+
+    return deepest;
+}
+
+// A member of a JSON object, exactly as named; none when the value is not an
+// object or has no such member (a member holding null is still a member).
+std::optional<juce::var> memberOf (const juce::var& object, const juce::String& name)
+{
+    if (auto* dynamicObject = object.getDynamicObject())
+        if (const auto* value = dynamicObject->getProperties().getVarPointer (juce::Identifier (name)))
+            return *value;
+
+    return std::nullopt;
+}
+
+bool isObject (const std::optional<juce::var>& value)
+{
+    return value.has_value() && value->getDynamicObject() != nullptr;
+}
+} // namespace
+
+HelpResources HelpResources::load()
+{
+    HelpResources resources;
+
+    for (const auto* name : { "help_xml", "defaultHelp_xml" })
+        resources.addXmlSource (juce::parseXML (resourceText (name)));
+
+    for (const auto* name : { "help_json", "defaultHelp_json" })
+    {
+        const auto text = resourceText (name);
+        juce::var document;
+
+        // A shipped document that does not parse contributes nothing.
+        if (text.isNotEmpty() && juce::JSON::parse (text, document).wasOk())
+            resources.addJsonSource (document);
+    }
+
+    auto user = readUserFile (getUserFile());
+    resources.addJsonSource (user.value);
+    resources.userFileError = std::move (user.error);
+    return resources;
+}
+
+juce::File HelpResources::getUserFile()
+{
+    return DataFolder::getFile (userFileName);
+}
+
+HelpResources::UserFile HelpResources::readUserFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    if (file.getSize() > maxUserFileBytes)
+        return { {}, "The file is larger than " + juce::String (maxUserFileBytes / 1024) + " KB." };
+
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return { {}, "The file cannot be read." };
+
+    // UTF-16 with its byte-order mark, UTF-8 with or without one, and
+    // anything else as Windows-1252 (files saved by older editors).
+    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+
+    if (nestingDepth (text) > maxUserFileNesting)
+        return { {}, "Objects and arrays are nested more than " + juce::String (maxUserFileNesting) + " levels deep." };
+
+    UserFile result;
+    const auto parsed = juce::JSON::parse (text, result.value);
+
+    if (parsed.failed())
+        result.error = parsed.getErrorMessage();
+
+    return result;
+}
+
+void HelpResources::addXmlSource (std::unique_ptr<juce::XmlElement> root)
+{
+    if (root != nullptr)
+        xmlSources.push_back (std::move (root));
+}
+
+void HelpResources::addJsonSource (juce::var document)
+{
+    jsonSources.push_back (std::move (document));
+}
+
+std::optional<HelpText> HelpResources::lookup (const juce::String& key) const
+{
+    if (key.isEmpty())
+        return std::nullopt;
+
+    HelpText text;
+
+    for (const auto& root : xmlSources)
+        applyXmlEntry (*root, key, text);
+
+    for (const auto& document : jsonSources)
+        applyJsonEntry (document, key, text);
+
+    if (text.title.isEmpty())
+        return std::nullopt;
+
+    return text;
+}
+
+void HelpResources::applyXmlEntry (const juce::XmlElement& root, const juce::String& key, HelpText& text)
+{
+    // Compared by hand: the framework's tag-name test insists on the exact case.
+    for (const auto* entry : root.getChildIterator())
+    {
+        if (! entry->getTagName().equalsIgnoreCase (key))
+            continue;
+
+        const auto* body = entry->getFirstChildElement();
+        text.description = body != nullptr && body->isTextElement() ? body->getText() : juce::String();
+        text.title = entry->hasAttribute ("title") ? entry->getStringAttribute ("title")
+                                                   : juce::String ("Warning: Missing headline");
+        return;
+    }
+}
+
+void HelpResources::applyJsonEntry (const juce::var& document, const juce::String& key, HelpText& text)
+{
+    const auto help = memberOf (document, "help");
+
+    if (! isObject (help))
+        return;
+
+    const auto entry = memberOf (*help, key);
+
+    if (! isObject (entry))
+        return;
+
+    const auto title = memberOf (*entry, "title");
+    const auto description = memberOf (*entry, "description");
+    text.title = title.has_value() ? title->toString() : juce::String ("Error: title");
+    text.description = description.has_value() ? description->toString() : juce::String ("Error: description");
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The title and description shown for one help key.
+struct HelpText
+{
+    juce::String title;
+    juce::String description;
+
+    // A title of exactly "*BLIND*" keeps the key's area but shows its tip
+    // fully transparent, which silences the help of that control.
+    [[nodiscard]] bool isBlind() const { return title == blindTitle; }
+
+    static constexpr const char* blindTitle = "*BLIND*";
+};
+
+// What the inline help knows about its keys: two embedded XML documents
+// (looked up ignoring the key's case), two embedded JSON documents and the
+// user's own JSON file in the data folder (looked up with the exact key).
+// Later sources override earlier ones, so the user's file wins over
+// everything that ships.
+//
+// Message thread only (it reads a file when loaded).
+class HelpResources
+{
+public:
+    // The user's file in the data folder.
+    static constexpr const char* userFileName = "KVL Brackwater_help.json";
+
+    // Files larger than this are refused instead of being read into memory.
+    static constexpr juce::int64 maxUserFileBytes = 1024 * 1024;
+
+    // Nesting deeper than this is refused before parsing: the JSON reader
+    // recurses once per level.
+    static constexpr int maxUserFileNesting = 64;
+
+    struct UserFile
+    {
+        juce::var value;                   // void when missing or broken
+        std::optional<juce::String> error; // the reason, when the file exists but cannot be used
+    };
+
+    // Loads the embedded documents and the user's file, as each time inline
+    // help is switched on.
+    [[nodiscard]] static HelpResources load();
+
+    // Reads and parses a user help file. A missing file or a folder gives a
+    // void value and no error; anything that exists but is not valid JSON
+    // text gives the reader's message.
+    [[nodiscard]] static UserFile readUserFile (const juce::File& file);
+
+    [[nodiscard]] static juce::File getUserFile();
+
+    // The title and description for key; none when the key is empty or no
+    // source gives it a title.
+    [[nodiscard]] std::optional<HelpText> lookup (const juce::String& key) const;
+
+    // The user file's problem from the last load, if it had one.
+    [[nodiscard]] const std::optional<juce::String>& getUserFileError() const noexcept { return userFileError; }
+
+    // Sources are consulted XML first, then JSON, each kind in the order added.
+    void addXmlSource (std::unique_ptr<juce::XmlElement> root);
+    void addJsonSource (juce::var document);
+
+private:
+    static void applyXmlEntry (const juce::XmlElement& root, const juce::String& key, HelpText& text);
+    static void applyJsonEntry (const juce::var& document, const juce::String& key, HelpText& text);
+
+    std::vector<std::unique_ptr<juce::XmlElement>> xmlSources;
+    std::vector<juce::var> jsonSources;
+    std::optional<juce::String> userFileError;
+};
