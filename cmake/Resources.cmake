@@ -31,6 +31,10 @@ endforeach()
 file(GLOB checked_in_resources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/*)
 list(FILTER checked_in_resources EXCLUDE REGEX "(README|\\.md$|\\.py$)")
 list(APPEND BRACKWATER_RESOURCE_FILES ${checked_in_resources})
+# JUCE's binary-data step only watches its list of file names, so an edited
+# resource would stay stale. Editing one reconfigures instead, which rewrites
+# that list and so regenerates the embedded data.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${checked_in_resources})
 
 juce_add_binary_data(brackwater_resources
     HEADER_NAME BrackwaterBinaryData.h

@@ -224,7 +224,9 @@ TEST_F (HelpResourcesTest, KeyLookupRules)
         EXPECT_EQ (text->title, c.title) << c.key;
 
         if (c.description != nullptr)
+        {
             EXPECT_EQ (text->description, c.description) << c.key;
+        }
     }
 
     EXPECT_TRUE (resources.lookup ("bypass")->isBlind());

@@ -247,9 +247,11 @@ TEST (HelpTipGeometry, PointerPointsAtTheAreaCentre)
         const auto pointer = pointerTowards (c.area, window, c.shift, c.scale);
         ASSERT_EQ (pointer.has_value(), c.expected.has_value()) << c.name;
 
-        if (pointer.has_value())
-            for (size_t i = 0; i < 3; ++i)
-                EXPECT_EQ ((*pointer)[i], (*c.expected)[i]) << c.name << " point " << i;
+        if (! pointer.has_value())
+            continue;
+
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ ((*pointer)[i], (*c.expected)[i]) << c.name << " point " << i;
     }
 }
 
