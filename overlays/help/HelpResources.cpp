@@ -67,7 +67,7 @@ bool isObject (const std::optional<juce::var>& value)
 }
 } // namespace
 
-HelpResources HelpResources::load()
+HelpResources HelpResources::load (const juce::String& productName)
 {
     HelpResources resources;
 
@@ -84,15 +84,15 @@ HelpResources HelpResources::load()
             resources.addJsonSource (document);
     }
 
-    auto user = readUserFile (getUserFile());
+    auto user = readUserFile (getUserFile (productName));
     resources.addJsonSource (user.value);
     resources.userFileError = std::move (user.error);
     return resources;
 }
 
-juce::File HelpResources::getUserFile()
+juce::File HelpResources::getUserFile (const juce::String& productName)
 {
-    return DataFolder::getFile (userFileName);
+    return DataFolder::getFile (productName + userFileSuffix);
 }
 
 HelpResources::UserFile HelpResources::readUserFile (const juce::File& file)

@@ -29,8 +29,9 @@ struct HelpText
 class HelpResources
 {
 public:
-    // The user's file in the data folder.
-    static constexpr const char* userFileName = "KVL Brackwater_help.json";
+    // The user's file in the data folder is named after the product with
+    // this appended ("KVL Brackwater_help.json").
+    static constexpr const char* userFileSuffix = "_help.json";
 
     // Files larger than this are refused instead of being read into memory.
     static constexpr juce::int64 maxUserFileBytes = 1024 * 1024;
@@ -45,16 +46,16 @@ public:
         std::optional<juce::String> error; // the reason, when the file exists but cannot be used
     };
 
-    // Loads the embedded documents and the user's file, as each time inline
-    // help is switched on.
-    [[nodiscard]] static HelpResources load();
+    // Loads the embedded documents and the product's user file, as each time
+    // inline help is switched on.
+    [[nodiscard]] static HelpResources load (const juce::String& productName);
 
     // Reads and parses a user help file. A missing file or a folder gives a
     // void value and no error; anything that exists but is not valid JSON
     // text gives the reader's message.
     [[nodiscard]] static UserFile readUserFile (const juce::File& file);
 
-    [[nodiscard]] static juce::File getUserFile();
+    [[nodiscard]] static juce::File getUserFile (const juce::String& productName);
 
     // The title and description for key; none when the key is empty or no
     // source gives it a title.

@@ -89,6 +89,8 @@ const ShippedText shippedTexts[] = {
     { "analyzerOut", "Analyser: Output", "Shows the output spectrum." },
 };
 
+const juce::String product { "KVL Brackwater" };
+
 juce::String resourceText (const char* name)
 {
     int size = 0;
@@ -104,7 +106,7 @@ protected:
 
     static juce::File writeUserFile (const juce::String& text)
     {
-        auto file = HelpResources::getUserFile();
+        auto file = HelpResources::getUserFile (product);
         file.getParentDirectory().createDirectory();
         file.replaceWithText (text);
         return file;
@@ -112,7 +114,7 @@ protected:
 
     static juce::File writeUserBytes (const void* data, size_t size)
     {
-        auto file = HelpResources::getUserFile();
+        auto file = HelpResources::getUserFile (product);
         file.getParentDirectory().createDirectory();
         file.replaceWithData (data, size);
         return file;
@@ -122,7 +124,7 @@ protected:
 
 TEST_F (HelpResourcesTest, EveryShippedKeyShowsItsTitleAndDescription)
 {
-    const auto resources = HelpResources::load();
+    const auto resources = HelpResources::load (product);
     EXPECT_FALSE (resources.getUserFileError().has_value());
 
     for (const auto& shipped : shippedTexts)
@@ -179,7 +181,7 @@ TEST_F (HelpResourcesTest, KeyLookupRules)
         "dc": { "title": "", "description": "emptied" },
         "energy": { "title": 42, "description": null }
     } })");
-    const auto resources = HelpResources::load();
+    const auto resources = HelpResources::load (product);
     ASSERT_FALSE (resources.getUserFileError().has_value());
 
     struct Case
@@ -282,7 +284,7 @@ TEST_F (HelpResourcesTest, BrokenUserFilesReportWhyAndLoadingGoesOn)
     {
         TestDataFolder::makeFresh();
         writeUserBytes (c.bytes.data(), c.bytes.size());
-        const auto resources = HelpResources::load();
+        const auto resources = HelpResources::load (product);
 
         ASSERT_TRUE (resources.getUserFileError().has_value()) << c.name;
         EXPECT_TRUE (resources.getUserFileError()->contains (c.errorContains))
@@ -297,7 +299,7 @@ TEST_F (HelpResourcesTest, UserFilesThatAreMissingEmptyOrAFolderAreSkippedQuietl
 {
     const auto checkQuiet = [] (const char* name)
     {
-        const auto resources = HelpResources::load();
+        const auto resources = HelpResources::load (product);
         EXPECT_FALSE (resources.getUserFileError().has_value()) << name;
         EXPECT_EQ (resources.lookup ("slope")->title, "Slope") << name;
     };
@@ -307,8 +309,8 @@ TEST_F (HelpResourcesTest, UserFilesThatAreMissingEmptyOrAFolderAreSkippedQuietl
     writeUserFile ("");
     checkQuiet ("empty");
 
-    HelpResources::getUserFile().deleteFile();
-    HelpResources::getUserFile().createDirectory();
+    HelpResources::getUserFile (product).deleteFile();
+    HelpResources::getUserFile (product).createDirectory();
     checkQuiet ("folder");
 }
 
@@ -331,7 +333,7 @@ TEST_F (HelpResourcesTest, UserFilesInUtf16Utf8AndWindows1252AreRead)
     for (auto* stream : { &utf16, &utf8, &windows1252 })
     {
         writeUserBytes (stream->getData(), stream->getDataSize());
-        const auto resources = HelpResources::load();
+        const auto resources = HelpResources::load (product);
         ASSERT_FALSE (resources.getUserFileError().has_value());
         EXPECT_EQ (resources.lookup ("slope")->title, juce::String::fromUTF8 ("Pente \xc3\xa9"));
     }
@@ -340,12 +342,12 @@ TEST_F (HelpResourcesTest, UserFilesInUtf16Utf8AndWindows1252AreRead)
 TEST_F (HelpResourcesTest, AnEditedUserFileTakesEffectOnTheNextLoad)
 {
     writeUserFile (R"({"help": {"mix": {"title": "First", "description": ""}}})");
-    const auto first = HelpResources::load();
+    const auto first = HelpResources::load (product);
     writeUserFile (R"({"help": {"mix": {"title": "Second", "description": ""}}})");
-    const auto second = HelpResources::load();
+    const auto second = HelpResources::load (product);
 
     EXPECT_EQ (first.lookup ("mix")->title, "First");
     EXPECT_EQ (second.lookup ("mix")->title, "Second");
-    EXPECT_EQ (HelpResources::getUserFile().getFileName(), "KVL Brackwater_help.json");
-    EXPECT_EQ (HelpResources::getUserFile().getParentDirectory().getFileName(), "Sable Moor Labs");
+    EXPECT_EQ (HelpResources::getUserFile (product).getFileName(), "KVL Brackwater_help.json");
+    EXPECT_EQ (HelpResources::getUserFile (product).getParentDirectory().getFileName(), "Sable Moor Labs");
 }
