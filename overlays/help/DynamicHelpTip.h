@@ -1,7 +1,7 @@
 #pragma once
 
 #include "overlays/help/HelpEnvironment.h"
-#include "overlays/help/PendingBubbleLookAndFeel.h"
+#include "widgets/lookandfeel/LookAndFeelOverlayVariants.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -73,7 +73,7 @@ private:
     juce::Point<int> targetOrigin() const;
 
     juce::Point<int> pointerShift;
-    pending::LfBubbleTextEditor bubbleLookAndFeel;
+    LfBubbleTextEditor bubbleLookAndFeel;
     juce::TextEditor description;
     juce::String title;
     int side = -1;
