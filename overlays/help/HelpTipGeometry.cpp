@@ -132,65 +132,86 @@ bool isOnScreen (juce::Rectangle<int> onScreen, const std::vector<juce::Rectangl
     return screen.containsRectangle (onScreen);
 }
 
-Placement placeNextTo (const PlacementRequest& request, const std::vector<juce::Rectangle<int>>& userAreas)
+namespace
+{
+struct Fit
+{
+    bool across = false, down = false;
+};
+
+// Whether a body that leaves the screen fits across and down, judged on the
+// display that holds most of it: a neighbouring display must not make a tip
+// that fits its own display flip.
+Fit fitOnHomeDisplay (juce::Rectangle<int> onScreen, const std::vector<juce::Rectangle<int>>& userAreas)
+{
+    const auto* home = displayHolding (onScreen, userAreas);
+
+    if (home == nullptr)
+        return {};
+
+    return { onScreen.getX() >= home->getX() && onScreen.getRight() <= home->getRight(),
+             onScreen.getY() >= home->getY() && onScreen.getBottom() <= home->getBottom() };
+}
+
+// Flips a body that does not fit to the opposite side of its area or slides
+// it along its side by the on-screen shift.
+juce::Rectangle<int> flipOrSlide (const PlacementRequest& request, juce::Rectangle<int> body, Fit fit,
+                                  juce::Point<int> shift)
 {
     const auto& a = request.area;
-    const float s = request.scale;
-    const int gap = px (inset, s);
-    const auto size = bodySize (request.descriptionSize, request.maxWidth, s);
-    const auto toScreen = [&] (juce::Rectangle<int> r) { return r + request.targetOnScreen; };
-
-    auto body = positionBySide (request.side, a, size, s);
-
-    if (isOnScreen (toScreen (body), userAreas))
-        return { body, {} };
-
-    // Judged on the display that holds most of the tip: a neighbouring
-    // display must not make a tip that fits its own display flip.
-    const auto onScreen = toScreen (body);
-    const auto* home = displayHolding (onScreen, userAreas);
-    const bool fitsAcross = home != nullptr && onScreen.getX() >= home->getX() && onScreen.getRight() <= home->getRight();
-    const bool fitsDown = home != nullptr && onScreen.getY() >= home->getY() && onScreen.getBottom() <= home->getBottom();
-    const auto shift = keepOnScreen (onScreen, userAreas);
-
-    const int centredX = a.getX() + a.getWidth() / 2 - size.x / 2;
-    const int middleY = a.getY() + a.getHeight() / 2 - size.y / 2;
+    const int gap = px (inset, request.scale);
+    const int w = body.getWidth(), h = body.getHeight();
+    const int centredX = a.getX() + a.getWidth() / 2 - w / 2;
+    const int middleY = a.getY() + a.getHeight() / 2 - h / 2;
     int side = request.side;
 
-    if (! fitsAcross)
+    if (! fit.across)
     {
         if (side == 0 || side == 2 || side == 4)
         {
             body.setX (centredX + shift.x);
         }
-        else if (side == 1)
+        else if (side == 1 || side == 3)
         {
-            body.setPosition (a.getRight() + gap, middleY + shift.y);
-            side = 3;
-        }
-        else if (side == 3)
-        {
-            body.setPosition (a.getX() - gap - size.x, middleY + shift.y);
-            side = 1;
+            // Left goes right and right goes left; the side stays flipped for the vertical step.
+            body.setPosition (side == 1 ? a.getRight() + gap : a.getX() - gap - w, middleY + shift.y);
+            side = side == 1 ? 3 : 1;
         }
     }
 
-    if (! fitsDown)
+    if (! fit.down)
     {
         if (side == 0 || side == 4)
-            body.setPosition (centredX + shift.x, a.getY() - gap - size.y + 1);
+            body.setPosition (centredX + shift.x, a.getY() - gap - h + 1);
         else if (side == 2)
             body.setPosition (centredX + shift.x, a.getBottom() + gap);
         else if (side == 1)
-            body.setPosition (a.getX() - gap - size.x + shift.x, middleY + shift.y);
+            body.setPosition (a.getX() - gap - w + shift.x, middleY + shift.y);
         else if (side == 3)
             body.setPosition (a.getRight() + gap + shift.x, middleY + shift.y);
     }
 
-    if (! isOnScreen (toScreen (body), userAreas))
-        body.setPosition (centredX, middleY);
+    return body;
+}
+} // namespace
 
-    return { body, shift };
+Placement placeNextTo (const PlacementRequest& request, const std::vector<juce::Rectangle<int>>& userAreas)
+{
+    const auto& a = request.area;
+    const auto size = bodySize (request.descriptionSize, request.maxWidth, request.scale);
+    const auto body = positionBySide (request.side, a, size, request.scale);
+    const auto onScreen = body + request.targetOnScreen;
+
+    if (isOnScreen (onScreen, userAreas))
+        return { body, {} };
+
+    const auto shift = keepOnScreen (onScreen, userAreas);
+    auto placed = flipOrSlide (request, body, fitOnHomeDisplay (onScreen, userAreas), shift);
+
+    if (! isOnScreen (placed + request.targetOnScreen, userAreas))
+        placed.setPosition (a.getX() + a.getWidth() / 2 - size.x / 2, a.getY() + a.getHeight() / 2 - size.y / 2);
+
+    return { placed, shift };
 }
 
 juce::Rectangle<int> windowBounds (juce::Rectangle<int> body, float scale)
