@@ -6,8 +6,14 @@ PromptLayer* installedPrompts = nullptr;
 
 juce::MessageBoxIconType iconFor (PromptLayer::Kind kind)
 {
-    return kind == PromptLayer::Kind::warning ? juce::MessageBoxIconType::WarningIcon
-                                              : juce::MessageBoxIconType::InfoIcon;
+    switch (kind)
+    {
+        case PromptLayer::Kind::warning: return juce::MessageBoxIconType::WarningIcon;
+        case PromptLayer::Kind::plain: return juce::MessageBoxIconType::NoIcon;
+        case PromptLayer::Kind::information: break;
+    }
+
+    return juce::MessageBoxIconType::InfoIcon;
 }
 } // namespace
 
@@ -28,14 +34,14 @@ PromptLayer::ScopedOverride::~ScopedOverride()
     installedPrompts = previous;
 }
 
-void AlertWindowPrompts::showMessage (Kind kind, const juce::String& title, const juce::String& text,
-                                      juce::Component* associatedComponent)
+void AlertWindowPrompts::showNotice (Kind kind, const juce::String& title, const juce::String& text,
+                                     const juce::String& buttonText, juce::Component* associatedComponent)
 {
     const auto options = juce::MessageBoxOptions()
                              .withIconType (iconFor (kind))
                              .withTitle (title)
                              .withMessage (text)
-                             .withButton ("OK")
+                             .withButton (buttonText)
                              .withAssociatedComponent (associatedComponent);
     juce::AlertWindow::showAsync (options, nullptr);
 }

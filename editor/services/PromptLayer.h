@@ -15,14 +15,22 @@ public:
     enum class Kind
     {
         information,
-        warning
+        warning,
+        plain // no icon
     };
 
     virtual ~PromptLayer() = default;
 
     // A notice with one "OK" button.
-    virtual void showMessage (Kind kind, const juce::String& title, const juce::String& text,
-                              juce::Component* associatedComponent) = 0;
+    void showMessage (Kind kind, const juce::String& title, const juce::String& text,
+                      juce::Component* associatedComponent)
+    {
+        showNotice (kind, title, text, "OK", associatedComponent);
+    }
+
+    // A notice with one button of the given text.
+    virtual void showNotice (Kind kind, const juce::String& title, const juce::String& text,
+                             const juce::String& buttonText, juce::Component* associatedComponent) = 0;
 
     // A question with a confirm and a cancel button; onResult gets true for
     // confirm. It is called at most once, and not at all when the box is
@@ -51,8 +59,8 @@ public:
 class AlertWindowPrompts final : public PromptLayer
 {
 public:
-    void showMessage (Kind kind, const juce::String& title, const juce::String& text,
-                      juce::Component* associatedComponent) override;
+    void showNotice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& buttonText,
+                     juce::Component* associatedComponent) override;
     void askToConfirm (Kind kind, const juce::String& title, const juce::String& text,
                        const juce::String& confirmText, const juce::String& cancelText,
                        juce::Component* associatedComponent, std::function<void (bool)> onResult) override;

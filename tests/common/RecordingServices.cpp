@@ -18,16 +18,17 @@ bool RecordingLauncher::revealFile (const juce::File& file)
     return true;
 }
 
-void RecordingPrompts::showMessage (Kind kind, const juce::String& title, const juce::String& text, juce::Component*)
+void RecordingPrompts::showNotice (Kind kind, const juce::String& title, const juce::String& text,
+                                   const juce::String& buttonText, juce::Component* associatedComponent)
 {
-    prompts.push_back ({ kind, title, text });
+    prompts.push_back ({ kind, title, text, { buttonText }, associatedComponent });
 }
 
 void RecordingPrompts::askToConfirm (Kind kind, const juce::String& title, const juce::String& text,
-                                     const juce::String&, const juce::String&, juce::Component*,
-                                     std::function<void (bool)> onResult)
+                                     const juce::String& confirmText, const juce::String& cancelText,
+                                     juce::Component* associatedComponent, std::function<void (bool)> onResult)
 {
-    prompts.push_back ({ kind, title, text });
+    prompts.push_back ({ kind, title, text, { confirmText, cancelText }, associatedComponent });
 
     if (onResult != nullptr)
         onResult (confirmAnswer);

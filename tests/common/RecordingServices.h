@@ -33,11 +33,15 @@ public:
     {
         Kind kind;
         juce::String title, text;
+        juce::StringArray buttons;
+        juce::Component* associatedComponent = nullptr;
     };
 
-    void showMessage (Kind kind, const juce::String& title, const juce::String& text, juce::Component*) override;
-    void askToConfirm (Kind kind, const juce::String& title, const juce::String& text, const juce::String&,
-                       const juce::String&, juce::Component*, std::function<void (bool)> onResult) override;
+    void showNotice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& buttonText,
+                     juce::Component* associatedComponent) override;
+    void askToConfirm (Kind kind, const juce::String& title, const juce::String& text, const juce::String& confirmText,
+                       const juce::String& cancelText, juce::Component* associatedComponent,
+                       std::function<void (bool)> onResult) override;
 
     std::vector<Prompt> prompts;
     // What askToConfirm answers.
