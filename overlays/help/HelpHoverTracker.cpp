@@ -33,7 +33,9 @@ void HelpHoverTracker::followMouse (const Tick& input, const HelpAreaList& areas
     lastMouse = input.mouse;
     const int index = areas.findAt (input.mouse);
 
-    if (index == hoveredArea)
+    // Off every area with a tip still up (one shown before the areas were
+    // laid out again) counts as leaving, or that tip would linger.
+    if (index == hoveredArea && ! (index < 0 && tip.isTipVisible()))
         return;
 
     if (index < 0 || input.mouseButtonDown)

@@ -47,7 +47,7 @@ public:
     void tick (const Tick& input, const HelpAreaList& areas, HelpTipActions& tip);
 
     // The areas were laid out again: forget which one is hovered and shown.
-    // A visible tip stays until the mouse leaves every area or a click.
+    // A visible tip stays until the mouse moves off every area, or a click.
     void forgetAreas() noexcept { hoveredArea = shownArea = -1; }
 
     int hoveredArea = -1; // the area under the mouse

@@ -235,6 +235,15 @@ TEST_F (HelpHoverTrackerTest, AfterTheAreasAreLaidOutAgainAVisibleTipStaysUntilT
 
     tick (outside);
     EXPECT_FALSE (tip.visible);
+
+    // Moving straight off every area hides such a tip as well.
+    tick (inA);
+    ASSERT_TRUE (tip.visible);
+    tracker.forgetAreas();
+    tick (inA2);
+    EXPECT_TRUE (tip.visible);
+    tick (outside2);
+    EXPECT_FALSE (tip.visible);
 }
 
 TEST_F (HelpHoverTrackerTest, TheTipIsPlacedOnEveryFocusedTick)
