@@ -11,6 +11,7 @@
 #include "overlays/base/AbstractOverlay.h"
 #include "overlays/dialogs/ConfirmationOverlays.h"
 #include "overlays/dialogs/UserPresetOverlays.h"
+#include "overlays/help/DynamicHelpOverlay.h"
 
 void SableMoorLabsEditor::showOverlay (std::unique_ptr<AbstractOverlay> newOverlay)
 {
@@ -287,6 +288,11 @@ void SableMoorLabsEditor::setUIScale (float newScale)
         dialogOverlay->setScale (scale);
 
     repaint();
+}
+
+std::unique_ptr<AbstractOverlay> SableMoorLabsEditor::createHelpOverlay()
+{
+    return std::make_unique<DynamicHelpOverlay> (processor.getIdentity().name);
 }
 
 void SableMoorLabsEditor::registerHelpAreas (HelpAreaSink& help)

@@ -124,8 +124,9 @@ public:
 
     // The settings button and the settings entries open the page here.
     virtual void openSettingsPage() {}
-    // The help button's overlay; none in the base (the button then stays off).
-    virtual std::unique_ptr<AbstractOverlay> createHelpOverlay() { return {}; }
+    // The help button's overlay: the inline help with the product's help
+    // texts. Returning none keeps the button off.
+    virtual std::unique_ptr<AbstractOverlay> createHelpOverlay();
     // Starts the version query (one still running makes this do nothing).
     virtual void checkForUpdates();
 

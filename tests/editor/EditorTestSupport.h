@@ -110,6 +110,9 @@ public:
 
     std::unique_ptr<AbstractOverlay> createHelpOverlay() override
     {
+        if (useInlineHelp)
+            return SableMoorLabsEditor::createHelpOverlay();
+
         auto help = std::make_unique<RecordingHelpOverlay>();
         helpOverlay = help.get();
         return help;
@@ -139,6 +142,8 @@ public:
 
     BetterSlider mixSlider;
     const bool queriesGoOut;
+    // The real inline help instead of the recording stand-in.
+    bool useInlineHelp = false;
     int frames = 0;
     int settingsPageRequests = 0;
     int updateChecks = 0;
