@@ -1,7 +1,6 @@
 #include "overlays/help/ProductHelpAreas.h"
 
 #include "overlays/help/HelpKeys.h"
-#include "overlays/help/HelpTipGeometry.h"
 
 namespace
 {
@@ -16,9 +15,6 @@ enum Side
 
 void addProductHelpAreas (HelpAreaSink& help, const ProductHelpLayout& l)
 {
-    const auto r = [&] (int k) { return HelpTipGeometry::px (k, l.scale); };
-    const auto& d = l.display;
-
     help.addHelpArea (l.fullScreenButton, HelpKeys::fullscreen, below);
 
     if (! l.fullScreen)
@@ -44,8 +40,6 @@ void addProductHelpAreas (HelpAreaSink& help, const ProductHelpLayout& l)
     help.addHelpArea (l.minPhaseButton, HelpKeys::min, below);
     help.addHelpArea (l.linPhaseButton, HelpKeys::lin, below);
     help.addHelpArea (l.widthSlider, HelpKeys::width, right);
-    help.addHelpArea ({ l.editorWidth + d.getX() - r (80), d.getY(), r (70), juce::jmax (0, l.editorHeight - r (140)) },
-                      HelpKeys::correlation, left);
-    help.addHelpArea ({ d.getX(), r (20) + l.toolbarHeight, d.getWidth(), juce::jmax (0, l.editorHeight - r (170)) },
-                      HelpKeys::display, above);
+    help.addHelpArea (l.correlationArea, HelpKeys::correlation, left);
+    help.addHelpArea (l.displayArea, HelpKeys::display, above);
 }

@@ -22,9 +22,9 @@ struct ProductHelpLayout
     juce::Rectangle<int> evenButton, oddButton, reflectButton, minPhaseButton, linPhaseButton;
     juce::Rectangle<int> widthSlider;
 
-    juce::Rectangle<int> display; // the analyser display
-    int editorWidth = 0, editorHeight = 0, toolbarHeight = 0;
-    float scale = 1.0f;
+    // The two areas that are no control: the correlation scale at the
+    // display's right and the display above the controls.
+    juce::Rectangle<int> correlationArea, displayArea;
 };
 
 // Adds the product's areas in their fixed order (the first added wins where

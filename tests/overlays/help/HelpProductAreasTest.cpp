@@ -26,16 +26,12 @@ ProductHelpLayout numberedLayout()
     for (auto* r : { &l.fullScreenButton, &l.resizeCorner, &l.resizeRightEdge, &l.resizeBottomEdge, &l.resizeHandle,
                      &l.energyLabel, &l.energySlider, &l.freqKnob, &l.slopeKnob, &l.mixKnob, &l.dynamicButton,
                      &l.bypassButton, &l.analyserInButton, &l.analyserOutButton, &l.dcArea, &l.evenButton,
-                     &l.oddButton, &l.reflectButton, &l.minPhaseButton, &l.linPhaseButton, &l.widthSlider })
+                     &l.oddButton, &l.reflectButton, &l.minPhaseButton, &l.linPhaseButton, &l.widthSlider,
+                     &l.correlationArea, &l.displayArea })
     {
         *r = { 10 * n, 20 * n, 5 + n, 6 + n };
         ++n;
     }
-    l.display = { 10, 46, 830, 500 };
-    l.editorWidth = 850;
-    l.editorHeight = 700;
-    l.toolbarHeight = 36;
-    l.scale = 1.25f;
     return l;
 }
 
@@ -73,9 +69,8 @@ TEST (HelpProductAreas, TheProductTableInItsOrderWithItsSides)
     EXPECT_EQ (sink.list.get (5).bounds, layout.energyLabel.getUnion (layout.energySlider));
     EXPECT_EQ (sink.list.get (6).bounds, layout.freqKnob);
     EXPECT_EQ (sink.list.get (19).bounds, layout.widthSlider);
-    // R(k) at 1.25: R(80) 100, R(70) 88, R(140) 175, R(20) 25, R(170) 213.
-    EXPECT_EQ (sink.list.get (20).bounds, juce::Rectangle<int> (850 + 10 - 100, 46, 88, 700 - 175));
-    EXPECT_EQ (sink.list.get (21).bounds, juce::Rectangle<int> (10, 25 + 36, 830, 700 - 213));
+    EXPECT_EQ (sink.list.get (20).bounds, layout.correlationArea);
+    EXPECT_EQ (sink.list.get (21).bounds, layout.displayArea);
 }
 
 TEST (HelpProductAreas, FullScreenHidesTheResizeZonesAndEmptyPartsLeaveTheUnion)
@@ -83,7 +78,6 @@ TEST (HelpProductAreas, FullScreenHidesTheResizeZonesAndEmptyPartsLeaveTheUnion)
     auto layout = numberedLayout();
     layout.fullScreen = true;
     layout.energyLabel = {};
-    layout.editorHeight = 100; // shorter than the display's margins
     ListSink sink;
     addProductHelpAreas (sink, layout);
 
@@ -91,8 +85,7 @@ TEST (HelpProductAreas, FullScreenHidesTheResizeZonesAndEmptyPartsLeaveTheUnion)
     EXPECT_EQ (sink.list.get (0).key, "fullscreen");
     EXPECT_EQ (sink.list.get (1).key, "energy");
     EXPECT_EQ (sink.list.get (1).bounds, layout.energySlider);
-    EXPECT_EQ (sink.list.get (sink.list.size() - 2).bounds.getHeight(), 0);
-    EXPECT_EQ (sink.list.get (sink.list.size() - 1).bounds.getHeight(), 0);
+    EXPECT_EQ (sink.list.get (sink.list.size() - 1).key, "display");
 }
 
 TEST (HelpProductAreas, EveryKeyTheEditorsRegisterHasShippedHelp)
