@@ -139,8 +139,9 @@ TEST_F (HelpResourcesTest, EveryShippedKeyShowsItsTitleAndDescription)
 
 TEST_F (HelpResourcesTest, EmbeddedDocumentsHaveTheirShippedForm)
 {
+    // 73 bytes: the closing tag ends the document without a line break.
     EXPECT_EQ (resourceText ("help_xml"),
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<helpResources>\r\n</helpResources>\r\n");
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<helpResources>\r\n</helpResources>");
 
     // The older framework texts: the same five keys, overridden by the JSON document.
     auto framework = juce::parseXML (resourceText ("defaultHelp_xml"));
