@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include "core/resources/NamedResource.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 TEST (NamedResource, FactoryPresetsDocumentIsEmbeddedVerbatim)
 {
@@ -92,4 +95,176 @@ TEST (NamedResource, UnknownAbsentAndCollidingNamesGiveNothing)
     int size = 123;
     EXPECT_EQ (getNamedResource (nullptr, size), nullptr);
     EXPECT_EQ (size, 0);
+}
+
+//==============================================================================
+namespace
+{
+enum class Content
+{
+    trueTypeFont,
+    pngImage,
+    shaderSource,
+    xmlDocument,
+    jsonDocument,
+};
+
+struct ResourceRow
+{
+    const char* name;
+    Content content;
+    const char* xmlRoot;  // the root element of an XML resource
+    // The help documents are embedded by the help overlay's work; until they
+    // are, their names may answer nothing. Once they are part of the build,
+    // set this to true on their four rows.
+    bool embedded;
+};
+
+// The whole table of published names, in its order.
+const ResourceRow resourceTable[] = {
+    { "opensansregularwebfont_ttf", Content::trueTypeFont, nullptr, true },
+    { "opensansitalicwebfont_ttf", Content::trueTypeFont, nullptr, true },
+    { "opensanslightwebfont_ttf", Content::trueTypeFont, nullptr, true },
+    { "opensanslightitalicwebfont_ttf", Content::trueTypeFont, nullptr, true },
+    { "opensanssemiboldwebfont_ttf", Content::trueTypeFont, nullptr, true },
+    { "opensanssemibolditalicwebfont_ttf", Content::trueTypeFont, nullptr, true },
+    { "opensansboldwebfont_ttf", Content::trueTypeFont, nullptr, true },
+    { "opensansbolditalicwebfont_ttf", Content::trueTypeFont, nullptr, true },
+    { "opensansextraboldwebfont_ttf", Content::trueTypeFont, nullptr, true },
+    { "opensansextrabolditalicwebfont_ttf", Content::trueTypeFont, nullptr, true },
+    { "Knob_Metallic_Highlight_png", Content::pngImage, nullptr, true },
+    { "Knob_Noise_png", Content::pngImage, nullptr, true },
+    { "mask_png", Content::pngImage, nullptr, true },
+    { "LineShader_shader", Content::shaderSource, nullptr, true },
+    { "RulerShader_shader", Content::shaderSource, nullptr, true },
+    { "presets_xml", Content::xmlDocument, "presets", true },
+    { "help_xml", Content::xmlDocument, "helpResources", false },
+    { "defaultHelp_xml", Content::xmlDocument, "helpResources", false },
+    { "help_json", Content::jsonDocument, nullptr, false },
+    { "defaultHelp_json", Content::jsonDocument, nullptr, false },
+};
+
+// What is wrong with the bytes for their kind of content; empty when nothing.
+std::string contentProblem (const ResourceRow& row, const unsigned char* data, int size)
+{
+    const auto text = [&] { return juce::String::fromUTF8 (reinterpret_cast<const char*> (data), size); };
+
+    switch (row.content)
+    {
+        case Content::trueTypeFont:
+            if (size < 12 || data[0] != 0 || data[1] != 1 || data[2] != 0 || data[3] != 0)
+                return "no TrueType font";
+            break;
+
+        case Content::pngImage:
+        {
+            const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+            if (! image.isValid() || image.getWidth() < 16 || image.getHeight() < 16)
+                return "no PNG image the framework decodes";
+            break;
+        }
+
+        case Content::shaderSource:
+        {
+            const auto source = text();
+            const int vertex = source.indexOf ("#vertex___");
+            const int fragment = source.indexOf ("#fragment___");
+            if (vertex < 0 || fragment <= vertex || ! source.contains ("void main"))
+                return "no shader source with a vertex and then a fragment section";
+            break;
+        }
+
+        case Content::xmlDocument:
+        {
+            const auto root = juce::parseXML (text());
+            if (root == nullptr || ! root->hasTagName (row.xmlRoot))
+                return std::string ("no XML document with the root ") + row.xmlRoot;
+            break;
+        }
+
+        case Content::jsonDocument:
+            if (! juce::JSON::parse (text()).isObject())
+                return "no JSON object";
+            break;
+    }
+
+    return {};
+}
+} // namespace
+
+TEST (NamedResource, EveryNameOfTheTableAnswersWithItsKindOfContent)
+{
+    ASSERT_EQ (std::size (resourceTable), 20u);
+    std::vector<const void*> seen;
+
+    for (const auto& row : resourceTable)
+    {
+        int size = -1;
+        const auto* data = static_cast<const unsigned char*> (getNamedResource (row.name, size));
+
+        if (data == nullptr)
+        {
+            EXPECT_FALSE (row.embedded) << row.name << " is not embedded";
+            EXPECT_EQ (size, 0) << row.name;
+            continue;
+        }
+
+        ASSERT_GT (size, 0) << row.name;
+        EXPECT_EQ (contentProblem (row, data, size), "") << row.name;
+
+        for (const auto* other : seen)
+            EXPECT_NE (other, data) << row.name << " shares its bytes with another name";
+        seen.push_back (data);
+    }
+}
+
+TEST (NamedResource, KnobImagesHoldTheirHighlightGrainAndDisc)
+{
+    const auto load = [] (const char* name)
+    {
+        int size = 0;
+        const auto* data = getNamedResource (name, size);
+        return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
+    };
+
+    const auto highlight = load ("Knob_Metallic_Highlight_png");
+    const auto noise = load ("Knob_Noise_png");
+    const auto mask = load ("mask_png");
+    ASSERT_TRUE (highlight.isValid() && noise.isValid() && mask.isValid());
+
+    for (const auto* image : { &highlight, &noise, &mask })
+    {
+        EXPECT_EQ (image->getWidth(), 256);
+        EXPECT_EQ (image->getHeight(), 256);
+        EXPECT_TRUE (image->hasAlphaChannel());
+    }
+
+    // The disc: opaque white inside, transparent in the corners.
+    EXPECT_EQ (mask.getPixelAt (128, 128).getARGB(), 0xffffffffu);
+    EXPECT_EQ (mask.getPixelAt (128, 4).getAlpha(), 255);
+    EXPECT_EQ (mask.getPixelAt (0, 0).getAlpha(), 0);
+    EXPECT_EQ (mask.getPixelAt (255, 255).getAlpha(), 0);
+
+    // The highlight: white light in the upper-left and lower-right lobes,
+    // none in the other two directions or outside the disc, little at the centre.
+    EXPECT_GT (highlight.getPixelAt (70, 70).getAlpha(), 100);
+    EXPECT_GT (highlight.getPixelAt (185, 185).getAlpha(), 100);
+    EXPECT_EQ (highlight.getPixelAt (185, 70).getAlpha(), 0);
+    EXPECT_EQ (highlight.getPixelAt (0, 0).getAlpha(), 0);
+    EXPECT_LT (highlight.getPixelAt (128, 128).getAlpha(), 20);
+    const auto light = highlight.getPixelAt (70, 70);   // white, within the premultiplied rounding
+    EXPECT_GE (juce::jmin (light.getRed(), light.getGreen(), light.getBlue()), 250);
+
+    // The grain: the same low opacity everywhere, brightness spread around mid grey.
+    int darker = 0, brighter = 0;
+    for (int y = 0; y < 256; y += 5)
+        for (int x = 0; x < 256; x += 5)
+        {
+            const auto pixel = noise.getPixelAt (x, y);
+            ASSERT_EQ (pixel.getAlpha(), 46) << x << "," << y;
+            darker += pixel.getBrightness() < 0.45f ? 1 : 0;
+            brighter += pixel.getBrightness() > 0.55f ? 1 : 0;
+        }
+    EXPECT_GT (darker, 100);
+    EXPECT_GT (brighter, 100);
 }
