@@ -492,7 +492,7 @@ juce::String Parameter::valueToText (double x) const
 
 juce::String Parameter::valueToTextWithUnit (double x) const
 {
-    const juce::String text = valueToText (x);
+    const juce::String text = valueToDisplayText (x);
 
     if (unit.isEmpty() || isAtBoundWithText (x))
         return text;
@@ -523,6 +523,27 @@ bool Parameter::textToValue (const juce::String& text, double& out) const
 bool Parameter::textToValueLenient (const juce::String& text, double& out) const
 {
     return textToValue (text, out);
+}
+
+juce::String Parameter::valueToDisplayText (double x) const
+{
+    return valueToText (x);
+}
+
+bool Parameter::displayTextToValue (const juce::String& text, double& out) const
+{
+    return textToValue (text, out);
+}
+
+bool Parameter::displayTextToNormalised (const juce::String& text, float& out) const
+{
+    double x = 0.0;
+
+    if (! displayTextToValue (text, x))
+        return false;
+
+    out = normalise (x);
+    return true;
 }
 
 bool Parameter::textToNormalised (const juce::String& text, float& out) const

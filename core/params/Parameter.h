@@ -128,6 +128,14 @@ public:
     virtual bool textToNormalised (const juce::String& text, float& out) const;
     virtual bool textToNormalisedLenient (const juce::String& text, float& out) const;
 
+    // The number as the user sees it next to getUnit(), for every text that
+    // shows a unit (the host's value text beside its label, the editor's
+    // labels, undo step descriptions), and its reading back. The same as
+    // valueToText / textToValue unless a kind displays another quantity than
+    // it stores (the slope in dB while its value stays a percentage).
+    virtual juce::String valueToDisplayText (double value) const;
+    virtual bool displayTextToValue (const juce::String& text, double& out) const;
+
     //==============================================================================
     // Change bits (safe to call from the audio thread)
     virtual bool hasChangeFlags (int mask) const;
@@ -156,6 +164,12 @@ public:
     float snapNormalised (float position) const;
     int getSnapIndex (float position) const;
     void getNormalisedRange (float& low, float& high) const;
+
+    // The display text of the current value and of a position, and a display
+    // text read back as a position.
+    juce::String getDisplayText() const                                      { return valueToDisplayText (getValue()); }
+    juce::String getDisplayTextForNormalised (float position) const          { return valueToDisplayText (denormalise (position)); }
+    bool displayTextToNormalised (const juce::String& text, float& out) const;
 
     // Names the slider code uses for the operations above.
     float getNormalisedWheelStep (bool currentRange) const                   { return getNormalisedInterval (currentRange); }

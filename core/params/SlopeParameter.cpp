@@ -50,13 +50,24 @@ juce::String SlopeParameter::valueToText (double x) const
     return Parameter::valueToText (x);
 }
 
-juce::String SlopeParameter::getTextWithUnitForNormalised (float position) const
+juce::String SlopeParameter::valueToDisplayText (double x) const
 {
     if (! decibelDisplay.load())
-        return Parameter::getTextWithUnitForNormalised (position);
+        return Parameter::valueToDisplayText (x);
 
-    const double slope = percentToSlope (denormalise (position));
-    return NumberText::formatFixed (slope, slope <= 100.0 ? 1 : 0) + " " + getUnit();
+    const double slope = percentToSlope (x);
+    return NumberText::formatFixed (slope, slope <= 100.0 ? 1 : 0);
+}
+
+bool SlopeParameter::displayTextToValue (const juce::String& text, double& out) const
+{
+    if (! Parameter::displayTextToValue (text, out))
+        return false;
+
+    if (decibelDisplay.load())
+        out = slopeToPercent (out);
+
+    return true;
 }
 
 bool SlopeParameter::textToNormalisedLenient (const juce::String& text, float& out) const

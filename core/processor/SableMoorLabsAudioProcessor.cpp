@@ -6,6 +6,7 @@
 #include "core/processor/LastInstanceRelease.h"
 #include "core/params/ParamManager.h"
 #include "core/params/Parameter.h"
+#include "core/params/NumberText.h"
 #include "core/reaper/ReaperApi.h"
 #include "core/processor/SableMoorLabsAudioPlayHead.h"
 #include "core/processor/SableMoorLabsAudioProcessorParameter.h"
@@ -757,9 +758,13 @@ juce::pointer_sized_int SableMoorLabsAudioProcessor::handleVstManufacturerSpecif
 
         float position = 0.0f;
 
-        if (paramController.textToNormalised (internalIndex, input, position))
+        // The text is what the user typed beside the parameter's unit; the
+        // answer is written as "%f" would in the C locale, whatever locale
+        // the host has switched to.
+        if (paramController.getParameter (internalIndex).displayTextToNormalised (input, position)
+            && std::isfinite (position))
         {
-            const auto answer = juce::String::formatted ("%f", (double) position);
+            const auto answer = NumberText::formatFixed ((double) position, 6);
             answer.copyToUTF8 (text, reaperTextLimit);
         }
         else

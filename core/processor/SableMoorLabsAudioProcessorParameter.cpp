@@ -92,7 +92,9 @@ bool Adapter::isBoolean() const
 
 juce::String Adapter::getText (float normalisedValue, int) const
 {
-    return parameter().getTextForNormalised (processor.paramController.fromHostValue (index, normalisedValue));
+    // The number that goes with getLabel, so a display in another unit than
+    // the stored value (the slope in dB) shows that unit's number.
+    return parameter().getDisplayTextForNormalised (processor.paramController.fromHostValue (index, normalisedValue));
 }
 
 float Adapter::getValueForText (const juce::String& text) const
@@ -101,7 +103,7 @@ float Adapter::getValueForText (const juce::String& text) const
 
     // A text that does not parse must not move the parameter (JUCE would pass
     // any number on as a valid value), so it answers the current value.
-    if (! parameter().textToNormalised (text, position) || ! std::isfinite (position))
+    if (! parameter().displayTextToNormalised (text, position) || ! std::isfinite (position))
         return getValue();
 
     return processor.paramController.toHostValue (index, position);
@@ -124,7 +126,7 @@ bool Adapter::isMetaParameter() const
 
 juce::String Adapter::getCurrentValueAsText() const
 {
-    return parameter().getText();
+    return parameter().getDisplayText();
 }
 
 juce::StringArray Adapter::getAllValueStrings() const

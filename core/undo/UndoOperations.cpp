@@ -85,11 +85,11 @@ UndoStep::StateCopy captureState (const ParamManager& manager, bool ofB)
     return { false, storedPlainValues (state, manager.size()), state.extraAttributes };
 }
 
-// A parameter's value text for a normalised value, with its unit.
+// A parameter's value text for a normalised value, as shown beside its unit.
 juce::String valueText (const ParamManager& manager, int index, float normalised)
 {
     const auto& parameter = *manager.getParameter (index);
-    auto text = parameter.getTextForNormalised (normalised);
+    auto text = parameter.getDisplayTextForNormalised (normalised);
     const auto unit = parameter.getUnit();
     if (unit.isNotEmpty())
         text << " " << unit;

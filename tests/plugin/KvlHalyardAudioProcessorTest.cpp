@@ -4,12 +4,15 @@
 
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "core/params/ParamManager.h"
+#include "core/params/SlopeParameter.h"
 #include "tests/common/AllocationCounter.h"
 #include "tests/dsp/analyser/FasterFFTAnalyzerTestProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -477,4 +480,56 @@ TEST_F (ProcessorTest, TellsTheBaseWhoItIsFromTheBuild)
     EXPECT_EQ (processor->getName(), "KVL Brackwater");
     EXPECT_EQ (processor->getVersionText(), JucePlugin_VersionString);
     EXPECT_TRUE (processor->getParamController().getFileName() == identity.configFileName);
+}
+
+TEST_F (ProcessorTest, SlopeReachesTheHostInTheUnitItIsShownIn)
+{
+    auto& slopeParameter = dynamic_cast<SlopeParameter&> (param (P::slope));
+    auto& host = *processor->getParameters()[P::slope];
+
+    struct Case
+    {
+        bool decibels;
+        float position;
+        const char* label;
+        const char* text;      // the host's value text beside the label
+        const char* typed;     // a text the user types in the host
+        float typedPosition;
+    };
+
+    // The slope runs from 3 dB (0 %) to 24 dB (100 %) per octave.
+    const Case cases[] = {
+        { true, 0.5f, "dB", "13.5", "6", 3.0f / 21.0f },
+        { true, 0.0f, "dB", "3.0", "24 dB", 1.0f },
+        { true, 1.0f, "dB", "24.0", "13.5", 0.5f },
+        { false, 0.5f, "%", "50.0", "25", 0.25f },
+        { false, 1.0f, "%", "100.0", "6", 0.06f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto where = juce::String (c.decibels ? "dB " : "% ") + c.text;
+        slopeParameter.setDecibelDisplay (c.decibels);
+        host.setValue (c.position);
+
+        EXPECT_EQ (host.getLabel(), c.label) << where;
+        EXPECT_EQ (host.getText (c.position, 100), c.text) << where;
+        EXPECT_EQ (host.getCurrentValueAsText(), c.text) << where;
+        EXPECT_NEAR (host.getValueForText (c.typed), c.typedPosition, 1e-6f) << where;
+
+        // REAPER's text request reads the typed text the same way.
+        char buffer[256] = {};
+        std::strcpy (buffer, c.typed);
+        EXPECT_EQ (processor->handleVstManufacturerSpecific (27, P::slope, buffer, 0.0f), 0xBEEF) << where;
+        EXPECT_NEAR (std::atof (buffer), c.typedPosition, 1e-6) << where;
+    }
+
+    // Whatever the display, the state keeps the percentage.
+    slopeParameter.setDecibelDisplay (true);
+    host.setValue (0.5f);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("slope"), "50.000");
 }

@@ -2,6 +2,7 @@
 
 #include "core/params/ParamController.h"
 #include "core/params/ParamManager.h"
+#include "core/params/SlopeParameter.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/TestProductModel.h"
 
@@ -111,6 +112,23 @@ TEST_F (ControllerTest, SeveralParametersTextStopsAfterSixEntries)
         EXPECT_EQ (controller->getUndoHistory().getUndoCount(), 1);
         EXPECT_EQ (controller->getUndoText(), sixth);
     }
+}
+
+TEST_F (ControllerTest, SlopeStepsAreDescribedInDecibelsWhenTheSlopeShowsDecibels)
+{
+    dynamic_cast<SlopeParameter&> (controller->getParameter (slope)).setDecibelDisplay (true);
+
+    setAfter (0, slope, 0.0f);   // from the Default's 50 %
+    EXPECT_EQ (controller->getUndoText(), "Change \"Slope\" parameter value back to 13.5 dB");
+
+    setAfter (10, mix, 0.5f);    // joins the step: several parameters
+    EXPECT_EQ (controller->getUndoText(), "Change \"Slope\" to 13.5 dB and \"Mix\" to 100.0 %");
+
+    ASSERT_TRUE (controller->undo());
+    EXPECT_EQ (controller->getRedoText(), "Change \"Slope\" to 3.0 dB and \"Mix\" to 50.0 %");
+
+    dynamic_cast<SlopeParameter&> (controller->getParameter (slope)).setDecibelDisplay (false);
+    EXPECT_EQ (controller->getRedoText(), "Change \"Slope\" to 0.0 % and \"Mix\" to 50.0 %");
 }
 
 TEST_F (ControllerTest, RepeatedChangesOfOneParameterJoinWithin1000Ms)

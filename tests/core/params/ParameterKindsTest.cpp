@@ -296,6 +296,56 @@ TEST (SlopeParameter, DecibelDisplayShowsTheSlopeButStoresPercent)
     EXPECT_EQ (slope.getTypeName(), "Parameter");
 }
 
+TEST (SlopeParameter, EveryTextWithAUnitShowsTheSlopeInDecibels)
+{
+    struct Case
+    {
+        double slopeMinimum, slopeMaximum, percent;
+        const char* display;  // the number beside the unit
+        const char* withUnit;
+        const char* stored;   // what files and host states keep
+    };
+
+    const Case cases[] = {
+        { 3.0, 24.0, 50.0, "13.5", "13.5 dB", "50.000" },
+        { 3.0, 24.0, 0.0, "3.0", "3.0 dB", "0.000" },
+        { 3.0, 24.0, 100.0, "24.0", "24.0 dB", "100.000" },
+        { 3.0, 24.0, 100.0 / 7.0, "6.0", "6.0 dB", "14.286" },
+        { 3.0, 24.0, 33.3, "10.0", "10.0 dB", "33.300" },
+        { 6.0, 200.0, 100.0, "200", "200 dB", "100.000" },   // above 100 dB without decimals
+        { 6.0, 200.0, 50.0, "103", "103 dB", "50.000" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SlopeParameter slope ("slope", "Slope", c.slopeMinimum, c.slopeMaximum);
+        slope.setDecibelDisplay (true);
+        slope.setValue (c.percent, false);
+        const auto where = juce::String (c.slopeMaximum) + " / " + juce::String (c.percent);
+
+        EXPECT_EQ (slope.getDisplayText(), c.display) << where;
+        EXPECT_EQ (slope.getTextWithUnit(), c.withUnit) << where;
+        EXPECT_EQ (slope.valueToTextWithUnit (c.percent), c.withUnit) << where;
+        EXPECT_EQ (slope.getTextWithUnitForNormalised (slope.getValueNormalised()), c.withUnit) << where;
+        EXPECT_EQ (slope.getDisplayTextForNormalised (slope.getValueNormalised()), c.display) << where;
+        EXPECT_EQ (slope.getText(), c.stored) << where;
+
+        // The displayed number reads back as the same slope.
+        float position = -1.0f;
+        ASSERT_TRUE (slope.displayTextToNormalised (c.display, position)) << where;
+        EXPECT_EQ (slope.getDisplayTextForNormalised (position), c.display) << where;
+    }
+
+    // In percent display the texts with a unit stay in percent.
+    SlopeParameter slope ("slope", "Slope", 3.0, 24.0);
+    slope.setValue (50.0, false);
+    EXPECT_EQ (slope.getTextWithUnit(), "50.0 %");
+    EXPECT_EQ (slope.getDisplayText(), "50.0");
+    float position = -1.0f;
+    ASSERT_TRUE (slope.displayTextToNormalised ("25", position));
+    EXPECT_FLOAT_EQ (position, 0.25f);
+}
+
 TEST (SlopeParameter, ProcessingValueIsRoundedOnlyInPercentDisplay)
 {
     SlopeParameter slope ("slope", "Slope", 3.0, 24.0);

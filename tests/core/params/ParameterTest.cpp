@@ -3,6 +3,7 @@
 #include "core/params/DiscreteParameter.h"
 #include "core/params/NumberText.h"
 #include "core/params/Parameter.h"
+#include "tests/common/DecimalCommaLocale.h"
 
 #include <atomic>
 #include <climits>
@@ -382,32 +383,6 @@ TEST (NumberText, ReadsAndWritesWithAPointIndependentlyOfTheCLocale)
     EXPECT_TRUE (NumberText::readIntegerPrefix ("99999999999999999999S", n));
     EXPECT_EQ (n, INT_MAX);
     EXPECT_FALSE (NumberText::readIntegerPrefix ("S", n));
-}
-
-namespace
-{
-    // Switches LC_NUMERIC to a decimal-comma locale for one test, as some hosts do.
-    class DecimalCommaLocale : public ::testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            previous = std::setlocale (LC_NUMERIC, nullptr);
-
-            for (const char* candidate : { "de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8" })
-                if (std::setlocale (LC_NUMERIC, candidate) != nullptr)
-                    return;
-
-            FAIL() << "no decimal-comma locale installed (scripts/bootstrap.sh test makes de_DE.UTF-8)";
-        }
-
-        void TearDown() override
-        {
-            std::setlocale (LC_NUMERIC, previous.c_str());
-        }
-
-        std::string previous;
-    };
 }
 
 TEST_F (DecimalCommaLocale, TextsAndParsingIgnoreTheProcessLocale)

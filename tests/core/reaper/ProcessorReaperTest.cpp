@@ -2,9 +2,11 @@
 
 #include "core/reaper/ReaperApi.h"
 #include "core/processor/SableMoorLabsAudioPlayHead.h"
+#include "tests/common/DecimalCommaLocale.h"
 #include "tests/common/FakeReaper.h"
 #include "tests/core/processor/TestProductProcessor.h"
 
+#include <cstdio>
 #include <cstring>
 
 using T = TestProductProcessor;
@@ -241,4 +243,43 @@ TEST (ReaperVendorRequests, TextToValueRequest)
     EXPECT_STREQ (memory.data(), "1.000000");
     for (size_t i = 256; i < 300; ++i)
         ASSERT_EQ (memory[i], '7') << i;
+}
+
+namespace
+{
+class ReaperRequestsUnderADecimalCommaLocale : public DecimalCommaLocale
+{
+};
+}
+
+TEST_F (ReaperRequestsUnderADecimalCommaLocale, TextToValueAnswerKeepsItsDecimalPoint)
+{
+    char probe[16];
+    std::snprintf (probe, sizeof (probe), "%f", 0.75);
+    ASSERT_STREQ (probe, "0,750000") << "the locale switch did not take effect";
+
+    T processor;
+
+    struct Case
+    {
+        int parameter;
+        const char* text;
+        const char* answer;
+    };
+
+    const Case cases[] = {
+        { T::gain, "12", "0.750000" },
+        { T::gain, "12,0", "0.750000" },   // a typed decimal comma is read as well
+        { T::gain, "-9.6", "0.300000" },
+        { T::mode, "1/12 oct", "0.500000" },
+        { T::mix, "75", "0.250000" },      // inverted scale
+    };
+
+    for (const auto& c : cases)
+    {
+        char buffer[256] = {};
+        std::strcpy (buffer, c.text);
+        EXPECT_EQ (processor.handleVstManufacturerSpecific (27, c.parameter, buffer, 0.0f), 0xBEEF) << c.text;
+        EXPECT_STREQ (buffer, c.answer) << c.text;
+    }
 }
