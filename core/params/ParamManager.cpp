@@ -1,5 +1,7 @@
 #include "core/params/ParamManager.h"
 
+#include "core/params/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -460,10 +462,17 @@ bool ParamManager::findValueInElement (const Parameter& p, const juce::String& a
         }
     }
 
+    // A hand-edited or damaged file may hold "nan" or "inf" there; such a
+    // number never enters a slot (it would reach the signal path).
     if (logical != nullptr && logical->hasAttribute (attributeName))
     {
-        out = logical->getDoubleAttribute (attributeName);
-        return true;
+        double number = 0.0;
+
+        if (NumberText::readNumberPrefix (logical->getStringAttribute (attributeName), number))
+        {
+            out = number;
+            return true;
+        }
     }
 
     return false;

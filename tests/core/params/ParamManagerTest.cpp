@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <juce_core/juce_core.h>
 
 #include "core/params/BooleanParameter.h"
@@ -282,6 +284,31 @@ TEST (ParamManager, ReadingFallsBackToLogicalThenToTheOldValue)
     EXPECT_DOUBLE_EQ (slot.getValue (mix), 55.0);          // the text wins over "logical"
     EXPECT_DOUBLE_EQ (slot.getValue (slope), slopeBefore); // neither: unchanged
     EXPECT_TRUE (slot.isValueSet (slope));                 // a full preset owns every value
+}
+
+TEST (ParamManager, NonFiniteLogicalNumbersNeverEnterASlot)
+{
+    const char* nonFinite[] = { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "-1e999" };
+
+    for (const auto* number : nonFinite)
+    {
+        SCOPED_TRACE (number);
+        const auto m = makeManager();
+        auto& slot = m->getSlot (9);
+        const double widthBefore = slot.getValue (width);
+
+        // freq's text is good, width's is not: the text is used, or the old value stays.
+        auto e = xml ("<preset freq=\"140.0\" width=\"wide\"><logical/></preset>");
+        e->getChildByName ("logical")->setAttribute ("freq", number);
+        e->getChildByName ("logical")->setAttribute ("width", number);
+        m->readPresetElement (slot, *e);
+
+        EXPECT_DOUBLE_EQ (slot.getValue (freq), 140.0);
+        EXPECT_DOUBLE_EQ (slot.getValue (width), widthBefore);
+
+        for (int i = 0; i < slot.getCount(); ++i)
+            EXPECT_TRUE (std::isfinite (slot.getValue (i))) << i;
+    }
 }
 
 TEST (ParamManager, AliasIdsAndUnstoredParameters)
