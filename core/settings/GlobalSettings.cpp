@@ -112,6 +112,37 @@ Outcome loadLocked (const juce::File& file)
     return Outcome::loaded;
 }
 
+// A config file that does not parse, or whose root is not ours, would make
+// every settings write fail for good. It is renamed to a dated name beside
+// itself (so nothing in it is lost) and the settings start from a fresh file.
+// Caller holds the tree lock and the shared-file lock. False when it could not
+// be moved; it is then left as it is.
+bool moveAsideUnusable (const juce::File& file, Outcome outcome)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S");
+    auto target = file.getSiblingFile (file.getFileName() + "." + stamp + ".bak");
+
+    if (target.exists())
+        target = target.getNonexistentSibling (true);
+
+    const juce::String reason = outcome == Outcome::foreignRoot ? "its root element is not \"" + juce::String (GlobalSettings::rootTag) + "\""
+                                                                : juce::String ("it cannot be parsed");
+
+    if (! file.moveFileTo (target))
+    {
+        juce::Logger::writeToLog ("Settings file \"" + file.getFullPathName() + "\" cannot be used (" + reason
+                                  + ") and could not be moved aside; settings are kept in memory only");
+        return false;
+    }
+
+    juce::Logger::writeToLog ("Settings file \"" + file.getFullPathName() + "\" could not be used (" + reason
+                              + "): kept as \"" + target.getFileName() + "\", starting a fresh one");
+    return true;
+}
+
 bool isUpToDate (const juce::File& file)
 {
     const auto& s = state();
@@ -260,7 +291,14 @@ bool GlobalSettings::setSetting (const juce::File& file, const juce::String& sec
         // Always read the file afresh under the lock: another instance or process
         // may have stored presets or settings since the last look, even within the
         // resolution of the file time.
-        const auto outcome = fileLock.isLocked() ? loadLocked (file) : Outcome::unreadable;
+        auto outcome = fileLock.isLocked() ? loadLocked (file) : Outcome::unreadable;
+
+        if (outcome != Outcome::loaded && fileLock.isLocked() && moveAsideUnusable (file, outcome))
+        {
+            s.tree = std::make_unique<juce::XmlElement> (rootTag);
+            applyUnwritten();
+            outcome = Outcome::loaded;
+        }
 
         if (s.tree == nullptr)
         {
@@ -272,7 +310,7 @@ bool GlobalSettings::setSetting (const juce::File& file, const juce::String& sec
 
         setAttribute (section, key, value);
 
-        // A file that does not parse, or belongs to something else, is left alone.
+        // A file that could neither be read nor moved aside is left alone.
         if (outcome == Outcome::loaded)
             written = XmlFileFormat::writeWhole (*s.tree, file);
     }

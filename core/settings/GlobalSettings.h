@@ -17,7 +17,10 @@
 // shared-file lock, sets its one attribute in what it read and replaces the file
 // whole, all without letting go of the lock: whatever another writer stored in
 // the meantime survives. A setting whose write fails stays in memory and is
-// written again with the next successful write.
+// written again with the next successful write. A file that does not parse, or
+// whose root is not "SableMoorLabs", is moved aside by the next write under a
+// dated name in the same folder ("<name>.YYYY-MM-DD_hh-mm-ss.bak", logged) and
+// a fresh file is started, so settings never vanish for good.
 //
 // Locks: the tree lock guards the tree for every get and set; the preset-file
 // lock (SharedFileLock) is taken inside it, never the other way round. Message
@@ -62,9 +65,11 @@ public:
                             const juce::String& fallbackKey, juce::String& out);
 
     // Stores one setting in the file. Nothing is written when the stored value
-    // is already exactly this one. Returns false when the file could not be
-    // written (no data folder, a file that does not parse, a write error); the
-    // value then stays in memory and goes out with the next successful write.
+    // is already exactly this one. A file that does not parse or has another
+    // root is moved aside first (see above). Returns false when the file could
+    // not be written (no data folder, a file that could not be moved aside, a
+    // write error); the value then stays in memory and goes out with the next
+    // successful write.
     static bool setSetting (const juce::File& file, const juce::String& section, const juce::String& key,
                             const juce::String& value);
 

@@ -8,6 +8,8 @@
 #include "core/settings/XmlFileFormat.h"
 #include "tests/common/TestDataFolder.h"
 
+#include <set>
+
 namespace
 {
 class SettingsStore : public ::testing::Test
@@ -34,6 +36,15 @@ protected:
     {
         ASSERT_TRUE (f.replaceWithText (text, false, false, "\r\n"));
     }
+};
+
+// Collects the lines written to the log while it is installed.
+struct RecordingLogger : juce::Logger
+{
+    RecordingLogger() { juce::Logger::setCurrentLogger (this); }
+    ~RecordingLogger() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+    juce::StringArray lines;
 };
 
 bool allLineEndsAreCrLf (const juce::String& text)
@@ -186,33 +197,94 @@ TEST_F (SettingsStore, ReloadPicksUpAForeignRewrite)
     EXPECT_EQ (fps, "50");
 }
 
-TEST_F (SettingsStore, UnparsableFileIsNeitherReadNorOverwritten)
+TEST_F (SettingsStore, UnusableFileIsMovedAsideAndAFreshOneStarted)
+{
+    struct Case
+    {
+        const char* what;
+        const char* content;
+        bool readable;      // its settings can be read before the write
+        const char* reason; // in the log line
+    };
+
+    const Case cases[] = {
+        { "cut short", "<SableMoorLabs>\n  <rendering always_highest_quality=\"yes\"/>\n  <ui_sc", false,
+          "cannot be parsed" },
+        { "another root", "<SomethingElse><rendering always_highest_quality=\"yes\"/></SomethingElse>", true,
+          "root element is not \"SableMoorLabs\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+        ASSERT_TRUE (DataFolder::ensureExists());
+        writeText (configFile(), c.content);
+        const auto before = bytesOf (configFile());
+
+        SettingsAccess settings;
+        juce::String value;
+        EXPECT_EQ (settings.getSetting ("rendering", "always_highest_quality", value), c.readable);
+
+        // Another root is read but not loaded as ours.
+        juce::File path;
+        EXPECT_FALSE (GlobalSettings::loadFromFile ("KVL Brackwater.conf", path));
+
+        RecordingLogger log;
+        EXPECT_TRUE (settings.setSetting ("ui_scale", "scale", "1.5"));
+        EXPECT_TRUE (settings.setSetting ("refreshRate", "fps", "30"));
+
+        // The old file sits beside the new one under a dated name, byte for byte.
+        const auto aside = DataFolder::getFolder().findChildFiles (juce::File::findFiles, false, "*.bak");
+        ASSERT_EQ (aside.size(), 1);
+        EXPECT_TRUE (aside[0].getFileName().startsWith ("KVL Brackwater.conf."));
+        const auto stamp = aside[0].getFileName().fromFirstOccurrenceOf ("KVL Brackwater.conf.", false, false)
+                               .upToLastOccurrenceOf (".bak", false, false);
+        EXPECT_TRUE (stamp.length() == 19 && stamp.containsOnly ("0123456789-_") && stamp[10] == '_') << stamp;
+        EXPECT_EQ (bytesOf (aside[0]), before);
+
+        // A fresh file with only what was set since, and nothing left unwritten.
+        auto root = juce::parseXML (configFile());
+        ASSERT_NE (root, nullptr);
+        EXPECT_EQ (root->getTagName(), "SableMoorLabs");
+        EXPECT_EQ (root->getNumChildElements(), 2);
+        EXPECT_EQ (root->getChildByName ("ui_scale")->getStringAttribute ("scale"), "1.5");
+        EXPECT_EQ (root->getChildByName ("refreshRate")->getStringAttribute ("fps"), "30");
+        EXPECT_EQ (GlobalSettings::getNumUnwrittenSettings(), 0);
+
+        // Said once, in the log, naming both files and why.
+        ASSERT_EQ (log.lines.size(), 1);
+        EXPECT_TRUE (log.lines[0].contains (configFile().getFullPathName())) << log.lines[0];
+        EXPECT_TRUE (log.lines[0].contains (aside[0].getFileName())) << log.lines[0];
+        EXPECT_TRUE (log.lines[0].contains (c.reason)) << log.lines[0];
+
+        // A later start reads the settings back.
+        GlobalSettings::release();
+        EXPECT_TRUE (SettingsAccess().getSetting ("ui_scale", "scale", value));
+        EXPECT_EQ (value, "1.5");
+    }
+}
+
+TEST_F (SettingsStore, EachUnusableFileKeepsItsOwnCopy)
 {
     ASSERT_TRUE (DataFolder::ensureExists());
-    writeText (configFile(), "<SableMoorLabs>\n  <rendering always_highest_quality=\"yes\"/>\n  <ui_sc");
-    const auto before = bytesOf (configFile());
-
     SettingsAccess settings;
-    juce::String value;
-    EXPECT_FALSE (settings.getSetting ("rendering", "always_highest_quality", value));
+    RecordingLogger log;
 
-    EXPECT_FALSE (settings.setSetting ("ui_scale", "scale", "1.5"));
-    EXPECT_EQ (bytesOf (configFile()), before);
+    for (int round = 0; round < 3; ++round)
+    {
+        writeText (configFile(), "<broken round=\"" + juce::String (round));
+        EXPECT_TRUE (settings.setSetting ("refreshRate", "fps", juce::String (25 + round)));
+    }
 
-    // The value is kept in memory and goes out once the file can be written.
-    EXPECT_TRUE (settings.getSetting ("ui_scale", "scale", value));
-    EXPECT_EQ (value, "1.5");
-    EXPECT_EQ (GlobalSettings::getNumUnwrittenSettings(), 1);
+    const auto aside = DataFolder::getFolder().findChildFiles (juce::File::findFiles, false, "*.bak");
+    EXPECT_EQ (aside.size(), 3);
 
-    writeText (configFile(), "<SableMoorLabs><rendering always_highest_quality=\"yes\"/></SableMoorLabs>");
-    EXPECT_TRUE (settings.setSetting ("refreshRate", "fps", "30"));
-    EXPECT_EQ (GlobalSettings::getNumUnwrittenSettings(), 0);
-
-    auto root = juce::parseXML (configFile());
-    ASSERT_NE (root, nullptr);
-    EXPECT_EQ (root->getChildByName ("rendering")->getStringAttribute ("always_highest_quality"), "yes");
-    EXPECT_EQ (root->getChildByName ("ui_scale")->getStringAttribute ("scale"), "1.5");
-    EXPECT_EQ (root->getChildByName ("refreshRate")->getStringAttribute ("fps"), "30");
+    std::set<juce::String> contents;
+    for (const auto& file : aside)
+        contents.insert (file.loadFileAsString());
+    EXPECT_EQ (contents.size(), 3u);
+    EXPECT_EQ (log.lines.size(), 3);
 }
 
 TEST_F (SettingsStore, FailedWriteIsReportedAndKeepsTheValue)
@@ -237,27 +309,6 @@ TEST_F (SettingsStore, FailedWriteIsReportedAndKeepsTheValue)
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (root->getChildByName ("ui_scale")->getStringAttribute ("scale"), "1.25");
     EXPECT_EQ (root->getChildByName ("refreshRate")->getStringAttribute ("fps"), "30");
-}
-
-TEST_F (SettingsStore, FileWithAnotherRootIsReadButNotTakenOver)
-{
-    ASSERT_TRUE (DataFolder::ensureExists());
-    writeText (configFile(), "<SomethingElse><rendering always_highest_quality=\"yes\"/></SomethingElse>");
-    const auto before = bytesOf (configFile());
-
-    juce::File path;
-    EXPECT_FALSE (GlobalSettings::loadFromFile ("KVL Brackwater.conf", path));
-    EXPECT_EQ (path, configFile());
-
-    SettingsAccess settings;
-    const auto generation = GlobalSettings::getGeneration();
-    juce::String value;
-    EXPECT_TRUE (settings.getSetting ("rendering", "always_highest_quality", value));
-    EXPECT_EQ (value, "yes");
-    EXPECT_EQ (GlobalSettings::getGeneration(), generation);
-
-    EXPECT_FALSE (settings.setSetting ("ui_scale", "scale", "1.5"));
-    EXPECT_EQ (bytesOf (configFile()), before);
 }
 
 TEST_F (SettingsStore, WholeFileWriteLeavesNoTemporaryFilesBehind)
