@@ -15,12 +15,14 @@ ParamController::ParamController (ParamManager* managerToOwn, const juce::String
       undoSteps (*manager),
       presets (name, *manager, undoSteps),
       abStates (*manager, undoSteps),
-      smoothers ((size_t) juce::jmax (0, manager->size()))
+      smoothers ((size_t) juce::jmax (0, manager->size())),
+      status ((size_t) juce::jmax (0, manager->size()))
 {
     filePath = settings.getFilePath();
 
     const juce::ScopedLock controllerLock (lock);
     presets.loadStoredPresets();
+    takeStatusReference();
 }
 
 ParamController::~ParamController() = default;
@@ -43,8 +45,56 @@ Parameter& ParamController::getParameter (int index) const
 
 void ParamController::recomputeFlags()
 {
-    abInSync = manager->isABInSync();
-    presetModified = presets.isCurrentPresetModified();
+    takeStatusReference();
+    status.markedModified = false;
+    status.markedOutOfSync = false;
+}
+
+void ParamController::markEdited() noexcept
+{
+    status.markedModified = true;
+    status.markedOutOfSync = true;
+}
+
+void ParamController::takeStatusReference()
+{
+    const auto& stored = presets.getModifiedReference();
+    const auto& inactive = manager->isStateBActive() ? manager->getStateA() : manager->getStateB();
+
+    for (size_t i = 0; i < status.storedValues.size(); ++i)
+    {
+        status.storedValues[i] = stored.getValue ((int) i);
+        status.inactiveValues[i] = inactive.getValue ((int) i);
+    }
+
+    const auto& extras = manager->getCurrentExtraAttributes();
+    status.storedDiffersBesideValues = manager->getSlot (manager->getCurrentPreset()).name != stored.name
+                                       || extras != stored.extraAttributes;
+    status.inactiveDiffersBesideValues = extras != inactive.extraAttributes;
+}
+
+bool ParamController::isABInSync() const noexcept
+{
+    if (status.markedOutOfSync || status.inactiveDiffersBesideValues)
+        return false;
+
+    for (size_t i = 0; i < status.inactiveValues.size(); ++i)
+        if (manager->getParameter ((int) i)->getValue() != status.inactiveValues[i].load())
+            return false;
+
+    return true;
+}
+
+bool ParamController::isPresetModified() const noexcept
+{
+    if (status.markedModified || status.storedDiffersBesideValues)
+        return true;
+
+    for (size_t i = 0; i < status.storedValues.size(); ++i)
+        if (manager->getParameter ((int) i)->getValue() != status.storedValues[i].load())
+            return true;
+
+    return false;
 }
 
 void ParamController::setParameterWithUndo (int index, float normalisedValue)
@@ -57,8 +107,7 @@ void ParamController::setParameterWithUndo (int index, float normalisedValue)
     undoSteps.recordEdit (index, normalisedValue);
     getParameter (index).setValueNormalised (normalisedValue, true, ParameterChangeBits::allValueBits);
 
-    abInSync = false;
-    presetModified = true;
+    markEdited();
     changeBits.fetch_or (ControllerChangeBits::parameterEdit);
 }
 
@@ -74,8 +123,9 @@ void ParamController::endParameterEdit (int index)
 {
     const juce::ScopedLock sl (lock);
 
+    // A drag that ends where it began leaves no step and A/B as they were.
     if (isValidIndex (index) && undoSteps.endEdit (index))
-        abInSync = manager->isABInSync();
+        status.markedOutOfSync = false;
 }
 
 bool ParamController::applyValuesAsOneStep (const std::vector<std::pair<int, float>>& normalisedValues)
@@ -124,8 +174,7 @@ void ParamController::setParameterWithoutUndo (int index, float normalisedValue)
 
     parameter.setValueNormalised (normalisedValue, false,
                                   ParameterChangeBits::allValueBits & ~ParameterChangeBits::signalPath);
-    abInSync = false;
-    presetModified = true;
+    markEdited();
     changeBits.fetch_or (ControllerChangeBits::setWithoutUndo);
 }
 
@@ -240,7 +289,8 @@ void ParamController::copyActiveStateOver (bool toB)
     const juce::ScopedLock sl (lock);
 
     abStates.copyOver (toB);
-    abInSync = true;
+    takeStatusReference();
+    status.markedOutOfSync = false;
 }
 
 bool ParamController::renamePreset (int slotIndex, const juce::String& name)
@@ -256,7 +306,10 @@ bool ParamController::renamePreset (int slotIndex, const juce::String& name)
     const bool changed = slotIndex == manager->getCurrentPreset() ? undoSteps.renameIf (rename) : rename();
 
     if (changed)
-        presetModified = true;
+    {
+        takeStatusReference();
+        status.markedModified = true;
+    }
 
     return changed;
 }
@@ -274,59 +327,64 @@ void ParamController::revertCurrentPreset()
     undoSteps.recordPresetValues();
     presets.revertCurrentPreset();
 
-    abInSync = manager->isABInSync();
-    presetModified = false;
+    recomputeFlags();
     changeBits.fetch_or (ControllerChangeBits::presetReverted);
 }
 
-bool ParamController::revertDefaultPreset()
+PresetSaveResult ParamController::revertDefaultPreset()
 {
     const juce::ScopedLock sl (lock);
 
-    if (! presets.revertDefaultPreset())
-        return false;
+    const auto result = presets.revertDefaultPreset();
 
-    recomputeFlags();
-    return true;
+    if (result)
+        recomputeFlags();
+
+    return result;
 }
 
-bool ParamController::saveAsDefaultPreset()
+PresetSaveResult ParamController::saveAsDefaultPreset()
 {
     const juce::ScopedLock sl (lock);
 
-    const bool saved = presets.saveAsDefaultPreset();
+    const auto result = presets.saveAsDefaultPreset();
     recomputeFlags();
-    return saved;
+    return result;
 }
 
-bool ParamController::saveAsUserPreset (int userSlotIndex, const juce::String& name)
+PresetSaveResult ParamController::saveAsUserPreset (int userSlotIndex, const juce::String& name)
 {
     const juce::ScopedLock sl (lock);
 
-    const auto slot = presets.saveAsUserPreset (userSlotIndex, name);
+    const auto result = presets.saveAsUserPreset (userSlotIndex, name);
     recomputeFlags();
-    return slot.has_value();
+    return result;
 }
 
 int ParamController::saveAsNewUserPreset (const juce::String& name)
 {
-    const juce::ScopedLock sl (lock);
-
-    const auto slot = presets.saveAsNewUserPreset (name);
-    recomputeFlags();
-    return slot.value_or (-1);
+    return saveAsNewUserPresetReporting (name).getSlot().value_or (-1);
 }
 
-bool ParamController::saveCurrentPreset()
+PresetSaveResult ParamController::saveAsNewUserPresetReporting (const juce::String& name)
 {
     const juce::ScopedLock sl (lock);
 
-    const bool saved = presets.saveCurrentPreset();
+    const auto result = presets.saveAsNewUserPreset (name);
+    recomputeFlags();
+    return result;
+}
 
-    if (saved)
-        presetModified = false;
+PresetSaveResult ParamController::saveCurrentPreset()
+{
+    const juce::ScopedLock sl (lock);
 
-    return saved;
+    const auto result = presets.saveCurrentPreset();
+
+    if (result)
+        recomputeFlags();
+
+    return result;
 }
 
 bool ParamController::deleteCurrentUserPreset()

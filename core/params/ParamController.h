@@ -2,6 +2,7 @@
 
 #include "core/params/ValueSmoother.h"
 #include "core/presets/ABStates.h"
+#include "core/presets/PresetSaveResult.h"
 #include "core/presets/PresetStore.h"
 #include "core/settings/SettingsAccess.h"
 #include "core/undo/UndoOperations.h"
@@ -118,22 +119,24 @@ public:
     // Back to the preset's stored form (user slots and a stored Default are read
     // back from the file), with an undo step.
     void revertCurrentPreset();
-    // Drops the stored Default and returns slot 0 to the factory Default. False
-    // when the file could not be updated.
-    bool revertDefaultPreset();
+    // Drops the stored Default and returns slot 0 to the factory Default. Fails
+    // (fileUnusable) when the file could not be updated.
+    PresetSaveResult revertDefaultPreset();
 
-    // The file operations answer false when nothing could be written (data
-    // folder cannot be created, file unparsable, write failed); nothing in
-    // memory is then marked as stored.
-    bool saveAsDefaultPreset();
+    // The file operations test false when nothing could be written and say
+    // why: PresetSaveError::allUserSlotsInUse, or fileUnusable (data folder
+    // cannot be created, file unparsable, write failed); nothing in memory is
+    // then marked as stored.
+    PresetSaveResult saveAsDefaultPreset();
     // Stores the current values as a new user preset. When the slot has been
     // taken in the file meanwhile (by another instance), the first free slot is
     // used instead, found and written under one hold of the preset-file lock.
-    bool saveAsUserPreset (int userSlotIndex, const juce::String& name);
+    PresetSaveResult saveAsUserPreset (int userSlotIndex, const juce::String& name);
     // Finds a free slot and stores there; the slot, or -1 when none is free or
-    // the save failed.
+    // the save failed (the reporting form says which).
     int saveAsNewUserPreset (const juce::String& name);
-    bool saveCurrentPreset();
+    PresetSaveResult saveAsNewUserPresetReporting (const juce::String& name);
+    PresetSaveResult saveCurrentPreset();
     bool deleteCurrentUserPreset();
 
     // Restoring the host state: factory slots return to the factory presets,
@@ -181,11 +184,20 @@ public:
     //==========================================================================
     // Status for the editor
 
-    bool isABInSync() const noexcept { return abInSync.load(); }
-    bool isPresetModified() const noexcept { return presetModified.load(); }
+    // The current values equal the inactive A/B state / differ from the stored
+    // form of the current preset. Lock-free and true to the live values at every
+    // call, whoever set them (host automation included): each compares the
+    // parameters with reference values the controller takes under its lock
+    // whenever a preset, the A/B states or a name change. An edit through the
+    // controller marks the preset modified and A/B out of sync even when it
+    // changes no value; the next recomputation (preset, A/B, undo, save) drops
+    // that mark. Any thread.
+    bool isABInSync() const noexcept;
+    bool isPresetModified() const noexcept;
 
-    // Recomputes the two flags above after values were set on the manager
-    // directly, under the controller lock (the processor's state restore).
+    // Takes the reference values again after slots, states or names were
+    // changed on the manager directly, under the controller lock (the
+    // processor's state restore).
     void refreshStatusFlags() { const juce::ScopedLock sl (lock); recomputeFlags(); }
 
     uint32_t getChangeBits() const noexcept { return changeBits.load(); }
@@ -234,7 +246,10 @@ public:
 
 private:
     bool isValidIndex (int index) const;
+    // Takes the reference values and drops the edit marks.
     void recomputeFlags();
+    void takeStatusReference();
+    void markEdited() noexcept;
     bool selectWithSwitchStep (bool (ParamManager::*select)());
     void switchActiveState (bool toB);
     void copyActiveStateOver (bool toB);
@@ -249,8 +264,20 @@ private:
     PresetStore presets;
     ABStates abStates;
 
-    std::atomic<bool> abInSync { false };
-    std::atomic<bool> presetModified { false };
+    // What the two status flags compare the live values with; written under
+    // the lock on the message thread, read lock-free.
+    struct StatusReference
+    {
+        explicit StatusReference (size_t count) : storedValues (count), inactiveValues (count) {}
+
+        std::vector<std::atomic<double>> storedValues;   // stored form of the current preset
+        std::vector<std::atomic<double>> inactiveValues; // the inactive A/B state
+        std::atomic<bool> storedDiffersBesideValues { false };   // name or extra attributes
+        std::atomic<bool> inactiveDiffersBesideValues { false }; // extra attributes
+        std::atomic<bool> markedModified { false };   // by an edit, until the next recomputation
+        std::atomic<bool> markedOutOfSync { true };   // likewise; out of sync until the first one
+    };
+    StatusReference status;
     double smootherSampleRate = 0.0;
     std::vector<ValueSmoother> smoothers;
     std::atomic<uint32_t> changeBits { ControllerChangeBits::constructed };

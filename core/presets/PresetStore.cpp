@@ -35,12 +35,17 @@ void PresetStore::revertCurrentPreset()
     }
 }
 
-bool PresetStore::revertDefaultPreset()
+PresetSaveResult PresetStore::fileOutcome (bool written, int slot) const
+{
+    return written ? PresetSaveResult::savedIn (slot) : PresetSaveResult::failed (PresetSaveError::fileUnusable);
+}
+
+PresetSaveResult PresetStore::revertDefaultPreset()
 {
     const SharedFileLock fileLock (presetFile.getFile());
 
     if (! fileLock.isLocked())
-        return false;
+        return fileOutcome (false, 0);
 
     // The step gives back the Default as it was before the revert (the stored
     // one, with any edits made on it), whichever preset was current.
@@ -62,32 +67,34 @@ bool PresetStore::revertDefaultPreset()
     if (! presetFile.revertDefaultToFactory (manager))
     {
         undo.dropNewestStep();
-        return false;
+        return fileOutcome (false, 0);
     }
 
-    return true;
+    return fileOutcome (true, 0);
 }
 
-bool PresetStore::saveAsDefaultPreset()
+PresetSaveResult PresetStore::saveAsDefaultPreset()
 {
     const SharedFileLock fileLock (presetFile.getFile());
-    return fileLock.isLocked() && presetFile.saveAsDefault (manager);
+    return fileOutcome (fileLock.isLocked() && presetFile.saveAsDefault (manager), 0);
 }
 
-std::optional<int> PresetStore::saveIntoSlot (int slot, const juce::String& name)
+PresetSaveResult PresetStore::saveIntoSlot (int slot, const juce::String& name)
 {
-    if (slot < 0 || ! presetFile.saveAsUserPreset (manager, slot, name.trim()))
-        return std::nullopt;
+    // A file that does not parse has no free slot either: say which it is.
+    if (slot < 0)
+        return PresetSaveResult::failed (presetFile.isUnreadable() ? PresetSaveError::fileUnusable
+                                                                   : PresetSaveError::allUserSlotsInUse);
 
-    return slot;
+    return fileOutcome (presetFile.saveAsUserPreset (manager, slot, name.trim()), slot);
 }
 
-std::optional<int> PresetStore::saveAsUserPreset (int userSlotIndex, const juce::String& name)
+PresetSaveResult PresetStore::saveAsUserPreset (int userSlotIndex, const juce::String& name)
 {
     const SharedFileLock fileLock (presetFile.getFile());
 
-    if (! fileLock.isLocked() || ! manager.isUserSlot (userSlotIndex))
-        return std::nullopt;
+    if (! fileLock.isLocked())
+        return fileOutcome (false, userSlotIndex);
 
     // Another instance may have stored a preset in this slot since the caller
     // looked: take the first slot that is still free instead.
@@ -96,20 +103,20 @@ std::optional<int> PresetStore::saveAsUserPreset (int userSlotIndex, const juce:
     return saveIntoSlot (slot, name);
 }
 
-std::optional<int> PresetStore::saveAsNewUserPreset (const juce::String& name)
+PresetSaveResult PresetStore::saveAsNewUserPreset (const juce::String& name)
 {
     const SharedFileLock fileLock (presetFile.getFile());
 
     if (! fileLock.isLocked())
-        return std::nullopt;
+        return fileOutcome (false, -1);
 
     return saveIntoSlot (presetFile.findFreeUserSlot (manager), name);
 }
 
-bool PresetStore::saveCurrentPreset()
+PresetSaveResult PresetStore::saveCurrentPreset()
 {
     const SharedFileLock fileLock (presetFile.getFile());
-    return fileLock.isLocked() && presetFile.saveCurrentPresetToFile (manager);
+    return fileOutcome (fileLock.isLocked() && presetFile.saveCurrentPresetToFile (manager), manager.getCurrentPreset());
 }
 
 bool PresetStore::markCurrentPresetDeleted()

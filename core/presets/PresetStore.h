@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/presets/PresetSaveResult.h"
 #include "core/presets/UserPresetFile.h"
 
 #include <juce_core/juce_core.h>
@@ -15,9 +16,10 @@ class UndoOperations;
 // writes the user preset file, each under the process-wide preset-file lock
 // (taken after the controller lock, which the caller holds).
 //
-// The file operations answer false when nothing could be written (data folder
-// cannot be created, file unparsable, lock or write failed); nothing in memory
-// is then marked as stored. Message thread.
+// The saving operations tell why nothing could be written: every user slot is
+// taken, or the file cannot be read or written (data folder cannot be created,
+// file unparsable, lock or write failed); nothing in memory is then marked as
+// stored. Message thread.
 class PresetStore
 {
 public:
@@ -32,17 +34,17 @@ public:
 
     // Drops the stored Default and returns slot 0 to the factory Default,
     // recording the Default as it was as an undo step.
-    bool revertDefaultPreset();
+    PresetSaveResult revertDefaultPreset();
 
-    bool saveAsDefaultPreset();
+    PresetSaveResult saveAsDefaultPreset();
 
     // Stores the current values as a user preset in userSlotIndex or, when
-    // another instance took that slot meanwhile, in the first free one; the
-    // slot used, or nothing.
-    std::optional<int> saveAsUserPreset (int userSlotIndex, const juce::String& name);
+    // that is no free user slot (another instance took it meanwhile), in the
+    // first free one.
+    PresetSaveResult saveAsUserPreset (int userSlotIndex, const juce::String& name);
     // In the first free user slot.
-    std::optional<int> saveAsNewUserPreset (const juce::String& name);
-    bool saveCurrentPreset();
+    PresetSaveResult saveAsNewUserPreset (const juce::String& name);
+    PresetSaveResult saveCurrentPreset();
 
     // Marks the current user slot deleted in the file.
     bool markCurrentPresetDeleted();
@@ -56,11 +58,14 @@ public:
 
     std::optional<int> findFreeUserSlot() const;
     bool isCurrentPresetModified() const;
+    const PresetSlot& getModifiedReference() const { return presetFile.getModifiedReference (manager); }
 
     const UserPresetFile& getFile() const noexcept { return presetFile; }
 
 private:
-    std::optional<int> saveIntoSlot (int slot, const juce::String& name);
+    PresetSaveResult saveIntoSlot (int slot, const juce::String& name);
+    // A save into slot 0 or the current slot: where it went, else that the file failed.
+    PresetSaveResult fileOutcome (bool written, int slot) const;
 
     ParamManager& manager;
     UndoOperations& undo;

@@ -66,6 +66,14 @@ int slotOfElement (const ParamManager& manager, const juce::XmlElement& element)
     return slot >= 0 && slot < manager.getNumSlots() ? slot : -1;
 }
 
+// A preset read from or written to the file gives the parameters its own
+// values as their defaults, as the factory presets do: a double-click and the
+// default marker then go to the preset's value.
+void takeValuesAsDefaults (PresetSlot& slot)
+{
+    slot.defaults = slot.values;
+}
+
 // Puts the stored copy back into the current slot, lets update change the slot
 // further, then applies it. The preset list hears of it when the name or the
 // used mark changed.
@@ -207,6 +215,7 @@ bool UserPresetFile::readStoredCopies (ParamManager& manager, std::vector<Preset
             }
 
         manager.readPresetElement (target, *values);
+        takeValuesAsDefaults (target);
         target.used = true;
         target.modified = false;
     }
@@ -279,6 +288,12 @@ int UserPresetFile::findFreeUserSlot (const ParamManager& manager) const
             return slot;
 
     return -1;
+}
+
+bool UserPresetFile::isUnreadable() const
+{
+    ParsedFile parsed;
+    return ! readFile (parsed) && parsed.result == XmlFileFormat::ReadResult::unreadable;
 }
 
 bool UserPresetFile::isUserSlotFree (const ParamManager& manager, int slotIndex) const
@@ -387,6 +402,8 @@ bool UserPresetFile::saveCurrentPresetToFile (ParamManager& manager)
     }
 
     slot.modified = false;
+    takeValuesAsDefaults (slot);
+    manager.applyPreset (slot, false, false); // the values stay, the defaults move
     takeStoredCopy (manager, current);
     return true;
 }
@@ -423,6 +440,7 @@ void UserPresetFile::reloadCurrentPresetFromFile (ParamManager& manager)
             {
                 slot.setName (element->getStringAttribute (nameAttribute));
                 manager.readPresetElement (slot, *element);
+                takeValuesAsDefaults (slot);
                 slot.used = true;
                 slot.modified = false;
                 takeStoredCopy (manager, current);
@@ -442,6 +460,7 @@ bool UserPresetFile::saveAsDefault (ParamManager& manager)
         return false;
 
     manager.storeValuesInto (manager.getSlot (0));
+    takeValuesAsDefaults (manager.getSlot (0));
     manager.storeCurrentValues();
     manager.applyPreset (manager.getSlot (0), false, true);
     manager.setCurrentPreset (0);
@@ -493,6 +512,7 @@ bool UserPresetFile::saveAsUserPreset (ParamManager& manager, int slotIndex, con
 
     auto& slot = manager.getSlot (slotIndex);
     manager.storeValuesInto (slot);
+    takeValuesAsDefaults (slot);
     slot.setName (name);
 
     // The preset that was current loses its unsaved edits.
@@ -503,6 +523,10 @@ bool UserPresetFile::saveAsUserPreset (ParamManager& manager, int slotIndex, con
 
     manager.selectPreset (slotIndex, false);
 
+    // The new preset is now the current state of A and B (of the active one
+    // once they are separate), so A/B reads in sync after the save.
+    manager.storeCurrentValues();
+
     slot.used = true;
     slot.modified = false;
     manager.markPresetListChanged();
@@ -511,6 +535,15 @@ bool UserPresetFile::saveAsUserPreset (ParamManager& manager, int slotIndex, con
 }
 
 //==============================================================================
+const PresetSlot& UserPresetFile::getModifiedReference (const ParamManager& manager) const
+{
+    const int current = manager.getCurrentPreset();
+    if (current < 0 || current >= (int) storedSlots.size())
+        return manager.getSavedSlot (current);
+
+    return storedSlots[(size_t) current];
+}
+
 bool UserPresetFile::isCurrentPresetModified (const ParamManager& manager) const
 {
     const int current = manager.getCurrentPreset();

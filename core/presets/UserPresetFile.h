@@ -41,6 +41,9 @@ public:
     // (nothing could be saved into it).
     int findFreeUserSlot (const ParamManager& manager) const;
 
+    // The file exists but cannot be parsed (or read): nothing can be stored in it.
+    bool isUnreadable() const;
+
     // The user slot's program number is not live in the file (a file that
     // cannot be parsed has no free slot).
     bool isUserSlotFree (const ParamManager& manager, int slotIndex) const;
@@ -70,6 +73,9 @@ public:
 
     // The current state differs from the stored copy of the current slot.
     bool isCurrentPresetModified (const ParamManager& manager) const;
+    // What "modified" compares the current state with: the stored copy of the
+    // current slot (its saved copy before any stored copy is taken).
+    const PresetSlot& getModifiedReference (const ParamManager& manager) const;
 
     // The current slot takes its stored copy again and is applied.
     void revertCurrentToStored (ParamManager& manager);

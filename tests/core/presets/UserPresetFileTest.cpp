@@ -251,6 +251,13 @@ TEST_F (UserPresetTest, FreeSlotFollowsTheFileOnly)
     ASSERT_TRUE (root.writeTo (configFile()));
     EXPECT_EQ (controller->findFreeUserSlot(), -1);
     EXPECT_EQ (controller->saveAsNewUserPreset ("No room"), -1);
+
+    // The editor tells a full list apart from a broken file.
+    EXPECT_EQ (controller->saveAsNewUserPresetReporting ("No room").getError(), PresetSaveError::allUserSlotsInUse);
+    const auto intoTakenSlot = controller->saveAsUserPreset (8, "No room");
+    EXPECT_FALSE (intoTakenSlot);
+    EXPECT_EQ (intoTakenSlot.getError(), PresetSaveError::allUserSlotsInUse);
+    EXPECT_FALSE (controller->isPresetSlotUsed (8));
 }
 
 TEST_F (UserPresetTest, SaveAsDefaultThenRevertToFactory)
@@ -313,6 +320,12 @@ TEST_F (UserPresetTest, ACorruptFileIsLeftAloneAndTheSaveFails)
     EXPECT_FALSE (broken->saveAsUserPreset (8, "Lost"));
     EXPECT_EQ (broken->saveAsNewUserPreset ("Lost"), -1);
     EXPECT_FALSE (broken->saveAsDefaultPreset());
+
+    // Each says the file is at fault, not that the slots are full.
+    EXPECT_EQ (broken->saveAsUserPreset (8, "Lost").getError(), PresetSaveError::fileUnusable);
+    EXPECT_EQ (broken->saveAsNewUserPresetReporting ("Lost").getError(), PresetSaveError::fileUnusable);
+    EXPECT_EQ (broken->saveAsDefaultPreset().getError(), PresetSaveError::fileUnusable);
+
     broken->setParameterWithUndo (mix, 0.5f);
     EXPECT_FALSE (broken->saveCurrentPreset());
     EXPECT_TRUE (broken->isPresetModified());
@@ -337,7 +350,10 @@ TEST_F (UserPresetTest, SavingFailsWhenTheDataFolderCannotBeCreated)
     setenv ("XDG_CONFIG_HOME", base.getFullPathName().toRawUTF8(), 1);
 
     auto homeless = makeController();
-    EXPECT_FALSE (homeless->saveAsUserPreset (8, "Nowhere"));
+    const auto result = homeless->saveAsUserPreset (8, "Nowhere");
+    EXPECT_FALSE (result);
+    EXPECT_EQ (result.getError(), PresetSaveError::fileUnusable);
+    EXPECT_EQ (homeless->saveAsNewUserPresetReporting ("Nowhere").getError(), PresetSaveError::fileUnusable);
     EXPECT_FALSE (homeless->isPresetSlotUsed (8));
     EXPECT_EQ (homeless->getCurrentPresetIndex(), 0);
 
@@ -485,4 +501,87 @@ TEST_F (UserPresetTest, SettingsWrittenAfterAPresetKeepThePreset)
     ASSERT_TRUE (fresh->getSetting ("ui_scale", "scale", scale));
     EXPECT_EQ (scale, "1.25");
     EXPECT_EQ (presetElements().size(), 2u);
+}
+
+TEST_F (UserPresetTest, PresetsFromTheFileCarryTheirOwnValuesAsDefaults)
+{
+    // The parameter defaults a double-click and the default marker go to.
+    const auto defaultOf = [] (ParamController& c, int index) { return c.getParameter (index).getDefaultValue(); };
+
+    setValue (mix, 50.0);
+    setValue (freq, 80.0);
+    const auto saved = controller->saveAsNewUserPresetReporting ("Mine");
+    ASSERT_TRUE (saved);
+    EXPECT_EQ (saved.getSlot(), 8);
+    EXPECT_DOUBLE_EQ (defaultOf (*controller, mix), 50.0);
+    EXPECT_DOUBLE_EQ (defaultOf (*controller, freq), plain (freq));
+    EXPECT_NEAR (defaultOf (*controller, freq), 80.0, 1e-4);
+
+    controller->setCurrentPreset (0);
+    EXPECT_DOUBLE_EQ (defaultOf (*controller, mix), 100.0);
+    setValue (mix, 37.5);
+    ASSERT_TRUE (controller->saveAsDefaultPreset());
+    EXPECT_DOUBLE_EQ (defaultOf (*controller, mix), 37.5);
+
+    // A later session: the stored Default and the user preset give their own
+    // values as defaults, whether selected, started on or read back.
+    auto later = makeController();
+    EXPECT_DOUBLE_EQ (defaultOf (*later, mix), 37.5);
+    later->setCurrentPreset (8);
+    EXPECT_DOUBLE_EQ (defaultOf (*later, mix), 50.0);
+    EXPECT_DOUBLE_EQ (defaultOf (*later, freq), later->getParameter (freq).getValue());
+    EXPECT_NEAR (defaultOf (*later, freq), 80.0, 1e-4);
+    later->setCurrentPreset (3);
+    later->setCurrentPreset (8);
+    later->setParameterWithUndo (mix, 0.9f);
+    later->revertCurrentPreset();
+    EXPECT_DOUBLE_EQ (defaultOf (*later, mix), 50.0);
+
+    // Overwriting the preset moves its defaults to the new values at once.
+    later->setParameterWithUndo (mix, later->getParameter (mix).normalise (25.0));
+    ASSERT_TRUE (later->saveCurrentPreset());
+    EXPECT_DOUBLE_EQ (defaultOf (*later, mix), 25.0);
+    later->setCurrentPreset (0);
+    later->setCurrentPreset (8);
+    EXPECT_DOUBLE_EQ (defaultOf (*later, mix), 25.0);
+    EXPECT_DOUBLE_EQ (defaultOf (*makeController(), mix), 37.5);
+}
+
+TEST_F (UserPresetTest, SavingAsANewPresetLeavesTheActiveStateHoldingIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool separateStates; // A copied to B and B made active before the edit
+        double inactiveMix;
+        bool inSync;
+    };
+
+    const Case cases[] = {
+        { "A and B linked", false, 50.0, true },
+        { "B active, A separate", true, 100.0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+
+        if (c.separateStates)
+        {
+            controller->copyAToB();
+            controller->switchToB();
+        }
+
+        setValue (mix, 50.0);
+        ASSERT_EQ (controller->saveAsNewUserPreset ("Saved"), 8);
+
+        const auto& manager = controller->getManager();
+        const auto& active = manager.isStateBActive() ? manager.getStateB() : manager.getStateA();
+        const auto& inactive = manager.isStateBActive() ? manager.getStateA() : manager.getStateB();
+        EXPECT_DOUBLE_EQ (active.getValue (mix), 50.0);
+        EXPECT_DOUBLE_EQ (inactive.getValue (mix), c.inactiveMix);
+        EXPECT_EQ (controller->isABInSync(), c.inSync);
+        EXPECT_FALSE (controller->isPresetModified());
+    }
 }
