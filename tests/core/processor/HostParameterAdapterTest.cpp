@@ -3,7 +3,9 @@
 #include "core/processor/SableMoorLabsAudioProcessorParameter.h"
 #include "tests/core/processor/TestProductProcessor.h"
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 
 using T = TestProductProcessor;
@@ -97,6 +99,28 @@ TEST (HostParameterAdapter, AutomationSetsValuesWithoutUndoOrEcho)
 
     EXPECT_FALSE (processor.getParamController().canUndo());
 
+    // The values reached, from the test product's own ranges rather than the
+    // adapter's conversions: gain -24..24 dB, mode 0..2, mix 100..0 % (inverted), focus 0..10.
+    struct Case
+    {
+        int index;
+        float hostValue;
+        double plain;
+    };
+
+    const Case cases[] = {
+        { T::gain, 0.0f, -24.0 }, { T::gain, 0.25f, -12.0 }, { T::gain, 0.5f, 0.0 },  { T::gain, 1.0f, 24.0 },
+        { T::mode, 0.0f, 0.0 },   { T::mode, 0.5f, 1.0 },    { T::mode, 1.0f, 2.0 },   { T::mix, 0.0f, 100.0 },
+        { T::mix, 0.25f, 75.0 },  { T::mix, 1.0f, 0.0 },     { T::focus, 0.5f, 5.0 },  { T::focus, 1.0f, 10.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        hostParameter (processor, c.index).setValue (c.hostValue);
+        EXPECT_DOUBLE_EQ (processor.param (c.index).getValue(), c.plain) << c.index << " at " << c.hostValue;
+        EXPECT_FLOAT_EQ (hostParameter (processor, c.index).getValue(), c.hostValue) << c.index;
+    }
+
     // Values a host should never send are ignored.
     auto& gain = hostParameter (processor, T::gain);
     gain.setValue (0.25f);
@@ -161,4 +185,73 @@ TEST (HostParameterAdapter, HostOrderMapsPositionsToParameters)
     processor.setParameterFromEditor (T::gain, 0.3f);
     processor.removeListener (&host);
     EXPECT_EQ (host.indices, std::vector<int> { 1 });
+}
+
+TEST (HostParameterAdapter, AutomationKeepsTheStatusFlagsTrueToTheValues)
+{
+    T processor;
+    auto& controller = processor.getParamController();
+    controller.setCurrentPreset (2); // "Factory 2": gain 3 dB
+    controller.copyAToB();           // A and B both hold it, A active
+    ASSERT_DOUBLE_EQ (processor.param (T::gain).getValue(), 3.0);
+    ASSERT_FALSE (controller.isPresetModified());
+    ASSERT_TRUE (controller.isABInSync());
+
+    struct Step
+    {
+        int index;
+        float hostValue; // gain: (dB + 24) / 48
+        bool modified;
+    };
+
+    const Step steps[] = {
+        { T::gain, 0.75f, true },     // 12 dB
+        { T::gain, 0.5625f, false },  // back to 3 dB
+        { T::mode, 1.0f, true },
+        { T::mode, 0.0f, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        hostParameter (processor, step.index).setValue (step.hostValue);
+        EXPECT_EQ (controller.isPresetModified(), step.modified) << step.index << " at " << step.hostValue;
+        EXPECT_EQ (controller.isABInSync(), ! step.modified) << step.index << " at " << step.hostValue;
+    }
+
+    // On B the automation moves B only; A keeps the preset.
+    controller.switchToB();
+    hostParameter (processor, T::gain).setValue (0.75f);
+    EXPECT_FALSE (controller.isABInSync());
+    controller.copyBToA();
+    EXPECT_TRUE (controller.isABInSync());
+    EXPECT_TRUE (controller.isPresetModified());
+    hostParameter (processor, T::gain).setValue (0.5625f);
+    EXPECT_FALSE (controller.isABInSync());
+    EXPECT_FALSE (controller.isPresetModified());
+}
+
+TEST (HostParameterAdapter, StatusFlagsAreReadWithoutTheControllerLock)
+{
+    T processor;
+    auto& controller = processor.getParamController();
+    controller.setCurrentPreset (2);
+
+    // The editor's frame reads the flags while another thread holds the lock
+    // (a host call, a preset save): the read must not wait for it.
+    std::future<std::pair<bool, bool>> read;
+    auto waited = std::future_status::timeout;
+    {
+        const juce::ScopedLock held (controller.getLock());
+        hostParameter (processor, T::gain).setValue (0.75f);
+
+        read = std::async (std::launch::async, [&controller]
+        {
+            return std::make_pair (controller.isPresetModified(), controller.isABInSync());
+        });
+
+        waited = read.wait_for (std::chrono::seconds (10));
+    }
+
+    ASSERT_EQ (waited, std::future_status::ready);
+    EXPECT_EQ (read.get(), std::make_pair (true, false));
 }

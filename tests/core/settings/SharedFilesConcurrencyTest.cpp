@@ -4,11 +4,15 @@
 
 #include "core/settings/DataFolder.h"
 #include "core/params/GlobalParamList.h"
+#include "core/params/ParamController.h"
 #include "core/settings/GlobalSettings.h"
 #include "core/settings/SettingsAccess.h"
 #include "core/settings/SharedFileLock.h"
 #include "core/settings/XmlFileFormat.h"
 #include "tests/common/TestDataFolder.h"
+#include "tests/common/TestProductModel.h"
+
+#include <set>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,39 +21,14 @@ namespace
 {
 constexpr int rounds = 25;
 
-// What the user preset operations do to the config file: parse it under the
-// shared-file lock, add a preset element to "presets" and replace the file.
-bool storePreset (const juce::String& name, int number)
-{
-    const auto file = DataFolder::getFile (GlobalSettings::productConfigFileName);
-    const SharedFileLock lock (file);
-
-    if (! lock.isLocked() || ! DataFolder::ensureExists())
-        return false;
-
-    std::unique_ptr<juce::XmlElement> root;
-    const auto result = XmlFileFormat::read (file, root);
-
-    if (result == XmlFileFormat::ReadResult::unreadable)
-        return false;
-
-    if (root == nullptr)
-        root = std::make_unique<juce::XmlElement> ("SableMoorLabs");
-
-    auto* presets = root->getChildByName ("presets");
-
-    if (presets == nullptr)
-        presets = root->createNewChildElement ("presets");
-
-    auto* preset = presets->createNewChildElement ("preset");
-    preset->setAttribute ("_No_", number);
-    preset->setAttribute ("_Name_", name);
-    return XmlFileFormat::writeWhole (*root, file);
-}
+// Each instance stores its share of the 30 user slots through the real
+// preset-saving path, which finds a free slot and writes under the file lock.
+constexpr int presetsPerInstance = 15;
 
 // One instance's share of the work. Returns the number of failed operations.
-int runInstance (const juce::String& tag, int globalIndex, int programBase)
+int runInstance (const juce::String& tag, int globalIndex)
 {
+    ParamController presets (TestProductModel::makeManager().release(), GlobalSettings::productConfigFileName);
     SettingsAccess settings;
     GlobalParamList globals;
     globals.setFile();
@@ -60,7 +39,7 @@ int runInstance (const juce::String& tag, int globalIndex, int programBase)
         if (! settings.setSetting ("section_" + tag, "key" + juce::String (i), juce::String (i)))
             ++failures;
 
-        if (! storePreset (tag + juce::String (i), programBase + i))
+        if (i < presetsPerInstance && ! presets.saveAsNewUserPresetReporting (tag + juce::String (i)))
             ++failures;
 
         auto* setting = globals.getParameter (globalIndex);
@@ -90,7 +69,7 @@ TEST (SharedFiles, TwoProcessesWritingSettingsAndPresetsLoseNothing)
         close (startPipe[1]);
         char go = 0;
         const bool started = read (startPipe[0], &go, 1) == 1;
-        const int failures = started ? runInstance ("child", GlobalParamList::checkForUpdate, 1000) : 99;
+        const int failures = started ? runInstance ("child", GlobalParamList::checkForUpdate) : 99;
         _exit (failures == 0 ? 0 : 1);
     }
 
@@ -98,7 +77,7 @@ TEST (SharedFiles, TwoProcessesWritingSettingsAndPresetsLoseNothing)
     ASSERT_EQ (write (startPipe[1], "g", 1), 1);
     close (startPipe[1]);
 
-    const int parentFailures = runInstance ("parent", GlobalParamList::mouseSensitivity, 2000);
+    const int parentFailures = runInstance ("parent", GlobalParamList::mouseSensitivity);
 
     int status = 0;
     ASSERT_EQ (waitpid (child, &status, 0), child);
@@ -119,9 +98,26 @@ TEST (SharedFiles, TwoProcessesWritingSettingsAndPresetsLoseNothing)
             EXPECT_EQ (section->getStringAttribute ("key" + juce::String (i)), juce::String (i)) << tag;
     }
 
+    // Every preset kept, each in a slot of its own: all 30 program numbers once.
     const auto* presets = config->getChildByName ("presets");
     ASSERT_NE (presets, nullptr);
-    EXPECT_EQ (presets->getNumChildElements(), 2 * rounds);
+    EXPECT_EQ (presets->getNumChildElements(), 2 * presetsPerInstance);
+
+    std::set<int> numbers;
+    juce::StringArray names;
+    for (const auto* preset : presets->getChildIterator())
+    {
+        numbers.insert (preset->getIntAttribute ("_No_"));
+        names.add (preset->getStringAttribute ("_Name_"));
+    }
+
+    EXPECT_EQ (numbers.size(), 2u * presetsPerInstance);
+    EXPECT_EQ (*numbers.begin(), 1000);
+    EXPECT_EQ (*numbers.rbegin(), 1000 + 2 * presetsPerInstance - 1);
+
+    for (auto tag : { "parent", "child" })
+        for (int i = 0; i < presetsPerInstance; ++i)
+            EXPECT_TRUE (names.contains (tag + juce::String (i))) << tag << i;
 
     auto global = juce::parseXML (DataFolder::getFile ("global.conf"));
     ASSERT_NE (global, nullptr);
