@@ -146,18 +146,29 @@ void ParamManager::storeValuesInto (PresetSlot& slot) const
     slot.extraAttributes = currentExtraAttributes;
 }
 
+void ParamManager::storeStateValues (PresetSlot& state) const
+{
+    storeValuesInto (state);
+
+    // A state also keeps the defaults its values came with (those of the
+    // preset they started from), so switching between A and B never moves a
+    // parameter's default back to the Default preset's value.
+    for (int i = 0; i < juce::jmin (size(), state.getCount()); ++i)
+        state.defaults[(size_t) i] = getParameter (i)->getDefaultValue();
+}
+
 void ParamManager::storeCurrentValues()
 {
     storeValuesInto (slots[(size_t) currentPreset]);
 
     if (abLinked)
     {
-        storeValuesInto (stateA);
-        storeValuesInto (stateB);
+        storeStateValues (stateA);
+        storeStateValues (stateB);
     }
     else
     {
-        storeValuesInto (stateBActive ? stateB : stateA);
+        storeStateValues (stateBActive ? stateB : stateA);
     }
 }
 

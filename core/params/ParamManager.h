@@ -145,6 +145,7 @@ public:
 
 private:
     bool isKept (int index) const;
+    void storeStateValues (PresetSlot& state) const;
     bool isStoredInPresets (int index) const;
     void setParameterFromSlot (int index, const PresetSlot& slot, bool force);
     bool findValueInElement (const Parameter& p, const juce::String& attributeName,

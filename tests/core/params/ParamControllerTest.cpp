@@ -446,3 +446,30 @@ TEST_F (ControllerTest, HostOrderMapsBothWays)
     EXPECT_FLOAT_EQ (controller->fromHostValue (5, 0.5f), 0.25f);
     EXPECT_FLOAT_EQ (controller->toHostValue (6, 0.75f), 0.75f);
 }
+
+TEST_F (ControllerTest, SwitchingBetweenAAndBKeepsThePresetsDefaults)
+{
+    const auto slopeDefault = [this] { return controller->getParameter (slope).getDefaultValue(); };
+
+    // "Smooth Widener" gives the slope its own 25 as default, the Default 50.
+    controller->setCurrentPreset (1);
+    ASSERT_DOUBLE_EQ (slopeDefault(), 25.0);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        controller->switchToB();
+        EXPECT_DOUBLE_EQ (slopeDefault(), 25.0);
+        controller->switchToA();
+        EXPECT_DOUBLE_EQ (slopeDefault(), 25.0);
+    }
+
+    // Once separate, each state keeps the defaults of the preset it came from.
+    controller->copyAToB();
+    controller->switchToB();
+    controller->setCurrentPreset (0);
+    ASSERT_DOUBLE_EQ (slopeDefault(), 50.0);
+    controller->switchToA();
+    EXPECT_DOUBLE_EQ (slopeDefault(), 25.0);
+    controller->switchToB();
+    EXPECT_DOUBLE_EQ (slopeDefault(), 50.0);
+}
