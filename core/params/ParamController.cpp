@@ -504,6 +504,11 @@ int ParamController::findFreeUserSlot() const
     return presets.findFreeUserSlot().value_or (-1);
 }
 
+std::optional<PresetSaveError> ParamController::whyNoUserPresetCanBeSaved() const
+{
+    return presets.whyNoUserPresetCanBeSaved();
+}
+
 int ParamController::getUserSlotCount() const
 {
     return manager->getUserSlotCount();

@@ -158,8 +158,11 @@ public:
 
     void writeStateXml (juce::XmlElement& element) const;
 
-    // Preset-file lock only.
+    // Preset-file lock only. -1 when no user preset can be saved: every user
+    // slot is in use, or the file cannot be read (whyNoUserPresetCanBeSaved
+    // tells which, for the notice to show).
     int findFreeUserSlot() const;
+    std::optional<PresetSaveError> whyNoUserPresetCanBeSaved() const;
     int getUserSlotCount() const;
 
     bool takePresetListChanged();

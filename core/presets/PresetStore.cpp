@@ -138,6 +138,16 @@ std::optional<int> PresetStore::findFreeUserSlot() const
     return slot >= 0 ? std::optional<int> (slot) : std::nullopt;
 }
 
+std::optional<PresetSaveError> PresetStore::whyNoUserPresetCanBeSaved() const
+{
+    const SharedFileLock fileLock (presetFile.getFile());
+
+    if (presetFile.findFreeUserSlot (manager) >= 0)
+        return std::nullopt;
+
+    return presetFile.isUnreadable() ? PresetSaveError::fileUnusable : PresetSaveError::allUserSlotsInUse;
+}
+
 bool PresetStore::isCurrentPresetModified() const
 {
     return presetFile.isCurrentPresetModified (manager);

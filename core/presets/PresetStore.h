@@ -57,6 +57,8 @@ public:
     void resetSlotsToStored();
 
     std::optional<int> findFreeUserSlot() const;
+    // Nothing when a user slot is free, else why none can be saved into.
+    std::optional<PresetSaveError> whyNoUserPresetCanBeSaved() const;
     bool isCurrentPresetModified() const;
     const PresetSlot& getModifiedReference() const { return presetFile.getModifiedReference (manager); }
 

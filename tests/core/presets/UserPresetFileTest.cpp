@@ -242,6 +242,7 @@ TEST_F (UserPresetTest, FreeSlotFollowsTheFileOnly)
     ASSERT_TRUE (root.writeTo (configFile()));
 
     EXPECT_EQ (controller->findFreeUserSlot(), 9);
+    EXPECT_EQ (controller->whyNoUserPresetCanBeSaved(), std::nullopt);
 
     for (int number = 1000; number <= 1029; ++number)
     {
@@ -253,6 +254,7 @@ TEST_F (UserPresetTest, FreeSlotFollowsTheFileOnly)
     EXPECT_EQ (controller->saveAsNewUserPreset ("No room"), -1);
 
     // The editor tells a full list apart from a broken file.
+    EXPECT_EQ (controller->whyNoUserPresetCanBeSaved(), PresetSaveError::allUserSlotsInUse);
     EXPECT_EQ (controller->saveAsNewUserPresetReporting ("No room").getError(), PresetSaveError::allUserSlotsInUse);
     const auto intoTakenSlot = controller->saveAsUserPreset (8, "No room");
     EXPECT_FALSE (intoTakenSlot);
@@ -317,6 +319,7 @@ TEST_F (UserPresetTest, ACorruptFileIsLeftAloneAndTheSaveFails)
 
     auto broken = makeController();
     EXPECT_EQ (broken->findFreeUserSlot(), -1);
+    EXPECT_EQ (broken->whyNoUserPresetCanBeSaved(), PresetSaveError::fileUnusable);
     EXPECT_FALSE (broken->saveAsUserPreset (8, "Lost"));
     EXPECT_EQ (broken->saveAsNewUserPreset ("Lost"), -1);
     EXPECT_FALSE (broken->saveAsDefaultPreset());
