@@ -114,34 +114,30 @@ struct ResourceRow
     const char* name;
     Content content;
     const char* xmlRoot;  // the root element of an XML resource
-    // The help documents are embedded by the help overlay's work; until they
-    // are, their names may answer nothing. Once they are part of the build,
-    // set this to true on their four rows.
-    bool embedded;
 };
 
 // The whole table of published names, in its order.
 const ResourceRow resourceTable[] = {
-    { "opensansregularwebfont_ttf", Content::trueTypeFont, nullptr, true },
-    { "opensansitalicwebfont_ttf", Content::trueTypeFont, nullptr, true },
-    { "opensanslightwebfont_ttf", Content::trueTypeFont, nullptr, true },
-    { "opensanslightitalicwebfont_ttf", Content::trueTypeFont, nullptr, true },
-    { "opensanssemiboldwebfont_ttf", Content::trueTypeFont, nullptr, true },
-    { "opensanssemibolditalicwebfont_ttf", Content::trueTypeFont, nullptr, true },
-    { "opensansboldwebfont_ttf", Content::trueTypeFont, nullptr, true },
-    { "opensansbolditalicwebfont_ttf", Content::trueTypeFont, nullptr, true },
-    { "opensansextraboldwebfont_ttf", Content::trueTypeFont, nullptr, true },
-    { "opensansextrabolditalicwebfont_ttf", Content::trueTypeFont, nullptr, true },
-    { "Knob_Metallic_Highlight_png", Content::pngImage, nullptr, true },
-    { "Knob_Noise_png", Content::pngImage, nullptr, true },
-    { "mask_png", Content::pngImage, nullptr, true },
-    { "LineShader_shader", Content::shaderSource, nullptr, true },
-    { "RulerShader_shader", Content::shaderSource, nullptr, true },
-    { "presets_xml", Content::xmlDocument, "presets", true },
-    { "help_xml", Content::xmlDocument, "helpResources", false },
-    { "defaultHelp_xml", Content::xmlDocument, "helpResources", false },
-    { "help_json", Content::jsonDocument, nullptr, false },
-    { "defaultHelp_json", Content::jsonDocument, nullptr, false },
+    { "opensansregularwebfont_ttf", Content::trueTypeFont, nullptr },
+    { "opensansitalicwebfont_ttf", Content::trueTypeFont, nullptr },
+    { "opensanslightwebfont_ttf", Content::trueTypeFont, nullptr },
+    { "opensanslightitalicwebfont_ttf", Content::trueTypeFont, nullptr },
+    { "opensanssemiboldwebfont_ttf", Content::trueTypeFont, nullptr },
+    { "opensanssemibolditalicwebfont_ttf", Content::trueTypeFont, nullptr },
+    { "opensansboldwebfont_ttf", Content::trueTypeFont, nullptr },
+    { "opensansbolditalicwebfont_ttf", Content::trueTypeFont, nullptr },
+    { "opensansextraboldwebfont_ttf", Content::trueTypeFont, nullptr },
+    { "opensansextrabolditalicwebfont_ttf", Content::trueTypeFont, nullptr },
+    { "Knob_Metallic_Highlight_png", Content::pngImage, nullptr },
+    { "Knob_Noise_png", Content::pngImage, nullptr },
+    { "mask_png", Content::pngImage, nullptr },
+    { "LineShader_shader", Content::shaderSource, nullptr },
+    { "RulerShader_shader", Content::shaderSource, nullptr },
+    { "presets_xml", Content::xmlDocument, "presets" },
+    { "help_xml", Content::xmlDocument, "helpResources" },
+    { "defaultHelp_xml", Content::xmlDocument, "helpResources" },
+    { "help_json", Content::jsonDocument, nullptr },
+    { "defaultHelp_json", Content::jsonDocument, nullptr },
 };
 
 // What is wrong with the bytes for their kind of content; empty when nothing.
@@ -204,8 +200,7 @@ TEST (NamedResource, EveryNameOfTheTableAnswersWithItsKindOfContent)
 
         if (data == nullptr)
         {
-            EXPECT_FALSE (row.embedded) << row.name << " is not embedded";
-            EXPECT_EQ (size, 0) << row.name;
+            ADD_FAILURE() << row.name << " is not embedded";
             continue;
         }
 
