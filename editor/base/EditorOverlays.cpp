@@ -12,6 +12,7 @@
 #include "overlays/dialogs/ConfirmationOverlays.h"
 #include "overlays/dialogs/UserPresetOverlays.h"
 #include "overlays/help/DynamicHelpOverlay.h"
+#include "overlays/settings/SettingsOverlay.h"
 
 void SableMoorLabsEditor::showOverlay (std::unique_ptr<AbstractOverlay> newOverlay)
 {
@@ -293,6 +294,24 @@ void SableMoorLabsEditor::setUIScale (float newScale)
 std::unique_ptr<AbstractOverlay> SableMoorLabsEditor::createHelpOverlay()
 {
     return std::make_unique<DynamicHelpOverlay> (processor.getIdentity().name);
+}
+
+void SableMoorLabsEditor::openSettingsPage()
+{
+    juce::String incrementText;
+    controller.getSetting ("sliderIncrement", "mode", incrementText);
+
+    auto& globals = processor.getGlobalParams();
+    auto page = std::make_unique<SettingsOverlay> ("SETTINGS", processor.wrapperType, controller, this,
+                                                   processor.getIdentity());
+    page->refreshFromSettings (globals.getIntValue (GlobalParamList::sliderMode),
+                               juce::roundToInt (globals[GlobalParamList::mouseSensitivity].getValue()),
+                               incrementText.getIntValue(),
+                               globals.getIntValue (GlobalParamList::checkForUpdate) == 1,
+                               globals.getIntValue (GlobalParamList::showUpdateNotifications) == 1, scale,
+                               processor.getLatencyInSamples(), processor.getProcessorSampleRate(),
+                               processor.getAlwaysHighestQuality());
+    showOverlayInDialog (std::move (page));
 }
 
 void SableMoorLabsEditor::registerHelpAreas (HelpAreaSink& help)

@@ -122,8 +122,9 @@ public:
     //==============================================================================
     // Hooks for the surfaces built on top of the base
 
-    // The settings button and the settings entries open the page here.
-    virtual void openSettingsPage() {}
+    // The settings button and the settings entries open the page here: the
+    // settings page, filled from the stored settings, in a dialog window.
+    virtual void openSettingsPage();
     // The help button's overlay: the inline help with the product's help
     // texts. Returning none keeps the button off.
     virtual std::unique_ptr<AbstractOverlay> createHelpOverlay();

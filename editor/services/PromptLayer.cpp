@@ -9,6 +9,7 @@ juce::MessageBoxIconType iconFor (PromptLayer::Kind kind)
     switch (kind)
     {
         case PromptLayer::Kind::warning: return juce::MessageBoxIconType::WarningIcon;
+        case PromptLayer::Kind::question: return juce::MessageBoxIconType::QuestionIcon;
         case PromptLayer::Kind::plain: return juce::MessageBoxIconType::NoIcon;
         case PromptLayer::Kind::information: break;
     }
@@ -63,5 +64,36 @@ void AlertWindowPrompts::askToConfirm (Kind kind, const juce::String& title, con
     {
         if (callback != nullptr)
             callback (result == 1);
+    });
+}
+
+void AlertWindowPrompts::chooseFile (const FileRequest& request, FileCallback onChosen)
+{
+    // Replacing an open chooser drops its callback (its destructor does).
+    chooser = std::make_unique<juce::FileChooser> (request.title, request.initialLocation, request.patterns);
+
+    int flags = juce::FileBrowserComponent::canSelectFiles;
+
+    if (request.mode == FileRequest::Mode::save)
+    {
+        flags |= juce::FileBrowserComponent::saveMode;
+
+        if (request.warnAboutOverwriting)
+            flags |= juce::FileBrowserComponent::warnAboutOverwriting;
+    }
+    else
+    {
+        flags |= juce::FileBrowserComponent::openMode;
+    }
+
+    // The chooser stays alive until the next one replaces it: deleting it
+    // from inside its own callback would pull it from under the framework.
+    chooser->launchAsync (flags, [callback = std::move (onChosen)] (const juce::FileChooser& finished)
+    {
+        if (callback == nullptr)
+            return;
+
+        const auto result = finished.getResult();
+        callback (result == juce::File() ? std::nullopt : std::optional<juce::File> (result));
     });
 }

@@ -3,10 +3,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
-// The editor's alert boxes. They are asynchronous (the plug-in runs no modal
-// loop of its own); tests put a recording fake in place of the framework's
-// alert windows.
+// The editor's alert boxes and file choosers. They are asynchronous (the
+// plug-in runs no modal loop of its own); tests put a recording fake in place
+// of the framework's alert windows and choosers and script the answers.
 //
 // Message thread only.
 class PromptLayer
@@ -16,8 +17,28 @@ public:
     {
         information,
         warning,
+        question,
         plain // no icon
     };
+
+    // What a file chooser asks for.
+    struct FileRequest
+    {
+        enum class Mode
+        {
+            open,
+            save
+        };
+
+        Mode mode = Mode::open;
+        juce::String title;
+        juce::File initialLocation;
+        juce::String patterns;
+        // Save mode: asks before an existing file is replaced.
+        bool warnAboutOverwriting = false;
+    };
+
+    using FileCallback = std::function<void (std::optional<juce::File>)>;
 
     virtual ~PromptLayer() = default;
 
@@ -39,6 +60,11 @@ public:
                                const juce::String& confirmText, const juce::String& cancelText,
                                juce::Component* associatedComponent, std::function<void (bool)> onResult) = 0;
 
+    // A file chooser (files only); onChosen gets the file, or nothing when
+    // the user cancelled. At most one chooser is open: a new one replaces the
+    // last, whose callback is then never called.
+    virtual void chooseFile (const FileRequest& request, FileCallback onChosen) = 0;
+
     // The prompts in use: the framework's alert windows unless a test installed others.
     static PromptLayer& get();
 
@@ -54,8 +80,9 @@ public:
     };
 };
 
-// The framework's asynchronous alert windows; they take the process-wide
-// default look-and-feel, which the editor sets to its overlay look.
+// The framework's asynchronous alert windows and file choosers; the alert
+// windows take the process-wide default look-and-feel, which the editor sets
+// to its overlay look.
 class AlertWindowPrompts final : public PromptLayer
 {
 public:
@@ -64,4 +91,9 @@ public:
     void askToConfirm (Kind kind, const juce::String& title, const juce::String& text,
                        const juce::String& confirmText, const juce::String& cancelText,
                        juce::Component* associatedComponent, std::function<void (bool)> onResult) override;
+    void chooseFile (const FileRequest& request, FileCallback onChosen) override;
+
+private:
+    // The open chooser: it must live until its callback has run.
+    std::unique_ptr<juce::FileChooser> chooser;
 };

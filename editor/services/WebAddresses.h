@@ -18,4 +18,11 @@ inline constexpr const char* versionQuery = "https://www.sablemoorlabs.example/a
 // The maker's pages on the social networks (settings page).
 inline constexpr const char* makerFacebook = "https://www.sablemoorlabs.example/follow/facebook/";
 inline constexpr const char* makerTwitter = "https://www.sablemoorlabs.example/follow/twitter/";
+
+// The product's manual on the documentation site and the bug-report form (settings page).
+inline constexpr const char* productManual = "https://docs.sablemoorlabs.example/kvl-brackwater-manual/";
+inline constexpr const char* bugReport = "https://www.sablemoorlabs.example/fill-a-bug-report/";
+
+// The support mailbox (settings page); the subject names the product.
+inline constexpr const char* supportMailbox = "support@sablemoorlabs.example";
 } // namespace WebAddresses

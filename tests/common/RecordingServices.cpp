@@ -30,6 +30,22 @@ void RecordingPrompts::askToConfirm (Kind kind, const juce::String& title, const
 {
     prompts.push_back ({ kind, title, text, { confirmText, cancelText }, associatedComponent });
 
+    bool answer = confirmAnswer;
+
+    if (! confirmAnswers.empty())
+    {
+        answer = confirmAnswers.front();
+        confirmAnswers.erase (confirmAnswers.begin());
+    }
+
     if (onResult != nullptr)
-        onResult (confirmAnswer);
+        onResult (answer);
+}
+
+void RecordingPrompts::chooseFile (const FileRequest& request, FileCallback onChosen)
+{
+    fileRequests.push_back (request);
+
+    if (onChosen != nullptr)
+        onChosen (fileAnswer);
 }

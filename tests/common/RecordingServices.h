@@ -42,10 +42,18 @@ public:
     void askToConfirm (Kind kind, const juce::String& title, const juce::String& text, const juce::String& confirmText,
                        const juce::String& cancelText, juce::Component* associatedComponent,
                        std::function<void (bool)> onResult) override;
+    // Records the request and answers at once with fileAnswer.
+    void chooseFile (const FileRequest& request, FileCallback onChosen) override;
 
     std::vector<Prompt> prompts;
-    // What askToConfirm answers.
+    // What askToConfirm answers: the next of confirmAnswers while any are
+    // left, else confirmAnswer.
     bool confirmAnswer = true;
+    std::vector<bool> confirmAnswers;
+
+    std::vector<FileRequest> fileRequests;
+    // What the chooser answers: nothing stands for a cancelled chooser.
+    std::optional<juce::File> fileAnswer;
 
 private:
     ScopedOverride scopedOverride;

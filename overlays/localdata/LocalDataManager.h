@@ -1,0 +1,84 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    Export, import and deletion of the per-user data folder that all of the
+    maker's plug-ins share, as the settings page offers them.
+
+    Besides the data folder D it uses two folders of its own beside it: the
+    work folder "<D>.temp", into which a package is unpacked (made fresh for
+    every import and removed afterwards), and the backup folder "<D>.old",
+    which keeps the data an import replaced. Nothing else on disk is written
+    or removed: a package's entries are checked before anything is unpacked,
+    and symbolic links are neither packed nor unpacked nor followed.
+
+    Message thread (it blocks while it copies; the data folder is small).
+*/
+class LocalDataManager
+{
+public:
+    // The data folder the plug-ins use (worked out at construction).
+    LocalDataManager();
+    explicit LocalDataManager (const juce::File& dataFolder);
+    // Work and backup folders elsewhere (tests).
+    LocalDataManager (const juce::File& dataFolder, const juce::File& workFolder, const juce::File& backupFolder);
+
+    const juce::File& getDataFolder() const noexcept { return dataFolder; }
+    const juce::File& getWorkFolder() const noexcept { return workFolder; }
+    const juce::File& getBackupFolder() const noexcept { return backupFolder; }
+
+    // The file that marks a valid data folder and a valid package.
+    static constexpr const char* markerFileName = "global.conf";
+
+    // The package's entries: one per file, named by its path relative to the
+    // data folder with forward slashes; symbolic links are left out.
+    [[nodiscard]] juce::Array<juce::File> collectFiles() const;
+
+    enum class ExportResult
+    {
+        done,
+        noLocalData,   // the data folder holds no "global.conf"
+        writeFailed    // the package could not be written; the target is unchanged
+    };
+
+    // Writes the data folder as a zip (entries stored, dated with the files'
+    // times) to a temporary file beside target, which then replaces target.
+    [[nodiscard]] ExportResult exportTo (const juce::File& target) const;
+
+    enum class ImportResult
+    {
+        done,
+        unpackFailed,   // not readable, or an entry is unsafe or cannot be unpacked
+        invalidPackage, // no "global.conf" at the package's root
+        backupFailed,   // the current data could not be saved; nothing changed
+        swapRestored,   // the new data could not be put in place; the backup was restored
+        swapFailed      // neither: the backup folder holds the previous data
+    };
+
+    // Unpacks the package into a fresh work folder and checks it, replaces
+    // the backup folder with the current data, then puts the unpacked data
+    // in place of the data folder.
+    [[nodiscard]] ImportResult importFrom (const juce::File& package) const;
+
+    // Whether a zip entry name may be unpacked: relative, without "..", drive
+    // or UNC prefix, and not empty.
+    [[nodiscard]] static bool isSafeEntryName (const juce::String& name);
+
+    // Removes the data folder with its contents; false when it still exists.
+    [[nodiscard]] bool deleteAll() const;
+
+    // Whether a file can be made in the data folder (creating the folder when
+    // missing); the probe file ".tmp" is removed again.
+    [[nodiscard]] bool probeWriteAccess() const;
+
+private:
+    [[nodiscard]] bool freshWorkFolder() const;
+    [[nodiscard]] bool unpackInto (const juce::File& package, const juce::File& folder) const;
+    [[nodiscard]] bool replaceBackup() const;
+    [[nodiscard]] bool swapIn() const;
+    [[nodiscard]] bool restoreFromBackup() const;
+    [[nodiscard]] static bool copyTree (const juce::File& from, const juce::File& to);
+
+    juce::File dataFolder, workFolder, backupFolder;
+};

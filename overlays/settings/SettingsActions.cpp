@@ -1,0 +1,455 @@
+// The settings page: what its controls do, its texts and the local data manager's boxes.
+
+#include "overlays/settings/SettingsOverlay.h"
+
+#include "core/params/ParamController.h"
+#include "core/settings/DataFolder.h"
+#include "editor/base/SableMoorLabsEditor.h"
+#include "editor/services/ExternalLauncher.h"
+#include "editor/services/PromptLayer.h"
+#include "editor/services/WebAddresses.h"
+#include "overlays/settings/SettingsTexts.h"
+
+namespace
+{
+using Kind = PromptLayer::Kind;
+
+juce::File chooserStart()
+{
+    return juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+}
+
+juce::String currentUserName()
+{
+    return juce::SystemStats::getLogonName().substring (0, 255);
+}
+} // namespace
+
+//==============================================================================
+// Reading back
+
+float SettingsOverlay::getSelectedScale() const
+{
+    if (controls.scale125.getToggleState())
+        return 1.25f;
+
+    return controls.scale150.getToggleState() ? 1.5f : 1.0f;
+}
+
+bool SettingsOverlay::isLinearMode() const { return controls.linear.getToggleState(); }
+bool SettingsOverlay::getMouseToggleState() const { return controls.mouseToggle.getToggleState(); }
+int SettingsOverlay::getMouseSensitivity() const { return juce::roundToInt (controls.dragSensitivity.getValue()); }
+bool SettingsOverlay::getCheckForUpdateState() const { return controls.dailyCheck.getToggleState(); }
+bool SettingsOverlay::getHighestQualityState() const { return controls.highestQuality.getToggleState(); }
+int SettingsOverlay::getFrameRate() const { return juce::roundToInt (controls.frameRate.getValue()); }
+
+juce::String SettingsOverlay::readSetting (const juce::String& section, const juce::String& key) const
+{
+    juce::String value;
+    return controller.getSetting (section, key, value) ? value : juce::String();
+}
+
+//==============================================================================
+void SettingsOverlay::refreshFromSettings (int sliderMode, int mouseSensitivity, int incrementMode,
+                                           bool checkForUpdates, bool /*updateNotifications*/, float uiScale,
+                                           int latency, double rate, bool highestQuality)
+{
+    auto& c = controls;
+    const auto quietly = juce::dontSendNotification;
+
+    if (sliderMode == 0 || sliderMode == 1)
+    {
+        c.velocity.setToggleState (sliderMode == 0, quietly);
+        c.linear.setToggleState (sliderMode == 1, quietly);
+    }
+
+    c.scale100.setToggleState (uiScale == 1.0f, quietly);
+    c.scale125.setToggleState (uiScale == 1.25f, quietly);
+    c.scale150.setToggleState (uiScale == 1.5f, quietly);
+
+    c.mouseToggle.setToggleState (incrementMode == 0, quietly);
+    c.invertButtons.setToggleState (incrementMode != 0, quietly);
+
+    c.dragSensitivity.setValue (mouseSensitivity, quietly);
+    c.dailyCheck.setToggleState (checkForUpdates, quietly);
+    c.highestQuality.setToggleState (highestQuality, quietly);
+
+    latencySamples = latency;
+    sampleRate = rate;
+
+    c.oldStepMode.setToggleState (readSetting ("on_load", "AAX_stepped_force_old_behavior") == "1", quietly);
+    c.legacyPluginId.setToggleState (readSetting ("on_load", "AAX_useLegacyPluginID") == "1", quietly);
+
+    buildInfoText();
+    updateStatusText ({});
+    refreshUpdateMarker();
+}
+
+void SettingsOverlay::buildInfoText()
+{
+    controls.aboutText.setText (SettingsTexts::aboutText (product.version, wrapperType), true);
+    controls.processingText.setText (SettingsTexts::processingText (latencySamples, sampleRate), false);
+    applyTextFonts();
+}
+
+bool SettingsOverlay::compareWithLatestVersion()
+{
+    const auto stored = readSetting ("last_update_check", "version");
+    const bool newer = SettingsTexts::isNewerVersion (stored, product.version);
+
+    if (editor != nullptr)
+    {
+        // What the editor's update notice goes by.
+        editor->setLatestVersion (newer ? stored : product.version, newer);
+        updateAvailable = editor->isUpdateAvailable();
+    }
+    else
+    {
+        updateAvailable = newer;
+    }
+
+    return updateAvailable;
+}
+
+void SettingsOverlay::updateStatusText (const juce::String& errorText)
+{
+    SettingsTexts::UpdateInputs inputs;
+    inputs.errorText = errorText;
+    inputs.storedVersion = readSetting ("last_update_check", "version");
+    inputs.storedTime = readSetting ("last_update_check", "time");
+    // Compared afresh: the editor clears its flag once it has shown its notice,
+    // which must not make the page report an outdated build as up to date.
+    inputs.updateAvailable = errorText.isEmpty() && compareWithLatestVersion();
+    inputs.nowMs = SettingsTexts::currentTimeMs();
+
+    const auto status = SettingsTexts::updateStatus (inputs);
+    controls.updateStatus.setText (status.text, false);
+
+    if (status.checkEnabled.has_value())
+        controls.checkNow.setEnabled (*status.checkEnabled);
+
+    if (status.downloadEnabled.has_value())
+        controls.download.setEnabled (*status.downloadEnabled);
+}
+
+void SettingsOverlay::refreshUpdateMarker()
+{
+    controls.updateMarker.setVisible (compareWithLatestVersion());
+}
+
+//==============================================================================
+void SettingsOverlay::sliderValueChanged (juce::Slider* slider)
+{
+    if (slider == &controls.dragSensitivity)
+        sendActionMessage ("changeSettings_mouseSensitivity");
+}
+
+void SettingsOverlay::buttonClicked (juce::Button* button)
+{
+    for (int i = 0; i < numSections; ++i)
+    {
+        if (button == &controls.tabs[(size_t) i])
+        {
+            showTab (i);
+            return;
+        }
+    }
+
+    handleActionButton (button) || handleLinkButton (button) || handleLocalDataButton (button)
+        || handleAaxFlag (button);
+}
+
+bool SettingsOverlay::handleActionButton (juce::Button* button)
+{
+    auto& c = controls;
+
+    if (button == &c.linear || button == &c.velocity)
+    {
+        // A radio button also reports being switched off by its group: one
+        // change, one action.
+        if (button->getToggleState())
+            sendActionMessage ("changeSettings_sliderMode");
+
+        repaint();
+    }
+    else if (button == &c.mouseToggle || button == &c.invertButtons)
+    {
+        // The two controls show one setting from opposite sides.
+        auto& other = button == &c.mouseToggle ? (juce::Button&) c.invertButtons : (juce::Button&) c.mouseToggle;
+        other.setToggleState (! button->getToggleState(), juce::dontSendNotification);
+        sendActionMessage ("changeSettings_sliderIncrementMode");
+        repaint();
+    }
+    else if (button == &c.highestQuality)
+    {
+        sendActionMessage ("changeSettings_useHighestQualityRendering");
+    }
+    else if (button == &c.dailyCheck)
+    {
+        sendActionMessage ("changeSettings_checkForUpdate");
+        repaint();
+    }
+    else if (button == &c.checkNow)
+    {
+        c.updateStatus.setText ("Searching...", false);
+        sendActionMessage ("infoOverlay_checkForUpdate");
+    }
+    else if (button == &c.scale100 || button == &c.scale125 || button == &c.scale150)
+    {
+        if (button->getToggleState())
+            sendActionMessage ("changeSettings_scale");
+    }
+    else
+    {
+        return false;
+    }
+
+    return true;
+}
+
+juce::URL SettingsOverlay::manualUrl() { return juce::URL (WebAddresses::productManual); }
+juce::URL SettingsOverlay::bugReportUrl() { return juce::URL (WebAddresses::bugReport); }
+
+juce::URL SettingsOverlay::supportUrl (const juce::String& productName)
+{
+    return juce::URL ("mailto:" + juce::String (WebAddresses::supportMailbox)
+                      + "?subject=Technical%20support%20for%20" + juce::URL::addEscapeChars (productName, true));
+}
+
+bool SettingsOverlay::handleLinkButton (juce::Button* button)
+{
+    auto& c = controls;
+    juce::URL url;
+
+    if (button == &c.manual)
+        url = manualUrl();
+    else if (button == &c.tutorial)
+        return true; // no tutorial yet: nothing opens
+    else if (button == &c.bugReport)
+        url = bugReportUrl();
+    else if (button == &c.support)
+        url = supportUrl (product.name);
+    else if (button == &c.download || button == &c.web)
+        url = juce::URL (WebAddresses::productPage);
+    else if (button == &c.facebook)
+        url = juce::URL (WebAddresses::makerFacebook);
+    else if (button == &c.twitter)
+        url = juce::URL (WebAddresses::makerTwitter);
+    else
+        return false;
+
+    ExternalLauncher::get().openUrl (url);
+    return true;
+}
+
+bool SettingsOverlay::handleAaxFlag (juce::Button* button)
+{
+    auto& c = controls;
+
+    if (button != &c.oldStepMode && button != &c.legacyPluginId)
+        return false;
+
+    const bool on = button->getToggleState();
+    const juce::String state = on ? "active" : "inactive";
+    juce::String message;
+
+    if (button == &c.oldStepMode)
+    {
+        controller.setSetting ("on_load", "AAX_stepped_force_old_behavior", on ? "1" : "0");
+        message = "Old step mode is now " + state + ". Please reload the affected session.";
+    }
+    else
+    {
+        controller.setSetting ("on_load", "AAX_useLegacyPluginID", on ? "1" : "0");
+
+        // The host's plug-in cache names the old ID; it is rebuilt without
+        // the file. Only a plain file at that place is removed.
+        const auto cache = DataFolder::getFolder().getParentDirectory().getChildFile ("Avid/Pro Tools/InstalledAAXPlugIns");
+
+        if (cache.existsAsFile() && ! cache.isSymbolicLink())
+            cache.deleteFile();
+
+        message = "Legacy Plugin ID support is now " + state
+                  + ". Please restart Pro Tools and reload the affected session.";
+    }
+
+    PromptLayer::get().showNotice (Kind::plain, "Flag updated", message, "OK", nullptr);
+    return true;
+}
+
+//==============================================================================
+// Local data
+
+bool SettingsOverlay::handleLocalDataButton (juce::Button* button)
+{
+    auto& c = controls;
+
+    if (button == &c.exportZip)
+        exportLocalData();
+    else if (button == &c.importZip)
+        importLocalData();
+    else if (button == &c.deleteData)
+        deleteLocalData();
+    else if (button == &c.viewData)
+        ExternalLauncher::get().openDocument (dataManager.getDataFolder());
+    else
+        return false;
+
+    return true;
+}
+
+void SettingsOverlay::exportLocalData()
+{
+    auto& prompts = PromptLayer::get();
+    const auto noLocalData = [] (juce::Component* owner)
+    {
+        PromptLayer::get().showNotice (Kind::plain, "Can't find local data", "Error: Invalid local data structure.",
+                                       "Ok", owner);
+    };
+
+    if (! dataManager.getDataFolder().getChildFile (LocalDataManager::markerFileName).exists())
+    {
+        noLocalData (this);
+        return;
+    }
+
+    PromptLayer::FileRequest request;
+    request.mode = PromptLayer::FileRequest::Mode::save;
+    request.title = "File to be exported";
+    request.initialLocation = chooserStart();
+    request.patterns = "*.zip";
+    request.warnAboutOverwriting = true;
+
+    prompts.chooseFile (request, [page = juce::Component::SafePointer<SettingsOverlay> (this), noLocalData,
+                                  manager = dataManager] (std::optional<juce::File> chosen)
+    {
+        if (! chosen.has_value())
+            return;
+
+        const auto result = manager.exportTo (*chosen);
+
+        if (result == LocalDataManager::ExportResult::noLocalData)
+            noLocalData (page.getComponent());
+        else if (result == LocalDataManager::ExportResult::writeFailed)
+            PromptLayer::get().showNotice (Kind::warning, "Local data export failed",
+                                           "The local data package could not be written to \""
+                                               + chosen->getFullPathName()
+                                               + "\". A file that was there before is left as it was.",
+                                           "Ok", page.getComponent());
+        else
+            PromptLayer::get().showNotice (Kind::plain, "Local data export complete",
+                                           "The local data package has been exported.", "Ok", page.getComponent());
+    });
+}
+
+void SettingsOverlay::importLocalData()
+{
+    PromptLayer::FileRequest request;
+    request.mode = PromptLayer::FileRequest::Mode::open;
+    request.title = "Select local data package to be imported";
+    request.initialLocation = chooserStart();
+    request.patterns = "*.zip";
+
+    PromptLayer::get().chooseFile (request, [page = juce::Component::SafePointer<SettingsOverlay> (this),
+                                             manager = dataManager] (std::optional<juce::File> chosen)
+    {
+        if (! chosen.has_value())
+            return;
+
+        const auto result = manager.importFrom (*chosen);
+
+        if (page != nullptr)
+            page->reportImport (result);
+        else if (result != LocalDataManager::ImportResult::done)
+            PromptLayer::get().showNotice (Kind::warning, "Local data import failed",
+                                           "The local data package could not be imported.", "Ok", nullptr);
+    });
+}
+
+void SettingsOverlay::reportImport (LocalDataManager::ImportResult result)
+{
+    using Result = LocalDataManager::ImportResult;
+    const auto backup = "\"" + dataManager.getBackupFolder().getFullPathName() + "\"";
+    auto& prompts = PromptLayer::get();
+
+    switch (result)
+    {
+        case Result::unpackFailed:
+            prompts.showNotice (Kind::plain, "Opening file failed", "Failed to unzip the provided file.", "Ok", this);
+            break;
+        case Result::invalidPackage:
+            prompts.showNotice (Kind::plain, "Invalid local data package",
+                                "The file doesn't appear to be a valid local data package. Only packages created "
+                                "via the export function can be imported.",
+                                "Ok", this);
+            break;
+        case Result::backupFailed:
+            prompts.showNotice (Kind::warning, "Local data import failed",
+                                "The current local data could not be backed up to " + backup
+                                    + ". Nothing has been changed.",
+                                "Ok", this);
+            break;
+        case Result::swapRestored:
+            prompts.showNotice (Kind::warning, "Local data import failed",
+                                "The imported data could not be put in place. The previous local data has been "
+                                "restored.",
+                                "Ok", this);
+            break;
+        case Result::swapFailed:
+            prompts.showNotice (Kind::warning, "Local data import failed",
+                                "The imported data could not be put in place, and the previous local data could not "
+                                "be restored. A copy of it is kept in the folder " + backup + ".",
+                                "Ok", this);
+            break;
+        case Result::done:
+            prompts.showNotice (Kind::plain, "Local data import complete",
+                                "The local data package has been imported. Note that the previous local data can be "
+                                "recovered from the folder " + backup + ".",
+                                "Ok", this);
+            break;
+    }
+}
+
+void SettingsOverlay::deleteLocalData()
+{
+    const auto question = "All settings and presets associated with the user \"" + currentUserName()
+                          + "\" will be deleted, for every Sable Moor Labs plug-in.\n\nDo you really want to proceed?";
+
+    PromptLayer::get().askToConfirm (
+        Kind::question, "Deletion of local data", question, "Yes", "Cancel", this,
+        [page = juce::Component::SafePointer<SettingsOverlay> (this), manager = dataManager] (bool yes)
+        {
+            if (! yes || page == nullptr)
+                return;
+
+            PromptLayer::get().askToConfirm (
+                Kind::question, "Confirm deletion of local data", "You are absolutely sure?", "Yes, totally!",
+                "Cancel", page.getComponent(), [manager] (bool sure)
+                {
+                    if (! sure)
+                        return;
+
+                    if (manager.deleteAll())
+                        PromptLayer::get().showNotice (Kind::plain, "Local data deleted",
+                                                       "Local data has been deleted.", "OK", nullptr);
+                    else
+                        PromptLayer::get().showNotice (Kind::warning, "Local data not deleted",
+                                                       "The local data could not be deleted completely: \""
+                                                           + manager.getDataFolder().getFullPathName() + "\"",
+                                                       "OK", nullptr);
+                });
+        });
+}
+
+void SettingsOverlay::probeWriteAccess()
+{
+    if (dataManager.probeWriteAccess())
+        return;
+
+    const auto folder = dataManager.getDataFolder();
+    PromptLayer::get().showNotice (Kind::warning, product.name,
+                                   "Can't get write access to config directory: " + folder.getFullPathName() + "\n"
+                                       + "Please verify the access rights for your computer user.",
+                                   "OK", nullptr);
+    ExternalLauncher::get().revealFile (folder);
+}

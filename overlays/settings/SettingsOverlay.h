@@ -1,0 +1,223 @@
+#pragma once
+
+#include "core/processor/ProductIdentity.h"
+#include "overlays/base/AbstractOverlay.h"
+#include "overlays/base/EditorHooks.h"
+#include "overlays/localdata/LocalDataManager.h"
+#include "widgets/controls/MenuMarker.h"
+#include "widgets/controls/MouseToggleButton.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+class ParamController;
+class SableMoorLabsEditor;
+
+/**
+    "SETTINGS": the settings page, shown in a dialog window. A column of
+    section tabs on the left, the selected section on the right: "Sliders",
+    "Graphics", "Processing", "AAX Config" (only in the AAX wrapper), "Local
+    Data", "Updates", "Help" and "About".
+
+    The page changes no setting of the editor itself: its controls send
+    "changeSettings_..." action strings, and the editor's handler reads the
+    page back through SettingsPageReadout. Links, the local data manager,
+    the AAX flags and the update status are the page's own. Files, folders,
+    web pages, alert boxes and file choosers go through the editor services
+    (ExternalLauncher, PromptLayer), whose answers arrive asynchronously.
+
+    The section shown last by any page of the process is shown first by the next.
+
+    Message thread only.
+*/
+class SettingsOverlay final : public WindowOverlay,
+                              public SettingsPageReadout,
+                              public juce::Slider::Listener
+{
+public:
+    enum Section
+    {
+        sliders,
+        graphics,
+        processing,
+        aaxConfig,
+        localData,
+        updates,
+        help,
+        about,
+        numSections
+    };
+
+    static const std::array<const char*, numSections> sectionNames;
+
+    // editor may be null (the page then keeps the update state to itself).
+    SettingsOverlay (const juce::String& titleText, juce::AudioProcessor::WrapperType wrapperType,
+                     ParamController& controller, SableMoorLabsEditor* editor, const ProductIdentity& product);
+    ~SettingsOverlay() override;
+
+    // Sets every control from the stored settings, without notification, and
+    // composes the texts. The editor calls it once, right after construction.
+    void refreshFromSettings (int sliderMode, int mouseSensitivity, int incrementMode, bool checkForUpdates,
+                              bool updateNotifications, float uiScale, int latencySamples, double sampleRate,
+                              bool highestQuality);
+
+    // The about and Processing texts.
+    void buildInfoText();
+    // The update status and the enabled state of the two update buttons;
+    // errorText is empty unless the last query failed.
+    void updateStatusText (const juce::String& errorText);
+    // Shows the marker on "Updates" exactly when a newer version is known.
+    void refreshUpdateMarker();
+
+    void showTab (int index);
+    static int getLastSettingsTab() noexcept;
+    // Tests start from a given section.
+    static void setLastSettingsTab (int index) noexcept;
+
+    // SettingsPageReadout
+    float getSelectedScale() const override;
+    bool isLinearMode() const override;
+    bool getMouseToggleState() const override;
+    int getMouseSensitivity() const override;
+    bool getCheckForUpdateState() const override;
+    bool getHighestQualityState() const override;
+    int getFrameRate() const;
+
+    void setScale (float newScale) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+
+    bool showsAaxSection() const noexcept { return isAax; }
+    LocalDataManager& getDataManager() noexcept { return dataManager; }
+
+    // The controls, for the editor's tests and the page's own.
+    struct Controls
+    {
+        std::array<juce::ToggleButton, numSections> tabs;
+        std::array<juce::Component, numSections> sections;
+        juce::Component contentArea;
+        MenuMarker updateMarker;
+
+        // Sliders
+        juce::Label continuousDragHeading, dragSensitivityHeading, mouseHeading;
+        juce::ToggleButton velocity { "Velocity" }, linear { "Linear" };
+        juce::Slider dragSensitivity;
+        juce::ToggleButton invertButtons { "Invert Left/Right Buttons" };
+        MouseToggleButton mouseToggle;
+
+        // Graphics
+        juce::Label scaleHeading, frameRateHeading;
+        juce::ToggleButton scale100 { "100%" }, scale125 { "125%" }, scale150 { "150%" };
+        juce::Slider frameRate;
+
+        // Processing
+        juce::Label processingHeading;
+        juce::TextEditor processingText;
+        juce::ToggleButton highestQuality { "Highest quality rendering" };
+
+        // AAX Config
+        juce::Label aaxHeading;
+        juce::TextEditor aaxText1, aaxText2, aaxText3;
+        juce::ToggleButton oldStepMode { "Force old step mode" };
+        juce::ToggleButton legacyPluginId { "Force legacy plugin ID compatibility" };
+
+        // Local Data
+        juce::Label dataHeading, exportHeading, importHeading;
+        juce::TextButton deleteData, viewData;
+        juce::TextEditor dataDescription, exportText, importText;
+        juce::TextButton exportZip { "Export Zip" }, importZip { "Import Zip" };
+
+        // Updates
+        juce::Label updatesHeading, lookupsHeading;
+        juce::TextEditor updateStatus;
+        juce::TextButton checkNow { "Check for updates" }, download { "Download latest version" };
+        juce::ToggleButton dailyCheck { "Check for updates (once per day)" };
+
+        // Help
+        juce::Label helpHeading;
+        juce::TextButton manual { "User manual" }, tutorial { "Official video tutorial" };
+        juce::TextButton bugReport { "Report a bug" }, support { "Support" };
+
+        // About
+        juce::ShapeButton logo { "logo", juce::Colour (0xff000000), juce::Colour (0xff000000),
+                                 juce::Colour (0xff000000) };
+        juce::Label productName;
+        juce::TextButton web, facebook, twitter;
+        juce::TextEditor aboutText;
+    };
+
+    Controls& getControls() noexcept { return controls; }
+
+    // The addresses the page's links open.
+    [[nodiscard]] static juce::URL manualUrl();
+    [[nodiscard]] static juce::URL bugReportUrl();
+    [[nodiscard]] static juce::URL supportUrl (const juce::String& productName);
+
+private:
+    void buildSliders();
+    void buildGraphics();
+    void buildProcessing();
+    void buildAax();
+    void buildLocalData();
+    void buildUpdates();
+    void buildHelp();
+    void buildAbout();
+    void buildTabs();
+
+    void configureHeading (juce::Label& label, const juce::String& text, Section section);
+    void configureTextBox (juce::TextEditor& box, Section section, bool scrollBars);
+    void configureTickBox (juce::ToggleButton& button, Section section);
+    void configureTextButton (juce::TextButton& button, Section section);
+    void configureIconButton (juce::TextButton& button, int glyph, const juce::String& tooltip, Section section);
+    void configureRadio (juce::ToggleButton& button, int group, Section section);
+    void configureBarSlider (juce::Slider& slider, double maximum, double resetValue, const juce::String& suffix,
+                             int textBoxWidth, Section section);
+
+    void layoutTabs();
+    void layoutSliders (int w);
+    void layoutGraphics (int w);
+    void layoutProcessing (int w);
+    void layoutAax (int w);
+    void layoutLocalData (int w);
+    void layoutUpdates (int w);
+    void layoutHelp (int w);
+    void layoutAbout (int w, int h);
+    void applyTextFonts();
+
+    bool handleActionButton (juce::Button* button);
+    bool handleLinkButton (juce::Button* button);
+    bool handleLocalDataButton (juce::Button* button);
+    bool handleAaxFlag (juce::Button* button);
+
+    void exportLocalData();
+    void importLocalData();
+    void deleteLocalData();
+    void reportImport (LocalDataManager::ImportResult result);
+    void probeWriteAccess();
+
+    // Compares the stored latest version with the build's, tells the editor,
+    // and returns whether an update is available.
+    bool compareWithLatestVersion();
+    juce::String readSetting (const juce::String& section, const juce::String& key) const;
+
+    juce::AudioProcessor::WrapperType wrapperType;
+    bool isAax;
+    ParamController& controller;
+    SableMoorLabsEditor* editor;
+    ProductIdentity product;
+    LocalDataManager dataManager;
+
+    LfTextEditor textEditorLookAndFeel;
+    LookAndFeelOverlayCheckbox checkboxLookAndFeel;
+
+    int latencySamples = 0;
+    double sampleRate = 44100.0;
+    bool updateAvailable = false;
+
+    Controls controls;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsOverlay)
+};

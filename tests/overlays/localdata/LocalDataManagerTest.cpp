@@ -1,0 +1,345 @@
+#include "core/settings/DataFolder.h"
+#include "overlays/localdata/LocalDataManager.h"
+#include "tests/common/TestDataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+// Export, import and deletion of the data folder against a temporary one.
+
+namespace
+{
+using Files = std::map<juce::String, juce::MemoryBlock>;
+
+// Every file below folder by relative path, with its bytes.
+Files snapshot (const juce::File& folder)
+{
+    Files files;
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+    {
+        juce::MemoryBlock bytes;
+        f.loadFileAsData (bytes);
+        files[f.getRelativePathFrom (folder)] = bytes;
+    }
+
+    return files;
+}
+
+void write (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText (text));
+}
+
+// A zip built by hand, with entry names no export would write.
+juce::File makeZip (const juce::File& where, const std::vector<std::pair<juce::String, juce::String>>& entries)
+{
+    juce::ZipFile::Builder builder;
+
+    for (const auto& [name, text] : entries)
+        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 0, name,
+                          juce::Time::getCurrentTime());
+
+    juce::FileOutputStream out (where);
+    out.setPosition (0);
+    out.truncate();
+    builder.writeToStream (out, nullptr);
+    return where;
+}
+
+// Zip records read from the raw bytes: method and DOS time of each local header.
+struct RawEntry
+{
+    juce::String name;
+    int method;
+    int dosTime, dosDate;
+};
+
+std::vector<RawEntry> readLocalHeaders (const juce::File& zip)
+{
+    juce::MemoryBlock data;
+    zip.loadFileAsData (data);
+    const auto* b = static_cast<const juce::uint8*> (data.getData());
+    std::vector<RawEntry> entries;
+
+    for (size_t i = 0; i + 30 <= data.getSize();)
+    {
+        if (juce::ByteOrder::littleEndianInt (b + i) != 0x04034b50)
+            break;
+
+        RawEntry e;
+        e.method = juce::ByteOrder::littleEndianShort (b + i + 8);
+        e.dosTime = juce::ByteOrder::littleEndianShort (b + i + 10);
+        e.dosDate = juce::ByteOrder::littleEndianShort (b + i + 12);
+        const auto compressed = juce::ByteOrder::littleEndianInt (b + i + 18);
+        const auto nameLength = juce::ByteOrder::littleEndianShort (b + i + 26);
+        const auto extraLength = juce::ByteOrder::littleEndianShort (b + i + 28);
+        e.name = juce::String::fromUTF8 ((const char*) b + i + 30, nameLength);
+        entries.push_back (e);
+        i += 30u + (size_t) nameLength + (size_t) extraLength + (size_t) compressed;
+    }
+
+    return entries;
+}
+
+class LocalDataManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = juce::File (TestDataFolder::makeFresh());
+        data = DataFolder::getFolder();
+        write (data.getChildFile ("global.conf"), "<global sliderMode=\"1\"/>");
+        write (data.getChildFile ("KVL Brackwater.conf"), "<SableMoorLabs><ui_scale scale=\"1.25\"/></SableMoorLabs>");
+        write (data.getChildFile ("presets/Other Plugin.conf"), "other product");
+        outside = root.getChildFile ("outside");
+        write (outside.getChildFile ("keep.txt"), "not ours");
+        manager = LocalDataManager (data);
+    }
+
+    juce::File root, data, outside;
+    LocalDataManager manager { juce::File() };
+};
+} // namespace
+
+TEST_F (LocalDataManagerTest, FoldersBesideTheDataFolder)
+{
+    EXPECT_EQ (manager.getDataFolder(), data);
+    EXPECT_EQ (manager.getWorkFolder(), root.getChildFile ("Sable Moor Labs.temp"));
+    EXPECT_EQ (manager.getBackupFolder(), root.getChildFile ("Sable Moor Labs.old"));
+}
+
+TEST_F (LocalDataManagerTest, ExportImportRoundTripIsByteForByte)
+{
+    const auto before = snapshot (data);
+    const auto package = root.getChildFile ("package.zip");
+    ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+
+    // The package: one stored entry per file, dated with the file's time.
+    juce::ZipFile zip (package);
+    ASSERT_EQ (zip.getNumEntries(), 3);
+    std::map<juce::String, const juce::ZipFile::ZipEntry*> byName;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        byName[zip.getEntry (i)->filename] = zip.getEntry (i);
+
+    for (const auto* name : { "global.conf", "KVL Brackwater.conf", "presets/Other Plugin.conf" })
+    {
+        ASSERT_EQ (byName.count (name), 1u) << name;
+        const auto fileTime = data.getChildFile (name).getLastModificationTime();
+        // DOS times have a resolution of two seconds.
+        EXPECT_LE (std::abs ((byName[name]->fileTime - fileTime).inSeconds()), 2.0) << name;
+        EXPECT_EQ (byName[name]->uncompressedSize, data.getChildFile (name).getSize()) << name;
+    }
+
+    for (const auto& raw : readLocalHeaders (package))
+        EXPECT_EQ (raw.method, 0) << raw.name << " is stored, not compressed";
+
+    EXPECT_EQ (readLocalHeaders (package).size(), 3u);
+
+    // Changed data comes back as exported, and the replaced data is kept.
+    write (data.getChildFile ("global.conf"), "<global sliderMode=\"0\"/>");
+    write (data.getChildFile ("added later.conf"), "x");
+    const auto changed = snapshot (data);
+
+    ASSERT_EQ (manager.importFrom (package), LocalDataManager::ImportResult::done);
+    EXPECT_EQ (snapshot (data), before);
+    EXPECT_EQ (snapshot (manager.getBackupFolder()), changed);
+    EXPECT_FALSE (manager.getWorkFolder().exists()) << "the work folder is removed";
+    EXPECT_EQ (snapshot (outside).size(), 1u);
+}
+
+TEST_F (LocalDataManagerTest, ExportWithoutGlobalConfWritesNothing)
+{
+    data.getChildFile ("global.conf").deleteFile();
+    const auto package = root.getChildFile ("package.zip");
+    EXPECT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::noLocalData);
+    EXPECT_FALSE (package.exists());
+}
+
+TEST_F (LocalDataManagerTest, FailedExportKeepsTheOldFileAndPacksNoLinks)
+{
+    // A target that cannot be replaced: a folder of that name with a file in it.
+    const auto taken = root.getChildFile ("taken.zip");
+    write (taken.getChildFile ("inside.txt"), "old");
+    EXPECT_EQ (manager.exportTo (taken), LocalDataManager::ExportResult::writeFailed);
+    EXPECT_EQ (taken.getChildFile ("inside.txt").loadFileAsString(), "old");
+    EXPECT_EQ (root.findChildFiles (juce::File::findFiles, false, ".taken*").size(), 0) << "no temporary file left";
+
+    // A target in a folder that does not exist.
+    EXPECT_EQ (manager.exportTo (root.getChildFile ("missing/folder/package.zip")),
+               LocalDataManager::ExportResult::writeFailed);
+    EXPECT_FALSE (root.getChildFile ("missing").exists());
+
+    // Links are not packed: nothing outside the data folder reaches a package.
+    ASSERT_EQ (symlink (outside.getFullPathName().toRawUTF8(), data.getChildFile ("link").getFullPathName().toRawUTF8()),
+               0);
+    ASSERT_EQ (symlink ("/nowhere", data.getChildFile ("dangling").getFullPathName().toRawUTF8()), 0);
+    const auto package = root.getChildFile ("package.zip");
+    write (package, "the old package");
+    ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+    juce::ZipFile zip (package);
+    EXPECT_EQ (zip.getNumEntries(), 3);
+    EXPECT_EQ (zip.getIndexOfFileName ("link/keep.txt"), -1);
+}
+
+TEST_F (LocalDataManagerTest, UnsafeOrInvalidPackagesLeaveTheDataFolderAlone)
+{
+    const auto before = snapshot (data);
+    using R = LocalDataManager::ImportResult;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<juce::String, juce::String>> entries;
+        R expected;
+    };
+
+    const Case cases[] = {
+        { "parent reference", { { "global.conf", "g" }, { "../x", "escaped" } }, R::unpackFailed },
+        { "nested parent reference", { { "global.conf", "g" }, { "presets/../../x", "escaped" } }, R::unpackFailed },
+        { "absolute path", { { "global.conf", "g" }, { "/tmp/brackwater-absolute-x", "escaped" } }, R::unpackFailed },
+        { "drive prefix", { { "global.conf", "g" }, { "C:/x", "escaped" } }, R::unpackFailed },
+        { "UNC prefix", { { "global.conf", "g" }, { "\\\\server\\share\\x", "escaped" } }, R::unpackFailed },
+        { "backslash parent", { { "global.conf", "g" }, { "..\\x", "escaped" } }, R::unpackFailed },
+        { "no global.conf", { { "KVL Brackwater.conf", "c" } }, R::invalidPackage },
+        { "global.conf in a subfolder", { { "sub/global.conf", "g" } }, R::invalidPackage },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto package = makeZip (root.getChildFile ("bad.zip"), c.entries);
+        EXPECT_EQ (manager.importFrom (package), c.expected) << c.what;
+        EXPECT_EQ (snapshot (data), before) << c.what;
+        EXPECT_FALSE (manager.getWorkFolder().exists()) << c.what;
+        EXPECT_FALSE (root.getChildFile ("x").exists()) << c.what;
+        EXPECT_FALSE (juce::File ("/tmp/brackwater-absolute-x").exists()) << c.what;
+        EXPECT_EQ (snapshot (outside).size(), 1u) << c.what;
+    }
+
+    // Not a zip at all.
+    const auto text = root.getChildFile ("not a zip.zip");
+    write (text, "plain text");
+    EXPECT_EQ (manager.importFrom (text), R::invalidPackage);
+    EXPECT_EQ (manager.importFrom (root.getChildFile ("missing.zip")), R::unpackFailed);
+    EXPECT_EQ (snapshot (data), before);
+}
+
+TEST_F (LocalDataManagerTest, SymbolicLinkEntriesAreRefused)
+{
+    const auto before = snapshot (data);
+
+    // A link entry: Unix mode 0120777 in the upper half of the external attributes.
+    juce::MemoryOutputStream zipped;
+    {
+        const auto package = makeZip (root.getChildFile ("link.zip"), { { "global.conf", "g" }, { "evil", "/etc" } });
+        juce::MemoryBlock bytes;
+        package.loadFileAsData (bytes);
+        auto* b = static_cast<juce::uint8*> (bytes.getData());
+
+        // Mark the central directory record of "evil" as a link.
+        for (size_t i = 0; i + 46 < bytes.getSize(); ++i)
+        {
+            if (juce::ByteOrder::littleEndianInt (b + i) == 0x02014b50
+                && juce::String::fromUTF8 ((const char*) b + i + 46, 4) == "evil")
+            {
+                b[i + 5] = 3; // made by Unix
+                const juce::uint32 attributes = 0120777u << 16;
+                std::memcpy (b + i + 38, &attributes, 4);
+            }
+        }
+
+        package.replaceWithData (bytes.getData(), bytes.getSize());
+
+        juce::ZipFile check (package);
+        ASSERT_EQ (check.getNumEntries(), 2);
+        ASSERT_TRUE (check.getEntry (1)->isSymbolicLink);
+    }
+
+    EXPECT_EQ (manager.importFrom (root.getChildFile ("link.zip")), LocalDataManager::ImportResult::unpackFailed);
+    EXPECT_EQ (snapshot (data), before);
+    EXPECT_FALSE (manager.getWorkFolder().exists());
+}
+
+TEST_F (LocalDataManagerTest, StaleWorkFolderNeverReachesTheData)
+{
+    const auto package = root.getChildFile ("package.zip");
+    ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+
+    // An interrupted run left files in the work folder, a global.conf among them.
+    write (manager.getWorkFolder().getChildFile ("stale.conf"), "stale");
+    write (manager.getWorkFolder().getChildFile ("global.conf"), "stale marker");
+
+    ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+    juce::ZipFile zip (package);
+    EXPECT_EQ (zip.getNumEntries(), 3);
+    EXPECT_EQ (zip.getIndexOfFileName ("stale.conf"), -1);
+
+    write (manager.getWorkFolder().getChildFile ("stale.conf"), "stale");
+    const auto before = snapshot (data);
+    ASSERT_EQ (manager.importFrom (package), LocalDataManager::ImportResult::done);
+    EXPECT_EQ (snapshot (data), before);
+    EXPECT_FALSE (data.getChildFile ("stale.conf").exists());
+
+    // Without a global.conf of its own, a package stays invalid whatever the work folder held.
+    write (manager.getWorkFolder().getChildFile ("global.conf"), "stale marker");
+    EXPECT_EQ (manager.importFrom (makeZip (root.getChildFile ("bad.zip"), { { "a.conf", "a" } })),
+               LocalDataManager::ImportResult::invalidPackage);
+}
+
+TEST_F (LocalDataManagerTest, ImportWhoseBackupFailsChangesNothing)
+{
+    const auto package = makeZip (root.getChildFile ("new.zip"), { { "global.conf", "new" } });
+    const auto before = snapshot (data);
+
+    // The backup folder would lie below a regular file: it cannot be made.
+    write (root.getChildFile ("plain file"), "x");
+    LocalDataManager blocked (data, root.getChildFile ("work"), root.getChildFile ("plain file/backup"));
+
+    EXPECT_EQ (blocked.importFrom (package), LocalDataManager::ImportResult::backupFailed);
+    EXPECT_EQ (snapshot (data), before);
+    EXPECT_FALSE (root.getChildFile ("work").exists());
+}
+
+TEST_F (LocalDataManagerTest, ImportReplacesTheBackupWholly)
+{
+    write (manager.getBackupFolder().getChildFile ("older backup only.conf"), "old");
+    const auto current = snapshot (data);
+
+    const auto package = makeZip (root.getChildFile ("new.zip"), { { "global.conf", "new" } });
+    ASSERT_EQ (manager.importFrom (package), LocalDataManager::ImportResult::done);
+    EXPECT_EQ (snapshot (manager.getBackupFolder()), current);
+    EXPECT_EQ (data.getChildFile ("global.conf").loadFileAsString(), "new");
+    EXPECT_EQ (snapshot (data).size(), 1u);
+}
+
+TEST_F (LocalDataManagerTest, DeleteRemovesOnlyTheDataFolder)
+{
+    // A link inside the data folder is removed as a link; its target stays.
+    ASSERT_EQ (symlink (outside.getFullPathName().toRawUTF8(), data.getChildFile ("link").getFullPathName().toRawUTF8()),
+               0);
+    write (manager.getBackupFolder().getChildFile ("b.conf"), "b");
+
+    EXPECT_TRUE (manager.deleteAll());
+    EXPECT_FALSE (data.exists());
+    EXPECT_EQ (snapshot (outside).size(), 1u);
+    EXPECT_TRUE (manager.getBackupFolder().getChildFile ("b.conf").existsAsFile());
+    EXPECT_TRUE (manager.deleteAll()) << "nothing left to delete is no failure";
+
+    // A folder the system does not let go of (the kernel's view of this process) reports failure.
+    EXPECT_FALSE (LocalDataManager (juce::File ("/proc/self/fdinfo")).deleteAll());
+}
+
+TEST_F (LocalDataManagerTest, WriteAccessProbe)
+{
+    EXPECT_TRUE (manager.probeWriteAccess());
+    EXPECT_FALSE (data.getChildFile (".tmp").exists()) << "the probe file is removed";
+
+    // A data folder that cannot be a folder: a regular file in its place.
+    const auto file = root.getChildFile ("file instead");
+    write (file, "x");
+    EXPECT_FALSE (LocalDataManager (file).probeWriteAccess());
+    EXPECT_EQ (file.loadFileAsString(), "x");
+}
