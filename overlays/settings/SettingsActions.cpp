@@ -8,6 +8,7 @@
 #include "editor/services/ExternalLauncher.h"
 #include "editor/services/PromptLayer.h"
 #include "editor/services/WebAddresses.h"
+#include "overlays/online/VersionText.h"
 #include "overlays/settings/SettingsTexts.h"
 
 namespace
@@ -94,18 +95,16 @@ void SettingsOverlay::buildInfoText()
 
 bool SettingsOverlay::compareWithLatestVersion()
 {
-    const auto stored = readSetting ("last_update_check", "version");
-    const bool newer = SettingsTexts::isNewerVersion (stored, product.version);
-
     if (editor != nullptr)
     {
-        // What the editor's update notice goes by.
-        editor->setLatestVersion (newer ? stored : product.version, newer);
+        // The editor's update notice goes by the same comparison.
+        editor->compareWithLatestVersion();
         updateAvailable = editor->isUpdateAvailable();
     }
     else
     {
-        updateAvailable = newer;
+        updateAvailable = VersionText::compareWithBuild (readSetting ("last_update_check", "version"), product.version)
+                              .updateAvailable;
     }
 
     return updateAvailable;

@@ -319,12 +319,12 @@ void SettingsOverlay::setScale (float newScale)
 {
     WindowOverlay::setScale (newScale);
 
-    for (auto* lookAndFeel : { (juce::ScalableLookAndFeel*) &overlayLookAndFeel,
+    for (auto* look : { (juce::ScalableLookAndFeel*) &overlayLookAndFeel,
                                (juce::ScalableLookAndFeel*) &bigLabelLookAndFeel,
                                (juce::ScalableLookAndFeel*) &checkboxLookAndFeel,
                                (juce::ScalableLookAndFeel*) &symbolLookAndFeel,
                                (juce::ScalableLookAndFeel*) &textEditorLookAndFeel })
-        lookAndFeel->scale = newScale;
+        look->scale = newScale;
 
     setScaledSize (460.5, 360.5);
     resized();

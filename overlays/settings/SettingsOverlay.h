@@ -33,6 +33,7 @@ class SableMoorLabsEditor;
 */
 class SettingsOverlay final : public WindowOverlay,
                               public SettingsPageReadout,
+                              public UpdateStatusSink,
                               public juce::Slider::Listener
 {
 public:
@@ -66,7 +67,7 @@ public:
     void buildInfoText();
     // The update status and the enabled state of the two update buttons;
     // errorText is empty unless the last query failed.
-    void updateStatusText (const juce::String& errorText);
+    void updateStatusText (const juce::String& errorText) override;
     // Shows the marker on "Updates" exactly when a newer version is known.
     void refreshUpdateMarker();
 
@@ -198,8 +199,8 @@ private:
     void reportImport (LocalDataManager::ImportResult result);
     void probeWriteAccess();
 
-    // Compares the stored latest version with the build's, tells the editor,
-    // and returns whether an update is available.
+    // Has the editor compare the stored latest version with the build's (by
+    // itself without an editor); whether an update is available.
     bool compareWithLatestVersion();
     juce::String readSetting (const juce::String& section, const juce::String& key) const;
 

@@ -76,14 +76,16 @@ juce::String formatLine (juce::AudioProcessor::WrapperType wrapperType)
 {
     juce::String line ("Format: ");
 
-    switch (wrapperType)
-    {
-        case juce::AudioProcessor::wrapperType_VST: line << " VST2"; break;
-        case juce::AudioProcessor::wrapperType_VST3: line << " VST3"; break;
-        case juce::AudioProcessor::wrapperType_AudioUnit: line << " AU"; break;
-        case juce::AudioProcessor::wrapperType_AAX: line << " AAX"; break;
-        default: break;
-    }
+    using P = juce::AudioProcessor;
+
+    if (wrapperType == P::wrapperType_VST)
+        line << " VST2";
+    else if (wrapperType == P::wrapperType_VST3)
+        line << " VST3";
+    else if (wrapperType == P::wrapperType_AudioUnit)
+        line << " AU";
+    else if (wrapperType == P::wrapperType_AAX)
+        line << " AAX";
 
     return line + " 64bit";
 }
@@ -176,19 +178,4 @@ juce::int64 currentTimeMs()
     return juce::Time::currentTimeMillis();
 }
 
-bool isNewerVersion (const juce::String& candidate, const juce::String& current)
-{
-    const auto a = juce::StringArray::fromTokens (candidate.trim(), ".", {});
-    const auto b = juce::StringArray::fromTokens (current.trim(), ".", {});
-
-    for (int i = 0; i < juce::jmax (a.size(), b.size()); ++i)
-    {
-        const int x = a[i].getIntValue(), y = b[i].getIntValue();
-
-        if (x != y)
-            return x > y;
-    }
-
-    return false;
-}
 } // namespace SettingsTexts

@@ -55,7 +55,4 @@ struct UpdateInputs
 // The system clock in whole milliseconds since 1970, as the update check stores it.
 [[nodiscard]] juce::int64 currentTimeMs();
 
-// True when candidate is a later version than current: the fields between
-// the dots are compared as decimal integers, missing fields count as 0.
-[[nodiscard]] bool isNewerVersion (const juce::String& candidate, const juce::String& current);
 } // namespace SettingsTexts

@@ -127,15 +127,3 @@ TEST (SettingsTexts, UpdateStatusForVersionsErrorsAndUpdates)
     }
 }
 
-TEST (SettingsTexts, VersionsCompareFieldByField)
-{
-    using SettingsTexts::isNewerVersion;
-    EXPECT_TRUE (isNewerVersion ("1.2.0", "1.1.0"));
-    EXPECT_TRUE (isNewerVersion ("1.10.0", "1.9.9")); // numbers, not text
-    EXPECT_TRUE (isNewerVersion ("2", "1.9.9"));
-    EXPECT_TRUE (isNewerVersion ("1.1.0.1", "1.1.0"));
-    EXPECT_FALSE (isNewerVersion ("1.1.0", "1.1.0"));
-    EXPECT_FALSE (isNewerVersion ("1.1", "1.1.0"));
-    EXPECT_FALSE (isNewerVersion ("1.0.9", "1.1.0"));
-    EXPECT_FALSE (isNewerVersion ("", "1.1.0"));
-}
