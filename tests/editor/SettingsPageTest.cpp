@@ -184,6 +184,12 @@ TEST_F (EditorTest, SettingsPageSharesTheUpdateStateWithTheEditor)
     EXPECT_EQ (editor.getLatestVersion(), "1.3.0");
     EXPECT_EQ (page.getControls().updateStatus.getText(), "A product update is available!\nPlease download version 1.3.0");
 
+    // The editor hands the page the outcome of its query.
+    auto* sink = dynamic_cast<UpdateStatusSink*> (editor.getDialogOverlay());
+    ASSERT_NE (sink, nullptr);
+    sink->updateStatusText ("http error status: 500");
+    EXPECT_EQ (page.getControls().updateStatus.getText(), "Can't check update, http error status: 500\n");
+
     // "Check for updates" reaches the editor's hook.
     const int checks = editor.updateChecks;
     click (page.getControls().checkNow);

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+
 // The settings page on its own: layout at each scale, tabs, what each
 // control sends or does, the texts, and the local data manager's boxes.
 
@@ -16,6 +19,20 @@ namespace
 {
 using P = juce::AudioProcessor;
 using R = juce::Rectangle<int>;
+
+// With BRACKWATER_RENDER_DIR set, pictures are also written there as PNG files.
+void keepForInspection (const juce::Image& image, const juce::String& name)
+{
+    const char* folder = std::getenv ("BRACKWATER_RENDER_DIR");
+
+    if (folder == nullptr || *folder == '\0')
+        return;
+
+    const auto file = juce::File (folder).getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+}
 
 struct ActionLog : juce::ActionListener
 {
@@ -558,6 +575,16 @@ TEST_F (SettingsOverlayTest, DrawnPageAtEachScale)
         p.getControls().updateMarker.setVisible (true);
         const auto image = p.createComponentSnapshot (p.getLocalBounds(), true, 1.0f);
         ASSERT_EQ (image.getWidth(), p.getWidth());
+        keepForInspection (image, "settings-sliders-" + juce::String (scale));
+
+        for (int section = 1; section < SettingsOverlay::numSections; ++section)
+        {
+            p.showTab (section);
+            keepForInspection (p.createComponentSnapshot (p.getLocalBounds(), true, 1.0f),
+                               "settings-" + juce::String (section) + "-" + juce::String (scale));
+        }
+
+        p.showTab (0);
 
         // The marker: blue with a white mark in its middle.
         const auto marker = p.getControls().updateMarker.getBounds();
@@ -573,7 +600,23 @@ TEST_F (SettingsOverlayTest, DrawnPageAtEachScale)
 
         EXPECT_GT (whiteInMarker, 0) << scale;
 
-        // The selected tab and the section's text: the heading's ink lies in its row.
+        // The selected tab's name is drawn darker than the others.
+        const auto darkestIn = [&image] (R area)
+        {
+            float darkest = 1.0f;
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    darkest = juce::jmin (darkest, image.getPixelAt (x, y).getBrightness());
+
+            return darkest;
+        };
+
+        EXPECT_LT (darkestIn (p.getControls().tabs[0].getBounds()) + 0.2f,
+                   darkestIn (p.getControls().tabs[1].getBounds()))
+            << scale;
+
+        // The section's text: the heading's ink lies in its row.
         const auto content = p.getControls().contentArea.getBounds();
         const auto heading = p.getControls().continuousDragHeading.getBounds() + content.getPosition();
         float darkest = 1.0f;
