@@ -50,6 +50,8 @@ SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProc
     buildAbout();
     buildTabs();
 
+    // The badge sits on the "Updates" tab; a click on it opens that tab.
+    controls.updateMarker.setInterceptsMouseClicks (false, false);
     addChildComponent (controls.updateMarker);
     refreshUpdateMarker();
 

@@ -634,3 +634,37 @@ TEST_F (SettingsOverlayTest, DrawnPageAtEachScale)
         EXPECT_NEAR (flat.getGreen(), flat2.getGreen(), 2) << scale;
     }
 }
+
+TEST_F (SettingsOverlayTest, FailuresOfImportAndDeleteAreReported)
+{
+    auto& p = open();
+    auto& k = p.getControls();
+    const auto data = DataFolder::getFolder();
+    const auto global = data.getChildFile ("global.conf").loadFileAsString();
+
+    // The backup folder cannot be made: nothing changes, and the box says so.
+    ASSERT_TRUE (root.getChildFile ("plain file").replaceWithText ("x"));
+    p.getDataManager() = LocalDataManager (data, root.getChildFile ("work"), root.getChildFile ("plain file/old"));
+    juce::ZipFile::Builder builder;
+    builder.addEntry (new juce::MemoryInputStream ("new", 3, true), 0, "global.conf", juce::Time::getCurrentTime());
+    const auto package = root.getChildFile ("new.zip");
+    {
+        juce::FileOutputStream out (package);
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+
+    prompts.fileAnswer = package;
+    click (k.importZip);
+    ASSERT_FALSE (prompts.prompts.empty());
+    EXPECT_EQ (prompts.prompts.back().title, "Local data import failed");
+    EXPECT_EQ (prompts.prompts.back().kind, PromptLayer::Kind::warning);
+    EXPECT_TRUE (prompts.prompts.back().text.endsWith ("Nothing has been changed.")) << prompts.prompts.back().text;
+    EXPECT_EQ (data.getChildFile ("global.conf").loadFileAsString(), global);
+
+    // A folder that will not go (the system's view of this process) is no "deleted".
+    p.getDataManager() = LocalDataManager (juce::File ("/proc/self/fdinfo"));
+    prompts.confirmAnswers = { true, true };
+    click (k.deleteData);
+    EXPECT_EQ (prompts.prompts.back().title, "Local data not deleted");
+    EXPECT_EQ (prompts.prompts.back().kind, PromptLayer::Kind::warning);
+}
