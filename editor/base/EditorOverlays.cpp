@@ -208,14 +208,11 @@ void SableMoorLabsEditor::addUserPreset()
     if (panel == nullptr || dynamic_cast<OverwriteUserPresetOverlay*> (dialogOverlay) != nullptr)
         return;
 
-    const int slot = controller.findFreeUserSlot();
-
-    // Every slot was taken (by another instance) while the dialog was open.
-    if (slot < 0)
-    {
-        showOverlayInDialog (std::make_unique<CannotCreatePresetOverlay> ("ALL USER PRESET SLOTS IN USE"));
+    // Every slot may have been taken (by another instance) while the dialog was open.
+    if (tellWhyNoUserPresetCanBeSaved())
         return;
-    }
+
+    const int slot = controller.findFreeUserSlot();
 
     if (! controller.saveAsUserPreset (slot, panel->getConfirmedName()))
         reportFailedSave();
@@ -257,10 +254,27 @@ void SableMoorLabsEditor::deleteUserPreset()
     tellHost();
 }
 
+bool SableMoorLabsEditor::tellWhyNoUserPresetCanBeSaved()
+{
+    const auto why = controller.whyNoUserPresetCanBeSaved();
+
+    if (! why.has_value())
+        return false;
+
+    // A preset file that cannot be read is not a full list: saying so would
+    // send the user deleting presets that are not the problem.
+    if (*why == PresetSaveError::fileUnusable)
+        reportFailedSave();
+    else
+        showOverlayInDialog (std::make_unique<CannotCreatePresetOverlay> ("ALL USER PRESET SLOTS IN USE"));
+
+    return true;
+}
+
 void SableMoorLabsEditor::reportFailedSave()
 {
     PromptLayer::get().showMessage (PromptLayer::Kind::warning, "Preset not saved",
-                                    "The preset file could not be written. Please check that the settings folder "
+                                    "The preset file could not be read or written. Please check that the settings folder "
                                     "is writable.",
                                     this);
 }

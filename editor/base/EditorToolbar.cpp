@@ -201,9 +201,7 @@ void SableMoorLabsEditor::openPresetDialog (int id)
 
     if (id == MenuId::saveAsUserPreset)
     {
-        if (controller.findFreeUserSlot() < 0)
-            showOverlayInDialog (std::make_unique<CannotCreatePresetOverlay> ("ALL USER PRESET SLOTS IN USE"));
-        else
+        if (! tellWhyNoUserPresetCanBeSaved())
             showOverlayInDialog (std::make_unique<AddUserPresetOverlay> ("CREATE USER PRESET", controller));
     }
     else if (id == MenuId::overwriteUserPreset && onStoredUserPreset)

@@ -296,6 +296,9 @@ private:
     void deleteUserPreset();
     void setGlobalParameter (int index, double value);
     void reportFailedSave();
+    // Shows why no new user preset can be stored (full list or unusable
+    // preset file); false when one can.
+    bool tellWhyNoUserPresetCanBeSaved();
 
     // Menu steps.
     void openPresetDialog (int id);

@@ -1,6 +1,7 @@
 #include "tests/editor/EditorTestSupport.h"
 
 #include "core/params/ParamManager.h"
+#include "core/settings/DataFolder.h"
 #include "editor/base/EditorMenus.h"
 #include "editor/base/ShareCode.h"
 #include "editor/services/WebAddresses.h"
@@ -136,6 +137,23 @@ TEST_F (EditorTest, CreateWithoutAFreeSlotSaysSo)
     // With every slot taken the menu command goes straight to the notice.
     editor.handleMenuResult (MenuId::saveAsUserPreset);
     EXPECT_NE (dialogAs<CannotCreatePresetOverlay> (editor), nullptr);
+}
+
+TEST_F (EditorTest, AnUnreadablePresetFileIsNotCalledAFullList)
+{
+    auto& processor = makeProcessor();
+    auto& editor = openEditor (processor);
+    editor.stopFrames();
+
+    // Broken after the processor read it: the next save reads it again.
+    ASSERT_TRUE (DataFolder::getFile ("KVL Brackwater.conf").replaceWithText ("<SableMoorLabs><presets><preset _No_=\"1"));
+
+    editor.handleMenuResult (MenuId::saveAsUserPreset);
+    MessagePump::run (5);
+    EXPECT_EQ (editor.getDialog(), nullptr);
+    ASSERT_EQ (prompts.prompts.size(), 1u);
+    EXPECT_EQ (prompts.prompts[0].kind, PromptLayer::Kind::warning);
+    EXPECT_EQ (prompts.prompts[0].title, "Preset not saved");
 }
 
 TEST_F (EditorTest, OverwriteAndDeleteActOnlyOnThePresetTheyWereOpenedFor)
