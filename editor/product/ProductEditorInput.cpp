@@ -1,0 +1,322 @@
+// The product editor's answers to the user outside its knobs and bars: the
+// switches, the context menu, keys, the mouse over the window (resizing, the
+// crosshair and freeze), full screen and the help areas.
+
+#include "editor/product/KvlHalyardAudioProcessorEditor.h"
+
+#include "core/params/ParamController.h"
+#include "core/params/SlopeParameter.h"
+#include "editor/product/EditorSizeRules.h"
+#include "editor/product/ProductLayout.h"
+#include "editor/product/ProductMenu.h"
+#include "plugin/KvlHalyardAudioProcessor.h"
+
+using P = KvlHalyardAudioProcessor;
+
+void KvlHalyardAudioProcessorEditor::setParameter (int index, double plainValue)
+{
+    product.setParameterFromEditor (index, param (index).normalise (plainValue));
+}
+
+void KvlHalyardAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    SableMoorLabsEditor::buttonClicked (button);
+
+    // The switches have toggled themselves already.
+    const double on = button->getToggleState() ? 1.0 : 0.0;
+
+    if (button == &fullScreenButton)
+        isFullScreen() ? exitFullScreen() : enterFullScreen();
+    else if (button == &bypassButton)
+        setParameter (P::bypass, on);
+    else if (button == &dynamicButton)
+        setParameter (P::dynamic, on);
+    else if (button == &analyserInButton)
+        setParameter (P::analyserIn, on);
+    else if (button == &analyserOutButton)
+        setParameter (P::analyserOut, on);
+    else if (button == &reflectButton)
+        setParameter (P::reflect, on);
+    else if (button == &evenButton)
+        setParameter (P::even, on);
+    else if (button == &oddButton)
+        setParameter (P::odd, on);
+    else if (button == &minPhaseButton)
+        setParameter (P::phase, 1.0 - on); // the next frame sets both phase switches from the parameter
+    else if (button == &linPhaseButton)
+        setParameter (P::phase, on);
+}
+
+bool KvlHalyardAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    if (key == juce::KeyPress::escapeKey && isFullScreen())
+    {
+        exitFullScreen();
+        return true;
+    }
+
+    return SableMoorLabsEditor::keyPressed (key, origin);
+}
+
+void KvlHalyardAudioProcessorEditor::modifierKeysChanged (const juce::ModifierKeys& modifiers)
+{
+    shiftDown = modifiers.isShiftDown();
+    ctrlDown = modifiers.isCtrlDown();
+    altDown = modifiers.isAltDown();
+}
+
+void KvlHalyardAudioProcessorEditor::bandHandleWheelMoved (BandHandleList& source, float amount)
+{
+    if (&source != &bandHandles)
+        return;
+
+    const int index = shiftDown ? P::mix : P::slope;
+    auto& p = param (index);
+    const float step = p.getNormalisedInterval (true);
+    const float value = juce::jlimit (0.0f, 1.0f, p.getValueNormalised() + (amount < 0.0f ? step : -step));
+    product.setParameterFromEditor (index, value);
+}
+
+//==============================================================================
+juce::PopupMenu KvlHalyardAudioProcessorEditor::buildProductMenu()
+{
+    ProductMenu::State state;
+    state.fixedLatency = param (P::fixedLatency).getBoolValue();
+    state.tilt = param (P::analyserTilt).getBoolValue();
+    state.smoothing = param (P::analyzerSmoothing).getValueAsInt();
+    state.slopeInDecibels = readSettingInt ("filterslope", "decibel") != 0;
+    state.fastAnimations = readSettingInt ("animations", "fast") != 0;
+    state.highContrast = readSettingInt ("highcontrast", "active") != 0;
+    state.fullScreen = isFullScreen();
+    state.defaultSizeStored = isCustomDefaultSizeStored();
+    return ProductMenu::build (state);
+}
+
+void KvlHalyardAudioProcessorEditor::showContextMenu (const juce::MouseEvent& event, const juce::PopupMenu& firstItems)
+{
+    auto menu = firstItems;
+
+    for (juce::PopupMenu::MenuItemIterator it (buildProductMenu()); it.next();)
+        menu.addItem (it.getItem());
+
+    showScaleMenuItems = ! isFullScreen();
+    SableMoorLabsEditor::showContextMenu (event, menu);
+}
+
+void KvlHalyardAudioProcessorEditor::toggleSetting (const char* section, const char* key)
+{
+    getController().setSetting (section, key, readSettingInt (section, key) == 0 ? "1" : "0");
+}
+
+void KvlHalyardAudioProcessorEditor::toggleSlopeDisplay()
+{
+    toggleSetting ("filterslope", "decibel");
+    readSlopeDisplaySetting();
+    slopeKnob.updateText();
+}
+
+void KvlHalyardAudioProcessorEditor::handleSizeItem (int id)
+{
+    namespace Id = ProductMenu::Id;
+
+    if (id == Id::enterFullScreen)
+        enterFullScreen();
+    else if (id == Id::exitFullScreen)
+        exitFullScreen();
+    else if (id == Id::resetSize)
+        resetEditorSize();
+    else if (id == Id::storeSizeAsDefault)
+    {
+        const auto stored = EditorSizeRules::unscaledContentSize (getWidth(), getHeight(), scale, toolbarHeight);
+        setCustomDefaultSize (stored.width, stored.height);
+    }
+    else if (id == Id::revertDefaultSize)
+        setCustomDefaultSize (0, 0);
+}
+
+void KvlHalyardAudioProcessorEditor::handleMenuResult (int id)
+{
+    ProductMenu::State state;
+    state.fixedLatency = param (P::fixedLatency).getBoolValue();
+
+    if (const auto edit = ProductMenu::parameterEditFor (id, state))
+        setParameter (edit->index, edit->plainValue);
+    else if (id == ProductMenu::Id::slopeInDecibels)
+        toggleSlopeDisplay();
+    else if (const auto setting = ProductMenu::settingToggledBy (id))
+        toggleSetting (setting->section, setting->key);
+    else
+        handleSizeItem (id);
+
+    // The base sees what is not the product's, and the slope unit change.
+    if (! ProductMenu::isProductId (id) || id == ProductMenu::Id::slopeInDecibels)
+        SableMoorLabsEditor::handleMenuResult (id);
+}
+
+//==============================================================================
+juce::MouseCursor KvlHalyardAudioProcessorEditor::cursorAt (juce::Point<int> position) const
+{
+    if (isFullScreen())
+        return juce::MouseCursor::NormalCursor;
+
+    if (resizeCorner.contains (position))
+        return juce::MouseCursor::BottomRightCornerResizeCursor;
+
+    if (resizeRightEdge.contains (position))
+        return juce::MouseCursor::RightEdgeResizeCursor;
+
+    if (resizeBottomEdge.contains (position))
+        return juce::MouseCursor::BottomEdgeResizeCursor;
+
+    return juce::MouseCursor::NormalCursor;
+}
+
+void KvlHalyardAudioProcessorEditor::mouseMove (const juce::MouseEvent& event)
+{
+    const auto at = event.getPosition();
+
+    if (at.x >= 0 && at.x < getWidth() && at.y >= 0 && at.y < ProductLayout::crosshairZoneHeight (getHeight(), scale))
+        display.getPlot().repaintPlot();
+
+    setMouseCursor (cursorAt (at));
+}
+
+void KvlHalyardAudioProcessorEditor::mouseEnter (const juce::MouseEvent&)
+{
+    display.getPlot().repaintPlot();
+}
+
+void KvlHalyardAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
+{
+    display.getPlot().repaintPlot();
+}
+
+void KvlHalyardAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    const auto at = event.getPosition();
+    const auto& mods = event.mods;
+    lastMousePosition = at;
+
+    const bool inCorner = resizeCorner.contains (at);
+    const bool onRight = resizeRightEdge.contains (at);
+    const bool onBottom = resizeBottomEdge.contains (at);
+    resizing = (inCorner || onRight || onBottom) && ! isFullScreen() && ! mods.isRightButtonDown();
+    resizeMode = inCorner ? 0 : (onBottom ? 2 : (onRight ? 1 : 0));
+
+    const auto area = display.getBounds();
+    const bool inCrosshairZone = at.x >= area.getX() && at.x < area.getRight() && at.y >= area.getY()
+                                 && at.y < area.getY() + ProductLayout::crosshairZoneHeight (getHeight(), scale);
+    crosshair = inCrosshairZone && mods.isLeftButtonDown() && ! resizing && ! mods.isRightButtonDown()
+                && ! mods.isMiddleButtonDown();
+    freezeDisplay = readSettingInt ("plot", "freeze") == 0 && ! mods.isRightButtonDown();
+
+    auto& plot = display.getPlot();
+    plot.setCrosshairEnabled (crosshair);
+    plot.setMousePosition ((at - area.getPosition()).toFloat());
+    plot.repaintPlot();
+
+    if (isEnabled() && mods.isRightButtonDown())
+        showContextMenu (event, {});
+}
+
+void KvlHalyardAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
+{
+    const auto at = event.getPosition();
+    const auto delta = at - lastMousePosition;
+
+    if (resizing)
+    {
+        if (resizeMode == 0)
+            setEditorSize (getWidth() + delta.x, getHeight() + delta.y);
+        else if (resizeMode == 1)
+            setEditorSize (getWidth() + delta.x, getHeight());
+        else
+            setEditorSize (getWidth(), getHeight() + delta.y);
+
+        lastMousePosition = at;
+        return;
+    }
+
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+
+    if (crosshair && ! event.mods.isRightButtonDown() && ! event.mods.isMiddleButtonDown())
+    {
+        display.getPlot().setMousePosition ((at - display.getPosition()).toFloat());
+        display.getPlot().repaintPlot();
+    }
+}
+
+void KvlHalyardAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
+{
+    crosshair = false;
+    resizing = false;
+    freezeDisplay = false;
+    display.getPlot().setCrosshairEnabled (false);
+    display.getPlot().repaintPlot();
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+//==============================================================================
+void KvlHalyardAudioProcessorEditor::enterFullScreen()
+{
+    const auto wrapper = product.wrapperType;
+    const bool hostDeletesItsChildren = wrapper == juce::AudioProcessor::wrapperType_VST
+                                        || wrapper == juce::AudioProcessor::wrapperType_AudioUnit;
+    fullScreenMode.enter (hostDeletesItsChildren);
+}
+
+void KvlHalyardAudioProcessorEditor::exitFullScreen()
+{
+    fullScreenMode.leave();
+}
+
+void KvlHalyardAudioProcessorEditor::hostWindowClosing()
+{
+    if (product.getActiveEditor() == this)
+        product.editorBeingDeleted (this);
+
+    resizeHandle.setVisible (true);
+}
+
+//==============================================================================
+void KvlHalyardAudioProcessorEditor::registerHelpAreas (HelpAreaSink& help)
+{
+    SableMoorLabsEditor::registerHelpAreas (help);
+
+    const auto onPlot = [this] (const juce::Component& c) { return c.getBounds() + display.getPosition(); };
+    const bool windowed = ! isFullScreen();
+
+    help.addHelpArea (fullScreenButton.getBounds(), "fullscreen", 0);
+
+    if (windowed)
+    {
+        help.addHelpArea (resizeCorner, "resize", 3);
+        help.addHelpArea (resizeRightEdge, "resizeH", 3);
+        help.addHelpArea (resizeBottomEdge, "resizeV", 0);
+        help.addHelpArea (onPlot (resizeHandle), "resizeHandle", 2);
+    }
+
+    auto energy = onPlot (energyLabel);
+    const auto energyBar = onPlot (energySlider);
+    energy = energy.isEmpty() ? energyBar : (energyBar.isEmpty() ? energy : energy.getUnion (energyBar));
+    help.addHelpArea (energy, "energy", 3);
+
+    help.addHelpArea (onPlot (freqKnob), "frequency", 2);
+    help.addHelpArea (onPlot (slopeKnob), "slope", 2);
+    help.addHelpArea (onPlot (mixKnob), "mix", 2);
+    help.addHelpArea (onPlot (dynamicButton), "dynamic", 3);
+    help.addHelpArea (onPlot (bypassButton), "bypass", 3);
+    help.addHelpArea (analyserInButton.getBounds(), "analyzerIn", 0);
+    help.addHelpArea (analyserOutButton.getBounds(), "analyzerOut", 0);
+    help.addHelpArea (dcArea, "dc", 3);
+    help.addHelpArea (onPlot (evenButton), "even", 1);
+    help.addHelpArea (onPlot (oddButton), "odd", 3);
+    help.addHelpArea (onPlot (reflectButton), "reflect", 0);
+    help.addHelpArea (onPlot (minPhaseButton), "min", 0);
+    help.addHelpArea (onPlot (linPhaseButton), "lin", 0);
+    help.addHelpArea (onPlot (widthSlider), "width", 3);
+
+    const ProductLayout::Inputs in { getWidth(), getHeight(), scale, toolbarHeight, getToolbarButtons().help.getX() };
+    help.addHelpArea (ProductLayout::correlationHelpArea (in, display.getBounds()), "correlation", 1);
+    help.addHelpArea (ProductLayout::displayHelpArea (in, display.getBounds()), "display", 2);
+}
