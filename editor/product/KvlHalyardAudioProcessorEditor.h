@@ -118,6 +118,8 @@ public:
     [[nodiscard]] bool isDisplayFrozen() const noexcept { return freezeDisplay; }
     [[nodiscard]] bool isResizing() const noexcept { return resizing; }
     [[nodiscard]] bool isCrosshairShown() const noexcept { return crosshair; }
+    // Frames this editor has run.
+    [[nodiscard]] int getFrameCount() const noexcept { return frameCount; }
 
     // The resize zones, in editor coordinates.
     struct MouseZones
@@ -191,6 +193,7 @@ private:
     bool freezeDisplay = false;
     bool crosshair = false;
     bool smoothingChanged = false;
+    int frameCount = 0;
     juce::Point<int> lastMousePosition;
     bool resizing = false;
     int resizeMode = 0; // 0 corner, 1 right edge, 2 bottom edge

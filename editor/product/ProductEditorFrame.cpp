@@ -63,6 +63,7 @@ AnalyserFeed::Switches KvlHalyardAudioProcessorEditor::analyserSwitches() const
 void KvlHalyardAudioProcessorEditor::frameTick()
 {
     const juce::ScopedNoDenormals noDenormals;
+    ++frameCount;
 
     fullScreenMode.upkeep();
     readDisplaySettings (false);

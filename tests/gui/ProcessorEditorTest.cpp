@@ -1,11 +1,11 @@
+#include "editor/product/KvlHalyardAudioProcessorEditor.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-// Until the product editor exists the processor offers JUCE's generic editor.
-// The audio thread learns whether an editor exists only from the processor's
+// The processor offers the product's own editor. The audio thread learns whether an editor exists only from the processor's
 // flag, which follows the editor's life.
 TEST (ProcessorEditor, EditorOpenFlagFollowsTheEditorsLife)
 {
@@ -17,7 +17,7 @@ TEST (ProcessorEditor, EditorOpenFlagFollowsTheEditorsLife)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
-        EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
+        EXPECT_NE (dynamic_cast<KvlHalyardAudioProcessorEditor*> (editor.get()), nullptr);
         EXPECT_TRUE (processor.isEditorOpen());
         EXPECT_EQ (processor.getActiveEditor(), editor.get());
 

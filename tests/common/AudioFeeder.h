@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tests/common/StereoTestSignal.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <thread>
+
+// Plays the part of a host's audio callback for a processor: a thread of its
+// own prepares it and runs the stereo test signal through it block by block,
+// about as fast as real time, holding the processor's callback lock around
+// each block as the plug-in wrappers do. The processor must outlive it.
+class AudioFeeder
+{
+public:
+    AudioFeeder (juce::AudioProcessor& processor, double sampleRate = 48000.0, int blockSize = 512);
+    ~AudioFeeder();
+
+    // Prepares the processor on the calling thread and starts the callbacks.
+    void start();
+    void stop();
+
+    [[nodiscard]] int getBlocksProcessed() const noexcept { return blocks.load(); }
+
+private:
+    void run();
+
+    juce::AudioProcessor& processor;
+    const double sampleRate;
+    const int blockSize;
+    StereoTestSignal signal;
+    std::atomic<bool> running { false };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
