@@ -95,8 +95,10 @@ juce::PopupMenu KvlHalyardAudioProcessorEditor::buildProductMenu()
 void KvlHalyardAudioProcessorEditor::showContextMenu (const juce::MouseEvent& event, const juce::PopupMenu& firstItems)
 {
     auto menu = firstItems;
+    // The iterator only points into the menu it walks, so that menu lives here.
+    const auto productItems = buildProductMenu();
 
-    for (juce::PopupMenu::MenuItemIterator it (buildProductMenu()); it.next();)
+    for (juce::PopupMenu::MenuItemIterator it (productItems); it.next();)
         menu.addItem (it.getItem());
 
     showScaleMenuItems = ! isFullScreen();
