@@ -5,6 +5,7 @@
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/MessagePump.h"
+#include "tests/common/RecordingServices.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,11 @@ protected:
 
     // A mouse event on the editor at a position in its coordinates.
     juce::MouseEvent mouseAt (juce::Point<int> position, juce::ModifierKeys mods) const;
+
+    // Nothing leaves the test process: browser, prompts and clipboard are recorded.
+    RecordingLauncher launcher;
+    RecordingPrompts prompts;
+    LocalClipboard clipboard;
 
     std::shared_ptr<ScriptedForeground> foreground = std::make_shared<ScriptedForeground>();
     std::unique_ptr<KvlHalyardAudioProcessor> processor;
