@@ -9,6 +9,7 @@
 #include "editor/product/EditorSizeRules.h"
 #include "editor/product/ProductLayout.h"
 #include "editor/product/ProductMenu.h"
+#include "overlays/help/ProductHelpAreas.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 
 using P = KvlHalyardAudioProcessor;
@@ -285,40 +286,36 @@ void KvlHalyardAudioProcessorEditor::registerHelpAreas (HelpAreaSink& help)
 {
     SableMoorLabsEditor::registerHelpAreas (help);
 
+    // The help's table of areas takes editor coordinates: the controls on the
+    // plot are moved by the display's position.
     const auto onPlot = [this] (const juce::Component& c) { return c.getBounds() + display.getPosition(); };
-    const bool windowed = ! isFullScreen();
-
-    help.addHelpArea (fullScreenButton.getBounds(), "fullscreen", 0);
-
-    if (windowed)
-    {
-        help.addHelpArea (resizeCorner, "resize", 3);
-        help.addHelpArea (resizeRightEdge, "resizeH", 3);
-        help.addHelpArea (resizeBottomEdge, "resizeV", 0);
-        help.addHelpArea (onPlot (resizeHandle), "resizeHandle", 2);
-    }
-
-    auto energy = onPlot (energyLabel);
-    const auto energyBar = onPlot (energySlider);
-    energy = energy.isEmpty() ? energyBar : (energyBar.isEmpty() ? energy : energy.getUnion (energyBar));
-    help.addHelpArea (energy, "energy", 3);
-
-    help.addHelpArea (onPlot (freqKnob), "frequency", 2);
-    help.addHelpArea (onPlot (slopeKnob), "slope", 2);
-    help.addHelpArea (onPlot (mixKnob), "mix", 2);
-    help.addHelpArea (onPlot (dynamicButton), "dynamic", 3);
-    help.addHelpArea (onPlot (bypassButton), "bypass", 3);
-    help.addHelpArea (analyserInButton.getBounds(), "analyzerIn", 0);
-    help.addHelpArea (analyserOutButton.getBounds(), "analyzerOut", 0);
-    help.addHelpArea (dcArea, "dc", 3);
-    help.addHelpArea (onPlot (evenButton), "even", 1);
-    help.addHelpArea (onPlot (oddButton), "odd", 3);
-    help.addHelpArea (onPlot (reflectButton), "reflect", 0);
-    help.addHelpArea (onPlot (minPhaseButton), "min", 0);
-    help.addHelpArea (onPlot (linPhaseButton), "lin", 0);
-    help.addHelpArea (onPlot (widthSlider), "width", 3);
-
     const ProductLayout::Inputs in { getWidth(), getHeight(), scale, toolbarHeight, getToolbarButtons().help.getX() };
-    help.addHelpArea (ProductLayout::correlationHelpArea (in, display.getBounds()), "correlation", 1);
-    help.addHelpArea (ProductLayout::displayHelpArea (in, display.getBounds()), "display", 2);
+
+    ProductHelpLayout l;
+    l.fullScreen = isFullScreen();
+    l.fullScreenButton = fullScreenButton.getBounds();
+    l.resizeCorner = resizeCorner;
+    l.resizeRightEdge = resizeRightEdge;
+    l.resizeBottomEdge = resizeBottomEdge;
+    l.resizeHandle = onPlot (resizeHandle);
+    l.energyLabel = onPlot (energyLabel);
+    l.energySlider = onPlot (energySlider);
+    l.freqKnob = onPlot (freqKnob);
+    l.slopeKnob = onPlot (slopeKnob);
+    l.mixKnob = onPlot (mixKnob);
+    l.dynamicButton = onPlot (dynamicButton);
+    l.bypassButton = onPlot (bypassButton);
+    l.analyserInButton = analyserInButton.getBounds();
+    l.analyserOutButton = analyserOutButton.getBounds();
+    l.dcArea = dcArea;
+    l.evenButton = onPlot (evenButton);
+    l.oddButton = onPlot (oddButton);
+    l.reflectButton = onPlot (reflectButton);
+    l.minPhaseButton = onPlot (minPhaseButton);
+    l.linPhaseButton = onPlot (linPhaseButton);
+    l.widthSlider = onPlot (widthSlider);
+    l.correlationArea = ProductLayout::correlationHelpArea (in, display.getBounds());
+    l.displayArea = ProductLayout::displayHelpArea (in, display.getBounds());
+
+    addProductHelpAreas (help, l);
 }
