@@ -1,12 +1,15 @@
 #include "tests/editor/product/ProductEditorFixture.h"
 
 #include "overlays/base/EditorHooks.h"
+#include "overlays/help/DynamicHelpOverlay.h"
+#include "overlays/settings/SettingsOverlay.h"
 #include "widgets/style/Palette.h"
 
 #include <map>
 
-// What the product editor hands the inline help, and how its switches look
-// (pixel probes of flat areas, never of glyphs).
+// What the product editor hands the inline help, how its switches look
+// (pixel probes of flat areas, never of glyphs), and the help and settings
+// its toolbar opens.
 
 namespace
 {
@@ -130,4 +133,31 @@ TEST_F (ProductEditorTest, SwitchesShowTheirStateAndDimmingInTheirColours)
     tick();
     expectColourNear (probe (c.bypass), offBody, 2, "Bypass off again");
     expectColourNear (probe (c.dynamic), dynamicBody, 2, "Dyn Bump no longer dimmed");
+}
+
+TEST_F (ProductEditorTest, ToolbarOpensTheInlineHelpOverTheProductAndTheSettingsPage)
+{
+    auto& e = openEditor();
+    auto c = e.getControls();
+    tick();
+
+    e.getToolbarButtons().help.triggerClick();
+    MessagePump::run (20);
+    auto* help = dynamic_cast<DynamicHelpOverlay*> (e.getOverlay());
+    ASSERT_NE (help, nullptr) << "the help button opens the inline help";
+
+    // A point on the Bypass switch finds its key, one on the Freq knob its own.
+    const auto& areas = help->getHelpAreas();
+    const auto plotOrigin = e.getDisplay().getPosition();
+    EXPECT_EQ (areas.get (areas.findAt (c.bypass.getBounds().getCentre() + plotOrigin)).key, "bypass");
+    EXPECT_EQ (areas.get (areas.findAt (c.freq.getBounds().getCentre() + plotOrigin)).key, "frequency");
+    EXPECT_EQ (areas.get (areas.findAt (c.analyserIn.getBounds().getCentre())).key, "analyzerIn");
+
+    e.getToolbarButtons().help.triggerClick();
+    MessagePump::run (20);
+    EXPECT_EQ (e.getOverlay(), nullptr);
+
+    e.getToolbarButtons().settings.triggerClick();
+    MessagePump::run (20);
+    EXPECT_NE (dynamic_cast<SettingsOverlay*> (e.getDialogOverlay()), nullptr) << "the settings button opens the page";
 }
