@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 void primeXServerAtoms()
 {
@@ -44,4 +46,16 @@ int ignoreXError (Display*, XErrorEvent*)
 void tolerateXProtocolErrors()
 {
     XSetErrorHandler (ignoreXError);
+}
+
+void useSharedXServerWhenGiven()
+{
+    const char* displayFile = std::getenv ("BRACKWATER_DISPLAY_FILE");
+    if (displayFile == nullptr || *displayFile == '\0')
+        return;
+
+    std::ifstream file (displayFile);
+    std::string number;
+    if (file >> number)
+        setenv ("DISPLAY", (":" + number).c_str(), 1);
 }

@@ -14,3 +14,8 @@ void primeXServerAtoms();
 // focused window), which then fails with BadWindow. This handler ignores such
 // errors, as JUCE's own does.
 void tolerateXProtocolErrors();
+
+// GUI programs run by ctest share one virtual X server, whose display number
+// the fixture that started it wrote to the file BRACKWATER_DISPLAY_FILE names;
+// this points DISPLAY there. Does nothing when the variable is not set.
+void useSharedXServerWhenGiven();

@@ -22,14 +22,6 @@ Panel* dialogAs (TestEditor& editor)
     return dynamic_cast<Panel*> (editor.getDialogOverlay());
 }
 
-void clickBannerText (InfoBanner& banner)
-{
-    const auto at = juce::Point<float> (10.0f, 5.0f);
-    const auto event = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                                         juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &banner, &banner,
-                                         juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
-    banner.mouseUp (event);
-}
 } // namespace
 
 TEST_F (EditorTest, LatencyBannerTextAndItsOneSecondClose)

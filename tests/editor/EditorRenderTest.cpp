@@ -1,4 +1,5 @@
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/common/RenderInspection.h"
 
 #include "editor/base/EditorMenus.h"
 #include "overlays/dialogs/UserPresetOverlays.h"
@@ -11,19 +12,6 @@
 
 namespace
 {
-void keepForInspection (const juce::Image& image, const juce::String& name)
-{
-    const char* folder = std::getenv ("BRACKWATER_RENDER_DIR");
-
-    if (folder == nullptr || *folder == '\0')
-        return;
-
-    const auto file = juce::File (folder).getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (image, stream);
-}
-
 bool near (juce::Colour actual, juce::uint32 expected, int tolerance = 2)
 {
     const juce::Colour e (expected);

@@ -68,3 +68,12 @@ std::vector<juce::String> describeMenu (const juce::PopupMenu& menu)
 
     return lines;
 }
+
+void clickBannerText (InfoBanner& banner)
+{
+    const auto at = juce::Point<float> (10.0f, 5.0f);
+    const auto event = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                         juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &banner, &banner,
+                                         juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
+    banner.mouseUp (event);
+}

@@ -156,6 +156,9 @@ public:
 // for a ticked one, "---" for a separator and "# text" for a section header.
 std::vector<juce::String> describeMenu (const juce::PopupMenu& menu);
 
+// A click released on the banner's text, as the user's would be.
+void clickBannerText (InfoBanner& banner);
+
 // A fresh data folder, the fakes of the outside world, and helpers to build
 // processors and editors shown on the (virtual) desktop.
 class EditorTest : public ::testing::Test

@@ -29,15 +29,6 @@ void setGlobal (SableMoorLabsAudioProcessor& processor, int index, bool on)
     processor.getGlobalParams()[index].setValueNormalised (on ? 1.0f : 0.0f, true, ParameterChangeBits::allValueBits);
 }
 
-void clickBannerText (InfoBanner& banner)
-{
-    const auto at = juce::Point<float> (10.0f, 5.0f);
-    const auto event = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                                         juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &banner, &banner,
-                                         juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
-    banner.mouseUp (event);
-}
-
 // Frames until the notice shows, one announcement cycle at most.
 InfoBanner* framesUntilBanner (TestEditor& editor)
 {

@@ -19,7 +19,6 @@
 #include "tests/common/XServerAtoms.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 
@@ -27,21 +26,6 @@ using namespace juce::gl;
 
 namespace
 {
-// The shared virtual X server of a test run names its display in a file.
-void useSharedXServerWhenGiven()
-{
-    const char* displayFile = std::getenv ("BRACKWATER_DISPLAY_FILE");
-
-    if (displayFile == nullptr || *displayFile == '\0')
-        return;
-
-    std::ifstream file (displayFile);
-    std::string number;
-
-    if (file >> number)
-        setenv ("DISPLAY", (":" + number).c_str(), 1);
-}
-
 // The plot's newest OpenGL frame, read back on the render thread.
 struct GlFrames
 {

@@ -5,6 +5,7 @@
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/RecordingServices.h"
+#include "tests/common/RenderInspection.h"
 #include "tests/common/TestDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,20 +20,6 @@ namespace
 {
 using P = juce::AudioProcessor;
 using R = juce::Rectangle<int>;
-
-// With BRACKWATER_RENDER_DIR set, pictures are also written there as PNG files.
-void keepForInspection (const juce::Image& image, const juce::String& name)
-{
-    const char* folder = std::getenv ("BRACKWATER_RENDER_DIR");
-
-    if (folder == nullptr || *folder == '\0')
-        return;
-
-    const auto file = juce::File (folder).getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (image, stream);
-}
 
 struct ActionLog : juce::ActionListener
 {
