@@ -199,20 +199,11 @@ void KvlHalyardAudioProcessor::processBlockDouble (juce::AudioBuffer<double>& bu
             const int n = juce::jmin (maxChunk, numSamples - start);
             StereoChunk chunk;
             chunk.count = (unsigned) n;
-            bool withinLimit = true;
 
             for (int i = 0; i < n; ++i)
-            {
-                chunk[(size_t) i].left = inLeft[start + i];
-                chunk[(size_t) i].right = inRight[start + i];
-                withinLimit = withinLimit && isWithinInputLimit (chunk[(size_t) i].left)
-                           && isWithinInputLimit (chunk[(size_t) i].right);
-            }
+                chunk[(size_t) i] = { inLeft[start + i], inRight[start + i] };
 
-            if (! withinLimit)
-                for (int i = 0; i < n; ++i)
-                    chunk[(size_t) i] = {};
-
+            // The engine applies the input guard to the chunk before any filter sees it.
             engine.processBlock (chunk, bypassed, analyserOff);
 
             for (int i = 0; i < n; ++i)

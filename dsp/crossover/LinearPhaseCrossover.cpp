@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-LinearPhaseCrossover::LinearPhaseCrossover()
-{
-    nextDesign.reserve (3);
-}
+LinearPhaseCrossover::LinearPhaseCrossover() = default;
 
 unsigned LinearPhaseCrossover::latencyForSampleRate (double sampleRate) noexcept
 {

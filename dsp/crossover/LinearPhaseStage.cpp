@@ -17,14 +17,7 @@ namespace
     }
 } // namespace
 
-LinearPhaseStage::LinearPhaseStage()
-{
-    // Room for a full design, so that switches requested on the audio thread
-    // only overwrite coefficients.
-    cascade.reserve (3);
-    pendingCascade.reserve (3);
-    backwardPass.reserve (3);
-}
+LinearPhaseStage::LinearPhaseStage() = default;
 
 void LinearPhaseStage::setBlockLength (unsigned newBlockLength)
 {

@@ -5,13 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-MinimumPhaseCrossover::MinimumPhaseCrossover()
-{
-    // Room for a full design now, so that redesigns on the audio thread only
-    // overwrite coefficients.
-    for (auto* filter : { &current, &previous, &next })
-        filter->highPass.reserve (3);
-}
+MinimumPhaseCrossover::MinimumPhaseCrossover() = default;
 
 void MinimumPhaseCrossover::setFilter (int index, double newNormalisedFrequency)
 {

@@ -304,8 +304,6 @@ bool LowEndEngine::takeFilterCurveChanged() noexcept
 //==============================================================================
 void LowEndEngine::processBlock (StereoChunk& chunk, bool bypassedCall, bool analyserOff) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
-
     const unsigned n = std::min (chunk.count, maxChunkFrames);
     if (n == 0)
         return;

@@ -40,7 +40,11 @@ public:
     void reset();
 
     // Processes the chunk in place. `bypassedCall` is the host's bypassed
-    // processing; with `analyserOff` the analyser is not fed.
+    // processing; with `analyserOff` the analyser is not fed. Input samples
+    // of inputLimit or more (and NaN, infinities) silence their chunk here, the
+    // one place that guards the filters. The caller keeps denormals flushed to
+    // zero (juce::ScopedNoDenormals) for its whole process call, as the
+    // processor does, so that decaying filter tails cost nothing extra.
     void processBlock (StereoChunk& chunk, bool bypassedCall, bool analyserOff) noexcept;
 
     // Crossover frequency in Hz, slope 0 … 1 (3 … 24 dB per octave) and the

@@ -1,8 +1,6 @@
 #include "dsp/filters/BiquadCascade.h"
 
-BiquadCascade::BiquadCascade() : sections (1)
-{
-}
+#include <algorithm>
 
 BiquadCascade BiquadCascade::fromAnalog (std::span<const AnalogSection> analog, double normalisedFrequency)
 {
@@ -11,9 +9,9 @@ BiquadCascade BiquadCascade::fromAnalog (std::span<const AnalogSection> analog, 
     return cascade;
 }
 
-void BiquadCascade::setFromAnalog (std::span<const AnalogSection> analog, double normalisedFrequency)
+void BiquadCascade::setFromAnalog (std::span<const AnalogSection> analog, double normalisedFrequency) noexcept
 {
-    resize ((unsigned) analog.size());
+    resize ((unsigned) std::min<std::size_t> (analog.size(), maxSections));
 
     for (unsigned i = 0; i < sectionCount; ++i)
         sections[i] = analog[i].toBiquad (normalisedFrequency);
@@ -50,7 +48,7 @@ void BiquadCascade::clearMemories() noexcept
         sections[i].clearMemories();
 }
 
-void BiquadCascade::copyCoefficients (const BiquadCascade& other)
+void BiquadCascade::copyCoefficients (const BiquadCascade& other) noexcept
 {
     resize (other.sectionCount);
 
@@ -58,10 +56,14 @@ void BiquadCascade::copyCoefficients (const BiquadCascade& other)
         sections[i].copyCoefficients (other.sections[i]);
 }
 
-void BiquadCascade::resize (unsigned count)
+void BiquadCascade::resize (unsigned count) noexcept
 {
-    // Shrinking keeps the capacity, so growing back later allocates nothing.
-    sections.resize (count);
+    count = std::min (count, maxSections);
+
+    // Sections that come back into use start as pass-through, as if new.
+    for (unsigned i = sectionCount; i < count; ++i)
+        sections[i] = BiquadSection::passThrough();
+
     sectionCount = count;
 }
 

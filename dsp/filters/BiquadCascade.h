@@ -4,23 +4,27 @@
 #include "dsp/engine/AudioChunks.h"
 #include "dsp/filters/BiquadSection.h"
 
+#include <array>
 #include <complex>
 #include <span>
-#include <vector>
 
 // Second-order sections run one after the other, each over a whole block before
-// the next. A new cascade holds one pass-through section. Storage grows only
-// when the section count grows; redesigns with the same count allocate nothing.
+// the next. A new cascade holds one pass-through section. The sections live in
+// the object (at most maxSections of them), so no redesign ever allocates.
 class BiquadCascade
 {
 public:
-    BiquadCascade();
+    // The crossovers' designs have three sections.
+    static constexpr unsigned maxSections = 3;
 
-    // One section per analog section, each by AnalogSection::toBiquad(ν); memories at rest.
+    BiquadCascade() = default;
+
+    // One section per analog section (the first maxSections of them), each by
+    // AnalogSection::toBiquad(ν); memories at rest.
     static BiquadCascade fromAnalog (std::span<const AnalogSection> sections, double normalisedFrequency);
 
     // The same design into this cascade (no allocation when the count does not grow).
-    void setFromAnalog (std::span<const AnalogSection> sections, double normalisedFrequency);
+    void setFromAnalog (std::span<const AnalogSection> sections, double normalisedFrequency) noexcept;
 
     // In place, each section over the block in turn.
     void processBlock (double* x, unsigned n) noexcept;
@@ -36,13 +40,10 @@ public:
 
     // Count and coefficients taken over; memories of existing sections kept,
     // added sections start cleared.
-    void copyCoefficients (const BiquadCascade& other);
+    void copyCoefficients (const BiquadCascade& other) noexcept;
 
-    // Sections beyond the old count are pass-through.
-    void resize (unsigned count);
-
-    // Room for this many sections, so later designs of up to that count allocate nothing.
-    void reserve (unsigned count) { sections.reserve (count); }
+    // Sections beyond the old count are pass-through; the count is limited to maxSections.
+    void resize (unsigned count) noexcept;
 
     unsigned getNumSections() const noexcept { return sectionCount; }
     BiquadSection& getSection (unsigned i) noexcept { return sections[i]; }
@@ -53,5 +54,5 @@ public:
 
 private:
     unsigned sectionCount = 1;
-    std::vector<BiquadSection> sections;
+    std::array<BiquadSection, maxSections> sections {};
 };
