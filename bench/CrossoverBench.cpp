@@ -147,7 +147,7 @@ static void BM_LinearPhaseWorstChunk (benchmark::State& state)
 
     ChunkSource source;
     MonoChunk s, m;
-    for (unsigned toGo = prepared->stageA.blockLength - frames; toGo > 0;)
+    for (unsigned toGo = prepared->stageA().blockLength - frames; toGo > 0;)
     {
         source.next (s, m);
         s.count = m.count = std::min (frames, toGo);

@@ -5,7 +5,38 @@
 #include <algorithm>
 #include <cmath>
 
-LinearPhaseCrossover::LinearPhaseCrossover() = default;
+LinearPhaseCrossover::LinearPhaseCrossover (const LinearPhaseCrossover& other)
+{
+    *this = other;
+}
+
+LinearPhaseCrossover& LinearPhaseCrossover::operator= (const LinearPhaseCrossover& other)
+{
+    if (this == &other)
+        return *this;
+
+    nextDesign = other.nextDesign;
+    redesignPending = other.redesignPending;
+    fadeCounter = other.fadeCounter;
+    fadeLength = other.fadeLength;
+    waitingForSwitch = other.waitingForSwitch;
+    slopeIndex = other.slopeIndex;
+    normalisedFrequency = other.normalisedFrequency;
+    order = other.order;
+    midDelay = other.midDelay;
+    unfilteredSideDelay = other.unfilteredSideDelay;
+    gainDelay = other.gainDelay;
+    newest = other.newest;
+
+    // The stages may read each other's blocks: point those views at the copies.
+    for (int i = 0; i < 2; ++i)
+        stages[i] = other.stages[i];
+    for (auto& stage : stages)
+        for (int i = 0; i < 2; ++i)
+            stage.relinkPartner (&other.stages[i], &stages[i]);
+
+    return *this;
+}
 
 unsigned LinearPhaseCrossover::latencyForSampleRate (double sampleRate) noexcept
 {
@@ -18,7 +49,7 @@ void LinearPhaseCrossover::prepare (double sampleRate)
     const auto blockLength = (unsigned) std::max (0.0, std::floor (0.1 * sampleRate + 0.5));
     fadeLength = (int) blockLength;
 
-    if (blockLength != stageA.blockLength)
+    if (blockLength != stageA().blockLength)
     {
         // The stages are cleared: end the fade with the newest design in place,
         // or stageA would never report the switch the fade waits for.
@@ -27,10 +58,10 @@ void LinearPhaseCrossover::prepare (double sampleRate)
 
     fadeCounter = std::min (fadeCounter, fadeLength);
 
-    stageA.setBlockLength (blockLength);
-    stageB.setBlockLength (blockLength);
+    for (auto& stage : stages)
+        stage.setBlockLength (blockLength);
 
-    const unsigned latency = stageA.getLatency();
+    const unsigned latency = stageA().getLatency();
     midDelay.setLengthInSamples (latency, 0.0);
     unfilteredSideDelay.setLengthInSamples (latency, 0.0);
     gainDelay.setLengthInSamples (latency, 0.0);
@@ -59,10 +90,13 @@ void LinearPhaseCrossover::setFilter (int index, double newNormalisedFrequency)
     startSwitch();
 }
 
-void LinearPhaseCrossover::startSwitch()
+void LinearPhaseCrossover::startSwitch() noexcept
 {
-    stageB.copyStateFrom (stageA);
-    stageA.requestSwitch (nextDesign);
+    // The running stage goes on as the old filter; the idle one takes over
+    // its memories and waits for the block boundary with the new design.
+    newest = 1 - newest;
+    stageA().takeOverFrom (stageB());
+    stageA().requestSwitch (nextDesign);
     fadeCounter = fadeLength;
     waitingForSwitch = true;
 }
@@ -71,7 +105,7 @@ void LinearPhaseCrossover::endFadeWithNewestDesign() noexcept
 {
     if (redesignPending)
     {
-        stageA.requestSwitch (nextDesign);
+        stageA().requestSwitch (nextDesign);
         redesignPending = false;
     }
 
@@ -82,7 +116,7 @@ void LinearPhaseCrossover::endFadeWithNewestDesign() noexcept
 void LinearPhaseCrossover::installDesignNow() noexcept
 {
     endFadeWithNewestDesign();
-    stageA.applyPendingSwitch();
+    stageA().applyPendingSwitch();
 }
 
 void LinearPhaseCrossover::process (MonoChunk& s, MonoChunk& m, const MonoChunk& G) noexcept
@@ -92,13 +126,17 @@ void LinearPhaseCrossover::process (MonoChunk& s, MonoChunk& m, const MonoChunk&
 
     if (fadeCounter == 0 && ! waitingForSwitch)
     {
-        stageA.process (s);
+        // The idle stage only keeps the block input in step (after the running
+        // stage has read this chunk's values, which may be in its buffers).
+        const MonoChunk input = s;
+        stageA().process (s);
+        stageB().collect (input);
     }
     else
     {
         MonoChunk oldFilter = s;
-        const bool switched = stageA.process (s);
-        stageB.process (oldFilter);
+        const bool switched = stageA().process (s);
+        stageB().process (oldFilter);
 
         if (waitingForSwitch && ! switched)
         {
@@ -138,7 +176,8 @@ void LinearPhaseCrossover::process (MonoChunk& s, MonoChunk& m, const MonoChunk&
 
 void LinearPhaseCrossover::feed (const MonoChunk& s) noexcept
 {
-    stageA.feed (s);
+    stageA().feed (s);
+    stageB().collect (s); // in step, for the next redesign
 }
 
 void LinearPhaseCrossover::feed (const MonoChunk& s, const MonoChunk& m, const MonoChunk& G) noexcept
@@ -154,7 +193,8 @@ void LinearPhaseCrossover::reset() noexcept
     // A design waiting for the fade must not be lost when the fade is cut short:
     // stageA.reset() applies whatever switch is pending.
     endFadeWithNewestDesign();
-    stageA.reset();
+    for (auto& stage : stages)
+        stage.reset();
     midDelay.clear();
     unfilteredSideDelay.clear();
     gainDelay.clear();

@@ -11,11 +11,15 @@
 // (L = round(0.1 × fs), T = floor(L / 2): 6615 samples at 44.1 kHz).
 // A redesign waits for stageA's next block boundary, then fades in over
 // `fadeLength` samples while stageB keeps producing the old filter's output.
+//
+// The two stages trade roles instead of copying state: a redesign makes the
+// running stage the old filter (stageB), untouched, and the idle stage the
+// new one (stageA). The idle stage has kept the block being collected in step
+// all along, so it only takes the running stage's memories and reads its
+// completed blocks until its own come.
 class LinearPhaseCrossover
 {
 public:
-    LinearPhaseStage stageA;          // the running filter, always the newest
-    LinearPhaseStage stageB;          // a copy of the old filter during a fade
     BiquadCascade nextDesign;         // the newest design
     bool redesignPending = false;     // a design arrived during a fade
     int fadeCounter = 0;
@@ -28,7 +32,17 @@ public:
     DelayLine unfilteredSideDelay;
     DelayLine gainDelay;
 
-    LinearPhaseCrossover();
+    LinearPhaseCrossover() = default;
+    LinearPhaseCrossover (const LinearPhaseCrossover& other);
+    LinearPhaseCrossover& operator= (const LinearPhaseCrossover& other);
+
+    // The running filter, always the newest design.
+    LinearPhaseStage& stageA() noexcept { return stages[newest]; }
+    const LinearPhaseStage& stageA() const noexcept { return stages[newest]; }
+
+    // The old filter during a fade; otherwise idle, keeping the collected input in step.
+    LinearPhaseStage& stageB() noexcept { return stages[1 - newest]; }
+    const LinearPhaseStage& stageB() const noexcept { return stages[1 - newest]; }
 
     // Block length and fade length from the rate; the three delays take the
     // latency, keeping their history. Allocates (message thread). A changed
@@ -51,11 +65,11 @@ public:
     // when the old design was never heard. The collected audio is kept.
     void installDesignNow() noexcept;
 
-    // stageA reset, fades ended, the three delays zeroed. A design still waiting
-    // for a fade to end is installed now.
+    // Both stages reset, fades ended, the three delays zeroed. A design still
+    // waiting for a fade to end is installed now.
     void reset() noexcept;
 
-    unsigned getLatency() const noexcept { return stageA.getLatency(); }
+    unsigned getLatency() const noexcept { return stageA().getLatency(); }
     double getOrder() const noexcept { return order; }
     int getSlopeIndex() const noexcept { return slopeIndex; }
     double getNormalisedFrequency() const noexcept { return normalisedFrequency; }
@@ -64,6 +78,9 @@ public:
     static unsigned latencyForSampleRate (double sampleRate) noexcept;
 
 private:
-    void startSwitch();
+    void startSwitch() noexcept;
     void endFadeWithNewestDesign() noexcept;
+
+    LinearPhaseStage stages[2];
+    int newest = 0;
 };

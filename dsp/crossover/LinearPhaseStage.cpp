@@ -1,23 +1,42 @@
 #include "dsp/crossover/LinearPhaseStage.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+using namespace CascadeStateSpace;
 
 namespace
 {
     // Below this a tail half-wave counts as silence (−120 dB).
     constexpr double tailSilence = 1e-6;
 
-    double processThrough (BiquadCascade& cascade, double x) noexcept
-    {
-        for (unsigned k = 0; k < cascade.getNumSections(); ++k)
-            x = cascade.getSection (k).process (x);
-        return x;
-    }
+    // Blocks too short to leave a whole piece between reading and writing a
+    // half are filtered completely when they complete.
+    constexpr unsigned shortestSpreadBlock = 2 * segmentLength;
 } // namespace
 
-LinearPhaseStage::LinearPhaseStage() = default;
+LinearPhaseStage::LinearPhaseStage()
+{
+    design.setFrom (cascade);
+}
+
+unsigned LinearPhaseStage::numSegments() const noexcept
+{
+    return (blockLength + segmentLength - 1) / segmentLength;
+}
+
+unsigned LinearPhaseStage::numGroups() const noexcept
+{
+    return (blockLength + groupLength - 1) / groupLength;
+}
+
+unsigned LinearPhaseStage::segmentSize (unsigned segment) const noexcept
+{
+    return std::min (segmentLength, blockLength - segment * segmentLength);
+}
 
 void LinearPhaseStage::setBlockLength (unsigned newBlockLength)
 {
@@ -27,9 +46,15 @@ void LinearPhaseStage::setBlockLength (unsigned newBlockLength)
     blockLength = newBlockLength;
     tailLength = newBlockLength / 2;
 
-    block.assign (blockLength, 0.0);
     for (auto& half : halves)
         half.assign (blockLength + tailLength, 0.0);
+
+    for (auto& record : records)
+    {
+        record.segmentEnds.assign (numSegments(), {});
+        record.groupEnds.assign (numGroups(), {});
+        record.groupEntering.assign (numGroups(), {});
+    }
 
     reset();
 
@@ -38,107 +63,56 @@ void LinearPhaseStage::setBlockLength (unsigned newBlockLength)
         tailWindow[c] = (1.0 - std::cos ((0.5 - (double) c / blockLength) * 2.0 * std::numbers::pi)) / 2.0;
 }
 
+//==============================================================================
 bool LinearPhaseStage::process (MonoChunk& x) noexcept
 {
-    bool switched = false;
-
     if (blockLength == 0)
+        return applyPendingSwitch();
+
+    bool switched = false;
+    const unsigned n = x.count;
+    double out[chunkCapacity];
+
+    // A block never completes more than once per chunk; short blocks are cut
+    // so that a half is read before it is written at every place.
+    const unsigned longestRun = std::max (1u, blockLength - tailLength);
+
+    for (unsigned done = 0; done < n;)
     {
-        if (switchPending)
-        {
-            cascade.copyCoefficients (pendingCascade);
-            cascade.clearMemories();
-            switchPending = false;
-            switched = true;
-        }
-        return switched;
-    }
+        const unsigned run = std::min ({ n - done, blockLength - position, longestRun });
+        readOutput (out + done, position, run);
+        writeInput (x.samples + done, run);
+        sumCollected (false);
+        done += run;
 
-    const unsigned L = blockLength;
-    const unsigned T = tailLength;
-
-    for (unsigned i = 0; i < x.count; ++i)
-    {
-        double out = halves[currentHalf][position];
-        if (position < T)
-            out += halves[1 - currentHalf][position + L];
-
-        block[position] = x[i];
-
-        if (++position == L)
+        if (position == blockLength)
         {
             if (applyPendingSwitch())
                 switched = true;
 
-            completeBlock();
+            completeBlock (BlockRecord::Kind::filtered);
         }
-
-        x[i] = out;
     }
 
+    std::copy_n (out, n, x.samples);
     cascade.processBlock (x);
     return switched;
 }
 
-double* LinearPhaseStage::storeBlockInNextHalf() noexcept
+void LinearPhaseStage::collect (const MonoChunk& x) noexcept
 {
-    currentHalf = 1 - currentHalf;
-    double* const H = halves[currentHalf].data();
+    if (blockLength == 0)
+        return;
 
-    std::fill (H, H + tailLength, 0.0);
-    std::copy (block.begin(), block.end(), H + tailLength);
-    return H;
-}
-
-void LinearPhaseStage::completeBlock() noexcept
-{
-    const unsigned L = blockLength;
-    const unsigned T = tailLength;
-
-    double* const H = storeBlockInNextHalf();
-
-    // A copy with cleared memories, so the backward pass starts from silence
-    // after the block's end. Same count as the cascade: no allocation.
-    backwardPass.copyCoefficients (cascade);
-    backwardPass.clearMemories();
-
-    for (unsigned idx = T + L; idx-- > T;)
-        H[idx] = processThrough (backwardPass, H[idx]);
-
-    // The tail: the filter rings on backwards into the T places before the
-    // block. It ends at the first sign change after a half-wave that stayed
-    // below −120 dB; a zero output counts as negative.
-    const double lastOutput = H[T];
-    bool positive = lastOutput > 0.0;
-    double largest = std::abs (lastOutput);
-    bool stoppedEarly = false;
-
-    for (unsigned c = 0; c < T; ++c)
+    for (unsigned done = 0; done < x.count;)
     {
-        const double y = processThrough (backwardPass, 0.0);
-        const bool yPositive = y > 0.0;
+        const unsigned run = std::min (x.count - done, blockLength - position);
+        writeInput (x.samples + done, run);
+        done += run;
 
-        if (yPositive != positive)
-        {
-            if (largest < tailSilence)
-            {
-                stoppedEarly = true;
-                break;
-            }
-            positive = yPositive;
-            largest = 0.0;
-        }
-
-        largest = std::max (largest, std::abs (y));
-        H[T - 1 - c] = y;
+        if (position == blockLength)
+            completeBlock (BlockRecord::Kind::raw);
     }
-
-    // A tail that was cut by the block length is faded out instead.
-    if (! stoppedEarly)
-        for (unsigned c = 0; c < T; ++c)
-            H[T - 1 - c] *= tailWindow[c];
-
-    position = 0;
 }
 
 void LinearPhaseStage::feed (const MonoChunk& x) noexcept
@@ -147,19 +121,7 @@ void LinearPhaseStage::feed (const MonoChunk& x) noexcept
     if (n == 0)
         return;
 
-    if (blockLength > 0)
-    {
-        for (unsigned i = 0; i < n; ++i)
-        {
-            block[position] = x[i];
-
-            if (++position == blockLength)
-            {
-                storeBlockInNextHalf();
-                position = 0;
-            }
-        }
-    }
+    collect (x);
 
     // As a pass-through filter would have left them after this chunk.
     const double last = x[n - 1];
@@ -173,10 +135,18 @@ void LinearPhaseStage::feed (const MonoChunk& x) noexcept
     }
 }
 
-void LinearPhaseStage::requestSwitch (const BiquadCascade& design)
+void LinearPhaseStage::writeInput (const double* x, unsigned n) noexcept
 {
-    pendingCascade.copyCoefficients (design);
+    std::copy_n (x, n, collectingBlock() + position);
+    position += n;
+}
+
+//==============================================================================
+void LinearPhaseStage::requestSwitch (const BiquadCascade& newDesign) noexcept
+{
+    pendingCascade.copyCoefficients (newDesign);
     switchPending = true;
+    restartCollecting();
 }
 
 bool LinearPhaseStage::applyPendingSwitch() noexcept
@@ -184,30 +154,48 @@ bool LinearPhaseStage::applyPendingSwitch() noexcept
     if (! switchPending)
         return false;
 
+    // The block being collected was already summed with this design.
     cascade.copyCoefficients (pendingCascade);
     cascade.setToRest();
     switchPending = false;
     return true;
 }
 
-void LinearPhaseStage::copyStateFrom (const LinearPhaseStage& other)
+void LinearPhaseStage::restartCollecting() noexcept
 {
-    setBlockLength (other.blockLength);
+    design.setFrom (collectingDesign());
+    auto& record = collectingRecord();
+    record.segmentsSummed = 0;
+    record.groupsSummed = 0;
+}
 
-    const bool sameCount = cascade.getNumSections() == other.cascade.getNumSections();
+void LinearPhaseStage::takeOverFrom (LinearPhaseStage& running) noexcept
+{
+    jassert (running.blockLength == blockLength && running.position == position);
 
-    block = other.block;
-    halves[0] = other.halves[0];
-    halves[1] = other.halves[1];
-    currentHalf = other.currentHalf;
-    position = other.position;
+    cascade = running.cascade;
+    pendingCascade = running.pendingCascade;
+    switchPending = running.switchPending;
 
-    cascade.copyCoefficients (other.cascade);
-    if (sameCount)
-        for (unsigned k = 0; k < cascade.getNumSections(); ++k)
-            cascade.getSection (k) = other.cascade.getSection (k);
+    auto borrowed = [this, &running] (RecordView view) -> RecordView
+    {
+        if (view.owner == nullptr)
+            view.owner = &running;
+        else if (view.owner == this)
+            view.owner = nullptr;
+        return view;
+    };
 
-    switchPending = false;
+    readCurrent = borrowed (running.readCurrent);
+    readPrevious = borrowed (running.readPrevious);
+    restartCollecting();
+}
+
+void LinearPhaseStage::relinkPartner (const LinearPhaseStage* from, LinearPhaseStage* to) noexcept
+{
+    for (auto* view : { &readCurrent, &readPrevious })
+        if (view->owner == from)
+            view->owner = to == this ? nullptr : to;
 }
 
 void LinearPhaseStage::reset() noexcept
@@ -221,7 +209,258 @@ void LinearPhaseStage::reset() noexcept
     cascade.clearMemories();
     position = 0;
     currentHalf = 0;
-    std::fill (block.begin(), block.end(), 0.0);
     for (auto& half : halves)
         std::fill (half.begin(), half.end(), 0.0);
+
+    collecting = 0;
+    current = 1;
+    previous = 2;
+    for (auto& record : records)
+        record.kind = BlockRecord::Kind::silent;
+
+    records[collecting].half = 1;
+    records[current].half = 0;
+    records[previous].half = 1;
+    readCurrent = { nullptr, current };
+    readPrevious = { nullptr, previous };
+    restartCollecting();
+}
+
+//==============================================================================
+void LinearPhaseStage::sumCollected (bool complete) noexcept
+{
+    auto& record = collectingRecord();
+    const double* block = collectingBlock();
+    const unsigned segments = complete ? numSegments() : position / segmentLength;
+
+    for (; record.segmentsSummed < segments; ++record.segmentsSummed)
+    {
+        const unsigned q = record.segmentsSummed;
+        endStateFromRest (design, block + q * segmentLength, segmentSize (q), record.segmentEnds[q]);
+    }
+
+    // A group's end state from rest: its pieces' end states carried back
+    // across the pieces before them.
+    const unsigned groups = complete ? numGroups() : record.segmentsSummed / segmentsPerGroup;
+
+    for (; record.groupsSummed < groups; ++record.groupsSummed)
+    {
+        const unsigned first = record.groupsSummed * segmentsPerGroup;
+        const unsigned last = std::min (first + segmentsPerGroup, numSegments()) - 1;
+        State sum = record.segmentEnds[last];
+
+        for (unsigned q = last; q-- > first;)
+            multiplyAdd (design.segmentStep, sum, record.segmentEnds[q], sum);
+
+        record.groupEnds[record.groupsSummed] = sum;
+    }
+}
+
+void LinearPhaseStage::completeBlock (BlockRecord::Kind kind) noexcept
+{
+    if (kind == BlockRecord::Kind::filtered)
+        sumCollected (true);
+
+    const int freed = previous;
+    previous = current;
+    current = collecting;
+    collecting = freed;
+    currentHalf = 1 - currentHalf;
+    records[collecting].half = 1 - currentHalf;
+
+    readPrevious = readCurrent;
+    readCurrent = { nullptr, current };
+    position = 0;
+
+    auto& record = records[current];
+    record.kind = kind;
+    record.tailReady = 0;
+
+    if (kind == BlockRecord::Kind::filtered)
+    {
+        finishBackwardPass (record);
+    }
+    else
+    {
+        record.tailEnd = 0; // no tail: its places read as zeros
+        record.segmentsReady = numSegments();
+    }
+
+    records[collecting].segmentsSummed = 0;
+    records[collecting].groupsSummed = 0;
+}
+
+void LinearPhaseStage::finishBackwardPass (BlockRecord& record) noexcept
+{
+    record.filter = design.filter;
+    record.segmentStep = design.segmentStep;
+
+    // The state handed into each group: the backward pass starts at rest after
+    // the block's end and crosses every later group.
+    const unsigned groups = numGroups();
+    record.groupEntering[groups - 1] = {};
+    for (unsigned g = groups - 1; g-- > 0;)
+        multiplyAdd (design.groupStep, record.groupEntering[g + 1], record.groupEnds[g + 1], record.groupEntering[g]);
+
+    record.groupsEntered = 0;
+    record.segmentsReady = 0;
+
+    // The first piece now: its last output starts the tail's first half-wave
+    // and the state it leaves starts the tail.
+    double* const half = halves[record.half].data();
+    enterGroup (record, 0);
+    State state = record.segmentEntering[0];
+    runBackward (record.filter, state, half + tailLength, segmentSize (0));
+    record.segmentsReady = 1;
+
+    scanTail (record, state, half[tailLength]);
+
+    if (blockLength < shortestSpreadBlock)
+    {
+        for (unsigned q = 1; q < numSegments(); ++q)
+            computeSegment (record, half, q);
+        computeTail (record, half, tailLength);
+    }
+}
+
+void LinearPhaseStage::scanTail (BlockRecord& record, const State& start, double lastOutput) noexcept
+{
+    // The tail: the filter rings on backwards into the T places before the
+    // block. It ends at the first sign change after a half-wave that stayed
+    // below −120 dB (the first half-wave starts with the block's last output);
+    // a zero output counts as negative. The values are computed a piece at a
+    // time from the state at the piece's start; the window or the zeros after
+    // an early stop are applied as they are read.
+    double* const reversed = halves[record.half].data() + tailLength - 1;
+    bool positive = lastOutput > 0.0;
+    double largest = std::abs (lastOutput);
+    State state = start;
+    double y[segmentLength];
+
+    record.tailEnd = tailLength;
+    record.tailWindowed = true;
+
+    for (unsigned c0 = 0; c0 < tailLength; c0 += segmentLength)
+    {
+        const unsigned n = std::min (segmentLength, tailLength - c0);
+        zeroInputResponse (design, state, y, n);
+
+        for (unsigned m = 0; m < n; ++m)
+        {
+            const bool yPositive = y[m] > 0.0;
+
+            if (yPositive != positive)
+            {
+                if (largest < tailSilence)
+                {
+                    record.tailEnd = c0 + m;
+                    record.tailWindowed = false;
+                    return;
+                }
+                positive = yPositive;
+                largest = 0.0;
+            }
+
+            largest = std::max (largest, std::abs (y[m]));
+            *(reversed - (c0 + m)) = y[m];
+        }
+
+        multiply (design.segmentStep, state, state);
+    }
+}
+
+//==============================================================================
+LinearPhaseStage::BlockRecord& LinearPhaseStage::recordOf (const RecordView& view) noexcept
+{
+    return ownerOf (view).records[view.record];
+}
+
+void LinearPhaseStage::readOutput (double* out, unsigned first, unsigned n) noexcept
+{
+    const unsigned L = blockLength;
+    const unsigned T = tailLength;
+
+    ensureReady (readCurrent, first + n);
+    const double* const current = ownerOf (readCurrent).halves[recordOf (readCurrent).half].data() + first;
+
+    const unsigned overlapping = first < T ? std::min (n, T - first) : 0;
+    if (overlapping == 0)
+    {
+        std::copy_n (current, n, out);
+        return;
+    }
+
+    ensureReady (readPrevious, L + first + overlapping);
+    const double* const earlier = ownerOf (readPrevious).halves[recordOf (readPrevious).half].data() + L + first;
+
+    for (unsigned i = 0; i < overlapping; ++i)
+        out[i] = current[i] + earlier[i];
+    std::copy (current + overlapping, current + n, out + overlapping);
+}
+
+void LinearPhaseStage::ensureReady (const RecordView& view, unsigned endIndex) noexcept
+{
+    auto& record = recordOf (view);
+    if (record.kind == BlockRecord::Kind::silent)
+        return;
+
+    auto& owner = ownerOf (view);
+    double* const half = owner.halves[record.half].data();
+    const unsigned T = tailLength;
+
+    if (record.tailReady < T && endIndex > record.tailReady)
+        owner.computeTail (record, half, std::min (endIndex, T));
+
+    if (endIndex <= T)
+        return;
+
+    const unsigned needed = (endIndex - T + segmentLength - 1) / segmentLength;
+    while (record.segmentsReady < needed)
+        owner.computeSegment (record, half, record.segmentsReady);
+}
+
+void LinearPhaseStage::computeTail (BlockRecord& record, double* half, unsigned endIndex) noexcept
+{
+    const unsigned T = tailLength;
+
+    for (unsigned k = record.tailReady; k < endIndex; ++k)
+    {
+        const unsigned c = T - 1 - k;
+        if (c >= record.tailEnd)
+            half[k] = 0.0;
+        else if (record.tailWindowed)
+            half[k] *= tailWindow[c];
+    }
+
+    record.tailReady = std::max (record.tailReady, endIndex);
+}
+
+void LinearPhaseStage::computeSegment (BlockRecord& record, double* half, unsigned segment) noexcept
+{
+    const unsigned group = segment / segmentsPerGroup;
+    if (record.groupsEntered != group + 1)
+        enterGroup (record, group);
+
+    State state = record.segmentEntering[segment - group * segmentsPerGroup];
+    runBackward (record.filter, state, half + tailLength + segment * segmentLength, segmentSize (segment));
+    record.segmentsReady = segment + 1;
+}
+
+void LinearPhaseStage::enterGroup (BlockRecord& record, unsigned group) noexcept
+{
+    const unsigned first = group * segmentsPerGroup;
+    const unsigned count = std::min (first + segmentsPerGroup, numSegments()) - first;
+    auto* entering = record.segmentEntering;
+
+    entering[count - 1] = record.groupEntering[group];
+    for (unsigned i = count - 1; i-- > 0;)
+        multiplyAdd (record.segmentStep, entering[i + 1], record.segmentEnds[first + i + 1], entering[i]);
+
+    record.groupsEntered = group + 1;
+}
+
+const std::vector<double>& LinearPhaseStage::computeCurrentHalf() noexcept
+{
+    ensureReady (readCurrent, blockLength + tailLength);
+    return ownerOf (readCurrent).halves[recordOf (readCurrent).half];
 }

@@ -90,7 +90,7 @@ TEST (LinearPhaseCrossover, SideImpulseGivesAResponseSymmetricAboutTheLatency)
 
         // Forward-backward filtering gives the autocorrelation of the impulse
         // response: symmetric, and its spectrum is |H|² (no phase).
-        const auto h = impulseResponse (crossover.stageA.cascade, 20000);
+        const auto h = impulseResponse (crossover.stageA().cascade, 20000);
         std::vector<double> window;
         double worstAsymmetry = 0.0, worstReference = 0.0;
         for (size_t k = 0; k <= 3000; ++k)
@@ -124,7 +124,7 @@ TEST (LinearPhaseCrossover, EverySlopeCrossesAtMinus3DbAndFollowsItsTargetAtHalf
         EXPECT_DOUBLE_EQ (crossover.getOrder(), c.order);
 
         // Forwards and backwards: the magnitude applies squared.
-        const auto& cascade = crossover.stageA.cascade;
+        const auto& cascade = crossover.stageA().cascade;
         EXPECT_NEAR (40.0 * std::log10 (std::abs (cascade.response (c.nu))), -3.0103, 0.02);
         EXPECT_NEAR (40.0 * std::log10 (std::abs (cascade.response (c.nu / 2.0))), c.halfFrequencyTargetDb, 0.15);
     }
@@ -175,12 +175,12 @@ TEST (LinearPhaseCrossover, RedesignWaitsForTheBlockBoundaryThenFades)
     CrossoverSignals warmUp;
     warmUp.side = noise (L);
     runCrossover (crossover, warmUp, 30);
-    ASSERT_EQ (crossover.stageA.position, 0u);
+    ASSERT_EQ (crossover.stageA().position, 0u);
 
     auto unchanged = crossover;
     crossover.setFilter (90, 250.0 / fs);
     EXPECT_TRUE (crossover.waitingForSwitch);
-    EXPECT_TRUE (crossover.stageA.switchPending);
+    EXPECT_TRUE (crossover.stageA().switchPending);
     EXPECT_EQ (crossover.fadeCounter, 4410);
 
     // Almost a whole block passes with the old filter's output, unchanged.
@@ -212,7 +212,7 @@ TEST (LinearPhaseCrossover, RedesignWaitsForTheBlockBoundaryThenFades)
     EXPECT_DOUBLE_EQ (out[switchedAt], old[switchedAt]);
     EXPECT_EQ (crossover.fadeCounter, 0);
     EXPECT_FALSE (crossover.waitingForSwitch);
-    expectSameCoefficients (crossover.stageA.cascade, designOf (90, 250.0 / fs));
+    expectSameCoefficients (crossover.stageA().cascade, designOf (90, 250.0 / fs));
 }
 
 TEST (LinearPhaseCrossover, DesignsDuringAFadeAreMergedAndResetInstallsTheNewest)
@@ -223,7 +223,7 @@ TEST (LinearPhaseCrossover, DesignsDuringAFadeAreMergedAndResetInstallsTheNewest
     crossover.setFilter (70, 150.0 / fs);  // B: waits
     crossover.setFilter (95, 300.0 / fs);  // C: replaces B
     EXPECT_TRUE (crossover.redesignPending);
-    expectSameCoefficients (crossover.stageA.pendingCascade, designOf (50, 100.0 / fs));
+    expectSameCoefficients (crossover.stageA().pendingCascade, designOf (50, 100.0 / fs));
     expectSameCoefficients (crossover.nextDesign, designOf (95, 300.0 / fs));
 
     auto resetCopy = crossover;
@@ -235,17 +235,17 @@ TEST (LinearPhaseCrossover, DesignsDuringAFadeAreMergedAndResetInstallsTheNewest
     runCrossover (crossover, in);
     EXPECT_FALSE (crossover.redesignPending);
     EXPECT_TRUE (crossover.waitingForSwitch);
-    expectSameCoefficients (crossover.stageA.cascade, designOf (50, 100.0 / fs));
-    expectSameCoefficients (crossover.stageA.pendingCascade, designOf (95, 300.0 / fs));
-    expectSameCoefficients (crossover.stageB.cascade, designOf (50, 100.0 / fs));
+    expectSameCoefficients (crossover.stageA().cascade, designOf (50, 100.0 / fs));
+    expectSameCoefficients (crossover.stageA().pendingCascade, designOf (95, 300.0 / fs));
+    expectSameCoefficients (crossover.stageB().cascade, designOf (50, 100.0 / fs));
 
     // A reset in the middle of all this installs C at once (e.g. a rate change).
     resetCopy.reset();
     EXPECT_FALSE (resetCopy.redesignPending);
     EXPECT_FALSE (resetCopy.waitingForSwitch);
-    EXPECT_FALSE (resetCopy.stageA.switchPending);
+    EXPECT_FALSE (resetCopy.stageA().switchPending);
     EXPECT_EQ (resetCopy.fadeCounter, 0);
-    expectSameCoefficients (resetCopy.stageA.cascade, designOf (95, 300.0 / fs));
+    expectSameCoefficients (resetCopy.stageA().cascade, designOf (95, 300.0 / fs));
 
     // Afterwards a new design goes through the normal switch and fade.
     resetCopy.setFilter (10, 60.0 / fs);
@@ -254,7 +254,7 @@ TEST (LinearPhaseCrossover, DesignsDuringAFadeAreMergedAndResetInstallsTheNewest
     runCrossover (resetCopy, more);
     EXPECT_FALSE (resetCopy.waitingForSwitch);
     EXPECT_EQ (resetCopy.fadeCounter, 0);
-    expectSameCoefficients (resetCopy.stageA.cascade, designOf (10, 60.0 / fs));
+    expectSameCoefficients (resetCopy.stageA().cascade, designOf (10, 60.0 / fs));
 }
 
 TEST (LinearPhaseCrossover, RateChangeWhileWaitingForTheSwitchDoesNotHangTheFade)
@@ -269,7 +269,7 @@ TEST (LinearPhaseCrossover, RateChangeWhileWaitingForTheSwitchDoesNotHangTheFade
     EXPECT_FALSE (crossover.waitingForSwitch);
     EXPECT_FALSE (crossover.redesignPending);
     EXPECT_EQ (crossover.fadeCounter, 0);
-    expectSameCoefficients (crossover.stageA.cascade, designOf (60, 200.0 / 44100.0));
+    expectSameCoefficients (crossover.stageA().cascade, designOf (60, 200.0 / 44100.0));
 
     crossover.setFilter (60, 200.0 / 48000.0);
     CrossoverSignals in;
@@ -277,7 +277,7 @@ TEST (LinearPhaseCrossover, RateChangeWhileWaitingForTheSwitchDoesNotHangTheFade
     runCrossover (crossover, in);
     EXPECT_FALSE (crossover.waitingForSwitch);
     EXPECT_EQ (crossover.fadeCounter, 0);
-    expectSameCoefficients (crossover.stageA.cascade, designOf (60, 200.0 / 48000.0));
+    expectSameCoefficients (crossover.stageA().cascade, designOf (60, 200.0 / 48000.0));
 }
 
 TEST (LinearPhaseStage, TailStopsBelowMinus120DbOrIsWindowed)
@@ -306,14 +306,14 @@ TEST (LinearPhaseStage, TailStopsBelowMinus120DbOrIsWindowed)
         EXPECT_FALSE (switched);
         ASSERT_EQ (stage.position, 0u);
 
-        const auto& H = stage.halves[stage.currentHalf];
+        const auto& H = stage.computeCurrentHalf();
         const auto h = impulseResponse (stage.cascade, 400);
         EXPECT_DOUBLE_EQ (H[200], h[0]);
 
         if (c.expectWindow)
         {
             for (unsigned k = 0; k < 200; ++k)
-                ASSERT_NEAR (H[199 - k], h[k + 1] * stage.tailWindow[k], 1e-15) << k;
+                ASSERT_NEAR (H[199 - k], h[k + 1] * stage.tailWindow[k], 1e-13) << k;
             EXPECT_EQ (stage.tailWindow[0], 1.0);
             EXPECT_LT (stage.tailWindow[199], 1e-3);
         }
@@ -323,7 +323,7 @@ TEST (LinearPhaseStage, TailStopsBelowMinus120DbOrIsWindowed)
             unsigned written = 0;
             while (written < 200 && H[199 - written] != 0.0)
             {
-                ASSERT_EQ (H[199 - written], h[written + 1]) << written;
+                ASSERT_NEAR (H[199 - written], h[written + 1], 1e-13) << written;
                 ++written;
             }
             EXPECT_GT (written, 20u);
@@ -350,10 +350,10 @@ TEST (LinearPhaseCrossover, FeedKeepsTheStagePrimedWithoutOutput)
     crossover.feed (s);
     for (unsigned i = 0; i < 32; ++i)
         EXPECT_EQ (s[i], before[i]);
-    EXPECT_EQ (crossover.stageA.position, 32u);
-    for (unsigned k = 0; k < crossover.stageA.cascade.getNumSections(); ++k)
+    EXPECT_EQ (crossover.stageA().position, 32u);
+    for (unsigned k = 0; k < crossover.stageA().cascade.getNumSections(); ++k)
     {
-        const auto& section = crossover.stageA.cascade.getSection (k);
+        const auto& section = crossover.stageA().cascade.getSection (k);
         EXPECT_EQ (section.x1, 15.5);
         EXPECT_EQ (section.y1, 15.5);
         EXPECT_EQ (section.x2, 15.0);
@@ -369,8 +369,8 @@ TEST (LinearPhaseCrossover, FeedKeepsTheStagePrimedWithoutOutput)
         ones.count = std::min (32u, 4410 - fed);
         crossover.feed (ones);
     }
-    EXPECT_EQ (crossover.stageA.position, 0u);
-    const auto& H = crossover.stageA.halves[crossover.stageA.currentHalf];
+    EXPECT_EQ (crossover.stageA().position, 0u);
+    const auto& H = crossover.stageA().computeCurrentHalf();
     EXPECT_EQ (H[2204], 0.0);
     EXPECT_EQ (H[2205 + 31], 15.5);
     EXPECT_EQ (H[2205 + 4409], 1.0);

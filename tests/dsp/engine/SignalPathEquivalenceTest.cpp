@@ -55,6 +55,22 @@ namespace
         std::vector<Event> events;
         double seconds = 6.0;
         unsigned hostBlock = 480; // cut into chunks of 32 like the processor
+
+        // Whether the linear-phase crossover is heard at some point: its
+        // backward pass is computed in another order than before, so the two
+        // agree to its rounding only (pinned down in LinearPhaseScheduleTest),
+        // which a long pass at low frequencies makes larger than 1e-12.
+        bool linearPhaseHeard() const
+        {
+            bool heard = start.linearPhase;
+            Settings s = start;
+            for (const auto& e : events)
+            {
+                e.change (s);
+                heard = heard || s.linearPhase;
+            }
+            return heard;
+        }
     };
 
     // Noise with a low side tone and a mono bass line, near full scale, with a
@@ -224,10 +240,16 @@ TEST (SignalPathEquivalence, EveryStageComputesTheSameNumbersAsBefore)
         const auto product = run<LowEndEngine> (c, input);
         const auto before = run<reference::LowEndEngine> (c, input);
 
-        expectClose (product.audio.left, before.audio.left, 1e-12, "left");
-        expectClose (product.audio.right, before.audio.right, 1e-12, "right");
+        // Every other stage computes exactly what it did; 1e-12 leaves room for
+        // a different order of a sum.
+        const bool linear = c.linearPhaseHeard();
+        const double tolerance = linear ? 1e-9 : 1e-12;
+        expectClose (product.audio.left, before.audio.left, tolerance, "left");
+        expectClose (product.audio.right, before.audio.right, tolerance, "right");
+        expectClose (product.dynamicGain, before.dynamicGain, tolerance, "dynamic gain");
         expectClose (product.inputCorrelation, before.inputCorrelation, 1e-12, "input correlation");
-        expectClose (product.outputCorrelation, before.outputCorrelation, 1e-12, "output correlation");
-        expectClose (product.dynamicGain, before.dynamicGain, 1e-12, "dynamic gain");
+        // The output correlation divides by the energy of the output, which is
+        // tiny while the linear-phase path fills: relative differences grow there.
+        expectClose (product.outputCorrelation, before.outputCorrelation, linear ? 1e-6 : 1e-12, "output correlation");
     }
 }

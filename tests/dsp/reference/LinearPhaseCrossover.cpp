@@ -144,6 +144,10 @@ void LinearPhaseCrossover::process (MonoChunk& s, MonoChunk& m, const MonoChunk&
 void LinearPhaseCrossover::feed (const MonoChunk& s) noexcept
 {
     stageA.feed (s);
+
+    // Mend: the old filter of a running fade keeps its input in step.
+    if (fadeCounter > 0 || waitingForSwitch)
+        stageB.collect (s);
 }
 
 void LinearPhaseCrossover::feed (const MonoChunk& s, const MonoChunk& m, const MonoChunk& G) noexcept

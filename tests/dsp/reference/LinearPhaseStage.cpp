@@ -150,6 +150,20 @@ void LinearPhaseStage::completeBlock() noexcept
     position = 0;
 }
 
+void LinearPhaseStage::collect (const MonoChunk& x) noexcept
+{
+    for (unsigned i = 0; i < x.count && blockLength > 0; ++i)
+    {
+        block[position] = x[i];
+
+        if (++position == blockLength)
+        {
+            storeBlockInNextHalf();
+            position = 0;
+        }
+    }
+}
+
 void LinearPhaseStage::feed (const MonoChunk& x) noexcept
 {
     const unsigned n = x.count;
@@ -203,18 +217,20 @@ void LinearPhaseStage::copyStateFrom (const LinearPhaseStage& other)
 {
     setBlockLength (other.blockLength);
 
-    const bool sameCount = cascade.getNumSections() == other.cascade.getNumSections();
-
     block = other.block;
     halves[0] = other.halves[0];
     halves[1] = other.halves[1];
     currentHalf = other.currentHalf;
     position = other.position;
 
+    // The old filter goes on from exactly where the running one is. (This
+    // copy once kept its own stale memories when the two section counts
+    // differed, as they do at the second redesign after a reset; the product
+    // no longer copies at all, and the reference carries the mend so that the
+    // two can be compared.)
     cascade.copyCoefficients (other.cascade);
-    if (sameCount)
-        for (unsigned k = 0; k < cascade.getNumSections(); ++k)
-            cascade.getSection (k) = other.cascade.getSection (k);
+    for (unsigned k = 0; k < cascade.getNumSections(); ++k)
+        cascade.getSection (k) = other.cascade.getSection (k);
 
     switchPending = false;
 }

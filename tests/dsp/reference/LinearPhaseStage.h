@@ -44,6 +44,11 @@ public:
     // memories are then left as a pass-through filter would leave them.
     void feed (const MonoChunk& x) noexcept;
 
+    // feed() without touching the memories: keeps an old filter's collected
+    // input in step while the crossover is fed (a mend the product also has:
+    // the old filter once lagged behind by whatever was fed during a fade).
+    void collect (const MonoChunk& x) noexcept;
+
     // Asks for a switch to `design` at the next block boundary.
     void requestSwitch (const BiquadCascade& design);
 
