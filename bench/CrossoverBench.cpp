@@ -3,11 +3,12 @@
 #include "dsp/engine/AudioChunks.h"
 #include "dsp/crossover/LinearPhaseCrossover.h"
 #include "dsp/crossover/MinimumPhaseCrossover.h"
+#include "bench/BenchTiming.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
-#include <ctime>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -60,13 +61,6 @@ namespace
         const double samples = (double) state.iterations() * frames;
         state.counters["time_per_sample"] = C (samples, C::kIsRate | C::kInvert);
         state.counters["x_realtime"] = C (samples / sampleRate, C::kIsRate);
-    }
-
-    double threadSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
     }
 
     double nuFor (double hz, double sampleRate) { return hz / sampleRate; }
@@ -131,63 +125,71 @@ static void BM_LinearPhaseCrossover (benchmark::State& state)
 }
 BENCHMARK (BM_LinearPhaseCrossover)->ArgNames ({ "fs", "fading" })->Args ({ 44100, 0 })->Args ({ 44100, 1 })->Args ({ 192000, 0 })->Args ({ 192000, 1 });
 
-// The worst chunk of all: a redesign is waiting and the chunk completes
-// stageA's block, so stageA switches and both stages run their backward pass
-// (L + T samples each) while the fade starts. Only that chunk is timed.
+// The chunk that completes a linear-phase block, with the crossover running
+// on continuously:
+//   redesign 0: a steady design; the completing chunk finishes one stage's
+//               backward pass;
+//   redesign 1: a new design is asked for one chunk before every other block
+//               boundary, so the completing chunk finishes both stages' passes
+//               (the old filter and the new one, which also catches up on the
+//               whole block with the new design); "request_us" is the
+//               redesign call itself.
+// Counters: mean and worst (uninterrupted, see BenchTiming.h) completing
+// chunk in µs and against the chunk's duration (32 / fs), and the mean of all
+// other chunks.
 static void BM_LinearPhaseWorstChunk (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals; // as the engine runs
     const double fs = (double) state.range (0);
+    const bool redesign = state.range (1) != 0;
 
-    // A crossover one chunk short of a block boundary, with a redesign waiting.
-    auto prepared = std::make_unique<LinearPhaseCrossover>();
-    prepared->prepare (fs);
-    prepared->setFilter (70, nuFor (120.0, fs));
-    prepared->reset();
+    auto crossover = std::make_unique<LinearPhaseCrossover>();
+    crossover->prepare (fs);
+    crossover->setFilter (70, nuFor (120.0, fs));
+    crossover->reset();
 
     ChunkSource source;
     MonoChunk s, m;
-    for (unsigned toGo = prepared->stageA().blockLength - frames; toGo > 0;)
+    BenchTiming::Samples completing, others, requests;
+    int design = 0;
+
+    auto runChunk = [&] (unsigned n, BenchTiming::Samples& samples)
     {
         source.next (s, m);
-        s.count = m.count = std::min (frames, toGo);
+        s.count = m.count = n;
         MonoChunk g = source.gain;
-        g.count = s.count;
-        prepared->process (s, m, g);
-        toGo -= s.count;
-    }
-    prepared->setFilter (71, nuFor (130.0, fs));
-
-    auto work = std::make_unique<LinearPhaseCrossover> (*prepared);
-    double worstSeconds = 0.0, totalSeconds = 0.0;
+        g.count = n;
+        samples.time ([&] { crossover->process (s, m, g); });
+        benchmark::DoNotOptimize (s.samples);
+    };
 
     for (auto _ : state)
     {
-        *work = *prepared; // untimed: back to the state before the boundary
-        source.next (s, m);
-
-        const double start = threadSeconds();
-        work->process (s, m, source.gain);
-        const double seconds = threadSeconds() - start;
-
-        benchmark::DoNotOptimize (s.samples);
-        worstSeconds = std::max (worstSeconds, seconds);
-        totalSeconds += seconds;
-        state.SetIterationTime (seconds);
-
-        if (work->waitingForSwitch)
+        // On to one chunk before a boundary, with no fade running.
+        auto& stage = crossover->stageA();
+        while (crossover->fadeCounter > 0 || crossover->waitingForSwitch
+               || stage.blockLength - stage.position != frames)
         {
-            state.SkipWithError ("the timed chunk did not complete the block");
-            break;
+            const unsigned toBoundary = stage.blockLength - stage.position;
+            runChunk (toBoundary > frames && toBoundary < 2 * frames ? toBoundary - frames : frames, others);
         }
+
+        if (redesign)
+            requests.time ([&] { crossover->setFilter (70 + (++design & 1), nuFor (120.0 + 10.0 * (design & 1), fs)); });
+
+        runChunk (frames, completing);
+        state.SetIterationTime (completing.seconds.empty() ? 0.0 : completing.seconds.back());
     }
 
     const double chunkDuration = frames / fs;
-    const double meanSeconds = totalSeconds / (double) std::max<benchmark::IterationCount> (1, state.iterations());
-    state.counters["mean_chunk_us"] = meanSeconds * 1e6;
-    state.counters["mean_vs_realtime"] = meanSeconds / chunkDuration;
-    state.counters["worst_chunk_us"] = worstSeconds * 1e6;
-    state.counters["worst_vs_realtime"] = worstSeconds / chunkDuration;
+    state.counters["mean_chunk_us"] = completing.mean() * 1e6;
+    state.counters["mean_vs_realtime"] = completing.mean() / chunkDuration;
+    state.counters["worst_chunk_us"] = completing.worst() * 1e6;
+    state.counters["worst_vs_realtime"] = completing.worst() / chunkDuration;
+    state.counters["other_chunks_us"] = others.mean() * 1e6;
+    state.counters["request_us"] = requests.mean() * 1e6;
     state.counters["realtime_us"] = chunkDuration * 1e6;
 }
-BENCHMARK (BM_LinearPhaseWorstChunk)->ArgNames ({ "fs" })->Arg (44100)->Arg (192000)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_LinearPhaseWorstChunk)->ArgNames ({ "fs", "redesign" })
+    ->Args ({ 44100, 0 })->Args ({ 44100, 1 })->Args ({ 192000, 0 })->Args ({ 192000, 1 })
+    ->UseManualTime()->Unit (benchmark::kMicrosecond);

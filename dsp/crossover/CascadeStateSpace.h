@@ -64,6 +64,9 @@ namespace CascadeStateSpace
         unsigned dimensions = 4;
         Matrix segmentStep;                 // zero input over segmentLength samples
         Matrix groupStep;                   // zero input over groupLength samples
+        // Zero input over j pieces, j < segmentsPerGroup (the identity first):
+        // the states at the pieces of a group, independent of each other.
+        std::array<Matrix, segmentsPerGroup> segmentPowers;
         // State after an impulse followed by j zeros, j < segmentLength: the
         // end state of a piece run from rest is the sum of these weighted by
         // its samples.
@@ -82,18 +85,40 @@ namespace CascadeStateSpace
     // out = m · s + add
     void multiplyAdd (const Matrix& m, const State& s, const State& add, State& out) noexcept;
 
+    // Carries states back across pieces: out[count − 1] = start, and
+    // out[i] = m · out[i + 1] + ends[i + 1] down to i = 0 (ends[0] unused).
+    void carryBack (const Matrix& m, const State& start, const State* ends, unsigned count, State* out) noexcept;
+
     // The backward pass over x[0 … n) in place, from x[n − 1] down to x[0],
     // starting from `state`, which it leaves as the state after x[0].
     void runBackward (const DifferenceForm& filter, State& state, double* x, unsigned n) noexcept;
 
-    // The end state of that pass from rest, leaving x alone.
-    void runFromRest (const DifferenceForm& filter, const double* x, unsigned n, State& out) noexcept;
-
-    // The same (n ≤ segmentLength) as a weighted sum of the samples: several
-    // times faster for many pieces at once, a few bits less accurate at low
-    // frequencies (a sum of large, nearly cancelling terms).
-    void endStateFromRest (const Design& design, const double* x, unsigned n, State& out) noexcept;
+    // The end states of that pass from rest over the pieces [first, end) of a
+    // block of `length` samples (the last piece may be short), as weighted
+    // sums of their samples: several times faster than running them, and as
+    // accurate at these lengths.
+    void endStatesFromRest (const Design& design, const double* block, unsigned length,
+                            unsigned first, unsigned end, State* ends) noexcept;
 
     // The first n (≤ segmentLength) outputs of the zero-input response from a state.
     void zeroInputResponse (const Design& design, const State& state, double* out, unsigned n) noexcept;
+
+    // The backward tail of a block: the zero-input response from `start` (the
+    // state after the block's first sample) for up to `length` samples,
+    // written backwards from `reversed` down (value c at reversed[−c]). It
+    // stops at the first change of sign after a half-wave whose largest
+    // magnitude stayed below `silence`; the first half-wave starts with
+    // |lastOutput|, a zero counts as negative. Returns the number of values
+    // kept: `length` when it ran to its end.
+    unsigned scanTail (const Design& design, const State& start, double lastOutput, unsigned length,
+                       double silence, double* reversed) noexcept;
+
+    // Which instructions the sums and the tail use: the best the processor
+    // offers (SSE2 is always there; AVX2 with FMA, AVX-512 when present).
+    enum class InstructionSet { sse2, avx2, avx512 };
+    InstructionSet getInstructionSet() noexcept;
+
+    // For tests: use `set` (when the processor has it) until called again.
+    // Returns the set in use afterwards.
+    InstructionSet useInstructionSet (InstructionSet set) noexcept;
 } // namespace CascadeStateSpace

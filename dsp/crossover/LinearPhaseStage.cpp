@@ -233,10 +233,10 @@ void LinearPhaseStage::sumCollected (bool complete) noexcept
     const double* block = collectingBlock();
     const unsigned segments = complete ? numSegments() : position / segmentLength;
 
-    for (; record.segmentsSummed < segments; ++record.segmentsSummed)
+    if (record.segmentsSummed < segments)
     {
-        const unsigned q = record.segmentsSummed;
-        endStateFromRest (design, block + q * segmentLength, segmentSize (q), record.segmentEnds[q]);
+        endStatesFromRest (design, block, blockLength, record.segmentsSummed, segments, record.segmentEnds.data());
+        record.segmentsSummed = segments;
     }
 
     // A group's end state from rest: its pieces' end states carried back
@@ -246,13 +246,10 @@ void LinearPhaseStage::sumCollected (bool complete) noexcept
     for (; record.groupsSummed < groups; ++record.groupsSummed)
     {
         const unsigned first = record.groupsSummed * segmentsPerGroup;
-        const unsigned last = std::min (first + segmentsPerGroup, numSegments()) - 1;
-        State sum = record.segmentEnds[last];
-
-        for (unsigned q = last; q-- > first;)
-            multiplyAdd (design.segmentStep, sum, record.segmentEnds[q], sum);
-
-        record.groupEnds[record.groupsSummed] = sum;
+        const unsigned count = std::min (first + segmentsPerGroup, numSegments()) - first;
+        State entering[segmentsPerGroup];
+        carryBack (design.segmentStep, {}, record.segmentEnds.data() + first, count, entering);
+        multiplyAdd (design.segmentStep, entering[0], record.segmentEnds[first], record.groupEnds[record.groupsSummed]);
     }
 }
 
@@ -297,10 +294,7 @@ void LinearPhaseStage::finishBackwardPass (BlockRecord& record) noexcept
 
     // The state handed into each group: the backward pass starts at rest after
     // the block's end and crosses every later group.
-    const unsigned groups = numGroups();
-    record.groupEntering[groups - 1] = {};
-    for (unsigned g = groups - 1; g-- > 0;)
-        multiplyAdd (design.groupStep, record.groupEntering[g + 1], record.groupEnds[g + 1], record.groupEntering[g]);
+    carryBack (design.groupStep, {}, record.groupEnds.data(), numGroups(), record.groupEntering.data());
 
     record.groupsEntered = 0;
     record.segmentsReady = 0;
@@ -327,46 +321,12 @@ void LinearPhaseStage::scanTail (BlockRecord& record, const State& start, double
 {
     // The tail: the filter rings on backwards into the T places before the
     // block. It ends at the first sign change after a half-wave that stayed
-    // below −120 dB (the first half-wave starts with the block's last output);
-    // a zero output counts as negative. The values are computed a piece at a
-    // time from the state at the piece's start; the window or the zeros after
-    // an early stop are applied as they are read.
+    // below −120 dB (the first half-wave starts with the block's last
+    // output); a zero output counts as negative. The window, or the zeros
+    // after an early stop, are applied as the values are read.
     double* const reversed = halves[record.half].data() + tailLength - 1;
-    bool positive = lastOutput > 0.0;
-    double largest = std::abs (lastOutput);
-    State state = start;
-    double y[segmentLength];
-
-    record.tailEnd = tailLength;
-    record.tailWindowed = true;
-
-    for (unsigned c0 = 0; c0 < tailLength; c0 += segmentLength)
-    {
-        const unsigned n = std::min (segmentLength, tailLength - c0);
-        zeroInputResponse (design, state, y, n);
-
-        for (unsigned m = 0; m < n; ++m)
-        {
-            const bool yPositive = y[m] > 0.0;
-
-            if (yPositive != positive)
-            {
-                if (largest < tailSilence)
-                {
-                    record.tailEnd = c0 + m;
-                    record.tailWindowed = false;
-                    return;
-                }
-                positive = yPositive;
-                largest = 0.0;
-            }
-
-            largest = std::max (largest, std::abs (y[m]));
-            *(reversed - (c0 + m)) = y[m];
-        }
-
-        multiply (design.segmentStep, state, state);
-    }
+    record.tailEnd = CascadeStateSpace::scanTail (design, start, lastOutput, tailLength, tailSilence, reversed);
+    record.tailWindowed = record.tailEnd == tailLength;
 }
 
 //==============================================================================
@@ -381,12 +341,12 @@ void LinearPhaseStage::readOutput (double* out, unsigned first, unsigned n) noex
     const unsigned T = tailLength;
 
     ensureReady (readCurrent, first + n);
-    const double* const current = ownerOf (readCurrent).halves[recordOf (readCurrent).half].data() + first;
+    const double* const latest = ownerOf (readCurrent).halves[recordOf (readCurrent).half].data() + first;
 
     const unsigned overlapping = first < T ? std::min (n, T - first) : 0;
     if (overlapping == 0)
     {
-        std::copy_n (current, n, out);
+        std::copy_n (latest, n, out);
         return;
     }
 
@@ -394,8 +354,8 @@ void LinearPhaseStage::readOutput (double* out, unsigned first, unsigned n) noex
     const double* const earlier = ownerOf (readPrevious).halves[recordOf (readPrevious).half].data() + L + first;
 
     for (unsigned i = 0; i < overlapping; ++i)
-        out[i] = current[i] + earlier[i];
-    std::copy (current + overlapping, current + n, out + overlapping);
+        out[i] = latest[i] + earlier[i];
+    std::copy (latest + overlapping, latest + n, out + overlapping);
 }
 
 void LinearPhaseStage::ensureReady (const RecordView& view, unsigned endIndex) noexcept
@@ -450,11 +410,8 @@ void LinearPhaseStage::enterGroup (BlockRecord& record, unsigned group) noexcept
 {
     const unsigned first = group * segmentsPerGroup;
     const unsigned count = std::min (first + segmentsPerGroup, numSegments()) - first;
-    auto* entering = record.segmentEntering;
-
-    entering[count - 1] = record.groupEntering[group];
-    for (unsigned i = count - 1; i-- > 0;)
-        multiplyAdd (record.segmentStep, entering[i + 1], record.segmentEnds[first + i + 1], entering[i]);
+    carryBack (record.segmentStep, record.groupEntering[group], record.segmentEnds.data() + first, count,
+               record.segmentEntering);
 
     record.groupsEntered = group + 1;
 }

@@ -169,8 +169,27 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    // Runs a check once for each instruction set this processor has.
+    template <typename Check>
+    void forEachInstructionSet (Check&& check)
+    {
+        using Set = CascadeStateSpace::InstructionSet;
+        for (auto set : { Set::sse2, Set::avx2, Set::avx512 })
+        {
+            if (CascadeStateSpace::useInstructionSet (set) != set)
+                continue;
+            SCOPED_TRACE (testing::Message() << "instruction set " << (int) set);
+            check();
+        }
+        CascadeStateSpace::useInstructionSet (Set::avx512);
+    }
+} // namespace
+
 TEST (LinearPhaseSchedule, SpreadBackwardPassMatchesTheWholePassAtCompletion)
 {
+    forEachInstructionSet ([] {
     for (const auto& c : cases())
     {
         SCOPED_TRACE (c.name);
@@ -199,6 +218,7 @@ TEST (LinearPhaseSchedule, SpreadBackwardPassMatchesTheWholePassAtCompletion)
         EXPECT_LE (worst, 1e-12 + 2.0 * ownRounding) << "at sample " << worstAt;
         EXPECT_LT (ownRounding, 1e-9); // a sanity bound on the estimate itself
     }
+    });
 }
 
 namespace
@@ -239,6 +259,7 @@ TEST (LinearPhaseSchedule, SpreadBackwardPassIsAsAccurateAsTheWholePass)
     const Case cases[] = { { 44100.0, 50, 160.0 }, { 48000.0, 20, 40.0 }, { 48000.0, 60, 120.0 }, { 96000.0, 0, 40.0 },
                            { 192000.0, 20, 40.0 }, { 192000.0, 60, 40.0 }, { 192000.0, 100, 500.0 } };
 
+    forEachInstructionSet ([&cases] {
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.rate << " Hz rate, index " << c.index << ", " << c.hz << " Hz");
@@ -292,4 +313,5 @@ TEST (LinearPhaseSchedule, SpreadBackwardPassIsAsAccurateAsTheWholePass)
         // Both collect rounding errors of about the same size; neither is off by more.
         EXPECT_LE (spreadError, 2.0 * wholeError + 1e-14) << "whole pass " << wholeError;
     }
+    });
 }
