@@ -108,11 +108,8 @@ KvlHalyardAudioProcessor::~KvlHalyardAudioProcessor() = default;
 
 void KvlHalyardAudioProcessor::prepareAnswerStorage()
 {
-    // getSpectrum resizes within this capacity, so the audio thread never
-    // allocates for a spectrum; the answers to the editor likewise.
-    const auto capacity = engine.getAnalyser().getMaxSpectrumValues();
-    spectrumBuffer.reserve (capacity);
-    spectrumAnswer.prepare ((int) capacity);
+    // The spectrum answers are built by the analyser's worker in storage of
+    // its own; the small answers are filled here without touching the heap.
     filterCurveAnswer.prepare (4);
     correlationAnswer.prepare (2);
 }
@@ -330,8 +327,8 @@ void KvlHalyardAudioProcessor::getData (int id, juce::var& out)
             break;
 
         case DataId::spectrum:
-            if (engine.getAnalyser().getSpectrum (spectrumBuffer, spectrumFrame))
-                out = spectrumAnswer.fill (spectrumBuffer.data(), (int) spectrumBuffer.size());
+            // Handed over as the worker built it: no copy on the audio thread.
+            engine.getAnalyser().takeSpectrumAnswer (out);
             break;
 
         case DataId::filterCurve:

@@ -114,10 +114,8 @@ private:
     bool monoInput = false;
     bool lastBypassed = false;
     bool nonRealtimeBlock = false;
-    int spectrumFrame = 0;
-    std::vector<double> spectrumBuffer;
 
-    ReusableVarArray spectrumAnswer, filterCurveAnswer, correlationAnswer;
+    ReusableVarArray filterCurveAnswer, correlationAnswer;
     std::atomic<bool> editorOpen { false };
     EditorLifetimeWatch editorWatch { *this };
 

@@ -183,6 +183,7 @@ void FasterFFTAnalyzerProcessor::prepare (double newSampleRate, double requested
     resizeZeroedWhenChanged (previousShortSpectrum, half);
     resizeZeroedWhenChanged (dualFrequencies, half + 1);
     dualCount = 0;
+    answers.prepare (static_cast<int> (5 * (half + 1)));
 }
 
 bool FasterFFTAnalyzerProcessor::pushChunk (const double* samples, int numSamples) noexcept
@@ -244,6 +245,12 @@ bool FasterFFTAnalyzerProcessor::getSpectrum (std::vector<double>& out, int& las
     return true;
 }
 
+bool FasterFFTAnalyzerProcessor::takeSpectrumAnswer (juce::var& out) noexcept
+{
+    requested.store (true, std::memory_order_release);
+    return answers.take (out);
+}
+
 int FasterFFTAnalyzerProcessor::consumeCells()
 {
     auto& ring = worker.ring;
@@ -297,7 +304,7 @@ void FasterFFTAnalyzerProcessor::computeDualResolutionSpectrum()
     const float* previous = previousShortSpectrum.data();
     const double transientRatio = decibelsToGain (20.0); // a power rise of more than 10 dB
 
-    const std::lock_guard<std::mutex> output (outputLock);
+    std::unique_lock<std::mutex> output (outputLock);
     size_t count = 0;
 
     auto publish = [&] (double frequency, double re, double im)
@@ -334,4 +341,23 @@ void FasterFFTAnalyzerProcessor::computeDualResolutionSpectrum()
     dualCount = count;
     std::copy (shortSpectrum.begin(), shortSpectrum.end(), previousShortSpectrum.begin());
     frameCounter.fetch_add (1, std::memory_order_acq_rel);
+    output.unlock();
+
+    publishAnswer (count);
+}
+
+void FasterFFTAnalyzerProcessor::publishAnswer (size_t count)
+{
+    // Built from what was just published, outside the output lock: only this
+    // thread writes those values, and it holds the input lock, which a change
+    // of size waits for.
+    auto& answer = answers.startAnswer();
+
+    for (size_t i = 0; i < count; ++i)
+        answer.add (dualFrequencies[i]);
+
+    for (size_t i = 0; i < 4 * count; ++i)
+        answer.add (points[i]);
+
+    answers.publish();
 }

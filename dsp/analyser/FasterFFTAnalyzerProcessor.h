@@ -2,6 +2,7 @@
 
 #include "dsp/analyser/AlignedAllocator.h"
 #include "dsp/analyser/AnalyserSampleRing.h"
+#include "dsp/analyser/SpectrumAnswerExchange.h"
 #include "dsp/analyser/StftFramer.h"
 
 #include <juce_core/juce_core.h>
@@ -69,6 +70,13 @@ public:
     // allocating.
     bool getSpectrum (std::vector<double>& out, int& lastSeen);
 
+    // Audio thread: asks for a spectrum and, when one newer than the last
+    // taken is ready, makes `out` an array var of it (the layout above). The
+    // worker built that array; taking it copies nothing and allocates
+    // nothing. The caller hands it on to the editor, which copies the values
+    // out before it asks again (SpectrumAnswerExchange).
+    bool takeSpectrumAnswer (juce::var& out) noexcept;
+
     // The transform size rule, exposed for tests and for callers that need to
     // know the resolution: target = floor(sampleRate / binWidth + 0.5).
     static int findFftSize (double sampleRate, double requestedBinWidth);
@@ -105,6 +113,7 @@ private:
     // Worker: one wake-up's worth of cells. Returns the number consumed.
     int consumeCells();
     void computeDualResolutionSpectrum();
+    void publishAnswer (size_t count);
 
     StftFramer primary;
     double binWidth = 0.0;
@@ -121,5 +130,6 @@ private:
     FloatArray previousShortSpectrum;
     std::vector<double> dualFrequencies;    // N/2 + 1
     uint64_t dualCount = 0;
+    SpectrumAnswerExchange answers;         // the same spectra as arrays for the editor
     AsyncThread worker;                     // last: stopped before the rest goes
 };
