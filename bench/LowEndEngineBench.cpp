@@ -6,32 +6,44 @@
 //   (d) linear phase with fixed latency, every stage on, mix 50 %, width
 //       +3.5 dB, a new frequency every chunk (the crossover fades never
 //       end), bypass toggled every 0.5 s, the analyser fed (same reference)
-// Counters: ns per sample, real-time factor, the worst host block of 512
-// frames against its duration (and the 99.9th percentile block, which a busy
-// machine's preemptions do not reach), the reference's ns per sample and our
-// cost as a ratio to it.
+// each at 44.1, 96 and 192 kHz in host blocks of 64 and 512 frames.
+// Counters: ns per frame and the real-time factor; the mean and the worst
+// host block against its duration; the worst chunk against the mean chunk;
+// the reference's ns per frame and our cost as a ratio to it. Worst values
+// leave out the blocks the system interrupted (BenchTiming.h).
+//
+// Also: the cost per frame of each optional stage of the minimum-phase path,
+// switched on alone (BM_MinimumPhaseStage), and the cost on the audio thread
+// of answering the editor's spectrum request, the first answers after a
+// prepare and the steady ones (BM_SpectrumAnswer).
 
 #include "dsp/engine/Decibels.h"
 #include "dsp/engine/LowEndEngine.h"
+#include "plugin/KvlHalyardAudioProcessor.h"
+#include "bench/BenchTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
 {
     using Clock = std::chrono::steady_clock;
 
-    constexpr int hostBlock = 512;
+    constexpr int referenceBlock = 512;
     constexpr double crossoverHz = 100.0;
 
     enum Scenario { minimumPhaseOff, minimumPhaseEffects, linearPhaseOff, worstCase };
@@ -43,7 +55,7 @@ namespace
         TestAudio (double rate)
         {
             // Two seconds of noise with a low-frequency side tone, looped.
-            const auto length = (std::size_t) (2.0 * rate) / hostBlock * hostBlock;
+            const auto length = (std::size_t) (2.0 * rate) / referenceBlock * referenceBlock;
             left.resize (length);
             right.resize (length);
             std::mt19937 generator (17);
@@ -58,41 +70,6 @@ namespace
         }
 
         std::size_t size() const { return left.size(); }
-    };
-
-    struct BlockTimer
-    {
-        double totalSeconds = 0.0;
-        double worstSeconds = 0.0;
-        std::size_t frames = 0;
-        std::vector<double> blockSeconds;
-
-        BlockTimer() { blockSeconds.reserve (1 << 20); }
-
-        template <typename Work>
-        void time (Work&& work, int numFrames)
-        {
-            const auto start = Clock::now();
-            work();
-            const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
-            totalSeconds += seconds;
-            worstSeconds = std::max (worstSeconds, seconds);
-            frames += (std::size_t) numFrames;
-            blockSeconds.push_back (seconds);
-        }
-
-        double nsPerSample() const { return frames > 0 ? 1e9 * totalSeconds / (double) frames : 0.0; }
-
-        // The block time that 99.9 % of the blocks stay below: the worst
-        // block without the odd preemption by the system.
-        double percentileSeconds (double fraction)
-        {
-            if (blockSeconds.empty())
-                return 0.0;
-            const auto index = (std::size_t) (fraction * (double) (blockSeconds.size() - 1));
-            std::nth_element (blockSeconds.begin(), blockSeconds.begin() + (long) index, blockSeconds.end());
-            return blockSeconds[index];
-        }
     };
 
     //==========================================================================
@@ -208,31 +185,31 @@ namespace
         bool loaded = false;
     };
 
-    // ns per sample of a reference over one second of the test audio in host
+    // ns per frame of a reference over one second of the test audio in host
     // blocks of 32-frame chunks.
     template <typename Reference>
     double measureReference (Reference& reference, const TestAudio& audio, double rate)
     {
         juce::ScopedNoDenormals noDenormals;
-        std::vector<double> left (hostBlock), right (hostBlock);
-        BlockTimer timer;
+        std::vector<double> left (referenceBlock), right (referenceBlock);
+        BenchTiming::Samples blocks;
         std::size_t position = 0;
 
-        const auto blocks = std::max (64, (int) (rate / hostBlock));
-        for (int b = 0; b < blocks; ++b)
+        const auto count = std::max (64, (int) (rate / referenceBlock));
+        for (int b = 0; b < count; ++b)
         {
-            std::copy_n (audio.left.begin() + (long) position, hostBlock, left.begin());
-            std::copy_n (audio.right.begin() + (long) position, hostBlock, right.begin());
-            position = (position + hostBlock) % audio.size();
+            std::copy_n (audio.left.begin() + (long) position, referenceBlock, left.begin());
+            std::copy_n (audio.right.begin() + (long) position, referenceBlock, right.begin());
+            position = (position + referenceBlock) % audio.size();
 
-            timer.time ([&]
+            blocks.time ([&]
             {
-                for (int c = 0; c < hostBlock; c += 32)
+                for (int c = 0; c < referenceBlock; c += 32)
                     reference.process (left.data() + c, right.data() + c, 32);
-            }, hostBlock);
+            });
             benchmark::DoNotOptimize (left.data());
         }
-        return timer.nsPerSample();
+        return 1e9 * blocks.mean() / referenceBlock;
     }
 
     void configure (LowEndEngine& engine, Scenario scenario, double rate)
@@ -249,10 +226,64 @@ namespace
         engine.reset();
     }
 
+    // Host blocks cut into chunks of 32 frames, as the processor does, with
+    // denormals flushed once per block; each chunk and each block timed.
+    struct HostBlockTimer
+    {
+        BenchTiming::Samples blocks;
+        std::vector<double> chunkSeconds;
+        double chunkTotal = 0.0;
+        std::int64_t chunks = 0;
+
+        HostBlockTimer() { chunkSeconds.reserve (1 << 20); }
+
+        template <typename Chunk>
+        void run (int hostBlock, Chunk&& processChunk)
+        {
+            double times[64];
+            int numChunks = 0;
+            const auto switches = BenchTiming::contextSwitches();
+            const auto blockStart = std::chrono::steady_clock::now();
+            {
+                juce::ScopedNoDenormals noDenormals;
+                for (int c = 0; c < hostBlock; c += 32)
+                {
+                    const auto start = std::chrono::steady_clock::now();
+                    processChunk (std::min (32, hostBlock - c));
+                    times[numChunks++] = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+                }
+            }
+            const double blockSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - blockStart).count();
+            const bool interrupted = BenchTiming::contextSwitches() != switches;
+
+            blocks.total += blockSeconds;
+            ++blocks.count;
+            for (int i = 0; i < numChunks; ++i)
+            {
+                chunkTotal += times[i];
+                ++chunks;
+            }
+
+            if (interrupted)
+            {
+                ++blocks.interrupted;
+                return;
+            }
+            if (blocks.seconds.size() < blocks.seconds.capacity())
+                blocks.seconds.push_back (blockSeconds);
+            if (chunkSeconds.size() + (std::size_t) numChunks <= chunkSeconds.capacity())
+                chunkSeconds.insert (chunkSeconds.end(), times, times + numChunks);
+        }
+
+        double meanChunk() const { return chunks > 0 ? chunkTotal / (double) chunks : 0.0; }
+        double worstChunk() const { return chunkSeconds.empty() ? 0.0 : *std::max_element (chunkSeconds.begin(), chunkSeconds.end()); }
+    };
+
     void BM_LowEndEngine (benchmark::State& state)
     {
         const auto scenario = (Scenario) state.range (0);
         const double rate = (double) state.range (1);
+        const int hostBlock = (int) state.range (2);
 
         TestAudio audio (rate);
         auto engine = std::make_unique<LowEndEngine>();
@@ -280,53 +311,185 @@ namespace
         const auto bypassPeriod = (std::size_t) (0.5 * rate);
         std::size_t position = 0, processed = 0, chunkIndex = 0;
         bool bypass = false;
-        BlockTimer timer;
+        HostBlockTimer timer;
 
         for (auto _ : state)
         {
-            timer.time ([&]
+            timer.run (hostBlock, [&] (int n)
             {
-                for (int c = 0; c < hostBlock; c += 32)
+                if (scenario == worstCase)
                 {
-                    if (scenario == worstCase)
-                    {
-                        // A new frequency for every chunk, as a fast automation would give.
-                        engine->setFilter (crossoverHz + (double) (chunkIndex % 64), 0.5, decibelsToGain (-40.0));
-                        if (processed / bypassPeriod != (processed + 32) / bypassPeriod)
-                            engine->setBypass (bypass = ! bypass);
-                    }
-
-                    StereoChunk chunk;
-                    chunk.count = 32;
-                    for (unsigned i = 0; i < 32; ++i)
-                        chunk[i] = { audio.left[position + i], audio.right[position + i] };
-
-                    engine->processBlock (chunk, false, ! analyserFed);
-                    benchmark::DoNotOptimize (chunk.frames);
-
-                    position = (position + 32) % audio.size();
-                    processed += 32;
-                    ++chunkIndex;
+                    // A new frequency for every chunk, as a fast automation would give.
+                    engine->setFilter (crossoverHz + (double) (chunkIndex % 64), 0.5, decibelsToGain (-40.0));
+                    if (processed / bypassPeriod != (processed + (std::size_t) n) / bypassPeriod)
+                        engine->setBypass (bypass = ! bypass);
                 }
-            }, hostBlock);
+
+                StereoChunk chunk;
+                chunk.count = (unsigned) n;
+                for (unsigned i = 0; i < chunk.count; ++i)
+                    chunk[i] = { audio.left[(position + i) % audio.size()], audio.right[(position + i) % audio.size()] };
+
+                engine->processBlock (chunk, false, ! analyserFed);
+                benchmark::DoNotOptimize (chunk.frames);
+
+                position = (position + (std::size_t) n) % audio.size();
+                processed += (std::size_t) n;
+                ++chunkIndex;
+            });
         }
 
-        const double ns = timer.nsPerSample();
-        state.counters["ns_per_sample"] = ns;
+        const double blockDuration = hostBlock / rate;
+        const double ns = 1e9 * timer.blocks.mean() / hostBlock;
+        state.counters["ns_per_frame"] = ns;
         state.counters["realtime_factor"] = ns > 0.0 ? 1e9 / (ns * rate) : 0.0;
-        state.counters["worst_block_vs_duration"] = timer.worstSeconds / (hostBlock / rate);
-        state.counters["p999_block_vs_duration"] = timer.percentileSeconds (0.999) / (hostBlock / rate);
-        state.counters["ref_ns_per_sample"] = referenceNs;
+        state.counters["mean_block_vs_duration"] = timer.blocks.mean() / blockDuration;
+        state.counters["worst_block_vs_duration"] = timer.blocks.worst() / blockDuration;
+        state.counters["p999_block_vs_duration"] = timer.blocks.percentile (0.999) / blockDuration;
+        state.counters["worst_chunk_vs_mean_chunk"] = timer.meanChunk() > 0.0 ? timer.worstChunk() / timer.meanChunk() : 0.0;
+        state.counters["interrupted_blocks"] = (double) timer.blocks.interrupted;
+        state.counters["ref_ns_per_frame"] = referenceNs;
         state.counters["ratio_to_ref"] = referenceNs > 0.0 ? ns / referenceNs : 0.0;
-        state.SetItemsProcessed ((int64_t) timer.frames);
+        state.SetItemsProcessed ((int64_t) timer.blocks.count * hostBlock);
     }
 
     void engineArguments (benchmark::internal::Benchmark* benchmark)
     {
-        benchmark->ArgNames ({ "scenario", "rate" });
+        benchmark->ArgNames ({ "scenario", "rate", "block" });
         for (int scenario = minimumPhaseOff; scenario <= worstCase; ++scenario)
             for (int rate : { 44100, 96000, 192000 })
-                benchmark->Args ({ scenario, rate });
+                for (int block : { 64, 512 })
+                    benchmark->Args ({ scenario, rate, block });
+    }
+
+    //==========================================================================
+    // The minimum-phase path at 48 kHz with one optional stage on (or none, or
+    // all): the cost each stage adds is its figure minus the "none" figure.
+    enum Stage { noStage, evenStage, oddStage, evenAndOdd, reflectStage, dynamicStage, mixStage, widthStage, everyStage };
+
+    void BM_MinimumPhaseStage (benchmark::State& state)
+    {
+        const auto stage = (Stage) state.range (0);
+        const double rate = 48000.0;
+        TestAudio audio (rate);
+        auto engine = std::make_unique<LowEndEngine>();
+        engine->prepare (rate);
+
+        const bool all = stage == everyStage;
+        engine->setFilter (crossoverHz, 0.5, stage == mixStage || all ? decibelsToGain (-40.0) : 0.0);
+        engine->setEffects (stage == dynamicStage || all, stage == reflectStage || all,
+                            stage == evenStage || stage == evenAndOdd || all, stage == oddStage || stage == evenAndOdd || all, 1.0);
+        engine->setWidthGain (stage == widthStage || all ? decibelsToGain (3.5) : 1.0);
+        engine->reset();
+
+        std::size_t position = 0;
+        HostBlockTimer timer;
+
+        for (auto _ : state)
+        {
+            timer.run (referenceBlock, [&] (int n)
+            {
+                StereoChunk chunk;
+                chunk.count = (unsigned) n;
+                for (unsigned i = 0; i < chunk.count; ++i)
+                    chunk[i] = { audio.left[position + i], audio.right[position + i] };
+                engine->processBlock (chunk, false, true);
+                benchmark::DoNotOptimize (chunk.frames);
+                position = (position + (std::size_t) n) % audio.size();
+            });
+        }
+
+        const double ns = 1e9 * timer.blocks.mean() / referenceBlock;
+        state.counters["ns_per_frame"] = ns;
+        state.counters["realtime_factor"] = ns > 0.0 ? 1e9 / (ns * rate) : 0.0;
+    }
+
+    //==========================================================================
+    // The editor's spectrum request (data id 3) answered on the audio thread,
+    // as the processor does between chunks: the first three answers after a
+    // prepare that changes the analyser's size (from 48 kHz to the rate
+    // measured), and the steady answers after them. Blocks of 512 frames run
+    // between requests and the worker gets time to compute, untimed.
+    // The processor keeps settings files: they go to a temporary data folder,
+    // never the user's, and the JUCE runtime is up while it lives.
+    class ProcessorEnvironment
+    {
+    public:
+        ProcessorEnvironment()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "brackwater-bench-XXXXXX").string();
+            if (mkdtemp (pattern.data()) != nullptr)
+            {
+                folder = pattern;
+                setenv ("XDG_CONFIG_HOME", folder.c_str(), 1);
+            }
+        }
+
+        ~ProcessorEnvironment()
+        {
+            std::error_code ignored;
+            if (! folder.empty())
+                std::filesystem::remove_all (folder, ignored);
+        }
+
+    private:
+        std::string folder;
+        juce::ScopedJuceInitialiser_GUI runtime;
+    };
+
+    void BM_SpectrumAnswer (benchmark::State& state)
+    {
+        const double rate = (double) state.range (0);
+        const ProcessorEnvironment environment;
+        auto processor = std::make_unique<KvlHalyardAudioProcessor>();
+        processor->setEditorOpen (true);
+
+        juce::AudioBuffer<double> block (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (5);
+        BenchTiming::Samples first, steady;
+
+        for (auto _ : state)
+        {
+            for (double r : { 48000.0, rate })
+            {
+                processor->setRateAndBufferSizeDetails (r, 512);
+                processor->prepareToPlay (r, 512);
+            }
+
+            int answers = 0;
+            for (int k = 0; k < 20000 && answers < 8; ++k)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 512; ++i)
+                        block.setSample (c, i, 0.5 * (2.0 * random.nextDouble() - 1.0));
+                processor->processBlockDouble (block, midi, false);
+
+                // Only calls that hand a spectrum over count.
+                juce::var answer;
+                const auto switches = BenchTiming::contextSwitches();
+                const auto start = std::chrono::steady_clock::now();
+                processor->getData (DataId::spectrum, answer);
+                const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+                if (! answer.isArray())
+                {
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+                    continue;
+                }
+
+                auto& samples = answers++ < 3 ? first : steady;
+                samples.total += seconds;
+                ++samples.count;
+                if (BenchTiming::contextSwitches() == switches)
+                    samples.seconds.push_back (seconds);
+            }
+        }
+
+        state.counters["first_answers_us"] = first.mean() * 1e6;
+        state.counters["first_worst_us"] = first.worst() * 1e6;
+        state.counters["steady_us"] = steady.mean() * 1e6;
+        state.counters["steady_worst_us"] = steady.worst() * 1e6;
     }
 
     //==========================================================================
@@ -344,13 +507,14 @@ namespace
             configure (*engine, worstCase, rate);
             state.ResumeTiming();
 
-            BlockTimer noiseTimer, silenceTimer;
+            BenchTiming::Samples noiseTimer, silenceTimer;
             std::size_t position = 0;
-            auto runBlock = [&] (BlockTimer& timer, bool silent)
+            auto runBlock = [&] (BenchTiming::Samples& timer, bool silent)
             {
                 timer.time ([&]
                 {
-                    for (int c = 0; c < hostBlock; c += 32)
+                    juce::ScopedNoDenormals noDenormals;
+                    for (int c = 0; c < referenceBlock; c += 32)
                     {
                         StereoChunk chunk;
                         chunk.count = 32;
@@ -360,21 +524,23 @@ namespace
                         benchmark::DoNotOptimize (chunk.frames);
                         position = (position + 32) % audio.size();
                     }
-                }, hostBlock);
+                });
             };
 
-            const auto blocksPerSecond = (int) (rate / hostBlock);
+            const auto blocksPerSecond = (int) (rate / referenceBlock);
             for (int b = 0; b < 5 * blocksPerSecond; ++b)
                 runBlock (noiseTimer, false);
             for (int b = 0; b < 30 * blocksPerSecond; ++b)
                 runBlock (silenceTimer, true);
 
-            state.counters["noise_ns_per_sample"] = noiseTimer.nsPerSample();
-            state.counters["silence_ns_per_sample"] = silenceTimer.nsPerSample();
-            state.counters["silence_vs_noise"] = silenceTimer.nsPerSample() / noiseTimer.nsPerSample();
+            state.counters["noise_ns_per_frame"] = 1e9 * noiseTimer.mean() / referenceBlock;
+            state.counters["silence_ns_per_frame"] = 1e9 * silenceTimer.mean() / referenceBlock;
+            state.counters["silence_vs_noise"] = silenceTimer.mean() / noiseTimer.mean();
         }
     }
 } // namespace
 
 BENCHMARK (BM_LowEndEngine)->Apply (engineArguments)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_MinimumPhaseStage)->ArgName ("stage")->DenseRange (noStage, everyStage)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_SpectrumAnswer)->ArgName ("rate")->Arg (44100)->Arg (192000)->Iterations (6)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LowEndEngineSilenceAfterNoise)->Iterations (1)->Unit (benchmark::kMillisecond);

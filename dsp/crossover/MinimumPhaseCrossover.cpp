@@ -45,26 +45,20 @@ void MinimumPhaseCrossover::startFade() noexcept
 void MinimumPhaseCrossover::process (MonoChunk& s, MonoChunk& m, const MonoChunk& G) noexcept
 {
     const unsigned n = s.count;
-    MonoChunk dry = s;
+    MonoChunk dry;
 
     if (fadeCounter == 0)
     {
-        current.highPass.processBlock (s);
-        current.dryAllPass.processBlock (dry);
-        current.midAllPass.processBlock (m);
+        current.process (s, dry, m);
     }
     else
     {
         MonoChunk oldSide = s;
-        MonoChunk oldDry = s;
         MonoChunk oldMid = m;
+        MonoChunk oldDry;
 
-        current.highPass.processBlock (s);
-        current.dryAllPass.processBlock (dry);
-        current.midAllPass.processBlock (m);
-        previous.highPass.processBlock (oldSide);
-        previous.dryAllPass.processBlock (oldDry);
-        previous.midAllPass.processBlock (oldMid);
+        current.process (s, dry, m);
+        previous.process (oldSide, oldDry, oldMid);
 
         const double inverseLength = 1.0 / (double) fadeLength;
 
@@ -86,8 +80,14 @@ void MinimumPhaseCrossover::process (MonoChunk& s, MonoChunk& m, const MonoChunk
         }
     }
 
+    // With no residual gain the mix leaves s as it is (mix 100 %, the default).
+    bool anyResidual = false;
     for (unsigned j = 0; j < n; ++j)
-        s[j] = (1.0 - G[j]) * s[j] + G[j] * dry[j];
+        anyResidual = anyResidual || G[j] != 0.0;
+
+    if (anyResidual)
+        for (unsigned j = 0; j < n; ++j)
+            s[j] = (1.0 - G[j]) * s[j] + G[j] * dry[j];
 }
 
 void MinimumPhaseCrossover::setFadeLength (double sampleRate) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/filters/BiquadCascade.h"
+#include "dsp/engine/AudioChunks.h"
 #include "dsp/filters/BiquadSection.h"
 
 // One design of the minimum-phase crossover: the side high-pass and the two
@@ -20,4 +21,10 @@ public:
     void copyAll (const MinimumPhaseFilter& other);
 
     void clearMemories() noexcept;
+
+    // One chunk through all three: `side` becomes the high-passed side, `dry`
+    // the all-passed side (from side's input) and `mid` the all-passed mid.
+    // The five sections of a full design run side by side per sample
+    // (SectionPair), with the same numbers as one section after the other.
+    void process (MonoChunk& side, MonoChunk& dry, MonoChunk& mid) noexcept;
 };
