@@ -20,12 +20,77 @@ void CorrelationMeter::update (const double* mid, const double* side, unsigned n
     if (products.size() == 0)
         return;
 
-    for (unsigned i = 0; i < numSamples; ++i)
+    const unsigned n = products.size();
+    const bool inStep = energies.size() == n && energies.writeIndex == products.writeIndex
+                        && energies.pushCount == products.pushCount;
+
+    if (! inStep)
     {
-        const double left = mid[i] + side[i];
-        const double right = mid[i] - side[i];
-        products.push (left * right);
-        energies.push ({ left * left, right * right });
+        for (unsigned i = 0; i < numSamples; ++i)
+        {
+            const double left = mid[i] + side[i];
+            const double right = mid[i] - side[i];
+            products.push (left * right);
+            energies.push ({ left * left, right * right });
+        }
+        return;
+    }
+
+    // Both windows move together: one loop updates all three sums, in runs
+    // that neither wrap the index nor reach the recount, so the loop body
+    // is the push rule alone (the same operations in the same order).
+    double* productValues = products.values.data();
+    auto* energyValues = energies.values.data();
+
+    for (unsigned done = 0; done < numSamples;)
+    {
+        const unsigned w = products.writeIndex;
+        const unsigned run = std::min ({ numSamples - done, n - w, n - products.pushCount });
+
+        double productSum = products.runningSum, productTail = products.tailSum;
+        auto energySum = energies.runningSum, energyTail = energies.tailSum;
+
+        for (unsigned i = 0; i < run; ++i)
+        {
+            const double left = mid[done + i] + side[done + i];
+            const double right = mid[done + i] - side[done + i];
+            const double product = left * right;
+            const SlidingPairWindow::Pair energy { left * left, right * right };
+
+            productSum += product;
+            productTail -= productValues[w + i];
+            productValues[w + i] = product;
+
+            energySum.first += energy.first;
+            energySum.second += energy.second;
+            energyTail.first -= energyValues[w + i].first;
+            energyTail.second -= energyValues[w + i].second;
+            energyValues[w + i] = energy;
+        }
+
+        products.runningSum = productSum;
+        products.tailSum = productTail;
+        energies.runningSum = energySum;
+        energies.tailSum = energyTail;
+
+        for (auto* window : { &products.writeIndex, &energies.writeIndex })
+            *window = w + run == n ? 0 : w + run;
+
+        products.pushCount += run;
+        energies.pushCount += run;
+
+        // After N pushes each running sum holds exactly the window's values.
+        if (products.pushCount >= n)
+        {
+            products.tailSum = products.runningSum;
+            products.runningSum = 0.0;
+            products.pushCount = 0;
+            energies.tailSum = energies.runningSum;
+            energies.runningSum = {};
+            energies.pushCount = 0;
+        }
+
+        done += run;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "dsp/engine/Decibels.h"
 #include "dsp/filters/FilterDesigns.h"
+#include "dsp/filters/SectionPair.h"
+#include "dsp/filters/VectorSinCos.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -308,19 +310,9 @@ void LowEndEngine::processBlock (StereoChunk& chunk, bool bypassedCall, bool ana
     if (n == 0)
         return;
 
-    // Input guard: one out-of-range or non-finite sample silences the chunk, so
-    // nothing non-finite can ever reach a filter memory.
-    for (unsigned i = 0; i < n; ++i)
-    {
-        if (! (std::abs (chunk[i].left) < inputLimit && std::abs (chunk[i].right) < inputLimit))
-        {
-            for (unsigned j = 0; j < n; ++j)
-                chunk[j] = {};
-            break;
-        }
-    }
-
-    trackSilence (chunk, n);
+    MonoChunk m, s;
+    m.count = s.count = n;
+    splitGuarded (chunk, m, s);
 
     if (latencyPathStale)
     {
@@ -328,14 +320,6 @@ void LowEndEngine::processBlock (StereoChunk& chunk, bool bypassedCall, bool ana
         // filters included (they hold the last stereo audio).
         clearLatencyPath();
         minPhase.reset();
-    }
-
-    MonoChunk m, s;
-    m.count = s.count = n;
-    for (unsigned i = 0; i < n; ++i)
-    {
-        m[i] = (chunk[i].left + chunk[i].right) * 0.5;
-        s[i] = (chunk[i].left - chunk[i].right) * 0.5;
     }
 
     if (! analyserOff)
@@ -362,9 +346,16 @@ void LowEndEngine::processBlock (StereoChunk& chunk, bool bypassedCall, bool ana
 
     inputMeter.update (m, s);
 
+    // The dry copies only where something reads them: the bypass fade and
+    // the latency path's alignment delays; the side before the crossover for
+    // the dynamic stage and the latency path's delay.
+    const bool latencyPath = isLatencyPathActive();
     MonoChunk dryM, dryS;
-    copyChunk (dryM, m);
-    copyChunk (dryS, s);
+    if (latencyPath || ! bypassRamp.isRestingOn())
+    {
+        copyChunk (dryM, m);
+        copyChunk (dryS, s);
+    }
 
     processHarmonics (m, s);
     processReflect (m, s);
@@ -373,12 +364,13 @@ void LowEndEngine::processBlock (StereoChunk& chunk, bool bypassedCall, bool ana
     computeResidualGain (gain, n);
 
     MonoChunk drySide;
-    copyChunk (drySide, s);
+    if (latencyPath || ! dynamicRamp.isRestingOff())
+        copyChunk (drySide, s);
     processCrossover (m, s, drySide, gain);
 
     processDynamic (m, s, drySide);
 
-    if (isLatencyPathActive())
+    if (latencyPath)
     {
         dryMidAlignDelay.process (dryM);
         drySideAlignDelay.process (dryS);
@@ -398,12 +390,40 @@ void LowEndEngine::processBlock (StereoChunk& chunk, bool bypassedCall, bool ana
     settleAfterSilence (chunk, n);
 }
 
-void LowEndEngine::trackSilence (const StereoChunk& input, unsigned n) noexcept
+void LowEndEngine::splitGuarded (StereoChunk& chunk, MonoChunk& m, MonoChunk& s) noexcept
 {
-    double peak = 0.0;
-    for (unsigned i = 0; i < n; ++i)
-        peak = std::max (peak, std::max (std::abs (input[i].left), std::abs (input[i].right)));
+    const unsigned n = m.count;
 
+    // One pass: mid and side, the input's peak, and the input guard - one
+    // out-of-range or non-finite sample silences the chunk, so nothing
+    // non-finite can ever reach a filter memory.
+    double peak = 0.0;
+    bool withinLimit = true;
+
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const double left = chunk[i].left, right = chunk[i].right;
+        const double magnitude = std::max (std::abs (left), std::abs (right));
+        withinLimit = withinLimit && magnitude < inputLimit; // false for NaN as well
+        peak = std::max (peak, magnitude);
+        m[i] = (left + right) * 0.5;
+        s[i] = (left - right) * 0.5;
+    }
+
+    if (! withinLimit)
+    {
+        for (unsigned i = 0; i < n; ++i)
+            chunk[i] = {};
+        m.fill (0.0);
+        s.fill (0.0);
+        peak = 0.0;
+    }
+
+    trackSilence (peak, n);
+}
+
+void LowEndEngine::trackSilence (double peak, unsigned n) noexcept
+{
     if (peak == 0.0)
     {
         silentInputSamples += n;
@@ -513,42 +533,57 @@ void LowEndEngine::processHarmonics (MonoChunk& m, MonoChunk& s) noexcept
     // 128·x² (even) and x − 256²·x³/6 (odd).
     StereoChunk y;
     y.count = n;
-    for (unsigned i = 0; i < n; ++i)
-    {
-        const double a = 256.0 * x[i].left;
-        const double b = 256.0 * x[i].right;
-        double left = 0.0, right = 0.0;
-
-        if (useEven)
-        {
-            left += (1.0 - std::cos (a)) / 256.0;
-            right -= (1.0 - std::cos (b)) / 256.0;
-        }
-
-        if (useOdd)
-        {
-            left += std::sin (a) / 256.0;
-            right -= std::sin (b) / 256.0;
-        }
-
-        y[i] = { left, right };
-    }
+    shapeHarmonics (x, y, useEven, useOdd);
 
     harmonicsPostFilter.processBlock (y);
     if (energyFactor != 1.0)
         y *= energyFactor;
 
-    midAllPass.processBlock (m);
-    sideAllPass.processBlock (s);
-
+    // The two all-passes side by side, then the harmonics added.
+    SectionPair allPasses (midAllPass, sideAllPass);
     for (unsigned i = 0; i < n; ++i)
     {
-        m[i] += (y[i].left + y[i].right) * 0.5;
-        s[i] += (y[i].left - y[i].right) * 0.5;
+        const auto passed = allPasses.process (SectionPair::lanes (m[i], s[i]));
+        m[i] = passed[0] + (y[i].left + y[i].right) * 0.5;
+        s[i] = passed[1] + (y[i].left - y[i].right) * 0.5;
     }
+    allPasses.storeMemories (midAllPass, sideAllPass);
 
     if (! harmonicsRamp.isRestingOn())
         harmonicsRamp.crossFade (hM.samples, hS.samples, m.samples, s.samples, n);
+}
+
+void LowEndEngine::shapeHarmonics (const StereoChunk& x, StereoChunk& y, bool useEven, bool useOdd) noexcept
+{
+    const unsigned n = x.count;
+
+    // Every angle's sine and cosine at once, on vectors.
+    double angles[2 * chunkCapacity], sines[2 * chunkCapacity], cosines[2 * chunkCapacity];
+    for (unsigned i = 0; i < n; ++i)
+    {
+        angles[2 * i] = 256.0 * x[i].left;
+        angles[2 * i + 1] = 256.0 * x[i].right;
+    }
+    VectorSinCos::compute (angles, sines, cosines, 2 * n);
+
+    for (unsigned i = 0; i < n; ++i)
+    {
+        double left = 0.0, right = 0.0;
+
+        if (useEven)
+        {
+            left += (1.0 - cosines[2 * i]) / 256.0;
+            right -= (1.0 - cosines[2 * i + 1]) / 256.0;
+        }
+
+        if (useOdd)
+        {
+            left += sines[2 * i] / 256.0;
+            right -= sines[2 * i + 1] / 256.0;
+        }
+
+        y[i] = { left, right };
+    }
 }
 
 void LowEndEngine::processReflect (MonoChunk& m, const MonoChunk& s) noexcept
@@ -581,7 +616,23 @@ void LowEndEngine::processReflect (MonoChunk& m, const MonoChunk& s) noexcept
 void LowEndEngine::computeResidualGain (MonoChunk& gain, unsigned n) noexcept
 {
     gain.count = n;
-    for (unsigned i = 0; i < n; ++i)
+    if (n == 0)
+        return;
+
+    // Once the smoother sits on a value that one more step does not change
+    // (same input, same output), every further step gives that value again:
+    // the rest of the chunk is filled instead of run.
+    const bool sameInput = residualSmoother.x1 == residualGain;
+    const double before = residualSmoother.y1;
+    gain[0] = residualSmoother.process (residualGain);
+
+    if (sameInput && gain[0] == before)
+    {
+        std::fill (gain.samples + 1, gain.samples + n, gain[0]);
+        return;
+    }
+
+    for (unsigned i = 1; i < n; ++i)
         gain[i] = residualSmoother.process (residualGain);
 }
 
@@ -630,40 +681,31 @@ void LowEndEngine::processDynamic (MonoChunk& m, const MonoChunk& s, const MonoC
 
     const unsigned n = m.count;
 
-    // The energy the crossover removed from the side...
-    MonoChunk removed;
-    removed.count = n;
-    for (unsigned i = 0; i < n; ++i)
-        removed[i] = drySide[i] * drySide[i] - s[i] * s[i];
-    removedEnergyFilter.processBlock (removed);
-    if (energyFactor != 1.0)
-        removed *= energyFactor;
-
-    // ...against the energy of the low mid.
-    MonoChunk lowMid;
-    copyChunk (lowMid, m);
-    dynamicLowPass.processBlock (lowMid);
-
-    MonoChunk midEnergy;
-    midEnergy.count = n;
-    for (unsigned i = 0; i < n; ++i)
-        midEnergy[i] = lowMid[i] * lowMid[i];
-    midEnergyFilter.processBlock (midEnergy);
+    // Per sample: the energy the crossover removed from the side against the
+    // energy of the low mid, both smoothed (the two smoothers side by side),
+    // their ratio, and the boost it gives the low mid.
+    SectionPair energies (removedEnergyFilter, midEnergyFilter);
+    const bool scaleRemoved = energyFactor != 1.0;
 
     MonoChunk boost;
     boost.count = n;
     double y = 0.0;
     for (unsigned i = 0; i < n; ++i)
     {
-        const double denominator = std::max (1e-6, midEnergy[i]);
-        const double ratio = std::min (std::sqrt ((std::max (0.0, removed[i]) + denominator) / denominator), maximumDynamicRatio);
+        const double lowMid = dynamicLowPass.process (m[i]);
+        const auto smoothed = energies.process (SectionPair::lanes (drySide[i] * drySide[i] - s[i] * s[i], lowMid * lowMid));
+        const double removed = scaleRemoved ? smoothed[0] * energyFactor : smoothed[0];
+
+        const double denominator = std::max (1e-6, smoothed[1]);
+        const double ratio = std::min (std::sqrt ((std::max (0.0, removed) + denominator) / denominator), maximumDynamicRatio);
         const double excess = std::max (1.0, ratio) - 1.0;
 
         // Attack while the excess rises above the smoothed value, release otherwise.
         const auto& coefficients = excess > attackFilter.y1 ? attackFilter : releaseFilter;
         y = attackFilter.processWith (excess, coefficients.b0, coefficients.b1, coefficients.a1);
-        boost[i] = y * lowMid[i];
+        boost[i] = y * lowMid;
     }
+    energies.storeMemories (removedEnergyFilter, midEnergyFilter);
 
     if (! dynamicRamp.isRestingOn())
         dynamicRamp.fadeFromSilence (boost.samples, n);

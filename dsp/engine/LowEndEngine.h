@@ -110,11 +110,13 @@ private:
     void clearHarmonicsMemories() noexcept;
     void clearReflectMemories() noexcept;
     void clearDynamicMemories() noexcept;
-    void trackSilence (const StereoChunk& input, unsigned n) noexcept;
+    void splitGuarded (StereoChunk& chunk, MonoChunk& m, MonoChunk& s) noexcept;
+    void trackSilence (double inputPeak, unsigned n) noexcept;
     void settleAfterSilence (const StereoChunk& output, unsigned n) noexcept;
 
     void processBypassed (MonoChunk& m, MonoChunk& s) noexcept;
     void processHarmonics (MonoChunk& m, MonoChunk& s) noexcept;
+    static void shapeHarmonics (const StereoChunk& x, StereoChunk& y, bool useEven, bool useOdd) noexcept;
     void processReflect (MonoChunk& m, const MonoChunk& s) noexcept;
     void computeResidualGain (MonoChunk& gain, unsigned n) noexcept;
     void processCrossover (MonoChunk& m, MonoChunk& s, MonoChunk& drySide, const MonoChunk& gain) noexcept;

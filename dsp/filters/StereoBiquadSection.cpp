@@ -2,26 +2,30 @@
 
 void StereoBiquadSection::processBlock (const StereoSample* in, StereoSample* out, unsigned n) noexcept
 {
-    StereoSample sx1 = x1, sx2 = x2, sy1 = y1, sy2 = y2;
-    const double c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
+    // Both channels in the two lanes of one vector: the same operations, in
+    // the same order, for each channel.
+    typedef double Lanes __attribute__ ((vector_size (16)));
+    static_assert (sizeof (StereoSample) == sizeof (Lanes));
+
+    const auto lanes = [] (const StereoSample& s) { return Lanes { s.left, s.right }; };
+    Lanes sx1 = lanes (x1), sx2 = lanes (x2), sy1 = lanes (y1), sy2 = lanes (y2);
+    const Lanes c0 = Lanes {} + b0, c1 = Lanes {} + b1, c2 = Lanes {} + b2, d1 = Lanes {} + a1, d2 = Lanes {} + a2;
 
     for (unsigned i = 0; i < n; ++i)
     {
-        const StereoSample x = in[i];
-        StereoSample y;
-        y.left = (c0 * x.left + c1 * sx1.left + c2 * sx2.left + d2 * sy2.left) + d1 * sy1.left;
-        y.right = (c0 * x.right + c1 * sx1.right + c2 * sx2.right + d2 * sy2.right) + d1 * sy1.right;
+        const Lanes x = lanes (in[i]);
+        const Lanes y = (c0 * x + c1 * sx1 + c2 * sx2 + d2 * sy2) + d1 * sy1;
         sx2 = sx1;
         sx1 = x;
         sy2 = sy1;
         sy1 = y;
-        out[i] = y;
+        out[i] = { y[0], y[1] };
     }
 
-    x1 = sx1;
-    x2 = sx2;
-    y1 = sy1;
-    y2 = sy2;
+    x1 = { sx1[0], sx1[1] };
+    x2 = { sx2[0], sx2[1] };
+    y1 = { sy1[0], sy1[1] };
+    y2 = { sy2[0], sy2[1] };
 }
 
 void StereoBiquadSection::setCoefficients (const BiquadSection& design) noexcept

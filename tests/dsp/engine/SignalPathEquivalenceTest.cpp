@@ -2,6 +2,18 @@
 // it was reworked for speed (tests/dsp/reference): the same audio and the
 // same parameter changes must give the same numbers, stage by stage, within
 // rounding.
+//
+// Most stages compute exactly what they did (the same operations in the same
+// order), and are held to 1e-12 of the output's peak. Two compute in another
+// way: the linear-phase backward pass (spread over the chunks) and the
+// harmonic shapers' sine and cosine (on vectors, within an ulp or two of the
+// library's). Their rounding differs, and the path itself magnifies rounding:
+// with the dynamic stage on, moving a single input sample by one ulp moves the
+// output by about 1e-11 of its peak, and a long backward pass at a low
+// frequency collects up to about 1e-10. So each case also allows twice the
+// old path's own sensitivity to rounding, measured as the change of its
+// output when every input sample moves by one ulp; for the exact stages that
+// change is far below 1e-12.
 
 #include "dsp/engine/LowEndEngine.h"
 #include "tests/dsp/engine/LowEndEngineTestSupport.h"
@@ -56,21 +68,6 @@ namespace
         double seconds = 6.0;
         unsigned hostBlock = 480; // cut into chunks of 32 like the processor
 
-        // Whether the linear-phase crossover is heard at some point: its
-        // backward pass is computed in another order than before, so the two
-        // agree to its rounding only (pinned down in LinearPhaseScheduleTest),
-        // which a long pass at low frequencies makes larger than 1e-12.
-        bool linearPhaseHeard() const
-        {
-            bool heard = start.linearPhase;
-            Settings s = start;
-            for (const auto& e : events)
-            {
-                e.change (s);
-                heard = heard || s.linearPhase;
-            }
-            return heard;
-        }
     };
 
     // Noise with a low side tone and a mono bass line, near full scale, with a
@@ -240,16 +237,30 @@ TEST (SignalPathEquivalence, EveryStageComputesTheSameNumbersAsBefore)
         const auto product = run<LowEndEngine> (c, input);
         const auto before = run<reference::LowEndEngine> (c, input);
 
-        // Every other stage computes exactly what it did; 1e-12 leaves room for
-        // a different order of a sum.
-        const bool linear = c.linearPhaseHeard();
-        const double tolerance = linear ? 1e-9 : 1e-12;
-        expectClose (product.audio.left, before.audio.left, tolerance, "left");
-        expectClose (product.audio.right, before.audio.right, tolerance, "right");
-        expectClose (product.dynamicGain, before.dynamicGain, tolerance, "dynamic gain");
-        expectClose (product.inputCorrelation, before.inputCorrelation, 1e-12, "input correlation");
-        // The output correlation divides by the energy of the output, which is
-        // tiny while the linear-phase path fills: relative differences grow there.
-        expectClose (product.outputCorrelation, before.outputCorrelation, linear ? 1e-6 : 1e-12, "output correlation");
+        // The old path's sensitivity to rounding: every input sample one ulp off.
+        auto nudgedInput = input;
+        for (std::size_t i = 0; i < input.size(); ++i)
+        {
+            const double direction = i % 2 == 0 ? 1.0 : -1.0;
+            nudgedInput.left[i] = std::nextafter (input.left[i], direction * 10.0);
+            nudgedInput.right[i] = std::nextafter (input.right[i], -direction * 10.0);
+        }
+        const auto nudged = run<reference::LowEndEngine> (c, nudgedInput);
+
+        auto tolerance = [] (const std::vector<double>& reference, const std::vector<double>& moved)
+        {
+            double sensitivity = 0.0;
+            for (std::size_t i = 0; i < reference.size(); ++i)
+                sensitivity = std::max (sensitivity, std::abs (moved[i] - reference[i]));
+            return 1e-12 + 2.0 * sensitivity / std::max (peakOf (reference), 1e-300);
+        };
+
+        expectClose (product.audio.left, before.audio.left, tolerance (before.audio.left, nudged.audio.left), "left");
+        expectClose (product.audio.right, before.audio.right, tolerance (before.audio.right, nudged.audio.right), "right");
+        expectClose (product.dynamicGain, before.dynamicGain, tolerance (before.dynamicGain, nudged.dynamicGain), "dynamic gain");
+        expectClose (product.inputCorrelation, before.inputCorrelation,
+                     tolerance (before.inputCorrelation, nudged.inputCorrelation), "input correlation");
+        expectClose (product.outputCorrelation, before.outputCorrelation,
+                     tolerance (before.outputCorrelation, nudged.outputCorrelation), "output correlation");
     }
 }
