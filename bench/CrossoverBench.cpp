@@ -175,7 +175,10 @@ static void BM_LinearPhaseWorstChunk (benchmark::State& state)
         }
 
         if (redesign)
-            requests.time ([&] { crossover->setFilter (70 + (++design & 1), nuFor (120.0 + 10.0 * (design & 1), fs)); });
+        {
+            const int alternate = ++design & 1;
+            requests.time ([&] { crossover->setFilter (70 + alternate, nuFor (120.0 + 10.0 * alternate, fs)); });
+        }
 
         runChunk (frames, completing);
         state.SetIterationTime (completing.seconds.empty() ? 0.0 : completing.seconds.back());

@@ -27,6 +27,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <numeric>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -185,31 +186,75 @@ namespace
         bool loaded = false;
     };
 
-    // ns per frame of a reference over one second of the test audio in host
-    // blocks of 32-frame chunks.
-    template <typename Reference>
-    double measureReference (Reference& reference, const TestAudio& audio, double rate)
+    // Runs the same work several times over from the same start and keeps,
+    // for each host block and each chunk, its fastest time: what is left is
+    // the code's own cost, without the other processes of a shared machine.
+    // The worst of those is the worst case the code can cause.
+    struct Passes
     {
-        juce::ScopedNoDenormals noDenormals;
-        std::vector<double> left (referenceBlock), right (referenceBlock);
-        BenchTiming::Samples blocks;
-        std::size_t position = 0;
+        std::vector<double> blockSeconds, chunkSeconds; // fastest per block and per chunk
+        int chunksPerBlock = 0;
 
-        const auto count = std::max (64, (int) (rate / referenceBlock));
-        for (int b = 0; b < count; ++b)
+        Passes (int numBlocks, int hostBlock)
+            : blockSeconds ((std::size_t) numBlocks, 1e9),
+              chunkSeconds ((std::size_t) numBlocks * (std::size_t) ((hostBlock + 31) / 32), 1e9),
+              chunksPerBlock ((hostBlock + 31) / 32)
         {
-            std::copy_n (audio.left.begin() + (long) position, referenceBlock, left.begin());
-            std::copy_n (audio.right.begin() + (long) position, referenceBlock, right.begin());
-            position = (position + referenceBlock) % audio.size();
+        }
 
-            blocks.time ([&]
+        // One pass: every block through processChunk, in chunks of 32 frames,
+        // denormals flushed once per block as the processor does.
+        template <typename Chunk>
+        void run (int hostBlock, Chunk&& processChunk)
+        {
+            for (std::size_t b = 0; b < blockSeconds.size(); ++b)
             {
-                for (int c = 0; c < referenceBlock; c += 32)
-                    reference.process (left.data() + c, right.data() + c, 32);
+                const auto blockStart = std::chrono::steady_clock::now();
+                {
+                    juce::ScopedNoDenormals noDenormals;
+                    int c = 0;
+                    for (int done = 0; done < hostBlock; done += 32, ++c)
+                    {
+                        const auto start = std::chrono::steady_clock::now();
+                        processChunk (std::min (32, hostBlock - done));
+                        const double s = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+                        auto& fastest = chunkSeconds[b * (std::size_t) chunksPerBlock + (std::size_t) c];
+                        fastest = std::min (fastest, s);
+                    }
+                }
+                const double s = std::chrono::duration<double> (std::chrono::steady_clock::now() - blockStart).count();
+                blockSeconds[b] = std::min (blockSeconds[b], s);
+            }
+        }
+
+        static double mean (const std::vector<double>& v) { return std::accumulate (v.begin(), v.end(), 0.0) / (double) v.size(); }
+
+        // The worst after the first twentieth: the first blocks of a pass find
+        // a freshly made engine and cold caches, which a running host never does.
+        static double worst (const std::vector<double>& v) { return *std::max_element (v.begin() + (long) (v.size() / 20), v.end()); }
+    };
+
+    constexpr int passes = 5;
+
+    // ns per frame of a reference over the test audio, in blocks of 32-frame chunks.
+    template <typename Reference>
+    double measureReference (Reference& reference, const TestAudio& audio)
+    {
+        const int numBlocks = (int) (audio.size() / referenceBlock);
+        Passes timing (numBlocks, referenceBlock);
+        std::vector<double> left (audio.left), right (audio.right);
+
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            std::size_t position = 0;
+            timing.run (referenceBlock, [&] (int n)
+            {
+                reference.process (left.data() + position, right.data() + position, n);
+                position += (std::size_t) n;
             });
             benchmark::DoNotOptimize (left.data());
         }
-        return 1e9 * blocks.mean() / referenceBlock;
+        return 1e9 * Passes::mean (timing.blockSeconds) / referenceBlock;
     }
 
     void configure (LowEndEngine& engine, Scenario scenario, double rate)
@@ -228,57 +273,6 @@ namespace
 
     // Host blocks cut into chunks of 32 frames, as the processor does, with
     // denormals flushed once per block; each chunk and each block timed.
-    struct HostBlockTimer
-    {
-        BenchTiming::Samples blocks;
-        std::vector<double> chunkSeconds;
-        double chunkTotal = 0.0;
-        std::int64_t chunks = 0;
-
-        HostBlockTimer() { chunkSeconds.reserve (1 << 20); }
-
-        template <typename Chunk>
-        void run (int hostBlock, Chunk&& processChunk)
-        {
-            double times[64];
-            int numChunks = 0;
-            const auto switches = BenchTiming::contextSwitches();
-            const auto blockStart = std::chrono::steady_clock::now();
-            {
-                juce::ScopedNoDenormals noDenormals;
-                for (int c = 0; c < hostBlock; c += 32)
-                {
-                    const auto start = std::chrono::steady_clock::now();
-                    processChunk (std::min (32, hostBlock - c));
-                    times[numChunks++] = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-                }
-            }
-            const double blockSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - blockStart).count();
-            const bool interrupted = BenchTiming::contextSwitches() != switches;
-
-            blocks.total += blockSeconds;
-            ++blocks.count;
-            for (int i = 0; i < numChunks; ++i)
-            {
-                chunkTotal += times[i];
-                ++chunks;
-            }
-
-            if (interrupted)
-            {
-                ++blocks.interrupted;
-                return;
-            }
-            if (blocks.seconds.size() < blocks.seconds.capacity())
-                blocks.seconds.push_back (blockSeconds);
-            if (chunkSeconds.size() + (std::size_t) numChunks <= chunkSeconds.capacity())
-                chunkSeconds.insert (chunkSeconds.end(), times, times + numChunks);
-        }
-
-        double meanChunk() const { return chunks > 0 ? chunkTotal / (double) chunks : 0.0; }
-        double worstChunk() const { return chunkSeconds.empty() ? 0.0 : *std::max_element (chunkSeconds.begin(), chunkSeconds.end()); }
-    };
-
     void BM_LowEndEngine (benchmark::State& state)
     {
         const auto scenario = (Scenario) state.range (0);
@@ -286,15 +280,13 @@ namespace
         const int hostBlock = (int) state.range (2);
 
         TestAudio audio (rate);
-        auto engine = std::make_unique<LowEndEngine>();
-        configure (*engine, scenario, rate);
 
         // The plain JUCE reference for the same job, measured first.
         double referenceNs = 0.0;
         if (scenario == minimumPhaseOff || scenario == minimumPhaseEffects)
         {
             LinkwitzRileyMidSide reference (rate);
-            referenceNs = measureReference (reference, audio, rate);
+            referenceNs = measureReference (reference, audio);
         }
         else
         {
@@ -304,53 +296,57 @@ namespace
                 state.SkipWithError ("the convolution's impulse response was not installed");
                 return;
             }
-            referenceNs = measureReference (reference, audio, rate);
+            referenceNs = measureReference (reference, audio);
         }
 
         const bool analyserFed = scenario == worstCase;
         const auto bypassPeriod = (std::size_t) (0.5 * rate);
-        std::size_t position = 0, processed = 0, chunkIndex = 0;
-        bool bypass = false;
-        HostBlockTimer timer;
+        const int numBlocks = (int) (audio.size() / (std::size_t) hostBlock);
+        Passes timing (numBlocks, hostBlock);
 
         for (auto _ : state)
         {
-            timer.run (hostBlock, [&] (int n)
+            // Every pass from the same start, so that the blocks match up.
+            state.PauseTiming();
+            auto engine = std::make_unique<LowEndEngine>();
+            configure (*engine, scenario, rate);
+            std::size_t position = 0, chunkIndex = 0;
+            bool bypass = false;
+            state.ResumeTiming();
+
+            timing.run (hostBlock, [&] (int n)
             {
                 if (scenario == worstCase)
                 {
                     // A new frequency for every chunk, as a fast automation would give.
                     engine->setFilter (crossoverHz + (double) (chunkIndex % 64), 0.5, decibelsToGain (-40.0));
-                    if (processed / bypassPeriod != (processed + (std::size_t) n) / bypassPeriod)
+                    if (position / bypassPeriod != (position + (std::size_t) n) / bypassPeriod)
                         engine->setBypass (bypass = ! bypass);
                 }
 
-                StereoChunk chunk;
+                StereoChunk chunk (uninitialised);
                 chunk.count = (unsigned) n;
                 for (unsigned i = 0; i < chunk.count; ++i)
-                    chunk[i] = { audio.left[(position + i) % audio.size()], audio.right[(position + i) % audio.size()] };
+                    chunk[i] = { audio.left[position + i], audio.right[position + i] };
 
                 engine->processBlock (chunk, false, ! analyserFed);
                 benchmark::DoNotOptimize (chunk.frames);
 
-                position = (position + (std::size_t) n) % audio.size();
-                processed += (std::size_t) n;
+                position += (std::size_t) n;
                 ++chunkIndex;
             });
         }
 
         const double blockDuration = hostBlock / rate;
-        const double ns = 1e9 * timer.blocks.mean() / hostBlock;
+        const double meanBlock = Passes::mean (timing.blockSeconds);
+        const double ns = 1e9 * meanBlock / hostBlock;
         state.counters["ns_per_frame"] = ns;
         state.counters["realtime_factor"] = ns > 0.0 ? 1e9 / (ns * rate) : 0.0;
-        state.counters["mean_block_vs_duration"] = timer.blocks.mean() / blockDuration;
-        state.counters["worst_block_vs_duration"] = timer.blocks.worst() / blockDuration;
-        state.counters["p999_block_vs_duration"] = timer.blocks.percentile (0.999) / blockDuration;
-        state.counters["worst_chunk_vs_mean_chunk"] = timer.meanChunk() > 0.0 ? timer.worstChunk() / timer.meanChunk() : 0.0;
-        state.counters["interrupted_blocks"] = (double) timer.blocks.interrupted;
+        state.counters["mean_block_vs_duration"] = meanBlock / blockDuration;
+        state.counters["worst_block_vs_duration"] = Passes::worst (timing.blockSeconds) / blockDuration;
+        state.counters["worst_chunk_vs_mean_chunk"] = Passes::worst (timing.chunkSeconds) / Passes::mean (timing.chunkSeconds);
         state.counters["ref_ns_per_frame"] = referenceNs;
         state.counters["ratio_to_ref"] = referenceNs > 0.0 ? ns / referenceNs : 0.0;
-        state.SetItemsProcessed ((int64_t) timer.blocks.count * hostBlock);
     }
 
     void engineArguments (benchmark::internal::Benchmark* benchmark)
@@ -383,23 +379,27 @@ namespace
         engine->reset();
 
         std::size_t position = 0;
-        HostBlockTimer timer;
+        BenchTiming::Samples blocks;
 
         for (auto _ : state)
         {
-            timer.run (referenceBlock, [&] (int n)
+            blocks.time ([&]
             {
-                StereoChunk chunk;
-                chunk.count = (unsigned) n;
-                for (unsigned i = 0; i < chunk.count; ++i)
-                    chunk[i] = { audio.left[position + i], audio.right[position + i] };
-                engine->processBlock (chunk, false, true);
-                benchmark::DoNotOptimize (chunk.frames);
-                position = (position + (std::size_t) n) % audio.size();
+                juce::ScopedNoDenormals noDenormals;
+                for (int c = 0; c < referenceBlock; c += 32)
+                {
+                    StereoChunk chunk (uninitialised);
+                    chunk.count = 32;
+                    for (unsigned i = 0; i < chunk.count; ++i)
+                        chunk[i] = { audio.left[position + i], audio.right[position + i] };
+                    engine->processBlock (chunk, false, true);
+                    benchmark::DoNotOptimize (chunk.frames);
+                    position = (position + 32) % audio.size();
+                }
             });
         }
 
-        const double ns = 1e9 * timer.blocks.mean() / referenceBlock;
+        const double ns = 1e9 * blocks.percentile (0.5) / referenceBlock; // the median block: little disturbed by other processes
         state.counters["ns_per_frame"] = ns;
         state.counters["realtime_factor"] = ns > 0.0 ? 1e9 / (ns * rate) : 0.0;
     }
@@ -540,7 +540,7 @@ namespace
     }
 } // namespace
 
-BENCHMARK (BM_LowEndEngine)->Apply (engineArguments)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_LowEndEngine)->Apply (engineArguments)->Iterations (passes)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_MinimumPhaseStage)->ArgName ("stage")->DenseRange (noStage, everyStage)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_SpectrumAnswer)->ArgName ("rate")->Arg (44100)->Arg (192000)->Iterations (6)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LowEndEngineSilenceAfterNoise)->Iterations (1)->Unit (benchmark::kMillisecond);

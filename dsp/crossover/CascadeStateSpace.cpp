@@ -44,18 +44,6 @@ namespace
     }
 
     using PreciseState = std::array<Precise, maxDimensions>;
-    using PreciseMatrix = std::array<PreciseState, maxDimensions>; // [column][row]
-
-    PreciseMatrix product (const PreciseMatrix& a, const PreciseMatrix& b) noexcept
-    {
-        PreciseMatrix out {};
-        for (unsigned d = 0; d < maxDimensions; ++d)
-            for (unsigned k = 0; k < maxDimensions; ++k)
-                for (unsigned i = 0; i < maxDimensions; ++i)
-                    out[d][i] += a[k][i] * b[d][k];
-        return out;
-    }
-
     State rounded (const PreciseState& s) noexcept
     {
         State out;
@@ -88,8 +76,6 @@ void Design::setFrom (const BiquadCascade& cascade) noexcept
     filter.setFrom (cascade);
     dimensions = 2 + 2 * filter.count;
 
-    PreciseMatrix step32 {};
-
     for (unsigned d = 0; d < maxDimensions; ++d)
     {
         PreciseState v {};
@@ -99,8 +85,7 @@ void Design::setFrom (const BiquadCascade& cascade) noexcept
         for (unsigned j = 0; j < segmentLength; ++j)
             zeroInputOutput[d][j] = d < dimensions ? (double) step<Precise> (filter, v.data(), 0) : 0.0;
 
-        step32[d] = d < dimensions ? v : PreciseState {};
-        segmentStep.columns[d] = rounded (step32[d]);
+        segmentStep.columns[d] = rounded (d < dimensions ? v : PreciseState {});
     }
 
     PreciseState impulse {};
@@ -110,19 +95,16 @@ void Design::setFrom (const BiquadCascade& cascade) noexcept
         impulseStates[j] = rounded (impulse);
     }
 
-    PreciseMatrix power {};
+    segmentPowers[0] = {};
     for (unsigned d = 0; d < maxDimensions; ++d)
-        power[d][d] = 1;
+        segmentPowers[0].columns[d].v[d] = 1.0;
 
-    for (unsigned j = 0; j < segmentsPerGroup; ++j)
-    {
+    for (unsigned j = 1; j < segmentsPerGroup; ++j)
         for (unsigned d = 0; d < maxDimensions; ++d)
-            segmentPowers[j].columns[d] = rounded (power[d]);
-        power = product (step32, power);
-    }
+            multiply (segmentStep, segmentPowers[j - 1].columns[d], segmentPowers[j].columns[d]);
 
     for (unsigned d = 0; d < maxDimensions; ++d)
-        groupStep.columns[d] = rounded (power[d]);
+        multiply (segmentStep, segmentPowers[segmentsPerGroup - 1].columns[d], groupStep.columns[d]);
 }
 
 void multiply (const Matrix& m, const State& s, State& out) noexcept

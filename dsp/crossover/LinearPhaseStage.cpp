@@ -73,8 +73,8 @@ bool LinearPhaseStage::process (MonoChunk& x) noexcept
     const unsigned n = x.count;
     double out[chunkCapacity];
 
-    // A block never completes more than once per chunk; short blocks are cut
-    // so that a half is read before it is written at every place.
+    // The chunk is cut where a block completes, and for short blocks also so
+    // that every place of a half is read before it is written.
     const unsigned longestRun = std::max (1u, blockLength - tailLength);
 
     for (unsigned done = 0; done < n;)

@@ -45,7 +45,7 @@ void MinimumPhaseCrossover::startFade() noexcept
 void MinimumPhaseCrossover::process (MonoChunk& s, MonoChunk& m, const MonoChunk& G) noexcept
 {
     const unsigned n = s.count;
-    MonoChunk dry;
+    MonoChunk dry (uninitialised);
 
     if (fadeCounter == 0)
     {
@@ -55,7 +55,7 @@ void MinimumPhaseCrossover::process (MonoChunk& s, MonoChunk& m, const MonoChunk
     {
         MonoChunk oldSide = s;
         MonoChunk oldMid = m;
-        MonoChunk oldDry;
+        MonoChunk oldDry (uninitialised);
 
         current.process (s, dry, m);
         previous.process (oldSide, oldDry, oldMid);

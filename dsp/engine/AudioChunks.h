@@ -14,11 +14,21 @@ struct StereoSample
     double right = 0.0;
 };
 
+// Asks a chunk not to clear its samples: for temporaries that are written
+// before they are read (clearing them cost as much as a small filter).
+struct Uninitialised
+{
+};
+inline constexpr Uninitialised uninitialised {};
+
 // One channel of a chunk: `count` valid samples.
 struct MonoChunk
 {
-    alignas (16) double samples[chunkCapacity] = {};
+    alignas (16) double samples[chunkCapacity];
     unsigned count = 0;
+
+    MonoChunk() noexcept : samples {} {}
+    explicit MonoChunk (Uninitialised) noexcept {}
 
     double* data() noexcept { return samples; }
     const double* data() const noexcept { return samples; }
@@ -41,8 +51,16 @@ struct MonoChunk
 // A chunk of stereo frames: `count` valid (left, right) pairs.
 struct StereoChunk
 {
-    alignas (16) StereoSample frames[chunkCapacity] = {};
+    // In a union, so that an uninitialised chunk does not run the pairs'
+    // own initialisers.
+    union
+    {
+        alignas (16) StereoSample frames[chunkCapacity];
+    };
     unsigned count = 0;
+
+    StereoChunk() noexcept : frames {} {}
+    explicit StereoChunk (Uninitialised) noexcept {}
 
     StereoSample& operator[] (std::size_t i) noexcept { return frames[i]; }
     const StereoSample& operator[] (std::size_t i) const noexcept { return frames[i]; }

@@ -310,7 +310,7 @@ void LowEndEngine::processBlock (StereoChunk& chunk, bool bypassedCall, bool ana
     if (n == 0)
         return;
 
-    MonoChunk m, s;
+    MonoChunk m (uninitialised), s (uninitialised);
     m.count = s.count = n;
     splitGuarded (chunk, m, s);
 
@@ -350,7 +350,7 @@ void LowEndEngine::processBlock (StereoChunk& chunk, bool bypassedCall, bool ana
     // the latency path's alignment delays; the side before the crossover for
     // the dynamic stage and the latency path's delay.
     const bool latencyPath = isLatencyPathActive();
-    MonoChunk dryM, dryS;
+    MonoChunk dryM (uninitialised), dryS (uninitialised);
     if (latencyPath || ! bypassRamp.isRestingOn())
     {
         copyChunk (dryM, m);
@@ -360,10 +360,10 @@ void LowEndEngine::processBlock (StereoChunk& chunk, bool bypassedCall, bool ana
     processHarmonics (m, s);
     processReflect (m, s);
 
-    MonoChunk gain;
+    MonoChunk gain (uninitialised);
     computeResidualGain (gain, n);
 
-    MonoChunk drySide;
+    MonoChunk drySide (uninitialised);
     if (latencyPath || ! dynamicRamp.isRestingOff())
         copyChunk (drySide, s);
     processCrossover (m, s, drySide, gain);
@@ -477,7 +477,7 @@ void LowEndEngine::processBypassed (MonoChunk& m, MonoChunk& s) noexcept
 
     // Every delay of the latency path keeps running, so that leaving bypass
     // finds them filled with current audio.
-    MonoChunk gain;
+    MonoChunk gain (uninitialised);
     computeResidualGain (gain, m.count);
 
     if (fixedLatency)
@@ -519,11 +519,11 @@ void LowEndEngine::processHarmonics (MonoChunk& m, MonoChunk& s) noexcept
 
     const unsigned n = m.count;
 
-    MonoChunk hM, hS;
+    MonoChunk hM (uninitialised), hS (uninitialised);
     copyChunk (hM, m);
     copyChunk (hS, s);
 
-    StereoChunk x;
+    StereoChunk x (uninitialised);
     x.count = n;
     for (unsigned i = 0; i < n; ++i)
         x[i] = { m[i] + s[i], m[i] - s[i] };
@@ -531,7 +531,7 @@ void LowEndEngine::processHarmonics (MonoChunk& m, MonoChunk& s) noexcept
 
     // The shapers at 256 times the level, scaled back: small signals give
     // 128·x² (even) and x − 256²·x³/6 (odd).
-    StereoChunk y;
+    StereoChunk y (uninitialised);
     y.count = n;
     shapeHarmonics (x, y, useEven, useOdd);
 
@@ -598,12 +598,12 @@ void LowEndEngine::processReflect (MonoChunk& m, const MonoChunk& s) noexcept
         clearReflectMemories();
     reflectRunning = true;
 
-    MonoChunk r;
+    MonoChunk r (uninitialised);
     copyChunk (r, s);
     reflectLowPass.processBlock (r);
     reflectHighPass.processBlock (r);
 
-    MonoChunk shortCopy, longCopy;
+    MonoChunk shortCopy (uninitialised), longCopy (uninitialised);
     copyChunk (shortCopy, r);
     copyChunk (longCopy, r);
     reflectDelayShort.process (shortCopy);
@@ -687,7 +687,7 @@ void LowEndEngine::processDynamic (MonoChunk& m, const MonoChunk& s, const MonoC
     SectionPair energies (removedEnergyFilter, midEnergyFilter);
     const bool scaleRemoved = energyFactor != 1.0;
 
-    MonoChunk boost;
+    MonoChunk boost (uninitialised);
     boost.count = n;
     double y = 0.0;
     for (unsigned i = 0; i < n; ++i)
