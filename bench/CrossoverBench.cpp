@@ -188,6 +188,7 @@ static void BM_LinearPhaseWorstChunk (benchmark::State& state)
     state.counters["mean_chunk_us"] = completing.mean() * 1e6;
     state.counters["mean_vs_realtime"] = completing.mean() / chunkDuration;
     state.counters["worst_chunk_us"] = completing.worst() * 1e6;
+    state.counters["p90_chunk_us"] = completing.percentile (0.9) * 1e6;
     state.counters["worst_vs_realtime"] = completing.worst() / chunkDuration;
     state.counters["other_chunks_us"] = others.mean() * 1e6;
     state.counters["request_us"] = requests.mean() * 1e6;

@@ -381,7 +381,32 @@ namespace
         return length;
     }
 
+    [[gnu::always_inline]] inline void groupEndsKernel (const Design& design, const State* segmentEnds, unsigned segments,
+                                                         unsigned firstGroup, unsigned endGroup, State* groupEnds) noexcept
+    {
+        for (unsigned g = firstGroup; g < endGroup; ++g)
+        {
+            const unsigned first = g * segmentsPerGroup;
+            const unsigned count = std::min (first + segmentsPerGroup, segments) - first;
+
+            // Piece j's end state crosses the j pieces before it: independent
+            // products, summed in two halves.
+            Vec8 even = load (segmentEnds[first].v.data());
+            Vec8 odd {};
+            for (unsigned j = 1; j < count; ++j)
+            {
+                const Vec8 carried = times (design.segmentPowers[j], load (segmentEnds[first + j].v.data()));
+                if (j % 2 == 0)
+                    even += carried;
+                else
+                    odd += carried;
+            }
+            store (groupEnds[g].v.data(), even + odd);
+        }
+    }
+
     using EndStates = void (*) (const Design&, const double*, unsigned, unsigned, unsigned, State*) noexcept;
+    using GroupEnds = void (*) (const Design&, const State*, unsigned, unsigned, unsigned, State*) noexcept;
     using ScanTail = unsigned (*) (const Design&, const State&, double, unsigned, double, double*) noexcept;
     using CarryBack = void (*) (const Matrix&, const State&, const State*, unsigned, State*) noexcept;
 
@@ -391,7 +416,13 @@ namespace
         EndStates endStates;
         ScanTail scanTail;
         CarryBack carryBack;
+        GroupEnds groupEnds;
     };
+
+    void groupEndsSse2 (const Design& d, const State* s, unsigned n, unsigned f, unsigned e, State* o) noexcept
+    {
+        groupEndsKernel (d, s, n, f, e, o);
+    }
 
     void carryBackSse2 (const Matrix& m, const State& s, const State* e, unsigned c, State* o) noexcept
     {
@@ -424,6 +455,16 @@ namespace
         carryBackKernel (m, s, e, c, o);
     }
 
+    [[gnu::target ("avx2,fma")]] void groupEndsAvx2 (const Design& d, const State* s, unsigned n, unsigned f, unsigned e, State* o) noexcept
+    {
+        groupEndsKernel (d, s, n, f, e, o);
+    }
+
+    [[gnu::target ("avx512f")]] void groupEndsAvx512 (const Design& d, const State* s, unsigned n, unsigned f, unsigned e, State* o) noexcept
+    {
+        groupEndsKernel (d, s, n, f, e, o);
+    }
+
     [[gnu::target ("avx512f")]] void carryBackAvx512 (const Matrix& m, const State& s, const State* e, unsigned c, State* o) noexcept
     {
         carryBackKernel (m, s, e, c, o);
@@ -444,13 +485,13 @@ namespace
     {
        #if defined(__x86_64__) || defined(__i386__)
         if (set == InstructionSet::avx512 && __builtin_cpu_supports ("avx512f"))
-            return { InstructionSet::avx512, endStatesAvx512, scanTailAvx512, carryBackAvx512 };
+            return { InstructionSet::avx512, endStatesAvx512, scanTailAvx512, carryBackAvx512, groupEndsAvx512 };
 
         if (set != InstructionSet::sse2 && __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-            return { InstructionSet::avx2, endStatesAvx2, scanTailAvx2, carryBackAvx2 };
+            return { InstructionSet::avx2, endStatesAvx2, scanTailAvx2, carryBackAvx2, groupEndsAvx2 };
        #endif
         juce::ignoreUnused (set);
-        return { InstructionSet::sse2, endStatesSse2, scanTailSse2, carryBackSse2 };
+        return { InstructionSet::sse2, endStatesSse2, scanTailSse2, carryBackSse2, groupEndsSse2 };
     }
 
     // Chosen once; a test may switch it (between runs, never during one).
@@ -484,6 +525,12 @@ void endStatesFromRest (const Design& design, const double* block, unsigned leng
                         unsigned first, unsigned end, State* ends) noexcept
 {
     kernels().endStates (design, block, length, first, end, ends);
+}
+
+void groupEndsFromSegments (const Design& design, const State* segmentEnds, unsigned segments,
+                            unsigned firstGroup, unsigned endGroup, State* groupEnds) noexcept
+{
+    kernels().groupEnds (design, segmentEnds, segments, firstGroup, endGroup, groupEnds);
 }
 
 void carryBack (const Matrix& m, const State& start, const State* ends, unsigned count, State* out) noexcept

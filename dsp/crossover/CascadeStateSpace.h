@@ -100,6 +100,12 @@ namespace CascadeStateSpace
     void endStatesFromRest (const Design& design, const double* block, unsigned length,
                             unsigned first, unsigned end, State* ends) noexcept;
 
+    // The end state from rest of each group [firstGroup, endGroup) of a block
+    // with `segments` pieces, from its pieces' end states: the sum of each
+    // piece's end state carried back across the pieces before it.
+    void groupEndsFromSegments (const Design& design, const State* segmentEnds, unsigned segments,
+                                unsigned firstGroup, unsigned endGroup, State* groupEnds) noexcept;
+
     // The first n (≤ segmentLength) outputs of the zero-input response from a state.
     void zeroInputResponse (const Design& design, const State& state, double* out, unsigned n) noexcept;
 

@@ -243,13 +243,11 @@ void LinearPhaseStage::sumCollected (bool complete) noexcept
     // across the pieces before them.
     const unsigned groups = complete ? numGroups() : record.segmentsSummed / segmentsPerGroup;
 
-    for (; record.groupsSummed < groups; ++record.groupsSummed)
+    if (record.groupsSummed < groups)
     {
-        const unsigned first = record.groupsSummed * segmentsPerGroup;
-        const unsigned count = std::min (first + segmentsPerGroup, numSegments()) - first;
-        State entering[segmentsPerGroup];
-        carryBack (design.segmentStep, {}, record.segmentEnds.data() + first, count, entering);
-        multiplyAdd (design.segmentStep, entering[0], record.segmentEnds[first], record.groupEnds[record.groupsSummed]);
+        groupEndsFromSegments (design, record.segmentEnds.data(), numSegments(), record.groupsSummed, groups,
+                               record.groupEnds.data());
+        record.groupsSummed = groups;
     }
 }
 
