@@ -403,9 +403,11 @@ void LowEndEngine::splitGuarded (StereoChunk& chunk, MonoChunk& m, MonoChunk& s)
     for (unsigned i = 0; i < n; ++i)
     {
         const double left = chunk[i].left, right = chunk[i].right;
-        const double magnitude = std::max (std::abs (left), std::abs (right));
-        withinLimit = withinLimit && magnitude < inputLimit; // false for NaN as well
-        peak = std::max (peak, magnitude);
+        const double absLeft = std::abs (left), absRight = std::abs (right);
+        // Each channel compared on its own: a NaN compares false, but std::max
+        // of a number and a NaN may return the number and hide it.
+        withinLimit = withinLimit & (absLeft < inputLimit) & (absRight < inputLimit);
+        peak = std::max (peak, std::max (absLeft, absRight));
         m[i] = (left + right) * 0.5;
         s[i] = (left - right) * 0.5;
     }

@@ -111,7 +111,10 @@ TEST (SpectrumAnswerExchange, AnalyserAnswerHoldsTheSpectrumValues)
         for (int k = 0; k < 40000 && ! got; ++k)
         {
             for (auto& x : chunk)
-                x = 0.5 * std::sin (0.013 * (double) position++) + 0.1 * std::sin (0.41 * (double) position);
+            {
+                x = 0.5 * std::sin (0.013 * (double) position) + 0.1 * std::sin (0.41 * (double) (position + 1));
+                ++position;
+            }
             analyser.pushChunk (chunk, 32);
             analyser.takeSpectrumAnswer (answer); // raises the request as the processor does
             while (Probe::consume (analyser) > 0)
