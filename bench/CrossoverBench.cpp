@@ -194,6 +194,9 @@ static void BM_LinearPhaseWorstChunk (benchmark::State& state)
     state.counters["request_us"] = requests.mean() * 1e6;
     state.counters["realtime_us"] = chunkDuration * 1e6;
 }
+// A fixed number of completing chunks: the chunks between them are timed as
+// well, and once the completing chunk is cheap, a run to a minimum of manual
+// time would take many minutes of those.
 BENCHMARK (BM_LinearPhaseWorstChunk)->ArgNames ({ "fs", "redesign" })
     ->Args ({ 44100, 0 })->Args ({ 44100, 1 })->Args ({ 192000, 0 })->Args ({ 192000, 1 })
-    ->UseManualTime()->Unit (benchmark::kMicrosecond);
+    ->Iterations (300)->UseManualTime()->Unit (benchmark::kMicrosecond);

@@ -689,25 +689,33 @@ void LowEndEngine::processDynamic (MonoChunk& m, const MonoChunk& s, const MonoC
     SectionPair energies (removedEnergyFilter, midEnergyFilter);
     const bool scaleRemoved = energyFactor != 1.0;
 
+    // Three recurrences, each in a loop of its own so that no sample waits on
+    // the longest of them: the low mid, the smoothed energies and their
+    // excess ratio, then the attack/release follower.
+    MonoChunk lowMid (uninitialised), excess (uninitialised);
+    dynamicLowPass.processBlock (m.samples, lowMid.samples, n);
+
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const auto smoothed = energies.process (SectionPair::lanes (drySide[i] * drySide[i] - s[i] * s[i], lowMid[i] * lowMid[i]));
+        const double removed = scaleRemoved ? smoothed[0] * energyFactor : smoothed[0];
+
+        const double denominator = std::max (1e-6, smoothed[1]);
+        const double ratio = std::min (std::sqrt ((std::max (0.0, removed) + denominator) / denominator), maximumDynamicRatio);
+        excess[i] = std::max (1.0, ratio) - 1.0;
+    }
+    energies.storeMemories (removedEnergyFilter, midEnergyFilter);
+
     MonoChunk boost (uninitialised);
     boost.count = n;
     double y = 0.0;
     for (unsigned i = 0; i < n; ++i)
     {
-        const double lowMid = dynamicLowPass.process (m[i]);
-        const auto smoothed = energies.process (SectionPair::lanes (drySide[i] * drySide[i] - s[i] * s[i], lowMid * lowMid));
-        const double removed = scaleRemoved ? smoothed[0] * energyFactor : smoothed[0];
-
-        const double denominator = std::max (1e-6, smoothed[1]);
-        const double ratio = std::min (std::sqrt ((std::max (0.0, removed) + denominator) / denominator), maximumDynamicRatio);
-        const double excess = std::max (1.0, ratio) - 1.0;
-
         // Attack while the excess rises above the smoothed value, release otherwise.
-        const auto& coefficients = excess > attackFilter.y1 ? attackFilter : releaseFilter;
-        y = attackFilter.processWith (excess, coefficients.b0, coefficients.b1, coefficients.a1);
-        boost[i] = y * lowMid;
+        const auto& coefficients = excess[i] > attackFilter.y1 ? attackFilter : releaseFilter;
+        y = attackFilter.processWith (excess[i], coefficients.b0, coefficients.b1, coefficients.a1);
+        boost[i] = y * lowMid[i];
     }
-    energies.storeMemories (removedEnergyFilter, midEnergyFilter);
 
     if (! dynamicRamp.isRestingOn())
         dynamicRamp.fadeFromSilence (boost.samples, n);

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace
@@ -128,4 +131,46 @@ TEST (SpectrumAnswerExchange, AnalyserAnswerHoldsTheSpectrumValues)
         EXPECT_EQ (valuesOf (answer), copied);
         EXPECT_GT (copied.size(), 1000u);
     }
+}
+
+// A worker publishing as fast as it can while the audio side takes answers
+// and reads each one through before taking the next (as the editor does):
+// every answer read is whole, one publication's values from end to end, and
+// the stamps only grow. The thread-sanitiser build runs this too.
+TEST (SpectrumAnswerExchange, AnswersStayWholeWhileTheWorkerKeepsPublishing)
+{
+    constexpr int size = 512;
+    SpectrumAnswerExchange exchange;
+    exchange.prepare (size);
+    std::atomic<bool> stop { false };
+
+    std::thread worker ([&]
+    {
+        for (int stamp = 1; ! stop.load (std::memory_order_relaxed); ++stamp)
+            fill (exchange, (double) stamp, size);
+    });
+
+    double lastStamp = 0.0;
+    int taken = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (taken < 300 && std::chrono::steady_clock::now() < deadline)
+    {
+        juce::var answer;
+        if (! exchange.take (answer))
+        {
+            std::this_thread::yield();
+            continue;
+        }
+
+        ++taken;
+        const auto values = valuesOf (answer);
+        ASSERT_EQ (values.size(), (size_t) size);
+        EXPECT_EQ (values.front(), values.back());
+        EXPECT_GT (values.front(), lastStamp);
+        lastStamp = values.front();
+    }
+
+    stop = true;
+    worker.join();
+    EXPECT_EQ (taken, 300);
 }
