@@ -394,6 +394,15 @@ std::array<float, 4> OpenGLPlot::linear (juce::Colour colour)
 void OpenGLPlot::newOpenGLContextCreated()
 {
     initialise();
+
+    // JUCE 7.0.5 leaves a new context current on its render thread, and a
+    // first frame that ends early (nothing to draw yet, or the message-thread
+    // lock aborted because the editor is closing) never releases it. Closing
+    // the plot then cannot make the context current on the message thread,
+    // and GLX only marks a context that is current elsewhere for deletion: the
+    // context, its window buffers and every GL object in it stay for the life
+    // of the process. Released here, each frame makes it current for itself.
+    juce::OpenGLContext::deactivateCurrentContext();
 }
 
 void OpenGLPlot::renderOpenGL()
