@@ -135,8 +135,9 @@ BENCHMARK (BM_LinearPhaseCrossover)->ArgNames ({ "fs", "fading" })->Args ({ 4410
 //               whole block with the new design); "request_us" is the
 //               redesign call itself.
 // Counters: mean and worst (uninterrupted, see BenchTiming.h) completing
-// chunk in µs and against the chunk's duration (32 / fs), and the mean of all
-// other chunks.
+// chunk in µs and against the chunk's duration (32 / fs), the same for the
+// chunk after it (the first read of the completed block, which finishes its
+// backward pass), and the mean of all other chunks.
 static void BM_LinearPhaseWorstChunk (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals; // as the engine runs
@@ -150,7 +151,7 @@ static void BM_LinearPhaseWorstChunk (benchmark::State& state)
 
     ChunkSource source;
     MonoChunk s, m;
-    BenchTiming::Samples completing, others, requests;
+    BenchTiming::Samples completing, following, others, requests;
     int design = 0;
 
     auto runChunk = [&] (unsigned n, BenchTiming::Samples& samples)
@@ -182,6 +183,7 @@ static void BM_LinearPhaseWorstChunk (benchmark::State& state)
 
         runChunk (frames, completing);
         state.SetIterationTime (completing.seconds.empty() ? 0.0 : completing.seconds.back());
+        runChunk (frames, following);
     }
 
     const double chunkDuration = frames / fs;
@@ -190,6 +192,8 @@ static void BM_LinearPhaseWorstChunk (benchmark::State& state)
     state.counters["worst_chunk_us"] = completing.worst() * 1e6;
     state.counters["p90_chunk_us"] = completing.percentile (0.9) * 1e6;
     state.counters["worst_vs_realtime"] = completing.worst() / chunkDuration;
+    state.counters["next_mean_us"] = following.mean() * 1e6;
+    state.counters["next_worst_us"] = following.worst() * 1e6;
     state.counters["other_chunks_us"] = others.mean() * 1e6;
     state.counters["request_us"] = requests.mean() * 1e6;
     state.counters["realtime_us"] = chunkDuration * 1e6;

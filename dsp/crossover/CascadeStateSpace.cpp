@@ -73,20 +73,15 @@ void DifferenceForm::setFrom (const BiquadCascade& cascade) noexcept
 
 void Design::setFrom (const BiquadCascade& cascade) noexcept
 {
+    beginFrom (cascade);
+    completeTables();
+}
+
+void Design::beginFrom (const BiquadCascade& cascade) noexcept
+{
     filter.setFrom (cascade);
     dimensions = 2 + 2 * filter.count;
-
-    for (unsigned d = 0; d < maxDimensions; ++d)
-    {
-        PreciseState v {};
-        if (d < dimensions)
-            v[d] = 1;
-
-        for (unsigned j = 0; j < segmentLength; ++j)
-            zeroInputOutput[d][j] = d < dimensions ? (double) step<Precise> (filter, v.data(), 0) : 0.0;
-
-        segmentStep.columns[d] = rounded (d < dimensions ? v : PreciseState {});
-    }
+    tablesReady = false;
 
     PreciseState impulse {};
     for (unsigned j = 0; j < segmentLength; ++j)
@@ -94,6 +89,28 @@ void Design::setFrom (const BiquadCascade& cascade) noexcept
         step<Precise> (filter, impulse.data(), j == 0 ? 1 : 0);
         impulseStates[j] = rounded (impulse);
     }
+}
+
+void Design::completeTables() noexcept
+{
+    if (tablesReady)
+        return;
+
+    // The unit states' responses side by side: independent chains, each with
+    // the same operations as on its own, so the values do not change.
+    std::array<PreciseState, maxDimensions> v {};
+    for (unsigned d = 0; d < dimensions; ++d)
+        v[d][d] = 1;
+
+    for (unsigned j = 0; j < segmentLength; ++j)
+        for (unsigned d = 0; d < dimensions; ++d)
+            zeroInputOutput[d][j] = (double) step<Precise> (filter, v[d].data(), 0);
+
+    for (unsigned d = dimensions; d < maxDimensions; ++d)
+        zeroInputOutput[d].fill (0.0);
+
+    for (unsigned d = 0; d < maxDimensions; ++d)
+        segmentStep.columns[d] = rounded (v[d]);
 
     segmentPowers[0] = {};
     for (unsigned d = 0; d < maxDimensions; ++d)
@@ -105,6 +122,8 @@ void Design::setFrom (const BiquadCascade& cascade) noexcept
 
     for (unsigned d = 0; d < maxDimensions; ++d)
         multiply (segmentStep, segmentPowers[segmentsPerGroup - 1].columns[d], groupStep.columns[d]);
+
+    tablesReady = true;
 }
 
 void multiply (const Matrix& m, const State& s, State& out) noexcept

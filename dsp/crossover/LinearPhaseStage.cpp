@@ -16,6 +16,11 @@ namespace
     // Blocks too short to leave a whole piece between reading and writing a
     // half are filtered completely when they complete.
     constexpr unsigned shortestSpreadBlock = 2 * segmentLength;
+
+    // After a redesign the collected part of the block is summed again with
+    // the new design, this many pieces per call at most, so that no single
+    // chunk carries it (what is left is summed when the block completes).
+    constexpr unsigned catchUpSegments = 64;
 } // namespace
 
 LinearPhaseStage::LinearPhaseStage()
@@ -163,7 +168,14 @@ bool LinearPhaseStage::applyPendingSwitch() noexcept
 
 void LinearPhaseStage::restartCollecting() noexcept
 {
-    design.setFrom (collectingDesign());
+    // A completed block not yet read still needs the design it was summed with.
+    for (auto& record : records)
+        if (record.finishPending)
+            finishBackwardPass (record);
+
+    // Only what summing needs now; the rest when a group end or a completed
+    // block needs it.
+    design.beginFrom (collectingDesign());
     auto& record = collectingRecord();
     record.segmentsSummed = 0;
     record.groupsSummed = 0;
@@ -216,7 +228,10 @@ void LinearPhaseStage::reset() noexcept
     current = 1;
     previous = 2;
     for (auto& record : records)
+    {
         record.kind = BlockRecord::Kind::silent;
+        record.finishPending = false;
+    }
 
     records[collecting].half = 1;
     records[current].half = 0;
@@ -231,7 +246,8 @@ void LinearPhaseStage::sumCollected (bool complete) noexcept
 {
     auto& record = collectingRecord();
     const double* block = collectingBlock();
-    const unsigned segments = complete ? numSegments() : position / segmentLength;
+    const unsigned segments = complete ? numSegments()
+                                       : std::min (position / segmentLength, record.segmentsSummed + catchUpSegments);
 
     if (record.segmentsSummed < segments)
     {
@@ -239,22 +255,34 @@ void LinearPhaseStage::sumCollected (bool complete) noexcept
         record.segmentsSummed = segments;
     }
 
+    sumGroups (record, complete ? numGroups() : record.segmentsSummed / segmentsPerGroup);
+}
+
+void LinearPhaseStage::sumGroups (BlockRecord& record, unsigned groups) noexcept
+{
     // A group's end state from rest: its pieces' end states carried back
     // across the pieces before them.
-    const unsigned groups = complete ? numGroups() : record.segmentsSummed / segmentsPerGroup;
+    if (record.groupsSummed >= groups)
+        return;
 
-    if (record.groupsSummed < groups)
-    {
-        groupEndsFromSegments (design, record.segmentEnds.data(), numSegments(), record.groupsSummed, groups,
-                               record.groupEnds.data());
-        record.groupsSummed = groups;
-    }
+    design.completeTables();
+    groupEndsFromSegments (design, record.segmentEnds.data(), numSegments(), record.groupsSummed, groups,
+                           record.groupEnds.data());
+    record.groupsSummed = groups;
 }
 
 void LinearPhaseStage::completeBlock (BlockRecord::Kind kind) noexcept
 {
     if (kind == BlockRecord::Kind::filtered)
         sumCollected (true);
+
+    // The completed block's half is where the next block will be collected:
+    // every piece that is not read last (as the earlier block, places L and
+    // on, which the collecting block reaches only after they are read) has
+    // to be filtered now. Reading did that already, unless the block was
+    // only fed or collected.
+    if (records[current].kind == BlockRecord::Kind::filtered)
+        ensureReady ({ nullptr, current }, blockLength);
 
     const int freed = previous;
     previous = current;
@@ -273,7 +301,11 @@ void LinearPhaseStage::completeBlock (BlockRecord::Kind kind) noexcept
 
     if (kind == BlockRecord::Kind::filtered)
     {
-        finishBackwardPass (record);
+        // The rest of the backward pass waits for the block's first read
+        // (the next chunk, when the block completes at a chunk's end).
+        record.finishPending = true;
+        if (blockLength < shortestSpreadBlock)
+            finishBackwardPass (record);
     }
     else
     {
@@ -287,6 +319,9 @@ void LinearPhaseStage::completeBlock (BlockRecord::Kind kind) noexcept
 
 void LinearPhaseStage::finishBackwardPass (BlockRecord& record) noexcept
 {
+    record.finishPending = false;
+    sumGroups (record, numGroups());
+
     record.filter = design.filter;
     record.segmentStep = design.segmentStep;
 
@@ -363,6 +398,9 @@ void LinearPhaseStage::ensureReady (const RecordView& view, unsigned endIndex) n
         return;
 
     auto& owner = ownerOf (view);
+    if (record.finishPending)
+        owner.finishBackwardPass (record);
+
     double* const half = owner.halves[record.half].data();
     const unsigned T = tailLength;
 

@@ -157,6 +157,15 @@ namespace
                   juce::ignoreUnused (pos);
                   return {};
               } },
+            { "redesigns whose catching up spans chunks or the boundary, feeding from a boundary", 192000.0, 1.0, { 32 },
+              [] (std::size_t, std::size_t pos) -> Step
+              {
+                  if (pos == 19200 + 12000 || pos == 19200 * 3 - 96 || pos == 19200 * 6)
+                      return { Action::design, (int) (pos % 97), 60.0 + (double) (pos % 300) };
+                  if (pos >= 19200 * 4 && pos < 19200 * 5 + 64)
+                      return { Action::feed };
+                  return {};
+              } },
         };
     }
 
