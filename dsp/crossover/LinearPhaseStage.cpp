@@ -255,7 +255,11 @@ void LinearPhaseStage::sumCollected (bool complete) noexcept
         record.segmentsSummed = segments;
     }
 
-    sumGroups (record, complete ? numGroups() : record.segmentsSummed / segmentsPerGroup);
+    // Right after a redesign that came late in the block, the design's
+    // matrices are left for the completed block's first read: the block's
+    // group ends, like the rest of its backward pass, are worked out then.
+    if (design.tablesReady || (! complete && position < blockLength))
+        sumGroups (record, complete ? numGroups() : record.segmentsSummed / segmentsPerGroup);
 }
 
 void LinearPhaseStage::sumGroups (BlockRecord& record, unsigned groups) noexcept
@@ -301,10 +305,11 @@ void LinearPhaseStage::completeBlock (BlockRecord::Kind kind) noexcept
 
     if (kind == BlockRecord::Kind::filtered)
     {
-        // The rest of the backward pass waits for the block's first read
-        // (the next chunk, when the block completes at a chunk's end).
+        // After a late redesign the rest of the backward pass waits for the
+        // block's first read (the next chunk, when the block completes at a
+        // chunk's end), so that it does not fall on the chunk that caught up.
         record.finishPending = true;
-        if (blockLength < shortestSpreadBlock)
+        if (blockLength < shortestSpreadBlock || design.tablesReady)
             finishBackwardPass (record);
     }
     else

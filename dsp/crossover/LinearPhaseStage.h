@@ -17,19 +17,20 @@
 // The backward pass is spread over the chunks instead of being run at once
 // when a block completes: every 32 samples that arrive are run backwards from
 // rest, which only yields the filter state they leave behind (a weighted sum,
-// CascadeStateSpace). When the block is first read (the chunk after the one
-// that completed it, when it completes at a chunk's end), the states are
-// carried back across groups of 256 samples, which gives the state at the
-// start of every group, and the tail (from the state at the block's start) is
-// computed and checked for its early stop. Each piece of 32 samples is then
+// CascadeStateSpace). When the block completes, the states are carried back
+// across groups of 256 samples, which gives the state at the start of every
+// group, and the tail (from the state at the block's start) is computed and
+// checked for its early stop. Each piece of 32 samples is then
 // filtered backwards in place, from its exact entering state, just before it
 // is read. The numbers are those of one continuous backward pass, up to rounding.
 //
 // A redesign needs the new design's sums of the block collected so far: they
 // are caught up a few pieces per chunk, and only the design's impulse states
-// are built at once; its matrices and responses wait until a group end or the
-// completed block needs them. That spreads a redesign that arrives just
-// before a block boundary over the request, the completing chunk and the next.
+// are built at once; its matrices and responses wait until a group end needs
+// them. When they are still missing as the block completes (a redesign just
+// before the boundary), the completing chunk only catches up, and the rest of
+// the backward pass (matrices, group ends, carries, tail) is done by the
+// block's first read, the next chunk when the block completed at a chunk's end.
 //
 // Output buffers ("halves") hold L + T values: T tail places, then the block.
 // The block being collected is written straight into the half that is not
