@@ -163,7 +163,9 @@ void FasterFFTAnalyzerProcessor::prepare (double newSampleRate, double requested
     const int n = std::max (32, findFftSize (newSampleRate, requestedBinWidth));
     const auto half = static_cast<size_t> (n / 2);
 
-    const std::lock_guard<std::mutex> input (inputLock);
+    sizeChangesWaiting.fetch_add (1, std::memory_order_acq_rel);
+    std::unique_lock<std::mutex> input (inputLock);
+    sizeChangesWaiting.fetch_sub (1, std::memory_order_acq_rel);
     sampleRate = newSampleRate;
     binWidth = newSampleRate / n;
     primary.setup (n, primaryOverlap);
@@ -253,6 +255,9 @@ bool FasterFFTAnalyzerProcessor::takeSpectrumAnswer (juce::var& out) noexcept
 
 int FasterFFTAnalyzerProcessor::consumeCells()
 {
+    if (sizeChangesWaiting.load (std::memory_order_acquire) > 0)
+        return 0;
+
     auto& ring = worker.ring;
     const auto span = ring.getReadable (maxCellsPerWakeUp);
 

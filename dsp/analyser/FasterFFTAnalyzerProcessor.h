@@ -124,6 +124,10 @@ private:
     std::vector<double> points;             // 4 * (N/2 + 1)
     std::mutex outputLock;                  // frequencies, points, published count
     std::atomic<bool> requested { false };
+    // Raised while prepare waits for the locks: the worker then leaves the
+    // backlog alone, so a steady stream of chunks cannot keep a size change
+    // waiting (std::mutex hands a lock back to the thread that just let it go).
+    std::atomic<int> sizeChangesWaiting { 0 };
     std::atomic<int32_t> frameCounter { 0 };
     StftFramer secondary;
     FloatArray shortSpectrum;
