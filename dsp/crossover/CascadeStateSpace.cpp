@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace CascadeStateSpace
@@ -431,7 +430,6 @@ namespace
 
     struct Kernels
     {
-        InstructionSet set;
         EndStates endStates;
         ScanTail scanTail;
         CarryBack carryBack;
@@ -503,41 +501,28 @@ namespace
     Kernels kernelsFor (InstructionSet set) noexcept
     {
        #if defined(__x86_64__) || defined(__i386__)
-        if (set == InstructionSet::avx512 && __builtin_cpu_supports ("avx512f"))
-            return { InstructionSet::avx512, endStatesAvx512, scanTailAvx512, carryBackAvx512, groupEndsAvx512 };
+        if (set == InstructionSet::avx512)
+            return { endStatesAvx512, scanTailAvx512, carryBackAvx512, groupEndsAvx512 };
 
-        if (set != InstructionSet::sse2 && __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-            return { InstructionSet::avx2, endStatesAvx2, scanTailAvx2, carryBackAvx2, groupEndsAvx2 };
+        if (set == InstructionSet::avx2)
+            return { endStatesAvx2, scanTailAvx2, carryBackAvx2, groupEndsAvx2 };
        #endif
-        juce::ignoreUnused (set);
-        return { InstructionSet::sse2, endStatesSse2, scanTailSse2, carryBackSse2, groupEndsSse2 };
+        return { endStatesSse2, scanTailSse2, carryBackSse2, groupEndsSse2 };
     }
 
-    // Chosen once; a test may switch it (between runs, never during one).
-    std::atomic<const Kernels*> activeKernels { nullptr };
-    Kernels kernelTable[3];
+    InstructionSetChoice<Kernels> choice (kernelsFor);
 
-    const Kernels& kernels() noexcept
-    {
-        if (auto* k = activeKernels.load (std::memory_order_acquire))
-            return *k;
-
-        useInstructionSet (InstructionSet::avx512);
-        return *activeKernels.load (std::memory_order_acquire);
-    }
+    const Kernels& kernels() noexcept { return choice.get(); }
 } // namespace
 
 InstructionSet useInstructionSet (InstructionSet set) noexcept
 {
-    auto& entry = kernelTable[(int) set];
-    entry = kernelsFor (set);
-    activeKernels.store (&entry, std::memory_order_release);
-    return entry.set;
+    return choice.use (set);
 }
 
 InstructionSet getInstructionSet() noexcept
 {
-    return kernels().set;
+    return choice.getSet();
 }
 
 void endStatesFromRest (const Design& design, const double* block, unsigned length,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/filters/BiquadCascade.h"
+#include "dsp/filters/InstructionSet.h"
 
 #include <array>
 
@@ -131,7 +132,7 @@ namespace CascadeStateSpace
 
     // Which instructions the sums and the tail use: the best the processor
     // offers (SSE2 is always there; AVX2 with FMA, AVX-512 when present).
-    enum class InstructionSet { sse2, avx2, avx512 };
+    using InstructionSet = ::InstructionSet;
     InstructionSet getInstructionSet() noexcept;
 
     // For tests: use `set` (when the processor has it) until called again.

@@ -2,7 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
 #include <cmath>
 
 // The vector helpers are always inlined into the per-set functions, so the
@@ -138,46 +137,31 @@ namespace
 
     struct Choice
     {
-        InstructionSet set;
         Compute compute;
     };
 
     Choice choiceFor (InstructionSet set) noexcept
     {
        #if defined(__x86_64__) || defined(__i386__)
-        if (set == InstructionSet::avx512 && __builtin_cpu_supports ("avx512f"))
-            return { InstructionSet::avx512, computeAvx512 };
+        if (set == InstructionSet::avx512)
+            return { computeAvx512 };
 
-        if (set != InstructionSet::sse2 && __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-            return { InstructionSet::avx2, computeAvx2 };
+        if (set == InstructionSet::avx2)
+            return { computeAvx2 };
        #endif
-        juce::ignoreUnused (set);
-        return { InstructionSet::sse2, computeSse2 };
+        return { computeSse2 };
     }
 
-    Choice choices[3];
-    std::atomic<const Choice*> active { nullptr };
-
-    const Choice& chosen() noexcept
-    {
-        if (auto* c = active.load (std::memory_order_acquire))
-            return *c;
-
-        useInstructionSet (InstructionSet::avx512);
-        return *active.load (std::memory_order_acquire);
-    }
+    InstructionSetChoice<Choice> choice (choiceFor);
 } // namespace
 
 InstructionSet useInstructionSet (InstructionSet set) noexcept
 {
-    auto& entry = choices[(int) set];
-    entry = choiceFor (set);
-    active.store (&entry, std::memory_order_release);
-    return entry.set;
+    return choice.use (set);
 }
 
 void compute (const double* angles, double* sines, double* cosines, unsigned n) noexcept
 {
-    chosen().compute (angles, sines, cosines, n);
+    choice.get().compute (angles, sines, cosines, n);
 }
 } // namespace VectorSinCos

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/filters/InstructionSet.h"
+
 // Sine and cosine of many angles at once, on vectors: two lanes with SSE2
 // (every x86-64 processor), four with AVX2 or eight with AVX-512 when the
 // processor has them (chosen at run time). Each result is within one unit in
@@ -12,7 +14,7 @@ namespace VectorSinCos
     // sines[i] = sin(angles[i]), cosines[i] = cos(angles[i]) for i < n.
     void compute (const double* angles, double* sines, double* cosines, unsigned n) noexcept;
 
-    enum class InstructionSet { sse2, avx2, avx512 };
+    using InstructionSet = ::InstructionSet;
 
     // For tests: use `set` (when the processor has it); returns the set in use.
     InstructionSet useInstructionSet (InstructionSet set) noexcept;
