@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dsp/engine/AudioChunks.h"
-#include "tests/dsp/reference/SlidingPairWindow.h"
-#include "tests/dsp/reference/SlidingWindow.h"
+#include "dsp/filters/SlidingPairWindow.h"
+#include "dsp/filters/SlidingWindow.h"
 
 namespace reference
 {

@@ -5,10 +5,10 @@
 #include "tests/dsp/reference/CorrelationMeter.h"
 #include "dsp/filters/DelayLine.h"
 #include "dsp/engine/FilterCurveParams.h"
+#include "dsp/engine/Ramp.h"
 #include "tests/dsp/reference/LinearPhaseCrossover.h"
 #include "tests/dsp/reference/MinimumPhaseCrossover.h"
 #include "tests/dsp/reference/OnePoleFilter.h"
-#include "tests/dsp/reference/Ramp.h"
 #include "tests/dsp/reference/StereoBiquadSection.h"
 
 #include <cstdint>
@@ -18,7 +18,8 @@
 // side by side, the minimum-phase path trimmed). It is never built into the
 // product: the tests run it next to the product's engine to show that the
 // numbers stayed the same. The analyser is left out (it does not touch the
-// audio); everything else is as it was.
+// audio), and the pieces the rework left untouched (the ramp, the sliding
+// windows) are the product's own; everything else is as it was.
 namespace reference
 {
 // The product's signal path. Each chunk of at most 32 stereo frames is split
