@@ -95,8 +95,7 @@ void LinearPhaseCrossover::startSwitch() noexcept
     // The running stage goes on as the old filter; the idle one takes over
     // its memories and waits for the block boundary with the new design.
     newest = 1 - newest;
-    stageA().takeOverFrom (stageB());
-    stageA().requestSwitch (nextDesign);
+    stageA().takeOverFrom (stageB(), nextDesign);
     fadeCounter = fadeLength;
     waitingForSwitch = true;
 }

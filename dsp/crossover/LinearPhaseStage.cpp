@@ -181,13 +181,12 @@ void LinearPhaseStage::restartCollecting() noexcept
     record.groupsSummed = 0;
 }
 
-void LinearPhaseStage::takeOverFrom (LinearPhaseStage& running) noexcept
+void LinearPhaseStage::takeOverFrom (LinearPhaseStage& running, const BiquadCascade& newDesign) noexcept
 {
     jassert (running.blockLength == blockLength && running.position == position);
 
+    // The running stage's pending design is replaced by the new one at once.
     cascade = running.cascade;
-    pendingCascade = running.pendingCascade;
-    switchPending = running.switchPending;
 
     auto borrowed = [this, &running] (RecordView view) -> RecordView
     {
@@ -200,7 +199,9 @@ void LinearPhaseStage::takeOverFrom (LinearPhaseStage& running) noexcept
 
     readCurrent = borrowed (running.readCurrent);
     readPrevious = borrowed (running.readPrevious);
-    restartCollecting();
+
+    // One restart, for the new design: the summing tables are prepared once.
+    requestSwitch (newDesign);
 }
 
 void LinearPhaseStage::relinkPartner (const LinearPhaseStage* from, LinearPhaseStage* to) noexcept

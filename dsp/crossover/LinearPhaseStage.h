@@ -126,8 +126,9 @@ public:
     // For a redesign handed over between two stages: this (idle) stage takes
     // the running stage's coefficients and memories and reads the running
     // stage's completed blocks until its own come; its own collected input,
-    // kept in step by collect(), stays. No block of samples is copied.
-    void takeOverFrom (LinearPhaseStage& running) noexcept;
+    // kept in step by collect(), stays. No block of samples is copied. Then,
+    // as requestSwitch, it asks for `newDesign` at the next block boundary.
+    void takeOverFrom (LinearPhaseStage& running, const BiquadCascade& newDesign) noexcept;
 
     // A pending switch is applied at once; cascade memories cleared; position
     // and half 0; both halves zeroed.
