@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include "dsp/engine/AudioChunks.h"
+#include "dsp/crossover/CascadeStateSpace.h"
 #include "dsp/crossover/LinearPhaseCrossover.h"
+#include "dsp/crossover/SlopeTables.h"
 #include "dsp/crossover/MinimumPhaseCrossover.h"
 #include "bench/BenchTiming.h"
 
@@ -204,3 +206,64 @@ static void BM_LinearPhaseWorstChunk (benchmark::State& state)
 BENCHMARK (BM_LinearPhaseWorstChunk)->ArgNames ({ "fs", "redesign" })
     ->Args ({ 44100, 0 })->Args ({ 44100, 1 })->Args ({ 192000, 0 })->Args ({ 192000, 1 })
     ->Iterations (300)->UseManualTime()->Unit (benchmark::kMicrosecond);
+
+// The tables a linear-phase redesign builds for the backward pass (impulse
+// states, responses, matrices), for a three-section design at 192 kHz: the
+// audio thread pays this once per redesign.
+static void BM_LinearPhaseDesignTables (benchmark::State& state)
+{
+    BiquadCascade cascades[2];
+    for (int i = 0; i < 2; ++i)
+        cascades[i].setFromAnalog (SlopeTables::linearPhaseFilter (70 + i), nuFor (120.0 + 10.0 * i, 192000.0));
+
+    auto design = std::make_unique<CascadeStateSpace::Design>();
+    int which = 0;
+
+    for (auto _ : state)
+    {
+        design->setFrom (cascades[++which & 1]);
+        benchmark::DoNotOptimize (design.get());
+    }
+}
+BENCHMARK (BM_LinearPhaseDesignTables)->Unit (benchmark::kMicrosecond);
+// The four kernels of a block's backward pass at 192 kHz (L = 19200), per
+// instruction set (0 SSE2, 1 AVX2 with FMA, 2 AVX-512; a set the processor
+// lacks runs as the best it has): the sums of a whole block from rest (what a
+// redesign just before the boundary has to catch up on), the group ends, the
+// carries across groups, and a tail scan over T = 9600 samples with no early stop.
+static void BM_LinearPhaseKernels (benchmark::State& state)
+{
+    namespace S = CascadeStateSpace;
+    const auto used = S::useInstructionSet ((InstructionSet) state.range (0));
+    state.SetLabel (used == InstructionSet::avx512 ? "avx512" : used == InstructionSet::avx2 ? "avx2" : "sse2");
+
+    BiquadCascade cascade;
+    cascade.setFromAnalog (SlopeTables::linearPhaseFilter (70), nuFor (120.0, 192000.0));
+    auto design = std::make_unique<S::Design>();
+    design->setFrom (cascade);
+
+    constexpr unsigned length = 19200, segments = length / S::segmentLength, groups = segments / S::segmentsPerGroup;
+    std::vector<double> block (length), tail (length / 2);
+    for (unsigned i = 0; i < length; ++i)
+        block[i] = std::sin (0.01 * i);
+    std::vector<S::State> ends (segments), groupEnds (groups + 1), entering (groups + 1);
+    S::endStatesFromRest (*design, block.data(), length, 0, segments, ends.data());
+    S::groupEndsFromSegments (*design, ends.data(), segments, 0, groups, groupEnds.data());
+
+    for (auto _ : state)
+    {
+        switch (state.range (1))
+        {
+            case 0: S::endStatesFromRest (*design, block.data(), length, 0, segments, ends.data()); break;
+            case 1: S::groupEndsFromSegments (*design, ends.data(), segments, 0, groups, groupEnds.data()); break;
+            case 2: S::carryBack (design->groupStep, {}, groupEnds.data(), groups, entering.data()); break;
+            default: S::scanTail (*design, ends[0], 0.5, length / 2, 0.0, tail.data() + length / 2 - 1); break;
+        }
+        benchmark::DoNotOptimize (ends.data());
+        benchmark::DoNotOptimize (tail.data());
+    }
+
+    S::useInstructionSet (InstructionSet::avx512);
+}
+BENCHMARK (BM_LinearPhaseKernels)->ArgNames ({ "set", "kernel" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2, 3 } })
+    ->Unit (benchmark::kMicrosecond);

@@ -76,18 +76,13 @@ namespace CascadeStateSpace
         // the d-th unit state: [d][m].
         alignas (64) std::array<std::array<double, segmentLength>, maxDimensions> zeroInputOutput {};
 
-        // False while only `filter`, `dimensions` and `impulseStates` are set.
-        bool tablesReady = false;
-
-        // Everything above for the coefficients of `cascade` (its memories are ignored).
+        // Everything above for the coefficients of `cascade` (its memories
+        // are ignored). About 7 µs, most of it the responses in extended precision.
         void setFrom (const BiquadCascade& cascade) noexcept;
 
-        // The part a piece's end state from rest needs (`filter`, `dimensions`,
-        // `impulseStates`), so that a redesign can start summing at once; the
-        // matrices and responses follow in completeTables(). The two together
-        // give exactly what setFrom() gives.
-        void beginFrom (const BiquadCascade& cascade) noexcept;
-        void completeTables() noexcept;
+    private:
+        void setImpulseStates() noexcept;
+        void setResponsesAndSteps() noexcept;
     };
 
     // out = m · s

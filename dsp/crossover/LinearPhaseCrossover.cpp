@@ -176,7 +176,11 @@ void LinearPhaseCrossover::process (MonoChunk& s, MonoChunk& m, const MonoChunk&
 void LinearPhaseCrossover::feed (const MonoChunk& s) noexcept
 {
     stageA().feed (s);
-    stageB().collect (s); // in step, for the next redesign
+
+    // In step, for the next redesign; while a redesign waits or fades, stageB
+    // runs again as soon as the crossover does, so its sums keep up as well.
+    const bool stageBRunsNext = fadeCounter > 0 || waitingForSwitch;
+    stageB().collect (s, stageBRunsNext ? LinearPhaseStage::Sums::keptUp : LinearPhaseStage::Sums::skipped);
 }
 
 void LinearPhaseCrossover::feed (const MonoChunk& s, const MonoChunk& m, const MonoChunk& G) noexcept

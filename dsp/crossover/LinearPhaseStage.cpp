@@ -18,9 +18,10 @@ namespace
     constexpr unsigned shortestSpreadBlock = 2 * segmentLength;
 
     // After a redesign the collected part of the block is summed again with
-    // the new design, this many pieces per call at most, so that no single
-    // chunk carries it (what is left is summed when the block completes).
-    constexpr unsigned catchUpSegments = 64;
+    // the new design, this many pieces per call at most (under 2 µs), so that
+    // no single chunk carries it (what is left is summed when the block
+    // completes).
+    constexpr unsigned catchUpSegments = 256;
 } // namespace
 
 LinearPhaseStage::LinearPhaseStage()
@@ -104,7 +105,7 @@ bool LinearPhaseStage::process (MonoChunk& x) noexcept
     return switched;
 }
 
-void LinearPhaseStage::collect (const MonoChunk& x) noexcept
+void LinearPhaseStage::collect (const MonoChunk& x, Sums sums) noexcept
 {
     if (blockLength == 0)
         return;
@@ -114,6 +115,9 @@ void LinearPhaseStage::collect (const MonoChunk& x) noexcept
         const unsigned run = std::min (x.count - done, blockLength - position);
         writeInput (x.samples + done, run);
         done += run;
+
+        if (sums == Sums::keptUp)
+            sumCollected (false);
 
         if (position == blockLength)
             completeBlock (BlockRecord::Kind::raw);
@@ -126,7 +130,7 @@ void LinearPhaseStage::feed (const MonoChunk& x) noexcept
     if (n == 0)
         return;
 
-    collect (x);
+    collect (x, Sums::keptUp);
 
     // As a pass-through filter would have left them after this chunk.
     const double last = x[n - 1];
@@ -173,12 +177,15 @@ void LinearPhaseStage::restartCollecting() noexcept
         if (record.finishPending)
             finishBackwardPass (record);
 
-    // Only what summing needs now; the rest when a group end or a completed
-    // block needs it.
-    design.beginFrom (collectingDesign());
+    // Every table of the new design at once (about 7 µs), and the first part
+    // of catching up, in the chunk that asks for it: the chunk that completes
+    // the block may have to catch up on the rest, and the one after that run
+    // the tail.
+    design.setFrom (collectingDesign());
     auto& record = collectingRecord();
     record.segmentsSummed = 0;
     record.groupsSummed = 0;
+    sumCollected (false);
 }
 
 void LinearPhaseStage::takeOverFrom (LinearPhaseStage& running, const BiquadCascade& newDesign) noexcept
@@ -247,20 +254,17 @@ void LinearPhaseStage::sumCollected (bool complete) noexcept
 {
     auto& record = collectingRecord();
     const double* block = collectingBlock();
+    const unsigned summed = record.segmentsSummed;
     const unsigned segments = complete ? numSegments()
-                                       : std::min (position / segmentLength, record.segmentsSummed + catchUpSegments);
+                                       : std::min (position / segmentLength, summed + catchUpSegments);
 
-    if (record.segmentsSummed < segments)
+    if (summed < segments)
     {
-        endStatesFromRest (design, block, blockLength, record.segmentsSummed, segments, record.segmentEnds.data());
+        endStatesFromRest (design, block, blockLength, summed, segments, record.segmentEnds.data());
         record.segmentsSummed = segments;
     }
 
-    // Right after a redesign that came late in the block, the design's
-    // matrices are left for the completed block's first read: the block's
-    // group ends, like the rest of its backward pass, are worked out then.
-    if (design.tablesReady || (! complete && position < blockLength))
-        sumGroups (record, complete ? numGroups() : record.segmentsSummed / segmentsPerGroup);
+    sumGroups (record, complete ? numGroups() : record.segmentsSummed / segmentsPerGroup);
 }
 
 void LinearPhaseStage::sumGroups (BlockRecord& record, unsigned groups) noexcept
@@ -270,7 +274,6 @@ void LinearPhaseStage::sumGroups (BlockRecord& record, unsigned groups) noexcept
     if (record.groupsSummed >= groups)
         return;
 
-    design.completeTables();
     groupEndsFromSegments (design, record.segmentEnds.data(), numSegments(), record.groupsSummed, groups,
                            record.groupEnds.data());
     record.groupsSummed = groups;
@@ -306,11 +309,13 @@ void LinearPhaseStage::completeBlock (BlockRecord::Kind kind) noexcept
 
     if (kind == BlockRecord::Kind::filtered)
     {
-        // After a late redesign the rest of the backward pass waits for the
-        // block's first read (the next chunk, when the block completes at a
-        // chunk's end), so that it does not fall on the chunk that caught up.
+        // The rest of the backward pass waits for the block's first read (the
+        // next chunk, when the block completes at a chunk's end): after a
+        // late redesign the completing chunk has to catch up on the block
+        // with the new design, and the old design's stage completes its
+        // block in the same chunk.
         record.finishPending = true;
-        if (blockLength < shortestSpreadBlock || design.tablesReady)
+        if (blockLength < shortestSpreadBlock)
             finishBackwardPass (record);
     }
     else

@@ -17,20 +17,17 @@
 // The backward pass is spread over the chunks instead of being run at once
 // when a block completes: every 32 samples that arrive are run backwards from
 // rest, which only yields the filter state they leave behind (a weighted sum,
-// CascadeStateSpace). When the block completes, the states are carried back
-// across groups of 256 samples, which gives the state at the start of every
-// group, and the tail (from the state at the block's start) is computed and
-// checked for its early stop. Each piece of 32 samples is then
-// filtered backwards in place, from its exact entering state, just before it
-// is read. The numbers are those of one continuous backward pass, up to rounding.
+// CascadeStateSpace). The block's first read (the chunk after the one that
+// completes it, when the block completes at a chunk's end) carries the states
+// back across groups of 256 samples, which gives the state at the start of
+// every group, and computes the tail (from the state at the block's start)
+// and checks it for its early stop. Each piece of 32 samples is then filtered
+// backwards in place, from its exact entering state, just before it is read.
+// The numbers are those of one continuous backward pass, up to rounding.
 //
-// A redesign needs the new design's sums of the block collected so far: they
-// are caught up a few pieces per chunk, and only the design's impulse states
-// are built at once; its matrices and responses wait until a group end needs
-// them. When they are still missing as the block completes (a redesign just
-// before the boundary), the completing chunk only catches up, and the rest of
-// the backward pass (matrices, group ends, carries, tail) is done by the
-// block's first read, the next chunk when the block completed at a chunk's end.
+// A redesign builds the new design's tables at once (in the chunk that asks
+// for it) and needs its sums of the block collected so far: they are caught
+// up a few hundred pieces per chunk, the rest when the block completes.
 //
 // Output buffers ("halves") hold L + T values: T tail places, then the block.
 // The block being collected is written straight into the half that is not
@@ -71,9 +68,9 @@ public:
         unsigned tailEnd = 0;                           // tail samples kept before the early stop (T when none)
         bool tailWindowed = false;
 
-        // Completed, but the backward pass not yet finished (the group ends,
-        // the carries and the tail): done by the first read, by a redesign,
-        // or before the record is reused, whichever comes first.
+        // Completed, but the backward pass not yet finished (the carries and
+        // the tail): done by the first read, by a redesign, or before the
+        // record is reused, whichever comes first.
         bool finishPending = false;
     };
 
@@ -108,12 +105,19 @@ public:
 
     // Collects the chunk as process() would, without filtering and without
     // output: completed blocks go into the next half as they are. The cascade's
-    // memories are then left as a pass-through filter would leave them.
+    // memories are then left as a pass-through filter would leave them. The
+    // block's sums keep up (a fraction of a microsecond per chunk), so that a
+    // switch to process() just before the block completes does not have to
+    // sum the whole block at once.
     void feed (const MonoChunk& x) noexcept;
+
+    // Whether a stage that only collects keeps its block's sums up: it does
+    // when it will be heard again (process()) before the block completes.
+    enum class Sums { skipped, keptUp };
 
     // Keeps the collected input in step with a partner stage while this one is
     // not heard; nothing is filtered and the memories are left alone.
-    void collect (const MonoChunk& x) noexcept;
+    void collect (const MonoChunk& x, Sums sums = Sums::skipped) noexcept;
 
     // Asks for a switch to `design` at the next block boundary. The block being
     // collected is filtered backwards by that design when it completes.
