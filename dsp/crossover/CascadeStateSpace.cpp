@@ -185,24 +185,6 @@ void Design::setResponsesAndSteps() noexcept
         multiply (segmentStep, segmentPowers[segmentsPerGroup - 1].columns[d], groupStep.columns[d]);
 }
 
-void multiply (const Matrix& m, const State& s, State& out) noexcept
-{
-    State sum;
-    for (unsigned d = 0; d < maxDimensions; ++d)
-        for (unsigned i = 0; i < maxDimensions; ++i)
-            sum.v[i] += m.columns[d].v[i] * s.v[d];
-    out = sum;
-}
-
-void multiplyAdd (const Matrix& m, const State& s, const State& add, State& out) noexcept
-{
-    State sum = add;
-    for (unsigned d = 0; d < maxDimensions; ++d)
-        for (unsigned i = 0; i < maxDimensions; ++i)
-            sum.v[i] += m.columns[d].v[i] * s.v[d];
-    out = sum;
-}
-
 namespace
 {
     // The pass with every memory in a register (the generic step keeps them
@@ -713,6 +695,17 @@ namespace
 
     const Kernels& kernels() noexcept { return choice.get(); }
 } // namespace
+
+// The products in plain order (d = 0, 1, … added to zero), on two-lane
+// vectors: the numbers of a scalar loop, on every processor.
+void multiply (const Matrix& m, const State& s, State& out) noexcept
+{
+    using P = Pack<2>;
+    P sum = P::zero();
+    for (unsigned d = 0; d < maxDimensions; ++d)
+        sum.addProduct (P::load (m.columns[d].v.data()), s.v[d]);
+    sum.store (out.v.data());
+}
 
 InstructionSet useInstructionSet (InstructionSet set) noexcept
 {

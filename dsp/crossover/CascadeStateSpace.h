@@ -88,9 +88,6 @@ namespace CascadeStateSpace
     // out = m · s
     void multiply (const Matrix& m, const State& s, State& out) noexcept;
 
-    // out = m · s + add
-    void multiplyAdd (const Matrix& m, const State& s, const State& add, State& out) noexcept;
-
     // Carries states back across pieces: out[count − 1] = start, and
     // out[i] = m · out[i + 1] + ends[i + 1] down to i = 0 (ends[0] unused).
     void carryBack (const Matrix& m, const State& start, const State* ends, unsigned count, State* out) noexcept;
