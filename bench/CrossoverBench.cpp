@@ -5,7 +5,6 @@
 #include "dsp/crossover/LinearPhaseCrossover.h"
 #include "dsp/crossover/SlopeTables.h"
 #include "dsp/crossover/MinimumPhaseCrossover.h"
-#include "bench/BenchTiming.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -13,16 +12,17 @@
 #include <cstdint>
 #include <cmath>
 #include <memory>
+#include <numeric>
+#include <chrono>
 #include <vector>
 
 // Both crossovers on the side and mid of stereo chunks of 32 frames, the
 // engine's chunk size, at 44.1 and 192 kHz. Figures from the same run:
 //   time_per_sample    CPU time per frame (side, dry side and mid together);
 //   x_realtime         seconds of audio processed per second of CPU time;
-// and for the worst chunk (the one that completes a linear-phase block while a
-// redesign switches, so that both stages run their backward pass), timed alone
-// with the thread's CPU clock so that preemption by other processes does not count:
-//   mean_chunk_us, worst_chunk_us and both against the chunk's real-time duration (32 / fs).
+// and for the chunks around a linear-phase block's completion, the fastest of
+// several identical passes (see BM_LinearPhaseWorstChunk); the tables a
+// redesign builds; the backward pass's kernels per instruction set.
 
 namespace
 {
@@ -127,85 +127,125 @@ static void BM_LinearPhaseCrossover (benchmark::State& state)
 }
 BENCHMARK (BM_LinearPhaseCrossover)->ArgNames ({ "fs", "fading" })->Args ({ 44100, 0 })->Args ({ 44100, 1 })->Args ({ 192000, 0 })->Args ({ 192000, 1 });
 
-// The chunk that completes a linear-phase block, with the crossover running
-// on continuously:
-//   redesign 0: a steady design; the completing chunk finishes one stage's
-//               backward pass;
-//   redesign 1: a new design is asked for one chunk before every other block
-//               boundary, so the completing chunk finishes both stages' passes
-//               (the old filter and the new one, which also catches up on the
-//               whole block with the new design); "request_us" is the
-//               redesign call itself.
-// Counters: mean and worst (uninterrupted, see BenchTiming.h) completing
-// chunk in µs and against the chunk's duration (32 / fs), the same for the
-// chunk after it (the first read of the completed block, which finishes its
-// backward pass), and the mean of all other chunks.
+// The chunk that completes a linear-phase block and the one after it, with
+// the crossover running on continuously:
+//   redesign 0: a steady design; the chunk after the completing one (the
+//               block's first read) finishes the block's backward pass;
+//   redesign 1: a new design is asked for just before the chunk that
+//               completes every other block, the latest it can come: the
+//               request builds the design's tables and starts catching up on
+//               the block with it, the completing chunk finishes catching up,
+//               and the chunk after it finishes both stages' backward passes
+//               (the old filter's and the new one's).
+// Every pass runs the same audio and redesigns from the same start, and each
+// timed span keeps its fastest time over the passes (as in
+// LowEndEngineBench.cpp): what is left is the code's own cost, without the
+// interruptions of a shared machine, and the worst of those is the worst
+// case the code can cause. Counters in µs: the mean and worst completing
+// chunk ("chunk"), the chunk after it ("next"), the request alone and with
+// the completing chunk (an engine asks in the chunk it processes), the mean
+// of all other chunks; the worst of them against the chunk's duration (32 / fs).
+namespace
+{
+    struct Fastest
+    {
+        std::vector<double> seconds;
+
+        void keep (std::size_t i, double s)
+        {
+            if (seconds.size() <= i)
+                seconds.resize (i + 1, 1e9);
+            seconds[i] = std::min (seconds[i], s);
+        }
+
+        double mean() const { return seconds.empty() ? 0.0 : std::accumulate (seconds.begin(), seconds.end(), 0.0) / (double) seconds.size(); }
+        double worst() const { return seconds.empty() ? 0.0 : *std::max_element (seconds.begin(), seconds.end()); }
+    };
+
+    template <typename Work>
+    double secondsFor (Work&& work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+} // namespace
+
 static void BM_LinearPhaseWorstChunk (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals; // as the engine runs
     const double fs = (double) state.range (0);
     const bool redesign = state.range (1) != 0;
+    constexpr std::size_t completions = 60;
 
-    auto crossover = std::make_unique<LinearPhaseCrossover>();
-    crossover->prepare (fs);
-    crossover->setFilter (70, nuFor (120.0, fs));
-    crossover->reset();
-
-    ChunkSource source;
-    MonoChunk s, m;
-    BenchTiming::Samples completing, following, others, requests;
-    int design = 0;
-
-    auto runChunk = [&] (unsigned n, BenchTiming::Samples& samples)
-    {
-        source.next (s, m);
-        s.count = m.count = n;
-        MonoChunk g = source.gain;
-        g.count = n;
-        samples.time ([&] { crossover->process (s, m, g); });
-        benchmark::DoNotOptimize (s.samples);
-    };
+    Fastest completing, following, requests, withRequest;
+    double otherSeconds = 0.0;
+    std::int64_t otherCount = 0;
 
     for (auto _ : state)
     {
-        // On to one chunk before a boundary, with no fade running.
-        auto& stage = crossover->stageA();
-        while (crossover->fadeCounter > 0 || crossover->waitingForSwitch
-               || stage.blockLength - stage.position != frames)
-        {
-            const unsigned toBoundary = stage.blockLength - stage.position;
-            runChunk (toBoundary > frames && toBoundary < 2 * frames ? toBoundary - frames : frames, others);
-        }
+        state.PauseTiming();
+        auto crossover = std::make_unique<LinearPhaseCrossover>();
+        crossover->prepare (fs);
+        crossover->setFilter (70, nuFor (120.0, fs));
+        crossover->reset();
+        ChunkSource source;
+        MonoChunk s, m;
+        int design = 0;
+        state.ResumeTiming();
 
-        if (redesign)
+        auto runChunk = [&] (unsigned n)
         {
-            const int alternate = ++design & 1;
-            requests.time ([&] { crossover->setFilter (70 + alternate, nuFor (120.0 + 10.0 * alternate, fs)); });
-        }
+            source.next (s, m);
+            s.count = m.count = n;
+            MonoChunk g = source.gain;
+            g.count = n;
+            const double seconds = secondsFor ([&] { crossover->process (s, m, g); });
+            benchmark::DoNotOptimize (s.samples);
+            return seconds;
+        };
 
-        runChunk (frames, completing);
-        state.SetIterationTime (completing.seconds.empty() ? 0.0 : completing.seconds.back());
-        runChunk (frames, following);
+        for (std::size_t i = 0; i < completions; ++i)
+        {
+            // On to one chunk before a boundary, with no fade running.
+            auto& stage = crossover->stageA();
+            while (crossover->fadeCounter > 0 || crossover->waitingForSwitch
+                   || stage.blockLength - stage.position != frames)
+            {
+                const unsigned toBoundary = stage.blockLength - stage.position;
+                otherSeconds += runChunk (toBoundary > frames && toBoundary < 2 * frames ? toBoundary - frames : frames);
+                ++otherCount;
+            }
+
+            double request = 0.0;
+            if (redesign)
+            {
+                const int alternate = ++design & 1;
+                request = secondsFor ([&] { crossover->setFilter (70 + alternate, nuFor (120.0 + 10.0 * alternate, fs)); });
+            }
+
+            const double chunk = runChunk (frames);
+            completing.keep (i, chunk);
+            requests.keep (i, request);
+            withRequest.keep (i, request + chunk);
+            following.keep (i, runChunk (frames));
+        }
     }
 
-    const double chunkDuration = frames / fs;
-    state.counters["mean_chunk_us"] = completing.mean() * 1e6;
-    state.counters["mean_vs_realtime"] = completing.mean() / chunkDuration;
-    state.counters["worst_chunk_us"] = completing.worst() * 1e6;
-    state.counters["p90_chunk_us"] = completing.percentile (0.9) * 1e6;
-    state.counters["worst_vs_realtime"] = completing.worst() / chunkDuration;
-    state.counters["next_mean_us"] = following.mean() * 1e6;
-    state.counters["next_worst_us"] = following.worst() * 1e6;
-    state.counters["other_chunks_us"] = others.mean() * 1e6;
-    state.counters["request_us"] = requests.mean() * 1e6;
-    state.counters["realtime_us"] = chunkDuration * 1e6;
+    const double us = 1e6, chunkDuration = frames / fs;
+    state.counters["chunk_mean_us"] = completing.mean() * us;
+    state.counters["chunk_worst_us"] = completing.worst() * us;
+    state.counters["next_mean_us"] = following.mean() * us;
+    state.counters["next_worst_us"] = following.worst() * us;
+    state.counters["request_us"] = requests.mean() * us;
+    state.counters["with_request_worst_us"] = withRequest.worst() * us;
+    state.counters["other_chunks_us"] = otherCount > 0 ? otherSeconds / (double) otherCount * us : 0.0;
+    state.counters["worst_vs_realtime"] = std::max ({ withRequest.worst(), following.worst() }) / chunkDuration;
+    state.counters["realtime_us"] = chunkDuration * us;
 }
-// A fixed number of completing chunks: the chunks between them are timed as
-// well, and once the completing chunk is cheap, a run to a minimum of manual
-// time would take many minutes of those.
 BENCHMARK (BM_LinearPhaseWorstChunk)->ArgNames ({ "fs", "redesign" })
     ->Args ({ 44100, 0 })->Args ({ 44100, 1 })->Args ({ 192000, 0 })->Args ({ 192000, 1 })
-    ->Iterations (300)->UseManualTime()->Unit (benchmark::kMicrosecond);
+    ->Iterations (7)->Unit (benchmark::kMillisecond);
 
 // The tables a linear-phase redesign builds for the backward pass (impulse
 // states, responses, matrices), for a three-section design at 192 kHz: the

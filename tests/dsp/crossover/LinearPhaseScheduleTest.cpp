@@ -166,6 +166,15 @@ namespace
                       return { Action::feed };
                   return {};
               } },
+            { "fed stretches left one chunk before a boundary, with and without a redesign waiting", 192000.0, 1.0, { 32 },
+              [] (std::size_t, std::size_t pos) -> Step
+              {
+                  if (pos == 19200 + 5024)
+                      return { Action::design, 85, 75.0 };
+                  if ((pos >= 19200 + 6016 && pos < 19200 * 2 - 32) || (pos >= 19200 * 3 + 96 && pos < 19200 * 4 - 32))
+                      return { Action::feed };
+                  return {};
+              } },
         };
     }
 
