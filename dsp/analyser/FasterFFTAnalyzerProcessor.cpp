@@ -75,13 +75,13 @@ void FasterFFTAnalyzerProcessor::AsyncThread::run()
 {
     const ScopedFlushDenormalsToZero noDenormals;
 
-    // The wake-up event auto-resets and remembers a signal sent while the
-    // worker was busy, so neither a chunk nor the request to exit is lost
-    // between a check and the wait.
+    // The audio thread never signals: the worker looks every pollIntervalMs
+    // (the ring holds far more than arrives meanwhile, 0.7 s at 192 kHz).
+    // stopThread() signals, and the wake-up event remembers a signal sent
+    // while the worker was busy, so the request to exit is never lost.
     while (! threadShouldExit())
     {
-        if (! wait (10))
-            continue;
+        wait (pollIntervalMs);
 
         // Drains what has arrived, a batch at a time, looking for the exit
         // request between batches so that stopping never waits for a backlog.
@@ -211,9 +211,6 @@ bool FasterFFTAnalyzerProcessor::pushSamples (const SampleType* samples, int num
             allStored = false;
     }
 
-    // Sent whether or not the chunk was stored: a worker that is behind
-    // should catch up as soon as possible.
-    worker.notify();
     return allStored;
 }
 

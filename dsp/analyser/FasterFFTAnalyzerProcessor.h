@@ -17,7 +17,9 @@ class FasterFFTAnalyzerTestProbe;
 // The spectrum analyser of the side signal.
 //
 // The audio thread hands chunks of samples to pushChunk(), which copies them
-// into a lock-free ring and wakes the worker thread "FasterFFTAnalyzer". The
+// into a lock-free ring; the worker thread "FasterFFTAnalyzer" looks for them
+// every few milliseconds (a wake-up from the audio thread would take a lock
+// and a system call there, tens of microseconds in a virtual machine). The
 // worker feeds every sample into two STFT framers, a long one (N points, a new
 // frame every N/10 samples) for frequency resolution and a half-length one for
 // time resolution, and, only when a spectrum has been asked for since the last
@@ -38,6 +40,7 @@ public:
     static constexpr int secondaryOverlap = 5;
     static constexpr int maxCellsPerWakeUp = 128;
     static constexpr int stopTimeoutMs = 1000;
+    static constexpr int pollIntervalMs = 4;   // how often the worker looks for samples
 
     // Starts the worker thread, which idles until samples arrive.
     FasterFFTAnalyzerProcessor();
@@ -55,9 +58,9 @@ public:
     void prepare (double sampleRate, double requestedBinWidth);
 
     // Audio thread: stores one chunk (at most AnalyserSampleRing::samplesPerCell
-    // samples; longer chunks take several cells) and wakes the worker. Never
-    // blocks; a chunk that finds the ring full is dropped (result false). The
-    // wake-up is sent in any case.
+    // samples; longer chunks take several cells) for the worker. Never blocks
+    // and makes no system call; a chunk that finds the ring full is dropped
+    // (result false).
     bool pushChunk (const double* samples, int numSamples) noexcept;
     bool pushChunk (const float* samples, int numSamples) noexcept;
 
