@@ -66,6 +66,16 @@ namespace
     }
 
     double nuFor (double hz, double sampleRate) { return hz / sampleRate; }
+
+    // A linear-phase crossover at the rate, running the benchmarks' first design.
+    std::unique_ptr<LinearPhaseCrossover> runningLinearPhase (double sampleRate)
+    {
+        auto crossover = std::make_unique<LinearPhaseCrossover>();
+        crossover->prepare (sampleRate);
+        crossover->setFilter (70, nuFor (120.0, sampleRate));
+        crossover->reset();
+        return crossover;
+    }
 } // namespace
 
 static void BM_MinimumPhaseCrossover (benchmark::State& state)
@@ -104,11 +114,7 @@ static void BM_LinearPhaseCrossover (benchmark::State& state)
     const juce::ScopedNoDenormals noDenormals; // as the engine runs
     const double fs = (double) state.range (0);
     const bool fading = state.range (1) != 0;
-    auto crossover = std::make_unique<LinearPhaseCrossover>();
-    crossover->prepare (fs);
-    crossover->setFilter (70, nuFor (120.0, fs));
-    crossover->reset();
-
+    auto crossover = runningLinearPhase (fs);
     ChunkSource source;
     MonoChunk s, m;
     int design = 0;
@@ -185,10 +191,7 @@ static void BM_LinearPhaseWorstChunk (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto crossover = std::make_unique<LinearPhaseCrossover>();
-        crossover->prepare (fs);
-        crossover->setFilter (70, nuFor (120.0, fs));
-        crossover->reset();
+        auto crossover = runningLinearPhase (fs);
         ChunkSource source;
         MonoChunk s, m;
         int design = 0;
