@@ -151,6 +151,8 @@ BENCHMARK (BM_LinearPhaseCrossover)->ArgNames ({ "fs", "fading" })->Args ({ 4410
 // chunk ("chunk"), the chunk after it ("next"), the request alone and with
 // the completing chunk (an engine asks in the chunk it processes), the mean
 // of all other chunks; the worst of them against the chunk's duration (32 / fs).
+// Each for the best instruction set the processor has and for the narrower ones
+// ("set": 2 AVX-512, 1 AVX2 with FMA, 0 SSE2; a set it lacks runs as its best).
 namespace
 {
     struct Fastest
@@ -183,6 +185,8 @@ static void BM_LinearPhaseWorstChunk (benchmark::State& state)
     const double fs = (double) state.range (0);
     const bool redesign = state.range (1) != 0;
     constexpr std::size_t completions = 60;
+    const auto used = CascadeStateSpace::useInstructionSet ((InstructionSet) state.range (2));
+    state.SetLabel (used == InstructionSet::avx512 ? "avx512" : used == InstructionSet::avx2 ? "avx2" : "sse2");
 
     Fastest completing, following, requests, withRequest;
     double otherSeconds = 0.0;
@@ -235,6 +239,8 @@ static void BM_LinearPhaseWorstChunk (benchmark::State& state)
         }
     }
 
+    CascadeStateSpace::useInstructionSet (InstructionSet::avx512);
+
     const double us = 1e6, chunkDuration = frames / fs;
     state.counters["chunk_mean_us"] = completing.mean() * us;
     state.counters["chunk_worst_us"] = completing.worst() * us;
@@ -246,8 +252,8 @@ static void BM_LinearPhaseWorstChunk (benchmark::State& state)
     state.counters["worst_vs_realtime"] = std::max ({ withRequest.worst(), following.worst() }) / chunkDuration;
     state.counters["realtime_us"] = chunkDuration * us;
 }
-BENCHMARK (BM_LinearPhaseWorstChunk)->ArgNames ({ "fs", "redesign" })
-    ->Args ({ 44100, 0 })->Args ({ 44100, 1 })->Args ({ 192000, 0 })->Args ({ 192000, 1 })
+BENCHMARK (BM_LinearPhaseWorstChunk)->ArgNames ({ "fs", "redesign", "set" })
+    ->ArgsProduct ({ { 44100, 192000 }, { 0, 1 }, { 2, 1, 0 } })
     ->Iterations (7)->Unit (benchmark::kMillisecond);
 
 // The tables a linear-phase redesign builds for the backward pass (impulse
