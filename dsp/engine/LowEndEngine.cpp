@@ -690,21 +690,26 @@ void LowEndEngine::processDynamic (MonoChunk& m, const MonoChunk& s, const MonoC
     const bool scaleRemoved = energyFactor != 1.0;
 
     // Three recurrences, each in a loop of its own so that no sample waits on
-    // the longest of them: the low mid, the smoothed energies and their
-    // excess ratio, then the attack/release follower.
-    MonoChunk lowMid (uninitialised), excess (uninitialised);
+    // the longest of them: the low mid, the smoothed energies, then the
+    // attack/release follower; the excess ratio between the last two has no
+    // recurrence, and its square roots and divisions run side by side.
+    MonoChunk lowMid (uninitialised), removed (uninitialised), midEnergy (uninitialised), excess (uninitialised);
     dynamicLowPass.processBlock (m.samples, lowMid.samples, n);
 
     for (unsigned i = 0; i < n; ++i)
     {
         const auto smoothed = energies.process (SectionPair::lanes (drySide[i] * drySide[i] - s[i] * s[i], lowMid[i] * lowMid[i]));
-        const double removed = scaleRemoved ? smoothed[0] * energyFactor : smoothed[0];
-
-        const double denominator = std::max (1e-6, smoothed[1]);
-        const double ratio = std::min (std::sqrt ((std::max (0.0, removed) + denominator) / denominator), maximumDynamicRatio);
-        excess[i] = std::max (1.0, ratio) - 1.0;
+        removed[i] = scaleRemoved ? smoothed[0] * energyFactor : smoothed[0];
+        midEnergy[i] = smoothed[1];
     }
     energies.storeMemories (removedEnergyFilter, midEnergyFilter);
+
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const double denominator = std::max (1e-6, midEnergy[i]);
+        const double ratio = std::min (std::sqrt ((std::max (0.0, removed[i]) + denominator) / denominator), maximumDynamicRatio);
+        excess[i] = std::max (1.0, ratio) - 1.0;
+    }
 
     MonoChunk boost (uninitialised);
     boost.count = n;
