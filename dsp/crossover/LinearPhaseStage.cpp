@@ -18,9 +18,9 @@ namespace
     constexpr unsigned shortestSpreadBlock = 2 * segmentLength;
 
     // After a redesign the collected part of the block is summed again with
-    // the new design, this many pieces per call at most (under 2 µs), so that
-    // no single chunk carries it (what is left is summed when the block
-    // completes).
+    // the new design, this many pieces per call at most (2-4 µs with AVX2 or
+    // AVX-512), so that no single chunk carries it (what is left is summed
+    // when the block completes).
     constexpr unsigned catchUpSegments = 256;
 } // namespace
 
