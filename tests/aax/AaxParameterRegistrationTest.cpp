@@ -113,7 +113,7 @@ TEST_P (ProductParameterRegistration, RegistersEveryHostParameterAndTheBypassPac
 }
 
 INSTANTIATE_TEST_SUITE_P (StepMode, ProductParameterRegistration, ::testing::Values (false, true),
-                          [] (const auto& info) { return info.param ? "ForcedOld" : "Default"; });
+                          [] (const auto& test) { return test.param ? "ForcedOld" : "Default"; });
 
 //==============================================================================
 TEST (AaxParameterRegistration, StepsTypesNamesOrientationAndMeters)
