@@ -76,18 +76,26 @@ void FasterFFTAnalyzerProcessor::AsyncThread::run()
     const ScopedFlushDenormalsToZero noDenormals;
 
     // The audio thread never signals: the worker looks every pollIntervalMs
-    // (the ring holds far more than arrives meanwhile, 0.7 s at 192 kHz).
-    // stopThread() signals, and the wake-up event remembers a signal sent
-    // while the worker was busy, so the request to exit is never lost.
+    // while samples arrive (the ring holds far more than arrives meanwhile,
+    // 0.7 s at 192 kHz), and every idlePollIntervalMs once none came for a
+    // while, so that an instance without an open editor costs next to
+    // nothing. stopThread() signals, and the wake-up event remembers a signal
+    // sent while the worker was busy, so the request to exit is never lost.
+    int emptyLooks = 0;
     while (! threadShouldExit())
     {
-        wait (pollIntervalMs);
+        wait (emptyLooks < emptyLooksBeforeIdling ? pollIntervalMs : idlePollIntervalMs);
 
         // Drains what has arrived, a batch at a time, looking for the exit
         // request between batches so that stopping never waits for a backlog.
-        while (! threadShouldExit() && owner.consumeCells() > 0)
+        int consumed = 0;
+        for (int cells = 1; cells > 0 && ! threadShouldExit();)
         {
+            cells = owner.consumeCells();
+            consumed += cells;
         }
+
+        emptyLooks = consumed > 0 ? 0 : std::min (emptyLooks + 1, emptyLooksBeforeIdling);
     }
 }
 

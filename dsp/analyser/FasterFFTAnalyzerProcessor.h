@@ -18,8 +18,9 @@ class FasterFFTAnalyzerTestProbe;
 //
 // The audio thread hands chunks of samples to pushChunk(), which copies them
 // into a lock-free ring; the worker thread "FasterFFTAnalyzer" looks for them
-// every few milliseconds (a wake-up from the audio thread would take a lock
-// and a system call there, tens of microseconds in a virtual machine). The
+// every few milliseconds, less often while none arrive (a wake-up from the
+// audio thread would take a lock and a system call there, tens of
+// microseconds in a virtual machine). The
 // worker feeds every sample into two STFT framers, a long one (N points, a new
 // frame every N/10 samples) for frequency resolution and a half-length one for
 // time resolution, and, only when a spectrum has been asked for since the last
@@ -40,7 +41,11 @@ public:
     static constexpr int secondaryOverlap = 5;
     static constexpr int maxCellsPerWakeUp = 128;
     static constexpr int stopTimeoutMs = 1000;
-    static constexpr int pollIntervalMs = 4;   // how often the worker looks for samples
+    // How often the worker looks for samples: while they arrive, and after
+    // this many looks found none (a quarter of a second).
+    static constexpr int pollIntervalMs = 4;
+    static constexpr int idlePollIntervalMs = 50;
+    static constexpr int emptyLooksBeforeIdling = 64;
 
     // Starts the worker thread, which idles until samples arrive.
     FasterFFTAnalyzerProcessor();
