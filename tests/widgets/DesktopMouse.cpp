@@ -1,8 +1,5 @@
 #include "tests/widgets/DesktopMouse.h"
 
-#include <atomic>
-#include <memory>
-
 namespace WidgetTest
 {
 DesktopMouse::DesktopMouse (juce::Component& content)
@@ -78,15 +75,5 @@ void DesktopMouse::click (juce::Point<int> at, juce::ModifierKeys keys)
 {
     press (at, keys);
     release (at);
-}
-
-void deliverPendingMessages()
-{
-    auto delivered = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
-
-    // Messages are delivered in the order they were posted.
-    for (int round = 0; round < 1000 && ! *delivered; ++round)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }
 } // namespace WidgetTest

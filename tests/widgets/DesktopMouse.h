@@ -35,8 +35,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (DesktopMouse)
 };
-
-// Runs the message loop until every message posted before this call has
-// been delivered (asynchronous notifications and updates included).
-void deliverPendingMessages();
 } // namespace WidgetTest

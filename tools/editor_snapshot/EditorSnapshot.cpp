@@ -16,6 +16,7 @@
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/AudioFeeder.h"
+#include "tests/common/MessagePump.h"
 #include "tests/common/XServerAtoms.h"
 
 #include <cstdlib>
@@ -60,21 +61,6 @@ struct Shot
     float scale;
     std::vector<std::pair<int, double>> parameters; // index, plain value
 };
-
-bool runMessagesUntil (const std::function<bool()>& condition, int limitMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
 
 // The editor as the screen shows it: its own drawing with the plot's OpenGL
 // frame under the plot's children (which the plot's context draws over its
@@ -145,7 +131,7 @@ bool takeShot (const Shot& shot, const juce::File& folder)
     // Two and a half seconds of audio and of editor frames: the spectrum
     // smoothing and the two-second correlation mean have settled.
     const int startBlocks = feeder.getBlocksProcessed();
-    const bool settled = runMessagesUntil ([&] {
+    const bool settled = MessagePump::runUntil ([&] {
         const std::lock_guard<std::mutex> guard (frames->lock);
         return feeder.getBlocksProcessed() - startBlocks > (int) (2.5 * 48000 / 512)
                && editor->getFrameCount() > 250 && frames->count > 10;

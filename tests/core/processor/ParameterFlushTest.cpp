@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/common/MessagePump.h"
 #include "tests/core/processor/TestProductProcessor.h"
 
 #include <atomic>
@@ -330,8 +331,7 @@ TEST (ParameterFlush, LatencySetOnTheAudioThreadReachesTheHostFromTheMessageThre
     // Nothing was told to the host from the audio thread itself.
     EXPECT_EQ (processor.getLatencySamples(), 0);
 
-    for (int round = 0; round < 200 && processor.getLatencySamples() != 300; ++round)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    MessagePump::runUntil ([&] { return processor.getLatencySamples() == 300; });
 
     EXPECT_EQ (processor.getLatencySamples(), 300);
 }

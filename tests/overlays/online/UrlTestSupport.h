@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overlays/online/AsyncUrl.h"
+#include "tests/common/MessagePump.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
@@ -15,23 +16,12 @@
 // cached image: a listener that records what it hears, and encoded pictures.
 namespace UrlTestSupport
 {
-// Runs the message loop until the condition holds. Gives up (false) only
-// after a generous safety limit, so a callback that never comes fails the
-// test instead of hanging it; no test depends on how quickly it comes.
+// Runs the message loop until the condition holds; the limit is generous
+// (a loopback fetch under a sanitizer is slow), so a callback that never
+// comes fails the test instead of hanging it.
 inline bool pumpMessagesUntil (const std::function<bool()>& condition)
 {
-    constexpr juce::int64 safetyLimitMs = 30000;
-    const auto giveUpAt = juce::Time::currentTimeMillis() + safetyLimitMs;
-
-    while (! condition())
-    {
-        if (juce::Time::currentTimeMillis() > giveUpAt)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-    }
-
-    return true;
+    return MessagePump::runUntil (condition, 30000);
 }
 
 // Works the message queue through a few times, for checks that something

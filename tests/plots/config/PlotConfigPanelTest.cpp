@@ -1,4 +1,5 @@
 #include "plots/config/PlotConfigPanel.h"
+#include "tests/common/MessagePump.h"
 #include "tests/plots/support/Ink.h"
 #include "widgets/style/FontCache.h"
 #include "widgets/style/TraceSwatch.h"
@@ -319,8 +320,7 @@ TEST (PlotConfigPanel, ExpandButtonAndToggleSwitchTheStateAndGlyph)
     EXPECT_EQ (panel.expandButton.getButtonText(), juce::String::charToString ((juce::juce_wchar) 0xf0ad));
 
     panel.expandButton.triggerClick(); // delivered through the message loop
-    for (int i = 0; i < 400 && ! panel.isExpanded(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    MessagePump::runUntil ([&] { return panel.isExpanded(); });
 
     EXPECT_TRUE (panel.isExpanded());
     EXPECT_EQ (panel.getWidth(), 564);
@@ -473,12 +473,6 @@ void wheelDownOver (ComboSlider& box)
     down.deltaY = -1.0f;
     box.mouseWheelMove (eventAt (box, { 10.0f, 10.0f }, box.getChildComponent (0)), down);
 }
-
-void deliverMessages()
-{
-    for (int i = 0; i < 10; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
 } // namespace
 
 TEST (PlotConfigPanel, UserChangesReachTheOwnerWithTheirRow)
@@ -495,11 +489,11 @@ TEST (PlotConfigPanel, UserChangesReachTheOwnerWithTheirRow)
     panel.getRow (0).setStyleIndex (1);
     panel.getRow (0).setTraceOn (false);
     panel.getRow (0).setTraceName ("Other");
-    deliverMessages();
+    MessagePump::flush();
     EXPECT_TRUE (traceCalls.empty());
 
     wheelDownOver (panel.getRow (2).kindSelector);
-    deliverMessages();
+    MessagePump::flush();
     EXPECT_EQ (panel.getRow (2).kindSelector.getSelectedItemIndex(), 1);
     EXPECT_EQ (traceCalls, std::vector<int> { 2 });
 
@@ -517,7 +511,7 @@ TEST (PlotConfigPanel, UserChangesReachTheOwnerWithTheirRow)
 
     panel.getRow (3).gainSlider.setValue (6.0, juce::sendNotificationSync);
     panel.getRow (0).enableToggle.triggerClick();
-    deliverMessages();
+    MessagePump::flush();
     EXPECT_EQ (traceCalls, (std::vector<int> { 2, 1, 3, 0 }));
     EXPECT_TRUE (panel.getRow (0).isTraceOn());
     EXPECT_DOUBLE_EQ (panel.getRow (3).getGainDb(), 6.0);
@@ -525,14 +519,14 @@ TEST (PlotConfigPanel, UserChangesReachTheOwnerWithTheirRow)
 
     wheelDownOver (panel.speedSelector);
     panel.freezeToggle.triggerClick();
-    deliverMessages();
+    MessagePump::flush();
     EXPECT_EQ (displayCalls, 2);
     EXPECT_TRUE (panel.freezeToggle.getToggleState());
 
     // "Defaults": every row and the display settings back as they started, and said so.
     traceCalls.clear();
     panel.defaultsButton.triggerClick();
-    deliverMessages();
+    MessagePump::flush();
     EXPECT_EQ (traceCalls, (std::vector<int> { 0, 1, 2, 3 }));
     EXPECT_EQ (displayCalls, 3);
     EXPECT_EQ (panel.getRow (2).kindSelector.getSelectedItemIndex(), 0);

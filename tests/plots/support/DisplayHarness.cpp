@@ -1,4 +1,5 @@
 #include "tests/plots/support/DisplayHarness.h"
+#include "tests/common/MessagePump.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -103,21 +104,6 @@ void DisplayHarness::feedSyntheticCurves()
     content->setCurves (x.data(), filter.data(), input.data(), (int) x.size(), dc);
 }
 
-bool DisplayHarness::waitFor (const std::function<bool()>& condition, int limitMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
-
 void DisplayHarness::show()
 {
     if (! window->isOnDesktop())
@@ -140,11 +126,11 @@ std::optional<DisplayHarness::Frame> DisplayHarness::nextFrame()
 
     content->getPlot().repaintPlot();
 
-    const bool arrived = waitFor ([this, before]
+    const bool arrived = MessagePump::runUntil ([this, before]
     {
         const std::lock_guard<std::mutex> guard (shared->lock);
         return shared->frames > before;
-    });
+    }, frameLimitMs);
 
     if (! arrived)
         return std::nullopt;
@@ -155,11 +141,11 @@ std::optional<DisplayHarness::Frame> DisplayHarness::nextFrame()
 
 std::optional<DisplayHarness::Frame> DisplayHarness::waitForFrame (const std::function<bool (const LineShaderUniforms&)>& isWanted)
 {
-    const bool arrived = waitFor ([this, &isWanted]
+    const bool arrived = MessagePump::runUntil ([this, &isWanted]
     {
         const std::lock_guard<std::mutex> guard (shared->lock);
         return shared->frames > 0 && isWanted (shared->last.uniforms);
-    });
+    }, frameLimitMs);
 
     if (! arrived)
         return std::nullopt;

@@ -47,8 +47,9 @@ public:
     // screen cannot be read.
     [[nodiscard]] juce::Image captureScreen (bool afterFrames = true);
 
-    // Runs the message loop until the condition holds or the limit passes.
-    static bool waitFor (const std::function<bool()>& condition, int limitMs = 20000);
+    // Software OpenGL on a busy machine can take a while for a frame; the
+    // limit only guards against a hang.
+    static constexpr int frameLimitMs = 20000;
 
 private:
     [[nodiscard]] std::optional<Frame> nextFrame();

@@ -1,3 +1,4 @@
+#include "tests/common/MessagePump.h"
 #include "widgets/controls/BetterTextEditor.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,6 @@ struct FocusListener : juce::TextEditor::Listener
     void textEditorFocusLost (juce::TextEditor&) override { ++focusLost; }
     int focusLost = 0;
 };
-
-// JUCE tells the listeners of a focus loss through a posted message.
-void deliverPostedMessages (const int& counter, int expected)
-{
-    for (int round = 0; round < 100 && counter < expected; ++round)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
 } // namespace
 
 // Gaining keyboard focus is reported like losing it, and neither selects
@@ -33,13 +27,13 @@ TEST (BetterTextEditorFocus, BothFocusChangesReportFocusLost)
     EXPECT_EQ (editor.getPasswordCharacter(), 0);
 
     editor.focusGained (juce::Component::focusChangedDirectly);
-    deliverPostedMessages (listener.focusLost, 1);
+    MessagePump::flush(); // JUCE tells the listeners of a focus loss through a posted message
     EXPECT_EQ (listener.focusLost, 1);
     EXPECT_TRUE (editor.getHighlightedRegion().isEmpty());
     EXPECT_EQ (editor.getCaretPosition(), 3);
 
     editor.focusLost (juce::Component::focusChangedDirectly);
-    deliverPostedMessages (listener.focusLost, 2);
+    MessagePump::flush();
     EXPECT_EQ (listener.focusLost, 2);
 
     editor.removeListener (&listener);

@@ -1,3 +1,4 @@
+#include "tests/common/MessagePump.h"
 #include "tests/widgets/DesktopMouse.h"
 #include "widgets/controls/ComboSlider.h"
 #include "widgets/lookandfeel/LookAndFeelCustom.h"
@@ -10,7 +11,6 @@
 namespace
 {
 using WidgetTest::DesktopMouse;
-using WidgetTest::deliverPendingMessages;
 
 struct ChangeCounter : juce::ComboBox::Listener
 {
@@ -51,7 +51,7 @@ struct ComboRig
     int deliveredChanges()
     {
         EXPECT_EQ (counter.changes, 0) << "selections reach listeners asynchronously";
-        deliverPendingMessages();
+        MessagePump::flush();
         return counter.changes;
     }
 
