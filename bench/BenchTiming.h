@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 namespace BenchTiming
@@ -56,6 +57,33 @@ namespace BenchTiming
             const auto index = (std::size_t) (fraction * (double) (seconds.size() - 1));
             std::nth_element (seconds.begin(), seconds.begin() + (long) index, seconds.end());
             return seconds[index];
+        }
+    };
+    // The same spans timed in several identical passes from the same start:
+    // each keeps its fastest time, which leaves the code's own cost without the
+    // interruptions of a shared machine; the worst of those is the worst case
+    // the code can cause.
+    struct Fastest
+    {
+        std::vector<double> seconds;
+
+        void keep (std::size_t i, double s)
+        {
+            if (seconds.size() <= i)
+                seconds.resize (i + 1, 1e9);
+            seconds[i] = std::min (seconds[i], s);
+        }
+
+        double mean() const noexcept
+        {
+            return seconds.empty() ? 0.0 : std::accumulate (seconds.begin(), seconds.end(), 0.0) / (double) seconds.size();
+        }
+
+        // The worst after the first `skipped` fraction of the spans.
+        double worst (double skipped = 0.0) const noexcept
+        {
+            const auto first = (std::size_t) (skipped * (double) seconds.size());
+            return first >= seconds.size() ? 0.0 : *std::max_element (seconds.begin() + (long) first, seconds.end());
         }
     };
 } // namespace BenchTiming

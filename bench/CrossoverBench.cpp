@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTiming.h"
 #include "dsp/engine/AudioChunks.h"
 #include "dsp/crossover/CascadeStateSpace.h"
 #include "dsp/crossover/LinearPhaseCrossover.h"
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <cmath>
 #include <memory>
-#include <numeric>
 #include <chrono>
 #include <vector>
 
@@ -155,21 +155,6 @@ BENCHMARK (BM_LinearPhaseCrossover)->ArgNames ({ "fs", "fading" })->Args ({ 4410
 // ("set": 2 AVX-512, 1 AVX2 with FMA, 0 SSE2; a set it lacks runs as its best).
 namespace
 {
-    struct Fastest
-    {
-        std::vector<double> seconds;
-
-        void keep (std::size_t i, double s)
-        {
-            if (seconds.size() <= i)
-                seconds.resize (i + 1, 1e9);
-            seconds[i] = std::min (seconds[i], s);
-        }
-
-        double mean() const { return seconds.empty() ? 0.0 : std::accumulate (seconds.begin(), seconds.end(), 0.0) / (double) seconds.size(); }
-        double worst() const { return seconds.empty() ? 0.0 : *std::max_element (seconds.begin(), seconds.end()); }
-    };
-
     template <typename Work>
     double secondsFor (Work&& work)
     {
@@ -188,7 +173,7 @@ static void BM_LinearPhaseWorstChunk (benchmark::State& state)
     const auto used = CascadeStateSpace::useInstructionSet ((InstructionSet) state.range (2));
     state.SetLabel (used == InstructionSet::avx512 ? "avx512" : used == InstructionSet::avx2 ? "avx2" : "sse2");
 
-    Fastest completing, following, requests, withRequest;
+    BenchTiming::Fastest completing, following, requests, withRequest;
     double otherSeconds = 0.0;
     std::int64_t otherCount = 0;
 

@@ -27,7 +27,6 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
-#include <numeric>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -187,27 +186,28 @@ namespace
     };
 
     // Runs the same work several times over from the same start and keeps,
-    // for each host block and each chunk, its fastest time: what is left is
-    // the code's own cost, without the other processes of a shared machine.
-    // The worst of those is the worst case the code can cause.
+    // for each host block and each chunk, its fastest time (BenchTiming::Fastest).
     struct Passes
     {
-        std::vector<double> blockSeconds, chunkSeconds; // fastest per block and per chunk
+        BenchTiming::Fastest blocks, chunks;
+        std::size_t numBlocks = 0;
         int chunksPerBlock = 0;
 
-        Passes (int numBlocks, int hostBlock)
-            : blockSeconds ((std::size_t) numBlocks, 1e9),
-              chunkSeconds ((std::size_t) numBlocks * (std::size_t) ((hostBlock + 31) / 32), 1e9),
-              chunksPerBlock ((hostBlock + 31) / 32)
+        Passes (int blockCount, int hostBlock)
+            : numBlocks ((std::size_t) blockCount), chunksPerBlock ((hostBlock + 31) / 32)
         {
         }
+
+        // The first blocks of a pass find a freshly made engine and cold
+        // caches, which a running host never does: left out of the worst.
+        static constexpr double warmUp = 1.0 / 20.0;
 
         // One pass: every block through processChunk, in chunks of 32 frames,
         // denormals flushed once per block as the processor does.
         template <typename Chunk>
         void run (int hostBlock, Chunk&& processChunk)
         {
-            for (std::size_t b = 0; b < blockSeconds.size(); ++b)
+            for (std::size_t b = 0; b < numBlocks; ++b)
             {
                 const auto blockStart = std::chrono::steady_clock::now();
                 {
@@ -218,20 +218,12 @@ namespace
                         const auto start = std::chrono::steady_clock::now();
                         processChunk (std::min (32, hostBlock - done));
                         const double s = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-                        auto& fastest = chunkSeconds[b * (std::size_t) chunksPerBlock + (std::size_t) c];
-                        fastest = std::min (fastest, s);
+                        chunks.keep (b * (std::size_t) chunksPerBlock + (std::size_t) c, s);
                     }
                 }
-                const double s = std::chrono::duration<double> (std::chrono::steady_clock::now() - blockStart).count();
-                blockSeconds[b] = std::min (blockSeconds[b], s);
+                blocks.keep (b, std::chrono::duration<double> (std::chrono::steady_clock::now() - blockStart).count());
             }
         }
-
-        static double mean (const std::vector<double>& v) { return std::accumulate (v.begin(), v.end(), 0.0) / (double) v.size(); }
-
-        // The worst after the first twentieth: the first blocks of a pass find
-        // a freshly made engine and cold caches, which a running host never does.
-        static double worst (const std::vector<double>& v) { return *std::max_element (v.begin() + (long) (v.size() / 20), v.end()); }
     };
 
     constexpr int passes = 5;
@@ -254,7 +246,7 @@ namespace
             });
             benchmark::DoNotOptimize (left.data());
         }
-        return 1e9 * Passes::mean (timing.blockSeconds) / referenceBlock;
+        return 1e9 * timing.blocks.mean() / referenceBlock;
     }
 
     void configure (LowEndEngine& engine, Scenario scenario, double rate)
@@ -338,13 +330,13 @@ namespace
         }
 
         const double blockDuration = hostBlock / rate;
-        const double meanBlock = Passes::mean (timing.blockSeconds);
+        const double meanBlock = timing.blocks.mean();
         const double ns = 1e9 * meanBlock / hostBlock;
         state.counters["ns_per_frame"] = ns;
         state.counters["realtime_factor"] = ns > 0.0 ? 1e9 / (ns * rate) : 0.0;
         state.counters["mean_block_vs_duration"] = meanBlock / blockDuration;
-        state.counters["worst_block_vs_duration"] = Passes::worst (timing.blockSeconds) / blockDuration;
-        state.counters["worst_chunk_vs_mean_chunk"] = Passes::worst (timing.chunkSeconds) / Passes::mean (timing.chunkSeconds);
+        state.counters["worst_block_vs_duration"] = timing.blocks.worst (Passes::warmUp) / blockDuration;
+        state.counters["worst_chunk_vs_mean_chunk"] = timing.chunks.worst (Passes::warmUp) / timing.chunks.mean();
         state.counters["ref_ns_per_frame"] = referenceNs;
         state.counters["ratio_to_ref"] = referenceNs > 0.0 ? ns / referenceNs : 0.0;
     }
