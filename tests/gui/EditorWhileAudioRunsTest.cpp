@@ -50,9 +50,11 @@ TEST (EditorWhileAudioRuns, OpenResizeAndCloseSeveralTimes)
         MessagePump::run (30);
     }
 
+    // On a busy machine the feeder may not get a time slice for a while: wait
+    // for progress instead of a fixed spell.
     const int blocks = feeder.getBlocksProcessed();
-    MessagePump::run (100);
-    EXPECT_GT (feeder.getBlocksProcessed(), blocks) << "audio still runs";
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return feeder.getBlocksProcessed() > blocks; }, 10000))
+        << "audio still runs";
 
     // The next editor opens at the size the last one stored.
     std::unique_ptr<juce::AudioProcessorEditor> last (processor.createEditorIfNeeded());
