@@ -323,13 +323,13 @@ private:
         skipSpace();
 
         if (atEnd() || *p != '=')
-            return atEnd() ? fail ("ends " + inTag (element), p) : failUnexpected (inTag (element));
+            return atEnd() ? fail ("ends inside the tag <" + element.text() + ">", p) : failUnexpected (inTag (element));
 
         ++p;
         skipSpace();
 
         if (atEnd() || (*p != '"' && *p != '\''))
-            return atEnd() ? fail ("ends " + inTag (element), p) : failUnexpected (inTag (element));
+            return atEnd() ? fail ("ends inside the tag <" + element.text() + ">", p) : failUnexpected (inTag (element));
 
         const auto quote = *p;
         const auto* valueStart = p++;
