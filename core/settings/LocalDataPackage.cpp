@@ -1,5 +1,6 @@
 #include "core/settings/LocalDataPackage.h"
 
+#include "core/settings/BoundedXml.h"
 #include "core/settings/XmlFileFormat.h"
 
 #include <zlib.h>
@@ -185,17 +186,25 @@ juce::Array<juce::File> filesBelow (const juce::File& folder)
     return folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
 }
 
+// The plug-in reads a ".conf" file both as a settings file and as the user
+// preset file: it must pass both.
+BoundedXml::Limits settingsFileLimits()
+{
+    const auto& a = BoundedXml::settingsFile;
+    const auto& b = BoundedXml::userPresetFile;
+    return { juce::jmin (a.maxBytes, b.maxBytes), juce::jmin (a.maxDepth, b.maxDepth),
+             juce::jmin (a.maxNames, b.maxNames) };
+}
+
 std::optional<Refusal> checkSettingsFile (const juce::File& file, const juce::File& folder)
 {
     const auto name = quoted (file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
-    std::unique_ptr<juce::XmlElement> root;
+    const auto result = BoundedXml::requireRoot (BoundedXml::parseFile (file, settingsFileLimits()),
+                                                 XmlFileFormat::rootTag);
 
-    if (XmlFileFormat::read (file, root) != XmlFileFormat::ReadResult::parsed)
-        return Refusal { Kind::settingsFile, "The settings file " + name + " is not well-formed XML." };
-
-    if (root->getTagName() != XmlFileFormat::rootTag)
-        return Refusal { Kind::settingsFile, "The settings file " + name + " is not a settings file of "
-                                                 "Sable Moor Labs plug-ins." };
+    if (const auto* refusal = BoundedXml::getRefusal (result))
+        return Refusal { Kind::settingsFile, "The settings file " + name + " cannot be loaded: " + refusal->reason
+                                                 + "." };
 
     return std::nullopt;
 }

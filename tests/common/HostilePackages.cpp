@@ -1,5 +1,7 @@
 #include "tests/common/HostilePackages.h"
 
+#include "tests/common/HostileDocuments.h"
+
 namespace HostilePackages
 {
 namespace
@@ -113,6 +115,16 @@ std::vector<Case> contentCases()
         { "binary bytes", [] { return randomBytes (4096, 29); }, R::invalidPackage, "no zip file" },
         { "an empty file", [] { return juce::MemoryBlock(); }, R::invalidPackage, "no zip file" },
         { "a zip without entries", [] { return zipOf ({}); }, R::invalidPackage, "no zip file" },
+        { "a global.conf nested 200,000 deep",
+          [] { return validZipWith ("global.conf", documentBytes (HostileDocuments::nested ("SableMoorLabs", 200000))); },
+          R::refused, "\"global.conf\" cannot be loaded: nested deeper than 64 levels" },
+        { "a settings file of 6 MB", [] {
+              return validZipWith ("KVL Brackwater.conf", documentBytes (HostileDocuments::larger ("SableMoorLabs", 6u << 20)));
+          },
+          R::refused, "\"KVL Brackwater.conf\" cannot be loaded: larger than 4 MB" },
+        { "a global.conf cut off mid-element",
+          [] { return validZipWith ("global.conf", documentBytes (HostileDocuments::nested ("SableMoorLabs", 3, false))); },
+          R::refused, "\"global.conf\" cannot be loaded" },
         { "a binary global.conf", [] { return validZipWith ("global.conf", randomBytes (2048, 7)); }, R::refused,
           "\"global.conf\"" },
         { "an empty global.conf", [] { return validZipWith ("global.conf", {}); }, R::refused, "\"global.conf\"" },
@@ -152,6 +164,11 @@ juce::MemoryBlock zipOf (const Entries& entries, int compressionLevel)
 juce::MemoryBlock bytesOf (const juce::String& text)
 {
     return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+juce::MemoryBlock documentBytes (const std::string& text)
+{
+    return juce::MemoryBlock (text.data(), text.size());
 }
 
 juce::String validSettingsText()

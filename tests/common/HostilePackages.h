@@ -18,6 +18,7 @@ juce::MemoryBlock zipOf (const Entries& entries, int compressionLevel = 0);
 
 // The bytes of a text.
 juce::MemoryBlock bytesOf (const juce::String& text);
+juce::MemoryBlock documentBytes (const std::string& text);
 
 // A settings file the plug-in loads: "<SableMoorLabs>" with one child.
 juce::String validSettingsText();
