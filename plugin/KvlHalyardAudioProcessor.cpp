@@ -360,20 +360,13 @@ void KvlHalyardAudioProcessor::setData (int id, const juce::var&)
 }
 
 //==============================================================================
-void KvlHalyardAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void KvlHalyardAudioProcessor::stateRestored (const juce::XmlElement& state)
 {
-    SableMoorLabsAudioProcessor::setStateInformation (data, sizeInBytes);
-
-    const auto state = getXmlFromBinary (data, sizeInBytes);
-
-    if (state == nullptr)
-        return;
-
     const auto oldId = getParamController().getParameter (filterEnergyFactor).getId();
     const auto newId = getParamController().getParameter (filterEnergyFactorNew).getId();
 
-    if (state->hasAttribute (oldId) && ! state->hasAttribute (newId))
-        migrateEnergyFactor (state->getStringAttribute (oldId));
+    if (state.hasAttribute (oldId) && ! state.hasAttribute (newId))
+        migrateEnergyFactor (state.getStringAttribute (oldId));
 }
 
 void KvlHalyardAudioProcessor::migrateEnergyFactor (const juce::String& oldChoiceText)

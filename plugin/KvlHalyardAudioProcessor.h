@@ -69,9 +69,7 @@ public:
     double getTailLengthSeconds() const override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
-    void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-
 
     void processBlockDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
     void parameterChanged (int index) override;
@@ -106,6 +104,9 @@ private:
 
     // Sizes the editor answers for the analyser of the engine's current rate.
     void prepareAnswerStorage();
+    // A restored state that has the old energy-factor choice but not the new
+    // percentage is converted (states saved before the percentage existed).
+    void stateRestored (const juce::XmlElement& state) override;
     void migrateEnergyFactor (const juce::String& oldChoiceText);
     // Records the input layout and switches the engine to it when it differs.
     void matchEngineToInput (bool isMono);

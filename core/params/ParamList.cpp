@@ -167,19 +167,22 @@ bool ParamList::loadFromFile (const juce::String& name)
     if (! lock.isLocked())
         return false;
 
-    std::unique_ptr<juce::XmlElement> root;
+    auto document = XmlFileFormat::read (file, BoundedXml::settingsFile);
 
-    switch (XmlFileFormat::read (file, root))
+    switch (document.result)
     {
         case XmlFileFormat::ReadResult::missing:
             return saveToFile (name);
 
+        // Left as it is until the next save moves it aside.
         case XmlFileFormat::ReadResult::unreadable:
             return false;
 
         case XmlFileFormat::ReadResult::parsed:
             break;
     }
+
+    const auto& root = document.root;
 
     if (! hasFileRoot (*root))
         return false;
@@ -204,6 +207,27 @@ bool ParamList::loadFromFile (const juce::String& name)
     return true;
 }
 
+std::unique_ptr<juce::XmlElement> ParamList::readForRewrite (const juce::File& file)
+{
+    auto document = XmlFileFormat::read (file, BoundedXml::settingsFile);
+
+    if (document.result == XmlFileFormat::ReadResult::parsed && hasFileRoot (*document.root))
+        return std::move (document.root);
+
+    // A file that cannot be used is kept under a dated name, never overwritten.
+    if (document.result != XmlFileFormat::ReadResult::missing)
+    {
+        const auto why = document.result == XmlFileFormat::ReadResult::unreadable
+                             ? "it cannot be parsed: " + document.problem
+                             : "its root element is not \"" + juce::String (XmlFileFormat::rootTag) + "\"";
+
+        if (! XmlFileFormat::moveAside (file, "Settings file", why))
+            return nullptr;
+    }
+
+    return std::make_unique<juce::XmlElement> (XmlFileFormat::rootTag);
+}
+
 bool ParamList::saveToFile (const juce::String& name)
 {
     if (name.isEmpty() || ! DataFolder::ensureExists())
@@ -215,11 +239,10 @@ bool ParamList::saveToFile (const juce::String& name)
     if (! lock.isLocked())
         return false;
 
-    std::unique_ptr<juce::XmlElement> root;
+    auto root = readForRewrite (file);
 
-    if (XmlFileFormat::read (file, root) != XmlFileFormat::ReadResult::parsed
-        || ! hasFileRoot (*root))
-        root = std::make_unique<juce::XmlElement> (XmlFileFormat::rootTag);
+    if (root == nullptr)
+        return false;
 
     // Settings this list has not changed since it last saw the file take what
     // the file holds now: another instance may have changed them.

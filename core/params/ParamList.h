@@ -63,10 +63,11 @@ public:
     // by its id (nested elements stay), or goes into a new child appended last.
     void writeValuesToXml (juce::XmlElement& element) const;
 
-    // Reads the named file of the data folder. A file that does not parse or has
-    // another root than "SableMoorLabs" is neither read nor rewritten (false); a
-    // missing file is created with the current values. Values changed here and
-    // not yet saved are kept.
+    // Reads the named file of the data folder through the bounded reader
+    // (BoundedXml::settingsFile). A file that it refuses (nested too deep, too
+    // large, cut, binary) or that has another root than "SableMoorLabs" is
+    // neither read nor rewritten (false); a missing file is created with the
+    // current values. Values changed here and not yet saved are kept.
     bool loadFromFile (const juce::String& name);
 
     // Stores the values in the named file of the data folder (created when
@@ -74,8 +75,9 @@ public:
     // file are taken from this list; the others take the file's value, so a
     // value another instance stored meanwhile is not reverted. Every stored
     // parameter's text is then written and the file replaced whole. A file that
-    // does not parse or has another root is replaced by a fresh one. False when
-    // the folder or the file cannot be written.
+    // cannot be read or has another root is first moved aside under a dated
+    // name (see XmlFileFormat::moveAside) and a fresh one started. False when
+    // the folder or the file cannot be written, or such a file cannot be moved.
     bool saveToFile (const juce::String& name);
 
     // True when the parameter's text differs from what the list last read from
@@ -83,6 +85,9 @@ public:
     bool hasUnsavedChange (int index) const;
 
 private:
+    // The file's document to rewrite, or a fresh root once an unusable file
+    // is moved aside; null when it could not be moved.
+    static std::unique_ptr<juce::XmlElement> readForRewrite (const juce::File& file);
     bool isStored (int index) const;
     bool readValueFromXml (int index, const juce::XmlElement& element);
     void rememberFileTexts();

@@ -119,7 +119,11 @@ bool UserPresetFile::readFile (ParsedFile& parsed) const
         return false;
     }
 
-    parsed.result = XmlFileFormat::read (file, parsed.root);
+    // Bounded: a file nested too deep, too large, cut or binary is unreadable,
+    // and is left for the settings store to move aside.
+    auto document = XmlFileFormat::read (file, BoundedXml::userPresetFile);
+    parsed.result = document.result;
+    parsed.root = std::move (document.root);
     return parsed.result == XmlFileFormat::ReadResult::parsed && parsed.root != nullptr;
 }
 

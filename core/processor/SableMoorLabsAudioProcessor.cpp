@@ -1,5 +1,7 @@
 #include "core/processor/SableMoorLabsAudioProcessor.h"
 
+#include "core/processor/StateChunk.h"
+
 #include "core/settings/AaxHostOptions.h"
 #include "core/settings/GlobalSettings.h"
 #include "core/processor/InstanceRegistry.h"
@@ -603,9 +605,21 @@ void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int siz
 {
     refreshNameFromHost();
 
-    auto state = getXmlFromBinary (data, sizeInBytes);
+    auto decoded = StateChunk::decode (data, sizeInBytes);
 
-    // Always back to the defaults first: undecodable data leaves them.
+    // A chunk of ours that is damaged or hostile (cut, binary, nested too deep,
+    // too large) changes nothing: the session keeps what it had.
+    if (const auto* refusal = std::get_if<BoundedXml::Refusal> (&decoded))
+    {
+        juce::Logger::writeToLog ("State of " + getInstanceName() + " refused (" + refusal->reason
+                                  + "): every value is kept as it was");
+        return;
+    }
+
+    const auto* element = std::get_if<std::unique_ptr<juce::XmlElement>> (&decoded);
+    const juce::XmlElement* state = element != nullptr ? element->get() : nullptr;
+
+    // Back to the defaults first: data that is no state of ours leaves them.
     paramController.resetToDefaults();
 
     if (state != nullptr && state->hasTagName (identity.stateTag))
@@ -618,6 +632,9 @@ void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int siz
     // and the host learns the restored values.
     flushAllChangedParameters();
     notifyHostOfChangedParameters();
+
+    if (state != nullptr)
+        stateRestored (*state);
 }
 
 void SableMoorLabsAudioProcessor::updateTrackProperties (const TrackProperties& properties)

@@ -88,6 +88,12 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
+    // Reads the chunk through the bounded reader (see StateChunk). A chunk in
+    // JUCE's envelope that is refused (cut, binary, nested too deep, too
+    // large) leaves every value, preset and A/B state as it was and says why
+    // in the log. Anything else resets the presets to their stored copies
+    // first; the product's own element is then applied and handed on to
+    // stateRestored. Message thread.
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
@@ -203,6 +209,11 @@ protected:
     // Applies what writeStateElement wrote; parameters absent from it keep
     // their values.
     void applyStateElement (const juce::XmlElement& element);
+
+    // Called at the end of setStateInformation with the element the chunk
+    // held, whatever its tag, once the base's restore is flushed and the host
+    // told: the product converts older states here. Message thread.
+    virtual void stateRestored (const juce::XmlElement&) {}
 
 private:
     friend class SableMoorLabsAudioProcessorParameter;

@@ -78,69 +78,43 @@ enum class Outcome
 {
     loaded,       // tree replaced by the file's content (or an empty root for a missing file)
     foreignRoot,  // tree replaced by a document with another root: readable, not ours to write
-    unreadable,   // file does not parse, or no data folder: tree unchanged
+    unreadable,   // file refused by the bounded reader, or no data folder: tree unchanged
+};
+
+struct Load
+{
+    Outcome outcome;
+    juce::String problem; // why a file that exists cannot be used
 };
 
 // Reads the file into the tree; caller holds the tree lock and the shared-file lock.
-Outcome loadLocked (const juce::File& file)
+Load loadLocked (const juce::File& file)
 {
     auto& s = state();
     forgetOtherFile (file);
 
     if (! DataFolder::ensureExists())
-        return Outcome::unreadable;
+        return { Outcome::unreadable, {} };
 
-    std::unique_ptr<juce::XmlElement> root;
-    const auto result = XmlFileFormat::read (file, root);
+    auto document = XmlFileFormat::read (file, BoundedXml::settingsFile);
     const auto time = DataFolder::getFileTime (file);
 
     s.lookedAtFile = true;
     s.lookedAtFileTime = time;
 
-    if (result == XmlFileFormat::ReadResult::unreadable)
-        return Outcome::unreadable;
+    if (document.result == XmlFileFormat::ReadResult::unreadable)
+        return { Outcome::unreadable, "it cannot be parsed: " + document.problem };
 
-    const bool ours = result == XmlFileFormat::ReadResult::missing || hasProductRoot (root.get());
-    s.tree = result == XmlFileFormat::ReadResult::missing ? std::make_unique<juce::XmlElement> (GlobalSettings::rootTag)
-                                                           : std::move (root);
+    const bool missing = document.result == XmlFileFormat::ReadResult::missing;
+    const bool ours = missing || hasProductRoot (document.root.get());
+    s.tree = missing ? std::make_unique<juce::XmlElement> (GlobalSettings::rootTag) : std::move (document.root);
     applyUnwritten();
 
     if (! ours)
-        return Outcome::foreignRoot;
+        return { Outcome::foreignRoot, "its root element is not \"" + juce::String (GlobalSettings::rootTag) + "\"" };
 
     s.settingsFileTime = time;
-    return Outcome::loaded;
-}
-
-// A config file that does not parse, or whose root is not ours, would make
-// every settings write fail for good. It is renamed to a dated name beside
-// itself (so nothing in it is lost) and the settings start from a fresh file.
-// Caller holds the tree lock and the shared-file lock. False when it could not
-// be moved; it is then left as it is.
-bool moveAsideUnusable (const juce::File& file, Outcome outcome)
-{
-    if (! file.existsAsFile())
-        return false;
-
-    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S");
-    auto target = file.getSiblingFile (file.getFileName() + "." + stamp + ".bak");
-
-    if (target.exists())
-        target = target.getNonexistentSibling (true);
-
-    const juce::String reason = outcome == Outcome::foreignRoot ? "its root element is not \"" + juce::String (GlobalSettings::rootTag) + "\""
-                                                                : juce::String ("it cannot be parsed");
-
-    if (! file.moveFileTo (target))
-    {
-        juce::Logger::writeToLog ("Settings file \"" + file.getFullPathName() + "\" cannot be used (" + reason
-                                  + ") and could not be moved aside; settings are kept in memory only");
-        return false;
-    }
-
-    juce::Logger::writeToLog ("Settings file \"" + file.getFullPathName() + "\" could not be used (" + reason
-                              + "): kept as \"" + target.getFileName() + "\", starting a fresh one");
-    return true;
+    return { Outcome::loaded, {} };
 }
 
 bool isUpToDate (const juce::File& file)
@@ -174,7 +148,7 @@ bool GlobalSettings::loadFromFile (const juce::String& name, juce::File& path)
     path = DataFolder::getFile (name);
 
     const SharedFileLock fileLock (path);
-    return loadLocked (path) == Outcome::loaded;
+    return loadLocked (path).outcome == Outcome::loaded;
 }
 
 bool GlobalSettings::findAttribute (const juce::String& section, const juce::String& key,
@@ -249,7 +223,7 @@ void GlobalSettings::reloadIfChanged (const juce::File& file)
 
     const SharedFileLock fileLock (file);
 
-    if (fileLock.isLocked() && loadLocked (file) == Outcome::loaded)
+    if (fileLock.isLocked() && loadLocked (file).outcome == Outcome::loaded)
         ++generation;
 }
 
@@ -291,9 +265,13 @@ bool GlobalSettings::setSetting (const juce::File& file, const juce::String& sec
         // Always read the file afresh under the lock: another instance or process
         // may have stored presets or settings since the last look, even within the
         // resolution of the file time.
-        auto outcome = fileLock.isLocked() ? loadLocked (file) : Outcome::unreadable;
+        const auto load = fileLock.isLocked() ? loadLocked (file) : Load { Outcome::unreadable, {} };
+        auto outcome = load.outcome;
 
-        if (outcome != Outcome::loaded && fileLock.isLocked() && moveAsideUnusable (file, outcome))
+        // A file that cannot be used would make every settings write fail for
+        // good: it is kept under a dated name and the settings start afresh.
+        if (outcome != Outcome::loaded && load.problem.isNotEmpty()
+            && XmlFileFormat::moveAside (file, "Settings file", load.problem))
         {
             s.tree = std::make_unique<juce::XmlElement> (rootTag);
             applyUnwritten();

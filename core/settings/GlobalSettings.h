@@ -17,10 +17,13 @@
 // shared-file lock, sets its one attribute in what it read and replaces the file
 // whole, all without letting go of the lock: whatever another writer stored in
 // the meantime survives. A setting whose write fails stays in memory and is
-// written again with the next successful write. A file that does not parse, or
-// whose root is not "SableMoorLabs", is moved aside by the next write under a
-// dated name in the same folder ("<name>.YYYY-MM-DD_hh-mm-ss.bak", logged) and
-// a fresh file is started, so settings never vanish for good.
+// written again with the next successful write. The file is read through the
+// bounded reader (BoundedXml::settingsFile): a file nested too deep, too large,
+// cut, binary or otherwise not XML reads as missing settings, never as a crash.
+// Such a file, or one whose root is not "SableMoorLabs", is moved aside by the
+// next write under a dated name in the same folder
+// ("<name>.YYYY-MM-DD_hh-mm-ss.bak", logged with the reason) and a fresh file is
+// started, so settings never vanish for good.
 //
 // Locks: the tree lock guards the tree for every get and set; the preset-file
 // lock (SharedFileLock) is taken inside it, never the other way round. Message

@@ -186,8 +186,9 @@ juce::Array<juce::File> filesBelow (const juce::File& folder)
     return folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
 }
 
-// The plug-in reads a ".conf" file both as a settings file and as the user
-// preset file: it must pass both.
+// The plug-in reads a ".conf" file as a settings file ("global.conf" and the
+// product's file) and as the user preset file (the product's file): one in a
+// package must pass both.
 BoundedXml::Limits settingsFileLimits()
 {
     const auto& a = BoundedXml::settingsFile;
@@ -199,12 +200,20 @@ BoundedXml::Limits settingsFileLimits()
 std::optional<Refusal> checkSettingsFile (const juce::File& file, const juce::File& folder)
 {
     const auto name = quoted (file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
-    const auto result = BoundedXml::requireRoot (BoundedXml::parseFile (file, settingsFileLimits()),
-                                                 XmlFileFormat::rootTag);
+    const auto document = XmlFileFormat::read (file, settingsFileLimits());
+    const auto problem = [&]() -> juce::String
+    {
+        if (document.result != XmlFileFormat::ReadResult::parsed)
+            return document.problem;
 
-    if (const auto* refusal = BoundedXml::getRefusal (result))
-        return Refusal { Kind::settingsFile, "The settings file " + name + " cannot be loaded: " + refusal->reason
-                                                 + "." };
+        if (document.root->getTagName() != XmlFileFormat::rootTag)
+            return "root element is " + document.root->getTagName() + ", expected " + XmlFileFormat::rootTag;
+
+        return {};
+    }();
+
+    if (problem.isNotEmpty())
+        return Refusal { Kind::settingsFile, "The settings file " + name + " cannot be loaded: " + problem + "." };
 
     return std::nullopt;
 }

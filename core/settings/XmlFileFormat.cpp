@@ -56,18 +56,47 @@ bool XmlFileFormat::writeWhole (const juce::XmlElement& root, const juce::File& 
     return temporary.overwriteTargetFileWithTemporary();
 }
 
-XmlFileFormat::ReadResult XmlFileFormat::read (const juce::File& file, std::unique_ptr<juce::XmlElement>& root)
+XmlFileFormat::Document XmlFileFormat::read (const juce::File& file, const BoundedXml::Limits& limits)
 {
-    root.reset();
+    Document document;
 
     if (! file.exists())
-        return ReadResult::missing;
+        return document;
 
-    if (file.isDirectory())
-        return ReadResult::unreadable;
+    auto parsed = BoundedXml::parseFile (file, limits);
 
-    juce::XmlDocument document (file);
-    root = document.getDocumentElement();
+    if (const auto* refusal = BoundedXml::getRefusal (parsed))
+    {
+        document.result = ReadResult::unreadable;
+        document.problem = refusal->reason;
+        return document;
+    }
 
-    return root != nullptr ? ReadResult::parsed : ReadResult::unreadable;
+    document.result = ReadResult::parsed;
+    document.root = BoundedXml::takeElement (parsed);
+    return document;
+}
+
+bool XmlFileFormat::moveAside (const juce::File& file, const juce::String& what, const juce::String& why)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S");
+    auto target = file.getSiblingFile (file.getFileName() + "." + stamp + ".bak");
+
+    if (target.exists())
+        target = target.getNonexistentSibling (true);
+
+    const auto subject = what + " \"" + file.getFullPathName() + "\"";
+
+    if (! file.moveFileTo (target))
+    {
+        juce::Logger::writeToLog (subject + " cannot be used (" + why + ") and could not be moved aside");
+        return false;
+    }
+
+    juce::Logger::writeToLog (subject + " could not be used (" + why + "): kept as \"" + target.getFileName()
+                              + "\", starting a fresh one");
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/BoundedXml.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -31,9 +33,26 @@ public:
     {
         missing,    // no file at that path
         parsed,     // a document with a root element
-        unreadable  // the file exists but holds no well-formed document
+        unreadable  // the file exists but the bounded reader refuses it (see BoundedXml)
     };
 
-    // Parses the whole file. root receives the document element when parsed.
-    static ReadResult read (const juce::File& file, std::unique_ptr<juce::XmlElement>& root);
+    struct Document
+    {
+        ReadResult result = ReadResult::missing;
+        std::unique_ptr<juce::XmlElement> root; // when parsed
+        juce::String problem;                   // why, when unreadable
+    };
+
+    // Reads the whole file through the bounded reader: a file nested too deep,
+    // too large, cut or binary is unreadable, never a crash.
+    [[nodiscard]] static Document read (const juce::File& file, const BoundedXml::Limits& limits);
+
+    // Renames a file that cannot be used to a dated name beside it
+    // ("<name>.YYYY-MM-DD_hh-mm-ss.bak", another free name when that is taken),
+    // so that nothing in it is lost when a fresh one is started, and says so
+    // in the log: what (for example "Settings file"), its path, why, and the
+    // name it is kept under. False when it could not be moved; it is then
+    // left as it is (and that is logged too). Caller holds the file's
+    // SharedFileLock.
+    static bool moveAside (const juce::File& file, const juce::String& what, const juce::String& why);
 };

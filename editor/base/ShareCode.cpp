@@ -3,6 +3,7 @@
 #include "core/params/ParamController.h"
 #include "core/params/ParamManager.h"
 #include "core/params/Parameter.h"
+#include "core/settings/BoundedXml.h"
 
 namespace
 {
@@ -28,6 +29,7 @@ std::optional<float> readValue (const Parameter& p, const juce::XmlElement& elem
 
     return std::nullopt;
 }
+
 std::optional<juce::String> presetNameOf (const juce::XmlElement& element)
 {
     if (! element.hasAttribute (ShareCode::presetNameAttribute))
@@ -55,9 +57,12 @@ std::optional<Pasted> read (const juce::String& text, const ParamController& con
     if (! trimmed.startsWithChar ('<') || ! trimmed.endsWithChar ('>'))
         return std::nullopt;
 
-    const auto element = juce::parseXML (trimmed);
+    // Any program may have left the clipboard's text: bounded, so that text
+    // nested far too deep is refused instead of overflowing the stack.
+    auto parsed = BoundedXml::requireRoot (BoundedXml::parseText (trimmed, BoundedXml::shareCode), elementName);
+    const auto element = BoundedXml::takeElement (parsed);
 
-    if (element == nullptr || element->getTagName() != elementName)
+    if (element == nullptr)
         return std::nullopt;
 
     Values values;

@@ -31,8 +31,9 @@ struct Pasted
     std::optional<juce::String> presetName;
 };
 
-// Reads a share code the way a preset is loaded: the root element must be
-// elementName; each attribute named by a stored parameter's id (or its alias)
+// Reads a share code the way a preset is loaded, through the bounded reader
+// (BoundedXml::shareCode: text nested too deep or larger than 64 KB is no
+// share code): the root element must be elementName; each attribute named by a stored parameter's id (or its alias)
 // goes through that parameter's text parsing and is clamped to its range;
 // parameters that a preset leaves alone, unknown attributes and texts that do
 // not parse are ignored. Nothing (no value) when the text is not such an

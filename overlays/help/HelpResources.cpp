@@ -1,6 +1,7 @@
 #include "overlays/help/HelpResources.h"
 
 #include "core/resources/NamedResource.h"
+#include "core/settings/BoundedXml.h"
 #include "core/settings/DataFolder.h"
 
 namespace
@@ -50,6 +51,36 @@ int nestingDepth (const juce::String& text)
     return deepest;
 }
 
+// Why a user file holds no JSON text: nothing but white space (after a
+// byte-order mark), or a zero character (a byte in UTF-8 and Windows-1252,
+// a 16-bit unit in UTF-16, which has its byte-order mark).
+std::optional<juce::String> findBinaryOrEmpty (const juce::MemoryBlock& bytes)
+{
+    const auto* b = static_cast<const juce::uint8*> (bytes.getData());
+    const auto size = bytes.getSize();
+    const bool bigEndian16 = size >= 2 && b[0] == 0xfe && b[1] == 0xff;
+    const bool littleEndian16 = size >= 2 && b[0] == 0xff && b[1] == 0xfe;
+    const bool utf16 = bigEndian16 || littleEndian16;
+    const std::size_t step = utf16 ? 2 : 1;
+    const std::size_t start = utf16 ? 2 : (size >= 3 && b[0] == 0xef && b[1] == 0xbb && b[2] == 0xbf ? 3 : 0);
+    bool blank = true;
+
+    for (std::size_t i = start; i + step <= size; i += step)
+    {
+        const auto c = (juce::juce_wchar) (! utf16 ? b[i] : bigEndian16 ? (b[i] << 8 | b[i + 1]) : (b[i] | b[i + 1] << 8));
+
+        if (c == 0)
+            return juce::String ("The file holds binary data, not JSON text.");
+
+        blank = blank && juce::CharacterFunctions::isWhitespace (c);
+    }
+
+    if (blank)
+        return juce::String ("The file is empty.");
+
+    return std::nullopt;
+}
+
 // A member of a JSON object, exactly as named; none when the value is not an
 // object or has no such member (a member holding null is still a member).
 std::optional<juce::var> memberOf (const juce::var& object, const juce::String& name)
@@ -72,7 +103,10 @@ HelpResources HelpResources::load (const juce::String& productName)
     HelpResources resources;
 
     for (const auto* name : { "help_xml", "defaultHelp_xml" })
-        resources.addXmlSource (juce::parseXML (resourceText (name)));
+    {
+        auto parsed = BoundedXml::parseText (resourceText (name), BoundedXml::helpXml);
+        resources.addXmlSource (BoundedXml::takeElement (parsed));
+    }
 
     for (const auto* name : { "help_json", "defaultHelp_json" })
     {
@@ -107,6 +141,11 @@ HelpResources::UserFile HelpResources::readUserFile (const juce::File& file)
 
     if (! file.loadFileAsData (bytes))
         return { {}, "The file cannot be read." };
+
+    // The JSON reader takes no text at all for an empty object, and the text
+    // ends at the first zero character: neither must pass for a help file.
+    if (const auto problem = findBinaryOrEmpty (bytes))
+        return { {}, *problem };
 
     // UTF-16 with its byte-order mark, UTF-8 with or without one, and
     // anything else as Windows-1252 (files saved by older editors).

@@ -20,8 +20,9 @@ struct HelpText
 };
 
 // What the inline help knows about its keys: two embedded XML documents
-// (looked up ignoring the key's case), two embedded JSON documents and the
-// user's own JSON file in the data folder (looked up with the exact key).
+// (read through the bounded reader, looked up ignoring the key's case), two
+// embedded JSON documents and the user's own JSON file in the data folder
+// (looked up with the exact key).
 // Later sources override earlier ones, so the user's file wins over
 // everything that ships.
 //
@@ -52,7 +53,9 @@ public:
 
     // Reads and parses a user help file. A missing file or a folder gives a
     // void value and no error; anything that exists but is not valid JSON
-    // text gives the reader's message.
+    // text gives the reader's message, an empty file (white space only
+    // included) and one holding a zero character (binary data) a message of
+    // their own: the JSON reader would take either for an empty document.
     [[nodiscard]] static UserFile readUserFile (const juce::File& file);
 
     [[nodiscard]] static juce::File getUserFile (const juce::String& productName);

@@ -49,6 +49,31 @@ std::string binary (std::size_t size, std::uint32_t seed)
     return bytes;
 }
 
+std::vector<Case> spoiled (const std::string& root, const std::string& valid, std::size_t hugeSize)
+{
+    return {
+        { "deep", nested (root, 200000) },
+        { "huge", larger (root, hugeSize + 1) },
+        { "cut", valid.substr (0, valid.size() / 2) },
+        { "binary", binary (4096, 29) },
+        { "wrong root", "<SomethingElse>" + valid + "</SomethingElse>" },
+        { "empty", "" },
+    };
+}
+
+std::string stateChunk (const std::string& xmlText)
+{
+    std::string chunk = "VC2!";
+    const auto length = (juce::uint32) xmlText.size();
+
+    for (int shift = 0; shift < 32; shift += 8)
+        chunk += (char) ((length >> shift) & 0xff);
+
+    chunk += xmlText;
+    chunk += '\0';
+    return chunk;
+}
+
 Mutator::Mutator (std::string text, std::uint32_t seed)
     : original (std::move (text)), state (0x9e3779b97f4a7c15ull ^ seed)
 {

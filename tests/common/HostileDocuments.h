@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Hostile and unlucky inputs for the readers of outside data: documents
 // nested far deeper than any format needs, documents past the size limits,
@@ -22,6 +23,21 @@ std::string larger (const std::string& root, std::size_t size);
 
 // Pseudo-random bytes, zero bytes among them.
 std::string binary (std::size_t size, std::uint32_t seed);
+
+struct Case
+{
+    std::string what;  // "deep", "huge", "cut", "binary", "wrong root", "empty"
+    std::string bytes;
+};
+
+// The document valid (whose root element is root) spoiled each way: nested
+// 200,000 levels deep (1.2 MB), larger than hugeSize, cut in the middle,
+// binary, with another root element, and empty.
+std::vector<Case> spoiled (const std::string& root, const std::string& valid, std::size_t hugeSize);
+
+// The text wrapped as JUCE wraps a processor's state element for the host:
+// "VC2!", the text's length (little-endian), the text, a zero byte.
+std::string stateChunk (const std::string& xmlText);
 
 // One damaged copy of a document at a time, the same sequence for the same
 // seed: bytes flipped, inserted, deleted, a span duplicated or moved, the

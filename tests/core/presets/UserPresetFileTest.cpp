@@ -3,9 +3,11 @@
 #include <set>
 #include <thread>
 
+#include "core/settings/BoundedXml.h"
 #include "core/settings/DataFolder.h"
 #include "core/params/ParamController.h"
 #include "core/params/ParamManager.h"
+#include "tests/common/HostileDocuments.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/TestProductModel.h"
 
@@ -343,6 +345,59 @@ TEST_F (UserPresetTest, ACorruptFileIsLeftAloneAndTheSaveFails)
     juce::MemoryBlock after;
     configFile().loadFileAsData (after);
     EXPECT_EQ (before, after);
+}
+
+TEST_F (UserPresetTest, HostileFilesAreReadAsUnusableAndLeftAlone)
+{
+    const std::string valid = "<SableMoorLabs><presets><preset _No_=\"1000\" _Name_=\"Mine\" mix=\"25\"/></presets></SableMoorLabs>";
+
+    for (const auto& c : HostileDocuments::spoiled ("SableMoorLabs", valid, BoundedXml::userPresetFile.maxBytes))
+    {
+        if (c.what == "wrong root" || c.what == "empty")
+            continue; // the settings store moves those aside; see the settings tests
+
+        SCOPED_TRACE (c.what);
+        TestDataFolder::makeFresh();
+        ASSERT_TRUE (DataFolder::ensureExists());
+        ASSERT_TRUE (configFile().replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        // A new instance starts with the factory presets only.
+        auto broken = makeController();
+        EXPECT_EQ (broken->getPresetName (8), "USER001");
+        EXPECT_FALSE (broken->isPresetSlotUsed (8));
+        EXPECT_DOUBLE_EQ (broken->getParameter (mix).getValue(), 100.0);
+
+        // Nothing is stored into it, and it says the file is at fault.
+        EXPECT_EQ (broken->findFreeUserSlot(), -1);
+        EXPECT_EQ (broken->whyNoUserPresetCanBeSaved(), PresetSaveError::fileUnusable);
+        EXPECT_EQ (broken->saveAsNewUserPresetReporting ("Lost").getError(), PresetSaveError::fileUnusable);
+        EXPECT_FALSE (broken->saveAsDefaultPreset());
+        broken->resetToDefaults();
+
+        juce::MemoryBlock after;
+        configFile().loadFileAsData (after);
+        EXPECT_TRUE (after.matches (c.bytes.data(), c.bytes.size()));
+    }
+}
+
+TEST_F (UserPresetTest, MutatedFilesAreReadOrLeftAlone)
+{
+    ASSERT_TRUE (controller->saveAsUserPreset (8, "Mine"));
+    controller->setCurrentPreset (0);
+    ASSERT_TRUE (controller->saveAsUserPreset (9, "Yours"));
+    const auto valid = configFile().loadFileAsString().toStdString();
+    HostileDocuments::Mutator mutator (valid, 5);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto damaged = mutator.next();
+        ASSERT_TRUE (configFile().replaceWithData (damaged.data(), damaged.size()));
+
+        auto reader = makeController();
+        const int free = reader->findFreeUserSlot();
+        EXPECT_TRUE (free == -1 || (free >= 8 && free <= 37)) << i;
+        reader->resetToDefaults();
+    }
 }
 
 TEST_F (UserPresetTest, SavingFailsWhenTheDataFolderCannotBeCreated)

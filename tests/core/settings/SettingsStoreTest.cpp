@@ -187,8 +187,14 @@ TEST_F (SettingsStore, ReloadPicksUpAForeignRewrite)
     settings.reloadSettingsIfChanged();
     settings.settingsChanged();
 
-    juce::Thread::sleep (5);
-    writeText (configFile(), "<SableMoorLabs><refreshRate fps=\"50\"/></SableMoorLabs>");
+    // The foreign write must carry a file time of its own: file systems keep
+    // times only as finely as the kernel's clock tick.
+    const auto ownWrite = DataFolder::getFileTime (configFile());
+    do
+    {
+        juce::Thread::sleep (5);
+        writeText (configFile(), "<SableMoorLabs><refreshRate fps=\"50\"/></SableMoorLabs>");
+    } while (DataFolder::getFileTime (configFile()) == ownWrite);
 
     settings.reloadSettingsIfChanged();
     EXPECT_TRUE (settings.settingsChanged());

@@ -230,6 +230,38 @@ TEST_F (HelpOverlayTest, ABrokenUserFileRaisesTheAlertEachTimeHelpIsSwitchedOn)
     EXPECT_EQ (overlay->getTip().getTitle(), "Mended");
 }
 
+TEST_F (HelpOverlayTest, AnEmptyOrBinaryUserFileRaisesTheSameAlert)
+{
+    const struct
+    {
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        { "", "The file is empty." },
+        { std::string ("\0{\"help\": {}}", 13), "The file holds binary data, not JSON text." },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto file = HelpResources::getUserFile (product);
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.deleteFile() && file.create().wasOk());
+        ASSERT_TRUE (file.appendData (c.bytes.data(), c.bytes.size()));
+        prompts.prompts.clear();
+
+        mouseAt (mixKnob);
+        auto& help = open();
+        ASSERT_EQ (prompts.prompts.size(), 1u) << c.text;
+        EXPECT_EQ (prompts.prompts[0].title, "Help.json Error");
+        EXPECT_EQ (prompts.prompts[0].text, c.text);
+        EXPECT_EQ (prompts.prompts[0].buttons, juce::StringArray ("Ok"));
+
+        help.tick();
+        EXPECT_EQ (help.getTip().getTitle(), "Mix") << "the shipped texts show";
+        overlay.reset();
+    }
+}
+
 TEST_F (HelpOverlayTest, ResizingSetsTheTipsWidthAndKeepsAVisibleTip)
 {
     auto& help = open();

@@ -116,7 +116,14 @@ protected:
     {
         auto file = HelpResources::getUserFile (product);
         file.getParentDirectory().createDirectory();
-        file.replaceWithData (data, size);
+
+        // replaceWithData deletes the file for no data: an empty file is created.
+        if (size == 0)
+            EXPECT_TRUE (file.deleteFile() && file.create().wasOk());
+        else
+            file.replaceWithData (data, size);
+
+        EXPECT_TRUE (file.existsAsFile());
         return file;
     }
 };
@@ -279,6 +286,13 @@ TEST_F (HelpResourcesTest, BrokenUserFilesReportWhyAndLoadingGoesOn)
         { "not an object", "\"just text\"", "Expected '{' or '['" },
         { "deep nesting", deep, "nested" },
         { "too large", "{\"help\": {}}" + std::string ((size_t) HelpResources::maxUserFileBytes, ' '), "larger" },
+        // The JSON reader takes no text, and text cut at a zero byte, for an empty document.
+        { "empty", "", "empty" },
+        { "blank", " \r\n\t", "empty" },
+        { "starts with a zero byte", std::string (1, '\0') + "{\"help\": {}}", "binary" },
+        { "a zero byte", "{\"help\": {}}" + std::string (1, '\0') + "garbage", "binary" },
+        { "one zero byte", std::string (1, '\0'), "binary" },
+        { "UTF-16 with a zero character", std::string ("\xff\xfe{\0\0\0}\0", 8), "binary" },
     };
 
     for (const auto& c : cases)
@@ -296,7 +310,7 @@ TEST_F (HelpResourcesTest, BrokenUserFilesReportWhyAndLoadingGoesOn)
     }
 }
 
-TEST_F (HelpResourcesTest, UserFilesThatAreMissingEmptyOrAFolderAreSkippedQuietly)
+TEST_F (HelpResourcesTest, UserFilesThatAreMissingOrAFolderAreSkippedQuietly)
 {
     const auto checkQuiet = [] (const char* name)
     {
@@ -306,9 +320,6 @@ TEST_F (HelpResourcesTest, UserFilesThatAreMissingEmptyOrAFolderAreSkippedQuietl
     };
 
     checkQuiet ("missing");
-
-    writeUserFile ("");
-    checkQuiet ("empty");
 
     HelpResources::getUserFile (product).deleteFile();
     HelpResources::getUserFile (product).createDirectory();

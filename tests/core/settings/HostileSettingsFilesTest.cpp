@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "core/settings/BoundedXml.h"
+#include "core/settings/DataFolder.h"
+#include "core/settings/GlobalSettings.h"
+#include "tests/common/HostileDocuments.h"
+#include "tests/common/TestDataFolder.h"
+#include "tests/core/processor/TestProductProcessor.h"
+
+// A processor is constructed with a damaged or hostile settings file in the
+// data folder, as a bad import or a damaged disk leaves one: it must come up
+// with its defaults, and the bad bytes must stay on disk.
+
+namespace
+{
+struct RecordingLogger : juce::Logger
+{
+    RecordingLogger() { juce::Logger::setCurrentLogger (this); }
+    ~RecordingLogger() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+    juce::StringArray lines;
+};
+
+class HostileSettingsFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override { fresh(); }
+    void TearDown() override { GlobalSettings::release(); }
+
+    static void fresh()
+    {
+        TestDataFolder::makeFresh();
+        GlobalSettings::release();
+        ASSERT_TRUE (DataFolder::ensureExists());
+    }
+
+    static void write (const juce::String& name, const std::string& bytes)
+    {
+        // replaceWithData deletes the file for no data: an empty file is created.
+        const auto file = DataFolder::getFile (name);
+        ASSERT_TRUE (bytes.empty() ? file.deleteFile() && file.create().wasOk()
+                                   : file.replaceWithData (bytes.data(), bytes.size()));
+        ASSERT_TRUE (file.existsAsFile());
+    }
+
+    static std::string bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return { static_cast<const char*> (block.getData()), block.getSize() };
+    }
+
+    static juce::Array<juce::File> filesMovedAside (const juce::String& name)
+    {
+        return DataFolder::getFolder().findChildFiles (juce::File::findFiles, false, name + ".*.bak");
+    }
+
+    static std::string validSettings()
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<SableMoorLabs>\r\n"
+               "  <rendering always_highest_quality=\"yes\"/>\r\n"
+               "  <presets>\r\n    <preset _No_=\"1000\" _Name_=\"Mine\" gain=\"9.5\"><logical gain=\"9.5\"/></preset>\r\n"
+               "  </presets>\r\n</SableMoorLabs>\r\n";
+    }
+
+    static std::string validGlobal()
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<SableMoorLabs>\r\n"
+               "  <sliderMode>linear</sliderMode>\r\n  <mouseSensitivity>150</mouseSensitivity>\r\n</SableMoorLabs>\r\n";
+    }
+
+    static void expectFactoryState (TestProductProcessor& processor)
+    {
+        EXPECT_EQ (processor.getCurrentProgram(), 0);
+        EXPECT_DOUBLE_EQ (processor.param (TestProductProcessor::gain).getValue(), 0.0);
+        EXPECT_DOUBLE_EQ (processor.param (TestProductProcessor::mix).getValue(), 100.0);
+        EXPECT_EQ (processor.getProgramName (8), "USER001") << "no user preset was read";
+    }
+};
+} // namespace
+
+TEST_F (HostileSettingsFiles, TheProductConfigFileIsMovedAsideAndAFreshOneStarted)
+{
+    for (const auto& c : HostileDocuments::spoiled ("SableMoorLabs", validSettings(), BoundedXml::settingsFile.maxBytes))
+    {
+        SCOPED_TRACE (c.what);
+        fresh();
+        write ("KVL Brackwater.conf", c.bytes);
+        RecordingLogger log;
+
+        {
+            TestProductProcessor processor;
+            expectFactoryState (processor);
+            juce::String value;
+            EXPECT_TRUE (processor.getParamController().getSetting ("rendering", "always_highest_quality", value));
+            EXPECT_EQ (value, "no") << "the default, written into a fresh file";
+        }
+
+        // The bad bytes are kept, whole, beside the fresh file.
+        const auto aside = filesMovedAside ("KVL Brackwater.conf");
+        ASSERT_EQ (aside.size(), 1);
+        EXPECT_TRUE (bytesOf (aside[0]) == c.bytes);
+        auto fresh = juce::parseXML (DataFolder::getFile ("KVL Brackwater.conf"));
+        ASSERT_NE (fresh, nullptr);
+        EXPECT_EQ (fresh->getTagName(), "SableMoorLabs");
+        EXPECT_NE (fresh->getChildByName ("rendering"), nullptr);
+
+        // The log says why.
+        EXPECT_TRUE (log.lines.joinIntoString ("\n").contains (aside[0].getFileName())) << log.lines.joinIntoString ("\n");
+
+        // The next start reads the fresh file as usual.
+        GlobalSettings::release();
+        TestProductProcessor again;
+        EXPECT_EQ (filesMovedAside ("KVL Brackwater.conf").size(), 1);
+    }
+}
+
+TEST_F (HostileSettingsFiles, RefusalsAreLoggedWithTheirReason)
+{
+    const struct
+    {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        { HostileDocuments::nested ("SableMoorLabs", 200000), "nested deeper than 64 levels" },
+        { HostileDocuments::larger ("SableMoorLabs", 5 << 20), "larger than 4 MB" },
+        { "", "empty" },
+    };
+
+    for (const auto& c : cases)
+    {
+        fresh();
+        write ("KVL Brackwater.conf", c.bytes);
+        RecordingLogger log;
+        TestProductProcessor processor;
+        EXPECT_TRUE (log.lines.joinIntoString ("\n").contains (c.reason)) << log.lines.joinIntoString ("\n");
+    }
+}
+
+TEST_F (HostileSettingsFiles, TheGlobalFileIsIgnoredAtLoadAndMovedAsideAtTheNextSave)
+{
+    for (const auto& c : HostileDocuments::spoiled ("SableMoorLabs", validGlobal(), BoundedXml::settingsFile.maxBytes))
+    {
+        SCOPED_TRACE (c.what);
+        fresh();
+        write ("global.conf", c.bytes);
+        RecordingLogger log;
+
+        TestProductProcessor processor;
+        auto& global = processor.getGlobalParams();
+        EXPECT_EQ (global.getIntValue (GlobalParamList::sliderMode), 0) << "its default";
+        EXPECT_EQ (global.getParameter (GlobalParamList::mouseSensitivity)->getText(), "100");
+
+        // Loading changes nothing on disk.
+        EXPECT_TRUE (bytesOf (DataFolder::getFile ("global.conf")) == c.bytes);
+        EXPECT_EQ (filesMovedAside ("global.conf").size(), 0);
+
+        // A change is saved into a fresh file; the bad one is kept.
+        global.getParameter (GlobalParamList::mouseSensitivity)->setValue (120.0, false);
+        ASSERT_TRUE (global.save());
+        const auto aside = filesMovedAside ("global.conf");
+        ASSERT_EQ (aside.size(), 1);
+        EXPECT_TRUE (bytesOf (aside[0]) == c.bytes);
+
+        GlobalParamList reread;
+        reread.setFile();
+        EXPECT_EQ (reread.getParameter (GlobalParamList::mouseSensitivity)->getText(), "120");
+    }
+}
+
+TEST_F (HostileSettingsFiles, MutatedSettingsFilesNeverStopAProcessor)
+{
+    HostileDocuments::Mutator mutator (validSettings(), 11);
+    RecordingLogger log;
+
+    for (int i = 0; i < 100; ++i)
+    {
+        fresh();
+        const auto damaged = mutator.next();
+        write ("KVL Brackwater.conf", damaged);
+        write ("global.conf", damaged);
+
+        TestProductProcessor processor;
+        juce::String value;
+        EXPECT_TRUE (processor.getParamController().getSetting ("rendering", "always_highest_quality", value)) << i;
+
+        // The file as read, or its bytes kept aside.
+        const auto aside = filesMovedAside ("KVL Brackwater.conf");
+        EXPECT_TRUE (aside.isEmpty() || bytesOf (aside[0]) == damaged) << i;
+    }
+}
