@@ -1,6 +1,8 @@
 #include "core/settings/DataFolder.h"
 #include "core/settings/LocalDataManager.h"
 #include "core/settings/LocalDataPackage.h"
+#include "core/settings/BoundedXml.h"
+#include "tests/common/HostileDocuments.h"
 #include "tests/common/HostilePackages.h"
 #include "tests/common/TestDataFolder.h"
 
@@ -139,4 +141,44 @@ TEST_F (LocalDataPackageTest, SizesAreEnforcedWhileUnpacking)
     EXPECT_EQ (folder.getChildFile ("a.bin").getSize(), 1000);
     EXPECT_EQ (folder.getChildFile ("sub/b.bin").getSize(), 500);
     EXPECT_EQ (folder.getChildFile ("a.bin").getLastModificationTime().getYear(), 2024);
+}
+
+TEST_F (LocalDataPackageTest, DamagedPackagesAreRefusedOrComeInWhole)
+{
+    // A package as a bad transfer or an attacker leaves it: after each import
+    // either nothing changed, or every settings file in the data folder is
+    // one the plug-in loads.
+    const auto valid = zipOf (validEntries());
+    HostileDocuments::Mutator mutator (std::string (static_cast<const char*> (valid.getData()), valid.getSize()), 29);
+    int refused = 0;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto bytes = mutator.next();
+        const auto before = snapshot (data);
+        const auto outcome = manager.importFrom (package (juce::MemoryBlock (bytes.data(), bytes.size())));
+
+        if (outcome.result != R::done)
+        {
+            ++refused;
+            EXPECT_TRUE (outcome.reason.isNotEmpty()) << i;
+            EXPECT_EQ (snapshot (data), before) << i << ": " << outcome.reason;
+            continue;
+        }
+
+        EXPECT_TRUE (data.getChildFile ("global.conf").existsAsFile()) << i;
+
+        for (const auto& [name, content] : snapshot (data))
+        {
+            if (! name.endsWithIgnoreCase (".conf"))
+                continue;
+
+            auto parsed = BoundedXml::parseBytes (content.getData(), content.getSize(), BoundedXml::settingsFile);
+            EXPECT_EQ (BoundedXml::getRefusal (BoundedXml::requireRoot (std::move (parsed), "SableMoorLabs")), nullptr)
+                << i << ": " << name;
+        }
+    }
+
+    EXPECT_GT (refused, 250) << "the checksums catch nearly every change";
+    EXPECT_FALSE (manager.getWorkFolder().exists());
 }
