@@ -15,8 +15,13 @@ constexpr const char* markerFileName = "global.conf";
 
 juce::String quoted (const juce::String& text)
 {
-    // A hostile name can be long; the box shows its start.
-    const auto shown = text.length() > 80 ? text.substring (0, 77) + "..." : text;
+    // A hostile name can be long and hold line breaks; the box shows the
+    // start of it on one line.
+    auto shown = text.length() > 80 ? text.substring (0, 77) + "..." : text;
+
+    for (juce::juce_wchar c = 1; c < 0x20; ++c)
+        shown = shown.replaceCharacter (c, '?');
+
     return "\"" + shown + "\"";
 }
 

@@ -112,6 +112,9 @@ std::vector<Case> cutCases()
 std::vector<Case> contentCases()
 {
     return {
+        { "an entry that reaches out, its name broken over lines",
+          [] { return validZipWith ("../escaped\r\n.conf", bytesOf (validSettingsText())); }, R::unpackFailed,
+          "The entry \"../escaped??.conf\" would be unpacked outside the local data folder." },
         { "binary bytes", [] { return randomBytes (4096, 29); }, R::invalidPackage, "no zip file" },
         { "an empty file", [] { return juce::MemoryBlock(); }, R::invalidPackage, "no zip file" },
         { "a zip without entries", [] { return zipOf ({}); }, R::invalidPackage, "no zip file" },

@@ -61,6 +61,7 @@ TEST_F (LocalDataPackageTest, HostilePackagesChangeNothingAndSayWhy)
 
         EXPECT_EQ (outcome.result, c.expected) << c.what << ": " << outcome.reason;
         EXPECT_TRUE (outcome.reason.contains (c.because)) << c.what << ": " << outcome.reason;
+        EXPECT_FALSE (outcome.reason.containsAnyOf ("\r\n")) << c.what << ": one line, whatever the package holds";
         EXPECT_EQ (snapshot (data), before) << c.what;
         EXPECT_FALSE (manager.getWorkFolder().exists()) << c.what << ": the unpacked part is removed";
         EXPECT_FALSE (manager.getBackupFolder().exists()) << c.what << ": refused before the backup";
