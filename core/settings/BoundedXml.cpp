@@ -323,13 +323,13 @@ private:
         skipSpace();
 
         if (atEnd() || *p != '=')
-            return atEnd() ? fail ("ends " + inTag (element), p) : failUnexpected (inTag (element));
+            return atEnd() ? fail ("ends inside the tag <" + element.text() + ">", p) : failUnexpected (inTag (element));
 
         ++p;
         skipSpace();
 
         if (atEnd() || (*p != '"' && *p != '\''))
-            return atEnd() ? fail ("ends " + inTag (element), p) : failUnexpected (inTag (element));
+            return atEnd() ? fail ("ends inside the tag <" + element.text() + ">", p) : failUnexpected (inTag (element));
 
         const auto quote = *p;
         const auto* valueStart = p++;
@@ -454,8 +454,12 @@ private:
         if (startsWith ("</"))       return readEndTag();
         if (startsWith ("<!--"))     return skipPast (4, "-->", "a comment");
         if (startsWith ("<![CDATA[")) return skipPast (9, "]]>", "a CDATA section");
-        if (startsWith ("<?"))       return skipPast (2, "?>", "a processing instruction");
         if (startsWith ("<!"))       return fail ("a declaration inside an element", p);
+
+        // JUCE's reader loops for ever on a processing instruction that text
+        // follows inside an element; none of these documents holds one there.
+        if (startsWith ("<?"))
+            return fail ("a processing instruction inside an element", p);
 
         return readStartTag();
     }

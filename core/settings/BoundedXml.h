@@ -20,13 +20,15 @@
 // is ever built.
 //
 // The scan accepts: an optional byte-order mark (UTF-8; UTF-16 is converted),
-// an optional XML declaration, comments and processing instructions, one root
-// element with attributes in double or single quotes, text, CDATA sections,
-// the five predefined entities and numeric character references. It refuses a
-// document type declaration (JUCE would expand its entities, recursively and
-// without bounds), other entity references, a zero byte, text that is not
-// UTF-8 and end tags that do not match; whatever follows the root element is
-// ignored, as JUCE does.
+// an optional XML declaration, comments and processing instructions before the
+// root element, one root element with attributes in double or single quotes,
+// text, comments, CDATA sections, the five predefined entities and numeric
+// character references. It refuses a document type declaration (JUCE would
+// expand its entities, recursively and without bounds), other entity
+// references, processing instructions inside an element (JUCE's reader loops
+// for ever when text follows one), a zero byte, text that is not UTF-8 and end
+// tags that do not match; whatever follows the root element is ignored, as
+// JUCE does.
 //
 // Pure functions; any thread (the readers of files do blocking I/O, so never
 // on the audio thread).

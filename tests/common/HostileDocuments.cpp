@@ -85,7 +85,7 @@ int Mutator::pick (int count)
     state ^= state >> 12;
     state ^= state << 25;
     state ^= state >> 27;
-    return (int) (((state * 0x2545f4914f6cdd1dull) >> 33) % (std::uint64_t) count);
+    return (int) (((state * (std::uint64_t) 0x2545f4914f6cdd1d) >> 33) % (std::uint64_t) count);
 }
 
 std::size_t Mutator::position (const std::string& text)
@@ -97,7 +97,8 @@ std::string Mutator::next()
 {
     static const char* const markup[] = { "<", ">", "/>", "</", "\"", "'", "&", "&amp;", "&#x41;", "&#0;", "&lt",
                                           "<!--", "-->", "<![CDATA[", "]]>", "<?", "?>", "<!DOCTYPE a [<!ENTITY e \"&e;\">]>",
-                                          "=", " ", "\r\n", "\xc3", "\xff" };
+                                          "=", " ", "\r\n", "\xc3", "\xff", "<?pi?>", "<!---->" };
+    constexpr int numMarkup = (int) (sizeof (markup) / sizeof (markup[0]));
     auto text = original;
 
     for (int edits = 1 + pick (3); --edits >= 0;)
@@ -111,7 +112,7 @@ std::string Mutator::next()
             case 2: text.erase (at, (std::size_t) pick (16)); break;
             case 3: text.insert (at, text.substr (position (text), (std::size_t) pick (64))); break;
             case 4: text.resize (at); break;
-            case 5: text.insert (at, pick (24) == 23 ? std::string (1, '\0') : std::string (markup[pick (23)])); break;
+            case 5: text.insert (at, pick (numMarkup + 1) == numMarkup ? std::string (1, '\0') : std::string (markup[pick (numMarkup)])); break;
             case 6: text.insert (at, nested ("n", 1 + pick (100), pick (2) == 0).substr (3)); break;
             default:
             {

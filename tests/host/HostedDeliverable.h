@@ -70,4 +70,7 @@ public:
     virtual std::unique_ptr<juce::XmlElement> getProcessorState() = 0;
     virtual void setState (const juce::MemoryBlock& state) = 0;
     virtual void setProcessorState (const juce::XmlElement& processorState) = 0;
+    // The processor's chunk given as bytes, which need not be a valid state
+    // (a damaged or hostile session file), in the host's state around it.
+    virtual void setProcessorChunk (const juce::MemoryBlock& chunk) = 0;
 };

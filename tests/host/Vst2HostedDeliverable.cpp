@@ -125,3 +125,8 @@ void Vst2HostedDeliverable::setProcessorState (const juce::XmlElement& processor
     juce::AudioProcessor::copyXmlToBinary (processorState, chunk);
     setState (chunk);
 }
+
+void Vst2HostedDeliverable::setProcessorChunk (const juce::MemoryBlock& chunk)
+{
+    setState (chunk);
+}

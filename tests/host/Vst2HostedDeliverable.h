@@ -40,6 +40,7 @@ public:
     std::unique_ptr<juce::XmlElement> getProcessorState() override;
     void setState (const juce::MemoryBlock& state) override;
     void setProcessorState (const juce::XmlElement& processorState) override;
+    void setProcessorChunk (const juce::MemoryBlock& chunk) override;
 
 private:
     explicit Vst2HostedDeliverable (std::unique_ptr<Vst2MiniHost> loadedHost) : host (std::move (loadedHost)) {}

@@ -132,3 +132,8 @@ void Vst3HostedDeliverable::setProcessorState (const juce::XmlElement& processor
 {
     setState (Vst3TestHost::withProcessorState (getState(), processorState));
 }
+
+void Vst3HostedDeliverable::setProcessorChunk (const juce::MemoryBlock& chunk)
+{
+    setState (Vst3TestHost::withProcessorChunk (getState(), chunk));
+}

@@ -46,6 +46,7 @@ public:
     std::unique_ptr<juce::XmlElement> getProcessorState() override;
     void setState (const juce::MemoryBlock& state) override;
     void setProcessorState (const juce::XmlElement& processorState) override;
+    void setProcessorChunk (const juce::MemoryBlock& chunk) override;
 
 private:
     Vst3HostedDeliverable() = default;

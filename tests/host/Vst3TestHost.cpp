@@ -99,6 +99,13 @@ int findChunkStart (const juce::MemoryBlock& componentState)
 
 juce::MemoryBlock Vst3TestHost::withProcessorState (const juce::MemoryBlock& hostState, const juce::XmlElement& processorState)
 {
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (processorState, chunk);
+    return withProcessorChunk (hostState, chunk);
+}
+
+juce::MemoryBlock Vst3TestHost::withProcessorChunk (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk)
+{
     auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
     auto* component = hostXml != nullptr ? hostXml->getChildByName ("IComponent") : nullptr;
 
@@ -121,9 +128,6 @@ juce::MemoryBlock Vst3TestHost::withProcessorState (const juce::MemoryBlock& hos
 
     if (end > (int) componentState.getSize())
         return {};
-
-    juce::MemoryBlock chunk;
-    juce::AudioProcessor::copyXmlToBinary (processorState, chunk);
 
     juce::MemoryBlock replaced;
     replaced.append (componentState.getData(), (size_t) start);

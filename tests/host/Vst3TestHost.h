@@ -49,6 +49,9 @@ public:
     // else kept; an empty block when hostState holds no processor chunk.
     static juce::MemoryBlock withProcessorState (const juce::MemoryBlock& hostState, const juce::XmlElement& processorState);
 
+    // The same with the chunk given as bytes, taken as they are.
+    static juce::MemoryBlock withProcessorChunk (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk);
+
 private:
     juce::AudioPluginFormatManager formatManager;
     juce::File bundle;

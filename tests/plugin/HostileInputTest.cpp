@@ -157,7 +157,9 @@ TEST_F (HostileInput, MutatedStatesAreRestoredOrLeaveEveryValue)
         processor.setStateInformation (chunk.data(), (int) chunk.size());
 
         if (std::holds_alternative<BoundedXml::Refusal> (StateChunk::decode (chunk.data(), (int) chunk.size())))
+        {
             EXPECT_EQ (valueTexts (processor), before) << i;
+        }
 
         for (int p = 0; p < P::numParameters; ++p)
         {
@@ -262,6 +264,7 @@ TEST_F (HostileInput, MutatedHelpDocumentsAreReadOrReported)
         HelpResources resources;
         auto parsed = BoundedXml::parseBytes (text.data(), text.size(), BoundedXml::helpXml);
         resources.addXmlSource (BoundedXml::takeElement (parsed));
-        resources.lookup ("undoRedo");
+        const auto found = resources.lookup ("undoRedo");
+        EXPECT_TRUE (! found.has_value() || found->title.isNotEmpty()) << i;
     }
 }

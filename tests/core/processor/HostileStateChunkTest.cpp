@@ -106,8 +106,10 @@ TEST_F (HostileStateChunk, ARefusedChunkLeavesEveryValueAndSaysWhy)
 TEST_F (HostileStateChunk, DataThatIsNoStateOfOursStillResetsToTheDefaults)
 {
     // Bytes without the envelope, and a well-formed element of another name.
+    auto noise = HostileDocuments::binary (200, 42);
+    noise[0] = 'x';
     const std::string cases[] = {
-        HostileDocuments::binary (200, 42).replace (0, 1, "x"),
+        noise,
         HostileDocuments::stateChunk ("<SomethingElse mix=\"20\"/>"),
         "",
     };

@@ -96,7 +96,7 @@ TEST (BoundedXml, ReadsEveryDocumentThePlugInWritesAsJuceWouldRead)
 
 TEST (BoundedXml, CdataSingleQuotesReferencesAndTextAfterTheRootAreRead)
 {
-    auto result = parse ("<r a='1 \"2\"' b=\"&#x41;&#66;&AMP;\"><![CDATA[<not><an element>]]>&lt;x&gt;<e/></r>trailing <junk");
+    auto result = parse ("<r a='1 \"2\"' b=\"&#x41;&#66;&AMP;\"><![CDATA[<not><an element>]]>&lt;x<!-- c -->&gt;<e/></r>trailing <junk");
     const auto* root = elementOf (result);
     ASSERT_NE (root, nullptr) << reasonOf (result);
     EXPECT_EQ (root->getStringAttribute ("a"), "1 \"2\"");
@@ -168,6 +168,9 @@ TEST (BoundedXml, DamagedAndHostileDocumentsAreRefusedWithAReason)
           "not XML: ends before the element <presets> is closed (line 1)" },
         { "cut in a tag", "<SableMoorLabs>\n<presets><preset _No_=\"1000\" _Name_=\"Half",
           "not XML: ends inside an attribute value (line 2)" },
+        { "cut after a name", "<r a", "not XML: ends inside the tag <r> (line 1)" },
+        { "cut after an equals sign", "<r a = ", "not XML: ends inside the tag <r> (line 1)" },
+        { "cut between attributes", "<r a=\"1\" ", "not XML: ends inside the tag <r> (line 1)" },
         { "cut in a comment", "<r><!-- ", "not XML: ends inside a comment" },
         { "cut in CDATA", "<r><![CDATA[ x", "not XML: ends inside a CDATA section" },
         { "plain text", "hello", "not XML: text before the root element (line 1)" },
@@ -181,6 +184,9 @@ TEST (BoundedXml, DamagedAndHostileDocumentsAreRefusedWithAReason)
         { "entity bomb", "<!DOCTYPE r [<!ENTITY a \"&a;&a;\">]><r>&a;</r>", "not XML: a document type declaration" },
         { "external entity", "<!DOCTYPE r SYSTEM \"/etc/passwd\"><r>&x;</r>", "not XML: a document type declaration" },
         { "declaration inside", "<r><!ELEMENT r ANY></r>", "not XML: a declaration inside an element" },
+        // JUCE's reader loops for ever on this: the host would hang.
+        { "processing instruction before text", "<r>a<?pi?>b</r>", "not XML: a processing instruction inside an element" },
+        { "processing instruction inside", "<r><x/><?pi?></r>", "not XML: a processing instruction inside an element" },
         { "space before the name", "< r/>", "not XML: a '<' that starts no element" },
         // JUCE's reader takes the text up to the next ";" as an entity name and,
         // when it starts with "<", reads elements from it; then carries on after it.
