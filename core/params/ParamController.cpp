@@ -437,6 +437,17 @@ bool ParamController::presetNameExists (const juce::String& name) const
     return false;
 }
 
+std::optional<PresetName::Problem> ParamController::checkNewPresetName (const juce::String& name) const
+{
+    if (const auto problem = PresetName::checkForm (name))
+        return problem;
+
+    if (presetNameExists (name.trim()))
+        return PresetName::Problem::taken;
+
+    return std::nullopt;
+}
+
 juce::String ParamController::getPresetName (int slotIndex) const
 {
     const juce::ScopedLock sl (lock);

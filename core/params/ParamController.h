@@ -2,6 +2,7 @@
 
 #include "core/params/ValueSmoother.h"
 #include "core/presets/ABStates.h"
+#include "core/presets/PresetName.h"
 #include "core/presets/PresetSaveResult.h"
 #include "core/presets/PresetStore.h"
 #include "core/settings/SettingsAccess.h"
@@ -146,6 +147,10 @@ public:
     void resetToDefaults();
 
     bool presetNameExists (const juce::String& name) const;
+    // Why a user preset cannot be stored under name as typed (trimmed, as it
+    // would be stored): its form (PresetName::checkForm) or a preset of that
+    // name, ignoring case. Nothing when it can.
+    std::optional<PresetName::Problem> checkNewPresetName (const juce::String& name) const;
     juce::String getPresetName (int slotIndex) const;  // "N/A" for an empty name
     juce::String getCurrentPresetName() const;
     int getCurrentPresetIndex() const;

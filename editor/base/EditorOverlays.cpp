@@ -91,9 +91,9 @@ void SableMoorLabsEditor::closeInfoBanner()
     infoBanner.reset();
 }
 
-void SableMoorLabsEditor::showNotice (const juce::String& text)
+void SableMoorLabsEditor::showNotice (const juce::String& text, int timeoutMs)
 {
-    showInfoBanner (juce::Colour (noticeBannerColour), text, {}, 3000);
+    showInfoBanner (juce::Colour (noticeBannerColour), text, {}, timeoutMs);
 }
 
 void SableMoorLabsEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -224,9 +224,16 @@ void SableMoorLabsEditor::overwriteUserPreset()
 {
     const auto* panel = dynamic_cast<OverwriteUserPresetOverlay*> (dialogOverlay);
 
-    // The dialog is about the preset that was current when it opened.
-    if (panel == nullptr || panel->getSlotIndex() != controller.getCurrentPresetIndex())
+    if (panel == nullptr)
         return;
+
+    // The dialog is about the preset that was current when it opened.
+    if (panel->getSlotIndex() != controller.getCurrentPresetIndex())
+    {
+        tellPresetChangedMeanwhile ("Preset not overwritten", controller.getPresetName (panel->getSlotIndex()),
+                                    "overwritten");
+        return;
+    }
 
     const auto name = panel->getConfirmedName();
     const bool rename = name != controller.getCurrentPresetName();
@@ -245,8 +252,14 @@ void SableMoorLabsEditor::deleteUserPreset()
 {
     const auto* panel = dynamic_cast<DeleteUserPresetOverlay*> (dialogOverlay);
 
-    if (panel == nullptr || panel->getSlotIndex() != controller.getCurrentPresetIndex())
+    if (panel == nullptr)
         return;
+
+    if (panel->getSlotIndex() != controller.getCurrentPresetIndex())
+    {
+        tellPresetChangedMeanwhile ("Preset not deleted", panel->getPresetName(), "deleted");
+        return;
+    }
 
     if (! controller.deleteCurrentUserPreset())
         reportFailedSave();
@@ -269,6 +282,16 @@ bool SableMoorLabsEditor::tellWhyNoUserPresetCanBeSaved()
         showOverlayInDialog (std::make_unique<CannotCreatePresetOverlay> ("ALL USER PRESET SLOTS IN USE"));
 
     return true;
+}
+
+void SableMoorLabsEditor::tellPresetChangedMeanwhile (const juce::String& title, const juce::String& presetName,
+                                                      const juce::String& whatWasAsked)
+{
+    PromptLayer::get().showMessage (PromptLayer::Kind::information, title,
+                                    "The host selected another preset while the dialog was open, so \"" + presetName
+                                        + "\" has not been " + whatWasAsked + ". Select it again to have it "
+                                        + whatWasAsked + ".",
+                                    this);
 }
 
 void SableMoorLabsEditor::reportFailedSave()

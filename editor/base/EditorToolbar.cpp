@@ -252,14 +252,43 @@ bool SableMoorLabsEditor::canPaste() const
 
 void SableMoorLabsEditor::pasteState (const juce::String& text)
 {
-    const auto values = ShareCode::read (text, controller, getShareElementName());
+    const auto pasted = ShareCode::read (text, controller, getShareElementName());
 
-    if (! values.has_value())
+    if (! pasted.has_value())
     {
         showNotice ("The clipboard holds no " + processor.getName() + " state to paste.");
         return;
     }
 
-    if (controller.applyValuesAsOneStep (*values))
+    if (controller.applyValuesAsOneStep (pasted->values))
         tellHost();
+
+    if (pasted->presetName.has_value())
+        storePastedPreset (*pasted->presetName);
+}
+
+void SableMoorLabsEditor::storePastedPreset (const juce::String& name)
+{
+    // The values are in place whatever becomes of the preset; a notice, up
+    // long enough to be read, says why none was made.
+    const auto notMade = [this] (const juce::String& why)
+    { showNotice ("State pasted, but no user preset made: " + why + ".", 6000); };
+
+    if (const auto problem = controller.checkNewPresetName (name))
+    {
+        // Only a name of the right form is quoted; any other could be anything.
+        const auto subject = *problem == PresetName::Problem::taken ? "\"" + name.trim() + "\""
+                                                                   : juce::String ("its name");
+        notMade (subject + " " + PresetName::describe (*problem));
+        return;
+    }
+
+    const auto saved = controller.saveAsNewUserPresetReporting (name.trim());
+
+    if (saved)
+        processor.tryFlushAndUpdateHostDisplay();
+    else if (saved.getError() == PresetSaveError::allUserSlotsInUse)
+        notMade ("all user preset slots are in use");
+    else
+        notMade ("the preset file could not be read or written");
 }

@@ -95,7 +95,10 @@ public:
 
     virtual void copyState();
     // Applies a share code like a preset load, as one undo step; anything
-    // that is not a share code of this product changes nothing and shows a notice.
+    // that is not a share code of this product changes nothing and shows a
+    // notice. A code that names a preset also stores the values as a new
+    // user preset of that name when the name passes the add dialog's rules
+    // and a user slot is free; otherwise a notice says why none was made.
     virtual void pasteState (const juce::String& text);
     virtual void pasteFromClipboard();
     // Whether the clipboard holds a share code that paste could apply.
@@ -161,7 +164,7 @@ public:
     void closeInfoBanner();
 
     // A short notice that closes itself.
-    void showNotice (const juce::String& text);
+    void showNotice (const juce::String& text, int timeoutMs = 3000);
 
     AbstractOverlay* getOverlay() const noexcept { return overlay.get(); }
     KVLDialog* getDialog() const noexcept { return dialog.get(); }
@@ -296,9 +299,16 @@ private:
     void deleteUserPreset();
     void setGlobalParameter (int index, double value);
     void reportFailedSave();
+    // The delete or overwrite dialog was confirmed after the host had
+    // selected another preset: nothing was done, and a box says so.
+    void tellPresetChangedMeanwhile (const juce::String& title, const juce::String& presetName,
+                                     const juce::String& whatWasAsked);
     // Shows why no new user preset can be stored (full list or unusable
     // preset file); false when one can.
     bool tellWhyNoUserPresetCanBeSaved();
+
+    // Paste steps.
+    void storePastedPreset (const juce::String& name);
 
     // Menu steps.
     void openPresetDialog (int id);

@@ -29,6 +29,14 @@ std::optional<float> readValue (const Parameter& p, const juce::XmlElement& elem
 
     return std::nullopt;
 }
+
+std::optional<juce::String> presetNameOf (const juce::XmlElement& element)
+{
+    if (! element.hasAttribute (ShareCode::presetNameAttribute))
+        return std::nullopt;
+
+    return element.getStringAttribute (ShareCode::presetNameAttribute);
+}
 } // namespace
 
 namespace ShareCode
@@ -40,7 +48,7 @@ juce::String write (const ParamController& controller, const juce::String& eleme
     return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
 
-std::optional<Values> read (const juce::String& text, const ParamController& controller,
+std::optional<Pasted> read (const juce::String& text, const ParamController& controller,
                             const juce::String& elementName)
 {
     const auto trimmed = text.trim();
@@ -74,6 +82,6 @@ std::optional<Values> read (const juce::String& text, const ParamController& con
     if (values.empty())
         return std::nullopt;
 
-    return values;
+    return Pasted { std::move (values), presetNameOf (*element) };
 }
 } // namespace ShareCode

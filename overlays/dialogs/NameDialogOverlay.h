@@ -1,14 +1,14 @@
 #pragma once
 
+#include "core/presets/PresetName.h"
 #include "overlays/base/AbstractOverlay.h"
 #include "widgets/controls/BetterTextEditor.h"
 
 // What a name typed into the preset and instance dialogs may hold.
 namespace NameRules
 {
-inline constexpr int maximumLength = 32;
-inline constexpr const char* allowedCharacters =
-    "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ ()-+,";
+inline constexpr int maximumLength = PresetName::maximumLength;
+inline constexpr const char* allowedCharacters = PresetName::allowedCharacters;
 
 // Single line, at most 32 characters of the allowed set, regular font at 14 * scale.
 void configureEditor (juce::TextEditor& editor);

@@ -20,7 +20,8 @@ AddUserPresetOverlay::AddUserPresetOverlay (const juce::String& titleText, Param
 
 bool AddUserPresetOverlay::isAcceptable (const juce::String& trimmedName) const
 {
-    return trimmedName.isNotEmpty() && ! controller.presetNameExists (trimmedName);
+    // The same rules a preset name from a pasted share code meets.
+    return ! controller.checkNewPresetName (trimmedName).has_value();
 }
 
 void AddUserPresetOverlay::confirm()

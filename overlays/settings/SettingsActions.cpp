@@ -355,32 +355,41 @@ void SettingsOverlay::importLocalData()
         if (! chosen.has_value())
             return;
 
-        const auto result = manager.importFrom (*chosen);
+        const auto outcome = manager.importFrom (*chosen);
 
         if (page != nullptr)
-            page->reportImport (result);
-        else if (result != LocalDataManager::ImportResult::done)
+            page->reportImport (outcome);
+        else if (outcome.result != LocalDataManager::ImportResult::done)
             PromptLayer::get().showNotice (Kind::warning, "Local data import failed",
-                                           "The local data package could not be imported.", "Ok", nullptr);
+                                           ("The local data package could not be imported. " + outcome.reason).trim(),
+                                           "Ok", nullptr);
     });
 }
 
-void SettingsOverlay::reportImport (LocalDataManager::ImportResult result)
+void SettingsOverlay::reportImport (const LocalDataManager::ImportOutcome& outcome)
 {
     using Result = LocalDataManager::ImportResult;
     const auto backup = "\"" + dataManager.getBackupFolder().getFullPathName() + "\"";
+    // Why a package was turned away, after the box's own words.
+    const auto why = outcome.reason.isEmpty() ? juce::String() : "\n\n" + outcome.reason;
     auto& prompts = PromptLayer::get();
 
-    switch (result)
+    switch (outcome.result)
     {
         case Result::unpackFailed:
-            prompts.showNotice (Kind::plain, "Opening file failed", "Failed to unzip the provided file.", "Ok", this);
+            prompts.showNotice (Kind::plain, "Opening file failed", "Failed to unzip the provided file." + why, "Ok",
+                                this);
             break;
         case Result::invalidPackage:
             prompts.showNotice (Kind::plain, "Invalid local data package",
                                 "The file doesn't appear to be a valid local data package. Only packages created "
-                                "via the export function can be imported.",
+                                "via the export function can be imported." + why,
                                 "Ok", this);
+            break;
+        case Result::refused:
+            prompts.showNotice (Kind::warning, "Local data package refused",
+                                "The package has not been imported, and the local data is unchanged." + why, "Ok",
+                                this);
             break;
         case Result::backupFailed:
             prompts.showNotice (Kind::warning, "Local data import failed",

@@ -3,7 +3,7 @@
 #include "core/processor/ProductIdentity.h"
 #include "overlays/base/AbstractOverlay.h"
 #include "overlays/base/EditorHooks.h"
-#include "overlays/localdata/LocalDataManager.h"
+#include "core/settings/LocalDataManager.h"
 #include "widgets/controls/MenuMarker.h"
 #include "widgets/controls/MouseToggleButton.h"
 
@@ -196,7 +196,7 @@ private:
     void exportLocalData();
     void importLocalData();
     void deleteLocalData();
-    void reportImport (LocalDataManager::ImportResult result);
+    void reportImport (const LocalDataManager::ImportOutcome& outcome);
     void probeWriteAccess();
 
     // Has the editor compare the stored latest version with the build's (by

@@ -189,3 +189,113 @@ TEST_F (EditorTest, ShareCodeAndMailAddressOfAGivenState)
                "filterEnergyFactorNew%3D%22100.0%22%2F%3E%0A%0A--------%20copy%20code%20above%20this%20line%20--------"
                "%0A%0A%0A");
 }
+
+namespace
+{
+// The user presets by name.
+juce::StringArray userPresetNames (ParamController& controller)
+{
+    juce::StringArray names;
+
+    for (int i = controller.getFactorySlotCount(); i < controller.getNumPresetSlots(); ++i)
+        if (controller.isPresetSlotUsed (i))
+            names.add (controller.getPresetName (i));
+
+    return names;
+}
+} // namespace
+
+TEST_F (EditorTest, ACodeFromTheShareDialogWithANameBecomesThatUserPreset)
+{
+    auto& processor = makeProcessor();
+    auto& editor = openEditor (processor);
+    editor.stopFrames();
+    auto& controller = processor.getParamController();
+    controller.setParameterWithUndo (Index::mix, controller.getParameter (Index::mix).normalise (40.0));
+
+    // The name typed into the share dialog goes into the copied code.
+    editor.handleMenuResult (MenuId::shareState);
+    auto* share = dynamic_cast<SharePresetOverlay*> (editor.getDialogOverlay());
+    ASSERT_NE (share, nullptr);
+    MessagePump::type (share->getNameEditor(), " Low Mono ");
+    share->getCopyButton().triggerClick();
+    MessagePump::flush();
+    ASSERT_TRUE (clipboard.text.contains ("_preset_name=\" Low Mono \"")) << clipboard.text;
+    editor.closeDialog();
+
+    controller.setParameterWithUndo (Index::mix, controller.getParameter (Index::mix).normalise (80.0));
+    EXPECT_TRUE (editor.keyPressed (ctrlV, &editor));
+
+    EXPECT_NEAR (controller.getParameter (Index::mix).getValue(), 40.0, 1e-4);
+    EXPECT_EQ (userPresetNames (controller), juce::StringArray ("Low Mono")) << "trimmed, as the add dialog stores it";
+    const int slot = controller.getCurrentPresetIndex();
+    EXPECT_EQ (controller.getPresetName (slot), "Low Mono") << "the new preset is the current one";
+    EXPECT_FALSE (controller.isPresetModified());
+    EXPECT_EQ (editor.getInfoBanner(), nullptr) << "nothing to explain";
+
+    // Stored in the file: another instance sees it.
+    EXPECT_TRUE (makeProcessor().getParamController().presetNameExists ("Low Mono"));
+}
+
+TEST_F (EditorTest, APastedNameThatCannotBeAPresetStillPastesTheValuesAndSaysWhy)
+{
+    auto& processor = makeProcessor();
+    auto& editor = openEditor (processor);
+    editor.stopFrames();
+    auto& controller = processor.getParamController();
+    ASSERT_TRUE (controller.saveAsUserPreset (8, "Mine"));
+
+    struct Case
+    {
+        juce::String name; // as written into the code (escaped for XML)
+        const char* notice;
+    };
+
+    const Case cases[] = {
+        { "mine", "\"mine\" is the name of a preset already" },
+        { "DEFAULT", "\"DEFAULT\" is the name of a preset already" },
+        { "", "its name is empty" },
+        { "   ", "its name is empty" },
+        { "Under_score", "its name has characters a preset name cannot have" },
+        { "Tag &lt;b&gt;", "its name has characters a preset name cannot have" },
+        { "Tab&#9;inside", "its name has characters a preset name cannot have" },
+        { juce::String::repeatedString ("x", 33), "its name is over 32 characters long" },
+        { juce::String::repeatedString ("y", 1000), "its name is over 32 characters long" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto presets = userPresetNames (controller);
+        controller.setParameterWithUndo (Index::mix, controller.getParameter (Index::mix).normalise (80.0));
+        editor.closeInfoBanner();
+
+        editor.pasteState ("<KVLBrackwater _preset_name=\"" + c.name + "\" mix=\"25\"/>");
+
+        EXPECT_NEAR (controller.getParameter (Index::mix).getValue(), 25.0, 1e-9) << c.notice;
+        EXPECT_EQ (userPresetNames (controller), presets) << c.notice;
+        ASSERT_NE (editor.getInfoBanner(), nullptr) << c.notice;
+        EXPECT_EQ (editor.getInfoBanner()->getText(),
+                   "State pasted, but no user preset made: " + juce::String (c.notice) + ".");
+    }
+}
+
+TEST_F (EditorTest, APastedNameWithoutAFreeSlotStillPastesTheValuesAndSaysWhy)
+{
+    auto& processor = makeProcessor();
+    auto& editor = openEditor (processor);
+    editor.stopFrames();
+    auto& controller = processor.getParamController();
+
+    while (controller.findFreeUserSlot() >= 0)
+        ASSERT_GE (controller.saveAsNewUserPreset ("P" + juce::String (controller.findFreeUserSlot())), 0);
+
+    const auto presets = userPresetNames (controller);
+    editor.pasteState ("<KVLBrackwater _preset_name=\"One Too Many\" mix=\"25\"/>");
+
+    EXPECT_NEAR (controller.getParameter (Index::mix).getValue(), 25.0, 1e-9);
+    EXPECT_EQ (userPresetNames (controller), presets);
+    ASSERT_NE (editor.getInfoBanner(), nullptr);
+    EXPECT_EQ (editor.getInfoBanner()->getText(),
+               "State pasted, but no user preset made: all user preset slots are in use.");
+    EXPECT_TRUE (prompts.prompts.empty()) << "a notice, no box";
+}

@@ -421,3 +421,66 @@ TEST_F (EditorTest, TheDialogWindowsCloseButtonDeletesIt)
     EXPECT_EQ (editor.getDialogOverlay(), nullptr);
     EXPECT_EQ (panel.getComponent(), nullptr);
 }
+
+TEST_F (EditorTest, DialogsOvertakenByTheHostSayWhyNothingHappened)
+{
+    auto& processor = makeProcessor();
+    auto& editor = openEditor (processor);
+    editor.stopFrames();
+    auto& controller = processor.getParamController();
+    ASSERT_TRUE (controller.saveAsUserPreset (8, "Mine"));
+
+    struct Case
+    {
+        int menuId;
+        const char* title;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        { MenuId::overwriteUserPreset, "Preset not overwritten",
+          "The host selected another preset while the dialog was open, so \"Mine\" has not been overwritten. Select "
+          "it again to have it overwritten." },
+        { MenuId::deleteUserPreset, "Preset not deleted",
+          "The host selected another preset while the dialog was open, so \"Mine\" has not been deleted. Select it "
+          "again to have it deleted." },
+    };
+
+    for (const auto& c : cases)
+    {
+        controller.setCurrentPreset (8);
+        editor.handleMenuResult (c.menuId);
+        auto* dialog = editor.getDialogOverlay();
+        ASSERT_NE (dialog, nullptr) << c.title;
+
+        if (auto* overwrite = dynamic_cast<OverwriteUserPresetOverlay*> (dialog))
+            MessagePump::type (overwrite->getNameEditor(), "Renamed");
+
+        controller.setCurrentPreset (2);
+        prompts.prompts.clear();
+
+        if (auto* overwrite = dynamic_cast<OverwriteUserPresetOverlay*> (dialog))
+            overwrite->getConfirmButton().triggerClick();
+        else
+            dynamic_cast<DeleteUserPresetOverlay*> (dialog)->getConfirmButton().triggerClick();
+
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return editor.getDialog() == nullptr; })) << c.title;
+        ASSERT_EQ (prompts.prompts.size(), 1u) << c.title;
+        EXPECT_EQ (prompts.prompts[0].kind, PromptLayer::Kind::information);
+        EXPECT_EQ (prompts.prompts[0].title, c.title);
+        EXPECT_EQ (prompts.prompts[0].text, c.text);
+        EXPECT_EQ (prompts.prompts[0].associatedComponent, &editor);
+        EXPECT_TRUE (controller.isPresetSlotUsed (8)) << c.title;
+        EXPECT_EQ (controller.getPresetName (8), "Mine") << c.title;
+        EXPECT_EQ (controller.getCurrentPresetIndex(), 2) << c.title;
+    }
+
+    // On the preset it was opened for, a dialog does its work without a word.
+    controller.setCurrentPreset (8);
+    prompts.prompts.clear();
+    editor.handleMenuResult (MenuId::deleteUserPreset);
+    dialogAs<DeleteUserPresetOverlay> (editor)->getConfirmButton().triggerClick();
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return editor.getDialog() == nullptr; }));
+    EXPECT_FALSE (controller.isPresetSlotUsed (8));
+    EXPECT_TRUE (prompts.prompts.empty());
+}

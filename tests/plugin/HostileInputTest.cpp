@@ -204,7 +204,7 @@ TEST_F (HostileInput, MutatedShareCodesGiveValuesInRangeOrNothing)
             continue;
 
         ++read;
-        for (const auto& [index, normalised] : *values)
+        for (const auto& [index, normalised] : values->values)
         {
             EXPECT_TRUE (index >= 0 && index < P::numParameters) << i;
             EXPECT_TRUE (normalised >= 0.0f && normalised <= 1.0f) << i;

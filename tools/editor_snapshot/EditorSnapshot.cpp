@@ -5,6 +5,8 @@
 //   editor_100.png, editor_125.png, editor_150.png   the three UI scales
 //   editor_linear_bypass.png                         linear phase, bypass on
 //   editor_out_dynamic.png                           both spectra, Dynamic on
+//   editor_paste_notice_100.png, ..._150.png         the notice of a pasted share
+//                                                    code whose preset name is refused
 //
 //   editor_snapshot <output folder>
 //
@@ -60,6 +62,7 @@ struct Shot
     const char* file;
     float scale;
     std::vector<std::pair<int, double>> parameters; // index, plain value
+    const char* pasted = nullptr;                    // a share code pasted once the editor settled
 };
 
 // The editor as the screen shows it: its own drawing with the plot's OpenGL
@@ -137,6 +140,13 @@ bool takeShot (const Shot& shot, const juce::File& folder)
                && editor->getFrameCount() > 250 && frames->count > 10;
     }, 60000);
 
+    if (shot.pasted != nullptr)
+    {
+        editor->pasteState (shot.pasted);
+        const int frame = editor->getFrameCount();
+        MessagePump::runUntil ([&] { return editor->getFrameCount() > frame + 5; });
+    }
+
     juce::Image glFrame;
     {
         const std::lock_guard<std::mutex> guard (frames->lock);
@@ -181,6 +191,8 @@ int main (int argc, char** argv)
         { "editor_150.png", 1.5f, {} },
         { "editor_linear_bypass.png", 1.0f, { { P::phase, 1.0 }, { P::bypass, 1.0 } } },
         { "editor_out_dynamic.png", 1.0f, { { P::analyserOut, 1.0 }, { P::dynamic, 1.0 }, { P::even, 1.0 } } },
+        { "editor_paste_notice_100.png", 1.0f, {}, "<KVLBrackwater _preset_name=\"Under_score\" mix=\"25\"/>" },
+        { "editor_paste_notice_150.png", 1.5f, {}, "<KVLBrackwater _preset_name=\"Default\" mix=\"25\"/>" },
     };
 
     int failures = 0;

@@ -643,3 +643,28 @@ TEST_F (UserPresetTest, SavingAsANewPresetLeavesTheActiveStateHoldingIt)
         EXPECT_FALSE (controller->isPresetModified());
     }
 }
+
+TEST_F (UserPresetTest, ANewPresetNameMeetsTheNameDialogsRules)
+{
+    ASSERT_TRUE (controller->saveAsUserPreset (controller->findFreeUserSlot(), "Mine"));
+    using P = PresetName::Problem;
+
+    const std::pair<juce::String, std::optional<P>> cases[] = {
+        { "Deep Sub", std::nullopt },
+        { "  Deep Sub  ", std::nullopt }, // stored trimmed
+        { "(Low-End) +3, 40", std::nullopt },
+        { juce::String::repeatedString ("x", 32), std::nullopt },
+        { juce::String::repeatedString ("x", 33), P::tooLong },
+        { "", P::empty },
+        { " \t ", P::empty },
+        { "Under_score", P::badCharacter },
+        { "Line\nbreak", P::badCharacter },
+        { juce::String::fromUTF8 ("Gr\xc3\xbcn"), P::badCharacter },
+        { "mine", P::taken },
+        { " MINE ", P::taken },
+        { "default", P::taken },
+    };
+
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ (controller->checkNewPresetName (name), expected) << name;
+}

@@ -3,6 +3,7 @@
 #include "overlays/settings/SettingsOverlay.h"
 #include "overlays/settings/SettingsTexts.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
+#include "tests/common/HostilePackages.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/RecordingServices.h"
 #include "tests/common/RenderInspection.h"
@@ -633,7 +634,9 @@ TEST_F (SettingsOverlayTest, FailuresOfImportAndDeleteAreReported)
     ASSERT_TRUE (root.getChildFile ("plain file").replaceWithText ("x"));
     p.getDataManager() = LocalDataManager (data, root.getChildFile ("work"), root.getChildFile ("plain file/old"));
     juce::ZipFile::Builder builder;
-    builder.addEntry (new juce::MemoryInputStream ("new", 3, true), 0, "global.conf", juce::Time::getCurrentTime());
+    const juce::String newGlobal ("<SableMoorLabs/>");
+    builder.addEntry (new juce::MemoryInputStream (newGlobal.toRawUTF8(), newGlobal.getNumBytesAsUTF8(), true), 0,
+                      "global.conf", juce::Time::getCurrentTime());
     const auto package = root.getChildFile ("new.zip");
     {
         juce::FileOutputStream out (package);
@@ -654,4 +657,65 @@ TEST_F (SettingsOverlayTest, FailuresOfImportAndDeleteAreReported)
     click (k.deleteData);
     EXPECT_EQ (prompts.prompts.back().title, "Local data not deleted");
     EXPECT_EQ (prompts.prompts.back().kind, PromptLayer::Kind::warning);
+}
+
+TEST_F (SettingsOverlayTest, RefusedPackagesSayWhyInTheBox)
+{
+    using R = LocalDataManager::ImportResult;
+    auto& p = open();
+    auto& k = p.getControls();
+    const auto data = DataFolder::getFolder();
+    const auto package = root.getChildFile ("hostile.zip");
+    const std::map<R, juce::String> titles { { R::unpackFailed, "Opening file failed" },
+                                             { R::invalidPackage, "Invalid local data package" },
+                                             { R::refused, "Local data package refused" } };
+
+    for (const auto& c : HostilePackages::cases())
+    {
+        const auto bytes = c.makePackage();
+        package.deleteFile();
+        ASSERT_TRUE (package.create().wasOk());
+        ASSERT_TRUE (bytes.isEmpty() || package.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto before = HostilePackages::snapshot (data);
+        const auto shown = prompts.prompts.size();
+
+        prompts.fileAnswer = package;
+        click (k.importZip);
+
+        ASSERT_EQ (prompts.prompts.size(), shown + 1) << c.what;
+        const auto& box = prompts.prompts.back();
+        EXPECT_EQ (box.title, titles.at (c.expected)) << c.what;
+        EXPECT_TRUE (box.text.contains (c.because)) << c.what << ": " << box.text;
+        EXPECT_EQ (box.associatedComponent, &p) << c.what;
+        EXPECT_EQ (HostilePackages::snapshot (data), before) << c.what;
+    }
+
+    // The refusal's own box: a warning that nothing changed, then the reason.
+    const auto& last = prompts.prompts.back();
+    EXPECT_EQ (last.kind, PromptLayer::Kind::warning);
+    EXPECT_TRUE (last.text.startsWith ("The package has not been imported, and the local data is unchanged.\n\n"))
+        << last.text;
+}
+
+TEST_F (SettingsOverlayTest, ALinkedDataFolderExportsAndImportsAndStaysLinked)
+{
+    auto& p = open();
+    auto& k = p.getControls();
+    const auto data = DataFolder::getFolder();
+    const auto synced = root.getChildFile ("Synced");
+    ASSERT_TRUE (data.moveFileTo (synced));
+    ASSERT_TRUE (synced.createSymbolicLink (data, false));
+    const auto package = root.getChildFile ("exported.zip");
+
+    prompts.fileAnswer = package;
+    click (k.exportZip);
+    ASSERT_FALSE (prompts.prompts.empty());
+    EXPECT_EQ (prompts.prompts.back().title, "Local data export complete") << prompts.prompts.back().text;
+
+    const auto before = synced.getChildFile ("global.conf").loadFileAsString();
+    ASSERT_TRUE (synced.getChildFile ("global.conf").replaceWithText ("<SableMoorLabs/>"));
+    click (k.importZip);
+    EXPECT_EQ (prompts.prompts.back().title, "Local data import complete") << prompts.prompts.back().text;
+    EXPECT_TRUE (data.isSymbolicLink());
+    EXPECT_EQ (synced.getChildFile ("global.conf").loadFileAsString(), before);
 }

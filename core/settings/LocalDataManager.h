@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 /**
     Export, import and deletion of the per-user data folder that all of the
     maker's plug-ins share, as the settings page offers them.
@@ -10,10 +12,15 @@
     work folder "<D>.temp", into which a package is unpacked (made fresh for
     every import and removed afterwards), and the backup folder "<D>.old",
     which keeps the data an import replaced. Nothing else on disk is written
-    or removed: a package's entries are checked before anything is unpacked,
-    and symbolic links are neither packed nor unpacked nor followed.
+    or removed: a package passes every check of LocalDataPackage (entries,
+    sizes, settings files) before the data folder is touched, and symbolic
+    links are neither packed nor unpacked nor followed inside the folders.
 
-    Message thread (it blocks while it copies; the data folder is small).
+    D itself may be a symbolic link (a synced folder kept elsewhere): export
+    and import then work on the folder it leads to, and the link stays.
+
+    Message thread (it blocks while it copies; the limits of a package keep
+    that short).
 */
 class LocalDataManager
 {
@@ -31,8 +38,12 @@ public:
     // The file that marks a valid data folder and a valid package.
     static constexpr const char* markerFileName = "global.conf";
 
+    // The folder the data lives in: D, or where D leads when it is a symbolic
+    // link (followed to its end). None when the links go round in a circle.
+    [[nodiscard]] std::optional<juce::File> getContentFolder() const;
+
     // The package's entries: one per file, named by its path relative to the
-    // data folder with forward slashes; symbolic links are left out.
+    // content folder with forward slashes; symbolic links are left out.
     [[nodiscard]] juce::Array<juce::File> collectFiles() const;
 
     enum class ExportResult
@@ -50,20 +61,25 @@ public:
     {
         done,
         unpackFailed,   // not readable, or an entry is unsafe or cannot be unpacked
-        invalidPackage, // no "global.conf" at the package's root
+        invalidPackage, // no zip, or no "global.conf" at the package's root
+        refused,        // past the package limits, or a settings file the plug-in would not load
         backupFailed,   // the current data could not be saved; nothing changed
         swapRestored,   // the new data could not be put in place; the backup was restored
         swapFailed      // neither: the backup folder holds the previous data
     };
 
-    // Unpacks the package into a fresh work folder and checks it, replaces
-    // the backup folder with the current data, then puts the unpacked data
-    // in place of the data folder.
-    [[nodiscard]] ImportResult importFrom (const juce::File& package) const;
+    // What an import did, and for a package it refused, why (a sentence for
+    // the user; empty otherwise).
+    struct ImportOutcome
+    {
+        ImportResult result;
+        juce::String reason;
+    };
 
-    // Whether a zip entry name may be unpacked: relative, without "..", drive
-    // or UNC prefix, and not empty.
-    [[nodiscard]] static bool isSafeEntryName (const juce::String& name);
+    // Unpacks the package into a fresh work folder and checks it whole,
+    // replaces the backup folder with the current data, then puts the
+    // unpacked data in place of the data folder's contents.
+    [[nodiscard]] ImportOutcome importFrom (const juce::File& package) const;
 
     // Removes the data folder with its contents; false when it still exists.
     [[nodiscard]] bool deleteAll() const;
@@ -74,10 +90,12 @@ public:
 
 private:
     [[nodiscard]] bool freshWorkFolder() const;
-    [[nodiscard]] bool unpackInto (const juce::File& package, const juce::File& folder) const;
-    [[nodiscard]] bool replaceBackup() const;
-    [[nodiscard]] bool swapIn() const;
-    [[nodiscard]] bool restoreFromBackup() const;
+    [[nodiscard]] ImportOutcome unpackAndCheck (const juce::File& package) const;
+    [[nodiscard]] bool replaceBackup (const juce::File& content) const;
+    [[nodiscard]] bool swapIn (const juce::File& content) const;
+    [[nodiscard]] bool restoreFromBackup (const juce::File& content) const;
+    // Empties folder (or makes it) and copies the tree from into it.
+    [[nodiscard]] static bool replaceContents (const juce::File& folder, const juce::File& from);
     [[nodiscard]] static bool copyTree (const juce::File& from, const juce::File& to);
 
     juce::File dataFolder, workFolder, backupFolder;

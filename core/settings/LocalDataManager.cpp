@@ -1,6 +1,7 @@
-#include "overlays/localdata/LocalDataManager.h"
+#include "core/settings/LocalDataManager.h"
 
 #include "core/settings/DataFolder.h"
+#include "core/settings/LocalDataPackage.h"
 
 namespace
 {
@@ -41,10 +42,31 @@ LocalDataManager::LocalDataManager (const juce::File& folder, const juce::File& 
 {
 }
 
+std::optional<juce::File> LocalDataManager::getContentFolder() const
+{
+    auto folder = dataFolder;
+
+    // As many hops as the system itself follows before it gives up.
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        if (! folder.isSymbolicLink())
+            return folder;
+
+        folder = folder.getLinkedTarget();
+    }
+
+    return std::nullopt;
+}
+
 juce::Array<juce::File> LocalDataManager::collectFiles() const
 {
     juce::Array<juce::File> files;
-    juce::Array<juce::File> pending { dataFolder };
+    const auto content = getContentFolder();
+
+    if (! content.has_value())
+        return files;
+
+    juce::Array<juce::File> pending { *content };
 
     while (! pending.isEmpty())
     {
@@ -59,7 +81,9 @@ juce::Array<juce::File> LocalDataManager::collectFiles() const
 //==============================================================================
 LocalDataManager::ExportResult LocalDataManager::exportTo (const juce::File& target) const
 {
-    if (! dataFolder.getChildFile (markerFileName).exists() || dataFolder.isSymbolicLink())
+    const auto content = getContentFolder();
+
+    if (! content.has_value() || ! content->getChildFile (markerFileName).exists())
         return ExportResult::noLocalData;
 
     // Packed straight from the data folder: nothing left over from an earlier
@@ -73,7 +97,7 @@ LocalDataManager::ExportResult LocalDataManager::exportTo (const juce::File& tar
         if (stream->failedToOpen())
             return ExportResult::writeFailed;
 
-        builder.addEntry (stream.release(), stored, file.getRelativePathFrom (dataFolder).replaceCharacter ('\\', '/'),
+        builder.addEntry (stream.release(), stored, file.getRelativePathFrom (*content).replaceCharacter ('\\', '/'),
                           timeForZipWriter (file.getLastModificationTime()));
     }
 
@@ -96,22 +120,6 @@ LocalDataManager::ExportResult LocalDataManager::exportTo (const juce::File& tar
 }
 
 //==============================================================================
-bool LocalDataManager::isSafeEntryName (const juce::String& name)
-{
-    if (name.isEmpty() || name.containsChar (0))
-        return false;
-
-    // Absolute, UNC ("\\server") and drive ("C:") names.
-    if (name.startsWithChar ('/') || name.startsWithChar ('\\') || name.containsChar (':'))
-        return false;
-
-    for (const auto& part : juce::StringArray::fromTokens (name, "/\\", {}))
-        if (part == "..")
-            return false;
-
-    return true;
-}
-
 bool LocalDataManager::freshWorkFolder() const
 {
     const auto& work = workFolder;
@@ -123,29 +131,29 @@ bool LocalDataManager::freshWorkFolder() const
     return ! work.exists() && ! work.isSymbolicLink() && work.createDirectory().wasOk() && work.isDirectory();
 }
 
-bool LocalDataManager::unpackInto (const juce::File& package, const juce::File& folder) const
+LocalDataManager::ImportOutcome LocalDataManager::unpackAndCheck (const juce::File& package) const
 {
-    juce::ZipFile zip (package);
+    using Kind = LocalDataPackage::Refusal::Kind;
 
-    // Every entry is looked at before the first is unpacked.
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    if (! freshWorkFolder())
+        return { ImportResult::unpackFailed, "The work folder \"" + workFolder.getFullPathName()
+                                                 + "\" could not be made." };
+
+    const auto refusal = LocalDataPackage::unpackChecked (package, workFolder);
+
+    if (! refusal.has_value())
+        return { ImportResult::done, {} };
+
+    switch (refusal->kind)
     {
-        const auto* entry = zip.getEntry (i);
-
-        if (entry == nullptr || entry->isSymbolicLink || ! isSafeEntryName (entry->filename))
-            return false;
+        case Kind::invalid:      return { ImportResult::invalidPackage, refusal->reason };
+        case Kind::tooLarge:
+        case Kind::settingsFile: return { ImportResult::refused, refusal->reason };
+        case Kind::unreadable:
+        case Kind::unsafe:       break;
     }
 
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        const auto result = zip.uncompressEntry (i, folder, juce::ZipFile::OverwriteFiles::yes,
-                                                 juce::ZipFile::FollowSymlinks::no);
-
-        if (result.failed())
-            return false;
-    }
-
-    return true;
+    return { ImportResult::unpackFailed, refusal->reason };
 }
 
 bool LocalDataManager::copyTree (const juce::File& from, const juce::File& to)
@@ -170,7 +178,20 @@ bool LocalDataManager::copyTree (const juce::File& from, const juce::File& to)
     return true;
 }
 
-bool LocalDataManager::replaceBackup() const
+bool LocalDataManager::replaceContents (const juce::File& folder, const juce::File& from)
+{
+    const auto everything = juce::File::findFilesAndDirectories;
+
+    // Links inside are removed as links, never what they lead to.
+    for (const auto& child : folder.findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no))
+        child.deleteRecursively (false);
+
+    return folder.createDirectory().wasOk()
+           && folder.findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no).isEmpty()
+           && copyTree (from, folder);
+}
+
+bool LocalDataManager::replaceBackup (const juce::File& content) const
 {
     const auto& backup = backupFolder;
 
@@ -180,54 +201,58 @@ bool LocalDataManager::replaceBackup() const
     if (backup.exists() || backup.isSymbolicLink())
         return false;
 
-    if (! dataFolder.isDirectory())
+    if (! content.isDirectory())
         return backup.createDirectory().wasOk();
 
-    return copyTree (dataFolder, backup);
+    return copyTree (content, backup);
 }
 
-bool LocalDataManager::swapIn() const
+bool LocalDataManager::swapIn (const juce::File& content) const
 {
-    const auto& work = workFolder;
+    // A linked data folder (a synced folder) stays where it is and stays
+    // linked: only what it holds changes.
+    if (content != dataFolder)
+        return replaceContents (content, workFolder);
 
-    if (dataFolder.exists() || dataFolder.isSymbolicLink())
+    if (dataFolder.exists())
         dataFolder.deleteRecursively (false);
 
     if (dataFolder.exists())
         return false;
 
     // A rename when both lie on one file system, else a copy.
-    return work.moveFileTo (dataFolder) || copyTree (work, dataFolder);
+    return workFolder.moveFileTo (dataFolder) || copyTree (workFolder, dataFolder);
 }
 
-bool LocalDataManager::restoreFromBackup() const
+bool LocalDataManager::restoreFromBackup (const juce::File& content) const
 {
+    if (content != dataFolder)
+        return replaceContents (content, backupFolder);
+
     dataFolder.deleteRecursively (false);
     return ! dataFolder.exists() && copyTree (backupFolder, dataFolder);
 }
 
-LocalDataManager::ImportResult LocalDataManager::importFrom (const juce::File& package) const
+LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& package) const
 {
-    const auto& work = workFolder;
-    const auto result = [&]
+    const auto outcome = [&]() -> ImportOutcome
     {
-        if (! package.existsAsFile() || ! freshWorkFolder() || ! unpackInto (package, work))
-            return ImportResult::unpackFailed;
+        if (auto checked = unpackAndCheck (package); checked.result != ImportResult::done)
+            return checked;
 
-        if (! work.getChildFile (markerFileName).existsAsFile())
-            return ImportResult::invalidPackage;
+        const auto content = getContentFolder();
 
-        if (! replaceBackup())
-            return ImportResult::backupFailed;
+        if (! content.has_value() || ! replaceBackup (*content))
+            return { ImportResult::backupFailed, {} };
 
-        if (swapIn())
-            return ImportResult::done;
+        if (swapIn (*content))
+            return { ImportResult::done, {} };
 
-        return restoreFromBackup() ? ImportResult::swapRestored : ImportResult::swapFailed;
+        return { restoreFromBackup (*content) ? ImportResult::swapRestored : ImportResult::swapFailed, {} };
     }();
 
-    work.deleteRecursively (false);
-    return result;
+    workFolder.deleteRecursively (false);
+    return outcome;
 }
 
 //==============================================================================

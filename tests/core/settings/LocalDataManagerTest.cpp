@@ -1,5 +1,5 @@
 #include "core/settings/DataFolder.h"
-#include "overlays/localdata/LocalDataManager.h"
+#include "core/settings/LocalDataManager.h"
 #include "tests/common/TestDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,9 @@ Files snapshot (const juce::File& folder)
 
     return files;
 }
+
+// A settings file the plug-in would load.
+const juce::String newGlobal = "<SableMoorLabs><global sliderMode=\"1\"/></SableMoorLabs>";
 
 void write (const juce::File& file, const juce::String& text)
 {
@@ -91,9 +94,9 @@ protected:
     {
         root = juce::File (TestDataFolder::makeFresh());
         data = DataFolder::getFolder();
-        write (data.getChildFile ("global.conf"), "<global sliderMode=\"1\"/>");
+        write (data.getChildFile ("global.conf"), "<SableMoorLabs><global sliderMode=\"1\"/></SableMoorLabs>");
         write (data.getChildFile ("KVL Brackwater.conf"), "<SableMoorLabs><ui_scale scale=\"1.25\"/></SableMoorLabs>");
-        write (data.getChildFile ("presets/Other Plugin.conf"), "other product");
+        write (data.getChildFile ("presets/Other Plugin.conf"), "<SableMoorLabs><other/></SableMoorLabs>");
         outside = root.getChildFile ("outside");
         write (outside.getChildFile ("keep.txt"), "not ours");
         manager = LocalDataManager (data);
@@ -140,11 +143,11 @@ TEST_F (LocalDataManagerTest, ExportImportRoundTripIsByteForByte)
     EXPECT_EQ (readLocalHeaders (package).size(), 3u);
 
     // Changed data comes back as exported, and the replaced data is kept.
-    write (data.getChildFile ("global.conf"), "<global sliderMode=\"0\"/>");
+    write (data.getChildFile ("global.conf"), "<SableMoorLabs><global sliderMode=\"0\"/></SableMoorLabs>");
     write (data.getChildFile ("added later.conf"), "x");
     const auto changed = snapshot (data);
 
-    ASSERT_EQ (manager.importFrom (package), LocalDataManager::ImportResult::done);
+    ASSERT_EQ (manager.importFrom (package).result, LocalDataManager::ImportResult::done);
     EXPECT_EQ (snapshot (data), before);
     EXPECT_EQ (snapshot (manager.getBackupFolder()), changed);
     EXPECT_FALSE (manager.getWorkFolder().exists()) << "the work folder is removed";
@@ -211,7 +214,7 @@ TEST_F (LocalDataManagerTest, UnsafeOrInvalidPackagesLeaveTheDataFolderAlone)
     for (const auto& c : cases)
     {
         const auto package = makeZip (root.getChildFile ("bad.zip"), c.entries);
-        EXPECT_EQ (manager.importFrom (package), c.expected) << c.what;
+        EXPECT_EQ (manager.importFrom (package).result, c.expected) << c.what;
         EXPECT_EQ (snapshot (data), before) << c.what;
         EXPECT_FALSE (manager.getWorkFolder().exists()) << c.what;
         EXPECT_FALSE (root.getChildFile ("x").exists()) << c.what;
@@ -222,8 +225,8 @@ TEST_F (LocalDataManagerTest, UnsafeOrInvalidPackagesLeaveTheDataFolderAlone)
     // Not a zip at all.
     const auto text = root.getChildFile ("not a zip.zip");
     write (text, "plain text");
-    EXPECT_EQ (manager.importFrom (text), R::invalidPackage);
-    EXPECT_EQ (manager.importFrom (root.getChildFile ("missing.zip")), R::unpackFailed);
+    EXPECT_EQ (manager.importFrom (text).result, R::invalidPackage);
+    EXPECT_EQ (manager.importFrom (root.getChildFile ("missing.zip")).result, R::unpackFailed);
     EXPECT_EQ (snapshot (data), before);
 }
 
@@ -258,7 +261,7 @@ TEST_F (LocalDataManagerTest, SymbolicLinkEntriesAreRefused)
         ASSERT_TRUE (check.getEntry (1)->isSymbolicLink);
     }
 
-    EXPECT_EQ (manager.importFrom (root.getChildFile ("link.zip")), LocalDataManager::ImportResult::unpackFailed);
+    EXPECT_EQ (manager.importFrom (root.getChildFile ("link.zip")).result, LocalDataManager::ImportResult::unpackFailed);
     EXPECT_EQ (snapshot (data), before);
     EXPECT_FALSE (manager.getWorkFolder().exists());
 }
@@ -279,26 +282,26 @@ TEST_F (LocalDataManagerTest, StaleWorkFolderNeverReachesTheData)
 
     write (manager.getWorkFolder().getChildFile ("stale.conf"), "stale");
     const auto before = snapshot (data);
-    ASSERT_EQ (manager.importFrom (package), LocalDataManager::ImportResult::done);
+    ASSERT_EQ (manager.importFrom (package).result, LocalDataManager::ImportResult::done);
     EXPECT_EQ (snapshot (data), before);
     EXPECT_FALSE (data.getChildFile ("stale.conf").exists());
 
     // Without a global.conf of its own, a package stays invalid whatever the work folder held.
     write (manager.getWorkFolder().getChildFile ("global.conf"), "stale marker");
-    EXPECT_EQ (manager.importFrom (makeZip (root.getChildFile ("bad.zip"), { { "a.conf", "a" } })),
+    EXPECT_EQ (manager.importFrom (makeZip (root.getChildFile ("bad.zip"), { { "a.conf", "a" } })).result,
                LocalDataManager::ImportResult::invalidPackage);
 }
 
 TEST_F (LocalDataManagerTest, ImportWhoseBackupFailsChangesNothing)
 {
-    const auto package = makeZip (root.getChildFile ("new.zip"), { { "global.conf", "new" } });
+    const auto package = makeZip (root.getChildFile ("new.zip"), { { "global.conf", newGlobal } });
     const auto before = snapshot (data);
 
     // The backup folder would lie below a regular file: it cannot be made.
     write (root.getChildFile ("plain file"), "x");
     LocalDataManager blocked (data, root.getChildFile ("work"), root.getChildFile ("plain file/backup"));
 
-    EXPECT_EQ (blocked.importFrom (package), LocalDataManager::ImportResult::backupFailed);
+    EXPECT_EQ (blocked.importFrom (package).result, LocalDataManager::ImportResult::backupFailed);
     EXPECT_EQ (snapshot (data), before);
     EXPECT_FALSE (root.getChildFile ("work").exists());
 }
@@ -308,10 +311,10 @@ TEST_F (LocalDataManagerTest, ImportReplacesTheBackupWholly)
     write (manager.getBackupFolder().getChildFile ("older backup only.conf"), "old");
     const auto current = snapshot (data);
 
-    const auto package = makeZip (root.getChildFile ("new.zip"), { { "global.conf", "new" } });
-    ASSERT_EQ (manager.importFrom (package), LocalDataManager::ImportResult::done);
+    const auto package = makeZip (root.getChildFile ("new.zip"), { { "global.conf", newGlobal } });
+    ASSERT_EQ (manager.importFrom (package).result, LocalDataManager::ImportResult::done);
     EXPECT_EQ (snapshot (manager.getBackupFolder()), current);
-    EXPECT_EQ (data.getChildFile ("global.conf").loadFileAsString(), "new");
+    EXPECT_EQ (data.getChildFile ("global.conf").loadFileAsString(), newGlobal);
     EXPECT_EQ (snapshot (data).size(), 1u);
 }
 
@@ -342,4 +345,52 @@ TEST_F (LocalDataManagerTest, WriteAccessProbe)
     write (file, "x");
     EXPECT_FALSE (LocalDataManager (file).probeWriteAccess());
     EXPECT_EQ (file.loadFileAsString(), "x");
+}
+
+TEST_F (LocalDataManagerTest, ALinkedDataFolderIsExportedAndImportedThroughItsTarget)
+{
+    // The data lives in a synced folder; the data folder is a relative link to it.
+    const auto synced = root.getChildFile ("Synced/Sable Moor Labs");
+    ASSERT_TRUE (synced.getParentDirectory().createDirectory());
+    ASSERT_TRUE (data.moveFileTo (synced));
+    ASSERT_EQ (symlink ("Synced/Sable Moor Labs", data.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (data.isSymbolicLink());
+    EXPECT_EQ (manager.getContentFolder(), std::optional<juce::File> (synced));
+    const auto exported = snapshot (synced);
+
+    const auto package = root.getChildFile ("package.zip");
+    ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+    juce::ZipFile zip (package);
+    EXPECT_EQ (zip.getNumEntries(), 3);
+    EXPECT_GE (zip.getIndexOfFileName ("presets/Other Plugin.conf"), 0) << "named relative to the folder";
+
+    write (synced.getChildFile ("global.conf"), newGlobal);
+    write (synced.getChildFile ("added later.conf"), "<SableMoorLabs/>");
+    const auto changed = snapshot (synced);
+
+    const auto outcome = manager.importFrom (package);
+    ASSERT_EQ (outcome.result, LocalDataManager::ImportResult::done) << outcome.reason;
+    EXPECT_TRUE (data.isSymbolicLink()) << "the link stays a link";
+    EXPECT_EQ (data.getNativeLinkedTarget(), "Synced/Sable Moor Labs");
+    EXPECT_EQ (snapshot (synced), exported) << "the linked folder holds the imported data";
+    EXPECT_EQ (snapshot (manager.getBackupFolder()), changed);
+    EXPECT_FALSE (manager.getBackupFolder().isSymbolicLink());
+    EXPECT_FALSE (manager.getWorkFolder().exists());
+    EXPECT_EQ (snapshot (outside).size(), 1u);
+}
+
+TEST_F (LocalDataManagerTest, LinksThatGoRoundInACircleAreNoDataFolder)
+{
+    const auto other = root.getChildFile ("other link");
+    ASSERT_TRUE (data.deleteRecursively());
+    ASSERT_EQ (symlink (other.getFullPathName().toRawUTF8(), data.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink (data.getFullPathName().toRawUTF8(), other.getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_FALSE (manager.getContentFolder().has_value());
+    EXPECT_EQ (manager.exportTo (root.getChildFile ("package.zip")), LocalDataManager::ExportResult::noLocalData);
+
+    const auto package = makeZip (root.getChildFile ("new.zip"), { { "global.conf", newGlobal } });
+    EXPECT_EQ (manager.importFrom (package).result, LocalDataManager::ImportResult::backupFailed);
+    EXPECT_TRUE (data.isSymbolicLink());
+    EXPECT_TRUE (other.isSymbolicLink());
 }

@@ -1,0 +1,357 @@
+#include "core/settings/LocalDataPackage.h"
+
+#include "core/settings/BoundedXml.h"
+#include "core/settings/XmlFileFormat.h"
+
+#include <zlib.h>
+
+namespace LocalDataPackage
+{
+namespace
+{
+using Kind = Refusal::Kind;
+
+constexpr const char* markerFileName = "global.conf";
+
+juce::String quoted (const juce::String& text)
+{
+    // A hostile name can be long and hold line breaks; the box shows the
+    // start of it on one line.
+    auto shown = text.length() > 80 ? text.substring (0, 77) + "..." : text;
+
+    for (juce::juce_wchar c = 1; c < 0x20; ++c)
+        shown = shown.replaceCharacter (c, '?');
+
+    return "\"" + shown + "\"";
+}
+
+juce::String sizeText (juce::int64 bytes)
+{
+    return juce::File::descriptionOfSizeInBytes (bytes);
+}
+
+std::optional<Refusal> checkEntry (const juce::ZipFile::ZipEntry& entry, const Limits& limits)
+{
+    if (entry.isSymbolicLink)
+        return Refusal { Kind::unsafe, "The entry " + quoted (entry.filename) + " is a symbolic link." };
+
+    if (! isSafeEntryName (entry.filename))
+        return Refusal { Kind::unsafe, "The entry " + quoted (entry.filename) + " would be unpacked outside the "
+                                           "local data folder." };
+
+    if (entry.uncompressedSize > limits.maxEntryBytes)
+        return Refusal { Kind::tooLarge, "The entry " + quoted (entry.filename) + " unpacks to "
+                                             + sizeText (entry.uncompressedSize) + "; no file of the local data "
+                                             "may be larger than " + sizeText (limits.maxEntryBytes) + "." };
+
+    return std::nullopt;
+}
+
+juce::String tooMuchInAll (const Limits& limits)
+{
+    return "The package unpacks to more than " + sizeText (limits.maxTotalBytes)
+           + " in all, which is more than the local data can hold.";
+}
+
+struct Copied
+{
+    juce::int64 bytes = 0;
+    juce::uint32 checksum = 0;
+};
+
+// Copies in to out until in ends (or a write fails, which the stream's status
+// tells): the bytes copied and their checksum, or nothing once more than
+// allowed bytes came.
+std::optional<Copied> copyAtMost (juce::InputStream& in, juce::OutputStream& out, juce::int64 allowed)
+{
+    constexpr int chunk = 65536;
+    juce::HeapBlock<char> buffer (chunk);
+    Copied copied;
+    auto checksum = crc32 (0, nullptr, 0);
+
+    for (;;)
+    {
+        const auto wanted = (int) juce::jmin ((juce::int64) chunk, allowed - copied.bytes + 1);
+        const int got = in.read (buffer.get(), wanted);
+
+        if (got <= 0)
+            break;
+
+        copied.bytes += got;
+
+        if (copied.bytes > allowed)
+            return std::nullopt;
+
+        checksum = crc32 (checksum, reinterpret_cast<const Bytef*> (buffer.get()), (uInt) got);
+
+        if (! out.write (buffer.get(), (size_t) got))
+            break;
+    }
+
+    copied.checksum = (juce::uint32) checksum;
+    return copied;
+}
+
+std::optional<Refusal> writeEntry (juce::InputStream& in, const juce::ZipFile::ZipEntry& entry, juce::uint32 checksum,
+                                   const juce::File& target, juce::int64& totalLeft, const Limits& limits)
+{
+    const auto damaged = Refusal { Kind::unreadable, "The entry " + quoted (entry.filename)
+                                                         + " is damaged or cannot be unpacked." };
+    // The declared size is the most this entry may yield: a zip bomb declares
+    // a little and inflates to a lot.
+    const auto allowed = juce::jmin (entry.uncompressedSize, limits.maxEntryBytes, totalLeft);
+    juce::FileOutputStream out (target);
+
+    if (out.failedToOpen())
+        return damaged;
+
+    const auto copied = copyAtMost (in, out, allowed);
+    out.flush();
+
+    if (! copied.has_value())
+        return Refusal { Kind::tooLarge, allowed < entry.uncompressedSize
+                                             ? tooMuchInAll (limits)
+                                             : "The entry " + quoted (entry.filename) + " unpacks to more than the "
+                                                   + sizeText (entry.uncompressedSize) + " it declares." };
+
+    if (out.getStatus().failed() || copied->bytes != entry.uncompressedSize || copied->checksum != checksum)
+        return damaged;
+
+    totalLeft -= copied->bytes;
+    return std::nullopt;
+}
+
+std::optional<Refusal> unpackEntry (juce::ZipFile& zip, int index, juce::uint32 checksum, const juce::File& folder,
+                                    juce::int64& totalLeft, const Limits& limits)
+{
+    const auto& entry = *zip.getEntry (index);
+    const auto target = folder.getChildFile (entry.filename.replaceCharacter ('\\', '/'));
+    const auto damaged = Refusal { Kind::unreadable, "The entry " + quoted (entry.filename)
+                                                         + " is damaged or cannot be unpacked." };
+
+    if (! target.isAChildOf (folder))
+        return Refusal { Kind::unsafe, "The entry " + quoted (entry.filename) + " would be unpacked outside the "
+                                           "local data folder." };
+
+    if (entry.filename.endsWithChar ('/') || entry.filename.endsWithChar ('\\'))
+        return target.createDirectory().wasOk() ? std::nullopt : std::optional<Refusal> (damaged);
+
+    const std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+
+    if (in == nullptr || (target.exists() && ! target.deleteFile()) || ! target.getParentDirectory().createDirectory())
+        return damaged;
+
+    if (auto refusal = writeEntry (*in, entry, checksum, target, totalLeft, limits))
+        return refusal;
+
+    target.setCreationTime (entry.fileTime);
+    target.setLastModificationTime (entry.fileTime);
+    target.setLastAccessTime (entry.fileTime);
+    return std::nullopt;
+}
+
+juce::uint32 littleEndian32 (const juce::uint8* b) { return juce::ByteOrder::littleEndianInt (b); }
+juce::uint16 littleEndian16 (const juce::uint8* b) { return juce::ByteOrder::littleEndianShort (b); }
+
+// Where the end record starts in tail (the file's last bytes), searched from
+// the end as the zip reader searches.
+std::optional<size_t> findEndRecord (const juce::MemoryBlock& tail)
+{
+    const auto* b = static_cast<const juce::uint8*> (tail.getData());
+
+    for (auto i = (juce::int64) tail.getSize() - 22; i >= 0; --i)
+        if (littleEndian32 (b + i) == 0x06054b50)
+            return (size_t) i;
+
+    return std::nullopt;
+}
+
+std::optional<std::vector<juce::uint32>> checksumsOf (const juce::MemoryBlock& directory, int count)
+{
+    const auto* b = static_cast<const juce::uint8*> (directory.getData());
+    const auto size = directory.getSize();
+    std::vector<juce::uint32> checksums;
+    size_t pos = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (pos + 46 > size || littleEndian32 (b + pos) != 0x02014b50)
+            return std::nullopt;
+
+        checksums.push_back (littleEndian32 (b + pos + 16));
+        pos += 46u + littleEndian16 (b + pos + 28) + littleEndian16 (b + pos + 30) + littleEndian16 (b + pos + 32);
+    }
+
+    return pos <= size ? std::optional (checksums) : std::nullopt;
+}
+
+// Every file below folder, links neither listed nor entered.
+juce::Array<juce::File> filesBelow (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
+}
+
+// The plug-in reads a ".conf" file as a settings file ("global.conf" and the
+// product's file) and as the user preset file (the product's file): one in a
+// package must pass both.
+BoundedXml::Limits settingsFileLimits()
+{
+    const auto& a = BoundedXml::settingsFile;
+    const auto& b = BoundedXml::userPresetFile;
+    return { juce::jmin (a.maxBytes, b.maxBytes), juce::jmin (a.maxDepth, b.maxDepth),
+             juce::jmin (a.maxNames, b.maxNames) };
+}
+
+std::optional<Refusal> checkSettingsFile (const juce::File& file, const juce::File& folder)
+{
+    const auto name = quoted (file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
+    const auto document = XmlFileFormat::read (file, settingsFileLimits());
+    const auto problem = [&]() -> juce::String
+    {
+        if (document.result != XmlFileFormat::ReadResult::parsed)
+            return document.problem;
+
+        if (document.root->getTagName() != XmlFileFormat::rootTag)
+            return "root element is " + document.root->getTagName() + ", expected " + XmlFileFormat::rootTag;
+
+        return {};
+    }();
+
+    if (problem.isNotEmpty())
+        return Refusal { Kind::settingsFile, "The settings file " + name + " cannot be loaded: " + problem + "." };
+
+    return std::nullopt;
+}
+} // namespace
+
+bool isSafeEntryName (const juce::String& name)
+{
+    if (name.isEmpty() || name.containsChar (0))
+        return false;
+
+    // Absolute, UNC ("\\server") and drive ("C:") names.
+    if (name.startsWithChar ('/') || name.startsWithChar ('\\') || name.containsChar (':'))
+        return false;
+
+    for (const auto& part : juce::StringArray::fromTokens (name, "/\\", {}))
+        if (part == "..")
+            return false;
+
+    return true;
+}
+
+std::optional<Refusal> checkDirectory (const juce::ZipFile& zip, const Limits& limits)
+{
+    if (zip.getNumEntries() == 0)
+        return Refusal { Kind::invalid, "The file is no zip file, or a damaged or empty one." };
+
+    if (zip.getNumEntries() > limits.maxEntries)
+        return Refusal { Kind::tooLarge, "The package holds " + juce::String (zip.getNumEntries())
+                                             + " files; the local data never holds more than "
+                                             + juce::String (limits.maxEntries) + "." };
+
+    juce::int64 total = 0;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto& entry = *zip.getEntry (i);
+
+        if (auto refusal = checkEntry (entry, limits))
+            return refusal;
+
+        total += entry.uncompressedSize;
+
+        if (total > limits.maxTotalBytes)
+            return Refusal { Kind::tooLarge, tooMuchInAll (limits) };
+    }
+
+    return std::nullopt;
+}
+
+std::optional<std::vector<juce::uint32>> readChecksums (juce::InputStream& package)
+{
+    // The end record is 22 bytes and a comment of at most 65535.
+    const auto total = package.getTotalLength();
+    const auto tailStart = juce::jmax ((juce::int64) 0, total - 22 - 65535);
+    juce::MemoryBlock tail;
+
+    if (! package.setPosition (tailStart) || package.readIntoMemoryBlock (tail, (ssize_t) (total - tailStart)) == 0)
+        return std::nullopt;
+
+    const auto end = findEndRecord (tail);
+
+    if (! end.has_value())
+        return std::nullopt;
+
+    const auto* record = static_cast<const juce::uint8*> (tail.getData()) + *end;
+    const int count = littleEndian16 (record + 10);
+    const auto size = (juce::int64) littleEndian32 (record + 12);
+    const auto offset = (juce::int64) littleEndian32 (record + 16);
+    juce::MemoryBlock directory;
+
+    if (offset + size > tailStart + (juce::int64) *end || ! package.setPosition (offset)
+        || package.readIntoMemoryBlock (directory, (ssize_t) size) != (size_t) size)
+        return std::nullopt;
+
+    return checksumsOf (directory, count);
+}
+
+std::optional<Refusal> unpack (juce::ZipFile& zip, const std::vector<juce::uint32>& checksums,
+                               const juce::File& folder, const Limits& limits)
+{
+    if ((size_t) zip.getNumEntries() != checksums.size())
+        return Refusal { Kind::unreadable, "The zip file's directory is damaged." };
+
+    auto totalLeft = limits.maxTotalBytes;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        if (auto refusal = unpackEntry (zip, i, checksums[(size_t) i], folder, totalLeft, limits))
+            return refusal;
+
+    return std::nullopt;
+}
+
+std::optional<Refusal> checkUnpacked (const juce::File& folder)
+{
+    if (! folder.getChildFile (markerFileName).existsAsFile())
+        return Refusal { Kind::invalid, "It holds no \"global.conf\" at its top level." };
+
+    for (const auto& file : filesBelow (folder))
+        if (file.getFileName().endsWithIgnoreCase (".conf"))
+            if (auto refusal = checkSettingsFile (file, folder))
+                return refusal;
+
+    return std::nullopt;
+}
+
+std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder, const Limits& limits)
+{
+    if (! package.existsAsFile())
+        return Refusal { Kind::unreadable, "The file cannot be found or is no file." };
+
+    if (package.getSize() > limits.maxPackageBytes())
+        return Refusal { Kind::tooLarge, "The file is " + sizeText (package.getSize())
+                                             + " large; a local data package is never larger than "
+                                             + sizeText (limits.maxPackageBytes()) + "." };
+
+    juce::FileInputStream in (package);
+
+    if (in.failedToOpen())
+        return Refusal { Kind::unreadable, "The file cannot be read." };
+
+    const auto checksums = readChecksums (in);
+    juce::ZipFile zip (in);
+
+    // What the zip reader made of a damaged directory is not worth a look.
+    if (zip.getNumEntries() > 0 && (! checksums.has_value() || checksums->size() != (size_t) zip.getNumEntries()))
+        return Refusal { Kind::unreadable, "The zip file's directory is damaged." };
+
+    if (auto refusal = checkDirectory (zip, limits))
+        return refusal;
+
+    if (auto refusal = unpack (zip, *checksums, folder, limits))
+        return refusal;
+
+    return checkUnpacked (folder);
+}
+} // namespace LocalDataPackage

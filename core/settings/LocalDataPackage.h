@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+/**
+    What a local data package (a zip of the data folder) must pass before any
+    of it may take the data folder's place. A package is outside input: it can
+    be damaged, cut off, made by hand or made to hurt. So its directory is
+    checked first (entry count, names, links, declared sizes), the entries are
+    then unpacked with the sizes enforced as they come out (the declared sizes
+    can lie), and last every settings or preset file in it goes through the
+    reader the plug-in loads such files with.
+
+    None of it touches the data folder; the caller unpacks into a fresh folder
+    of its own. Any thread (one call at a time per folder).
+*/
+namespace LocalDataPackage
+{
+struct Limits
+{
+    int maxEntries = 10000;
+    juce::int64 maxEntryBytes = juce::int64 (16) << 20;
+    juce::int64 maxTotalBytes = juce::int64 (64) << 20;
+
+    // The package file itself: its entries and, per entry, some room for
+    // headers and names. A larger file is not read at all (the zip reader
+    // would load its whole directory into memory).
+    [[nodiscard]] juce::int64 maxPackageBytes() const noexcept { return maxTotalBytes + maxTotalBytes / 4; }
+};
+
+// Why a package is refused, as a sentence for the user, and of which kind
+// (the settings page titles its box after the kind).
+struct Refusal
+{
+    enum class Kind
+    {
+        unreadable,   // no zip the reader understands, or an entry that cannot be unpacked as it claims
+        unsafe,       // an entry that would land outside the folder, or a symbolic link
+        tooLarge,     // more entries or bytes than the limits allow, declared or found while unpacking
+        invalid,      // no "global.conf" at its root
+        settingsFile  // a settings or preset file the plug-in would refuse to load
+    };
+
+    Kind kind;
+    juce::String reason;
+};
+
+// Whether a zip entry name may be unpacked: relative, without "..", drive or
+// UNC prefix, and not empty.
+[[nodiscard]] bool isSafeEntryName (const juce::String& name);
+
+// The directory alone: at least one and at most maxEntries entries, safe
+// names, no links, declared sizes within the limits.
+[[nodiscard]] std::optional<Refusal> checkDirectory (const juce::ZipFile& zip, const Limits& limits);
+
+// The checksum of each entry in the directory's order, read from the zip's
+// own records: the zip reader passes over a record it cannot read without a
+// word, so a cut directory would otherwise lose entries silently. Nothing
+// when the end record or a directory record is missing or damaged.
+[[nodiscard]] std::optional<std::vector<juce::uint32>> readChecksums (juce::InputStream& package);
+
+// Unpacks every entry into folder (which should be empty). An entry that
+// yields more bytes than it declared, or than the limits leave, stops the
+// unpacking at once; one that yields fewer, or bytes whose checksum is not
+// the one in checksums (by entry index), is damaged. What was unpacked stays
+// in folder for the caller to remove.
+[[nodiscard]] std::optional<Refusal> unpack (juce::ZipFile& zip, const std::vector<juce::uint32>& checksums,
+                                             const juce::File& folder, const Limits& limits);
+
+// The unpacked package: "global.conf" at its root, and every ".conf" file at
+// any depth read as the plug-in reads its settings and preset files.
+[[nodiscard]] std::optional<Refusal> checkUnpacked (const juce::File& folder);
+
+// All of the above for the package file, unpacking into folder.
+[[nodiscard]] std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder,
+                                                    const Limits& limits = {});
+} // namespace LocalDataPackage
