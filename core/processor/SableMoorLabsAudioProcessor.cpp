@@ -55,13 +55,11 @@ bool readExactNumber (const juce::String& text, double& out)
 //==============================================================================
 void SableMoorLabsAudioProcessor::applyLatencyForHost()
 {
-    const int samples = latencySamples.load();
-
-    if (samples != getLatencySamples())
-    {
-        setLatencySamples (samples);
-        updateHostDisplay();
-    }
+    // JUCE tells the host of the latency alone. A general display update
+    // would also make a VST3 host read back every parameter value from the
+    // wrapper's controller, whose copies may be older than what the host has
+    // set meanwhile.
+    setLatencySamples (latencySamples.load());
 }
 
 //==============================================================================
@@ -135,6 +133,8 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
 
 SableMoorLabsAudioProcessor::~SableMoorLabsAudioProcessor()
 {
+    detachFromMessageThread();
+
     {
         const juce::ScopedLock registryLock (InstanceRegistry::getLock());
 
@@ -146,8 +146,6 @@ SableMoorLabsAudioProcessor::~SableMoorLabsAudioProcessor()
     }
 
     reaperApi.reset();
-    latencyUpdater.cancelPendingUpdate();
-    hostValuesUpdater.cancelPendingUpdate();
     juce::AudioProcessor::setPlayHead (nullptr);
     playHeadWrapper.reset();
 }
@@ -375,7 +373,31 @@ void SableMoorLabsAudioProcessor::notifyHostOfChangedParameters()
         flushPriorityParameters();
     }
 
-    sendChangedValuesToHost();
+    tellHostChangedValues();
+}
+
+void SableMoorLabsAudioProcessor::tellHostChangedValues()
+{
+    // JUCE's VST3 wrapper tells the host at once only on its message thread,
+    // which without an open editor is a thread of the wrapper's own, not the
+    // host's. Told later, the host would keep showing (and a host such as
+    // JUCE's keep reporting) the old values meanwhile, and a value it set in
+    // between would be overwritten by the late notice. The other wrappers
+    // tell the host on the calling thread.
+    if (wrapperType != wrapperType_VST3)
+    {
+        sendChangedValuesToHost();
+        return;
+    }
+
+    // Withdrawn after the timeout, the notice leaves the bits set for the next one.
+    [[maybe_unused]] const bool told = messageThreadSteps.runNow ([this] { sendChangedValuesToHost(); },
+                                                                 hostNoticeTimeoutMs);
+}
+
+void SableMoorLabsAudioProcessor::detachFromMessageThread()
+{
+    messageThreadSteps.detach();
 }
 
 void SableMoorLabsAudioProcessor::sendChangedValuesToHost()
@@ -431,17 +453,12 @@ void SableMoorLabsAudioProcessor::setLatency (int samples)
 
     const int old = latencySamples.exchange (samples);
 
+    // Telling the host from the audio thread could block or allocate, and
+    // from a host thread could call the host back inside a flush.
     if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        latencyUpdater.cancelPendingUpdate();
-        setLatencySamples (samples);
-        updateHostDisplay();
-    }
+        applyLatencyForHost();
     else
-    {
-        // Telling the host from the audio thread could block or allocate.
-        latencyUpdater.triggerAsyncUpdate();
-    }
+        messageThreadSteps.requestDeferred();
 
     if ((paramController.getChangeBits() & ControllerChangeBits::parameterEdit) != 0 && samples != old)
         latencyChanged = true;
@@ -449,8 +466,8 @@ void SableMoorLabsAudioProcessor::setLatency (int samples)
 
 void SableMoorLabsAudioProcessor::setLatencyWithoutNotice (int samples)
 {
+    // A deferred latency step still queued finds nothing left to do.
     latencySamples = samples;
-    latencyUpdater.cancelPendingUpdate();
     setLatencySamples (samples);
 }
 
@@ -509,8 +526,9 @@ void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
 
     tryFlushChangedParameters();
 
-    // The host shows the preset's values only when it is told them.
-    hostValuesUpdater.triggerAsyncUpdate();
+    // The host learns the preset's values before this returns, so what it
+    // reads back (its parameters, the state) agrees from the first call on.
+    tellHostChangedValues();
 }
 
 const juce::String SableMoorLabsAudioProcessor::getProgramName (int index)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 // The VST3 deliverable as a host sees it, through JUCE's own VST3 hosting.
 class Vst3Deliverable : public ::testing::Test
 {
@@ -156,4 +159,77 @@ TEST_F (Vst3Deliverable, StepCountsBypassFlagAndProgramParameter)
     auto* program = parameters[ExpectedPlugin::numParameters];
     EXPECT_EQ (program->getName (64), "Program");
     EXPECT_EQ (program->getNumSteps(), ExpectedPlugin::numPrograms);
+}
+
+//==============================================================================
+namespace
+{
+// Holds up the thread that brings the plug-in's value notices to the host:
+// the first notice that arrives on a thread other than the host's message
+// thread waits inside the host until the gate opens (or a safety limit).
+struct NoticeGate : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override
+    {
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread() || held.exchange (true))
+            return;
+
+        entered.signal();
+        opened.wait (10000);
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    // Manual reset: the host and the opener both wait for these.
+    juce::WaitableEvent entered { true }, opened { true };
+    std::atomic<bool> held { false };
+};
+
+double stateFrequency (juce::AudioPluginInstance& instance)
+{
+    const auto state = Vst3TestHost::processorStateXml (Vst3TestHost::getState (instance));
+    return state != nullptr ? state->getDoubleAttribute ("freq", -1.0) : -1.0;
+}
+} // namespace
+
+// A host that changes the program and then reads its parameters and saves
+// the state must find the same values in both, however slowly the thread
+// that carries the plug-in's notices runs. Here that thread is held inside
+// the host by the first notice of a program change while the host changes
+// the program once more: the host's own view of the crossover has to be the
+// new program's at once, as the state is.
+TEST_F (Vst3Deliverable, HostSeesProgramValuesBeforeItSavesTheState)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    auto* frequency = instance->getParameters()[ExpectedPlugin::freq];
+
+    NoticeGate gate;
+    frequency->addListener (&gate);
+    juce::WaitableEvent hostHasRead;
+
+    // Opens the gate once the host has read back; a host that is itself
+    // waiting for the notice (the plug-in's way to tell it in time) gets it
+    // opened after a moment.
+    std::thread opener ([&] {
+        if (gate.entered.wait (10000))
+            hostHasRead.wait (300);
+
+        gate.opened.signal();
+    });
+
+    instance->setCurrentProgram (5); // "Morning Coffee (Linear Phase)": 60 Hz
+    const bool noticeArrived = gate.entered.wait (10000);
+    instance->setCurrentProgram (0); // "Default": 120 Hz
+
+    const float hostValue = frequency->getValue();
+    const double saved = stateFrequency (*instance);
+    hostHasRead.signal();
+    opener.join();
+    frequency->removeListener (&gate);
+
+    ASSERT_TRUE (noticeArrived) << "the host was never told the program's values";
+    EXPECT_DOUBLE_EQ (saved, 120.0);
+    EXPECT_NEAR (hostValue, ExpectedPlugin::normalisedFrequency (120.0), 1.0e-4)
+        << "the host shows " << frequency->getText (hostValue, 64) << " Hz while the state holds " << saved;
 }
