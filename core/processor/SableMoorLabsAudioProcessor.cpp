@@ -124,6 +124,9 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
             flag->store (value.getIntValue() != 0);
     }
 
+    // The host reads the initial values itself.
+    discardHostNotices();
+
     // Named and registered under one hold of the lock, so two instances made
     // at the same time cannot take the same number.
     const juce::ScopedLock registryLock (InstanceRegistry::getLock());
@@ -376,23 +379,50 @@ void SableMoorLabsAudioProcessor::notifyHostOfChangedParameters()
     tellHostChangedValues();
 }
 
+bool SableMoorLabsAudioProcessor::noticesWaitForStateRead() const
+{
+    // JUCE's VST3 wrapper hands a notice to the host at once only on its own
+    // message thread, which without an open editor is a thread of the
+    // wrapper's, not the host's; JUCE's own VST3 hosting then passes what it
+    // was told from that thread back to the edit controller later, after
+    // whatever the host did next. Told during a host call that goes on to
+    // load a state, the values would come back over the loaded ones.
+    return wrapperType == wrapperType_VST3 && ! juce::MessageManager::existsAndIsCurrentThread();
+}
+
 void SableMoorLabsAudioProcessor::tellHostChangedValues()
 {
-    // JUCE's VST3 wrapper tells the host at once only on its message thread,
-    // which without an open editor is a thread of the wrapper's own, not the
-    // host's. Told later, the host would keep showing (and a host such as
-    // JUCE's keep reporting) the old values meanwhile, and a value it set in
-    // between would be overwritten by the late notice. The other wrappers
-    // tell the host on the calling thread.
-    if (wrapperType != wrapperType_VST3)
-    {
+    // The other wrappers tell the host on the calling thread. In the case
+    // above the values wait for the host's next state read (a state load
+    // replaces them), the first moment the host compares its view with the
+    // plug-in's.
+    if (! noticesWaitForStateRead())
         sendChangedValuesToHost();
-        return;
-    }
+}
 
-    // Withdrawn after the timeout, the notice leaves the bits set for the next one.
+void SableMoorLabsAudioProcessor::tellHostPendingValues()
+{
+    if (! noticesWaitForStateRead())
+        return;
+
+    bool anyPending = false;
+
+    for (int i = 0; i < paramController.getParameterCount() && ! anyPending; ++i)
+        anyPending = paramController.getParameter (i).hasChangeFlags (ParameterChangeBits::host);
+
+    if (! anyPending)
+        return;
+
+    // On the wrapper's message thread, while the host waits; a notice that
+    // thread cannot take up in time is withdrawn and its bits stay set.
     [[maybe_unused]] const bool told = messageThreadSteps.runNow ([this] { sendChangedValuesToHost(); },
                                                                  hostNoticeTimeoutMs);
+}
+
+void SableMoorLabsAudioProcessor::discardHostNotices()
+{
+    for (int i = 0; i < paramController.getParameterCount(); ++i)
+        paramController.getParameter (i).testAndClearChangeFlags (ParameterChangeBits::host);
 }
 
 void SableMoorLabsAudioProcessor::detachFromMessageThread()
@@ -526,8 +556,7 @@ void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
 
     tryFlushChangedParameters();
 
-    // The host learns the preset's values before this returns, so what it
-    // reads back (its parameters, the state) agrees from the first call on.
+    // The host learns the preset's values (at once, or with its next state read).
     tellHostChangedValues();
 }
 
@@ -612,6 +641,9 @@ void SableMoorLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 {
     refreshNameFromHost();
 
+    // What the host saves and what it shows agree from here on.
+    tellHostPendingValues();
+
     juce::XmlElement state (identity.stateTag);
     writeStateElement (state);
     copyXmlToBinary (state, destData);
@@ -633,9 +665,15 @@ void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int siz
     }
 
     // Everything that changed reaches the signal path before the next block,
-    // and the host learns the restored values.
+    // and the host learns the restored values: JUCE's VST3 wrapper hands them
+    // over itself once the state is loaded (and drops notices during the
+    // load), so there they are not told twice; the other wrappers are told.
     flushAllChangedParameters();
-    notifyHostOfChangedParameters();
+
+    if (wrapperType == wrapperType_VST3)
+        discardHostNotices();
+    else
+        notifyHostOfChangedParameters();
 }
 
 void SableMoorLabsAudioProcessor::updateTrackProperties (const TrackProperties& properties)

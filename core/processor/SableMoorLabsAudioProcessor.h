@@ -134,7 +134,8 @@ public:
     void flushAllChangedParameters();
     void tryFlushAndUpdateHostDisplay();
     // Pushes the priority parameters, then tells the host every value whose
-    // host-notification bit is set; the host has them when this returns.
+    // host-notification bit is set (in a VST3 off the message thread: with
+    // the host's next state read, see tellHostChangedValues).
     void notifyHostOfChangedParameters();
     // Hands latencySamples to the host when it differs from what the host has
     // (message thread).
@@ -181,10 +182,10 @@ public:
     static constexpr int flushInterval = 32;         // samples per round-robin step
     static constexpr int flushCounterLimit = 1000000000;
 
-    // How long a host thread waits for the message thread to tell the host
-    // about values before the notice is withdrawn (a message thread held up
-    // inside the host for that long is stuck, and a late notice would carry
-    // values the host may have replaced meanwhile).
+    // How long a host thread reading the state waits for the message thread
+    // to tell the host about values before the notice is withdrawn (a message
+    // thread held up inside the host for that long is stuck, and a late
+    // notice would carry values the host may have replaced meanwhile).
     static constexpr int hostNoticeTimeoutMs = 1000;
 
 protected:
@@ -212,10 +213,18 @@ private:
 
     // Pushes `index` to the product when its signal-path bit was set; true when pushed.
     bool pushIfPending (int index);
-    // Tells the host every value whose host-notification bit is set, on the
-    // message thread and before returning (see hostNoticeTimeoutMs).
+    // True where a notice has to wait for the host's next state read (see
+    // the definition).
+    bool noticesWaitForStateRead() const;
+    // Tells the host every value whose host-notification bit is set, unless
+    // they have to wait for the host's next state read.
     void tellHostChangedValues();
-    // The same, on the message thread itself.
+    // Before the host reads the state: tells it what waited, on the message
+    // thread, and returns once it is told (see hostNoticeTimeoutMs).
+    void tellHostPendingValues();
+    // Drops every pending host notice (the host learns the values otherwise).
+    void discardHostNotices();
+    // Tells the host every value whose host-notification bit is set.
     void sendChangedValuesToHost();
     // flushChangedParameters when the callback lock is free at once.
     void tryFlushChangedParameters();

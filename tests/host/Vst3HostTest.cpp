@@ -192,13 +192,12 @@ double stateFrequency (juce::AudioPluginInstance& instance)
 }
 } // namespace
 
-// A host that changes the program and then reads its parameters and saves
-// the state must find the same values in both, however slowly the thread
-// that carries the plug-in's notices runs. Here that thread is held inside
-// the host by the first notice of a program change while the host changes
-// the program once more: the host's own view of the crossover has to be the
-// new program's at once, as the state is.
-TEST_F (Vst3Deliverable, HostSeesProgramValuesBeforeItSavesTheState)
+// A host that changes the program and saves the state must find the saved
+// values in its own view of the parameters, however slowly the thread that
+// carries the plug-in's notices runs. Here that thread is held inside the
+// host by the first notice of a program change while the host changes the
+// program once more and saves again.
+TEST_F (Vst3Deliverable, HostSeesWhatItSavesAfterAProgramChange)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -219,17 +218,53 @@ TEST_F (Vst3Deliverable, HostSeesProgramValuesBeforeItSavesTheState)
     });
 
     instance->setCurrentProgram (5); // "Morning Coffee (Linear Phase)": 60 Hz
+    const double firstSaved = stateFrequency (*instance);
     const bool noticeArrived = gate.entered.wait (10000);
-    instance->setCurrentProgram (0); // "Default": 120 Hz
 
-    const float hostValue = frequency->getValue();
+    instance->setCurrentProgram (0); // "Default": 120 Hz
     const double saved = stateFrequency (*instance);
+    const float hostValue = frequency->getValue();
     hostHasRead.signal();
     opener.join();
     frequency->removeListener (&gate);
 
     ASSERT_TRUE (noticeArrived) << "the host was never told the program's values";
+    EXPECT_DOUBLE_EQ (firstSaved, 60.0);
     EXPECT_DOUBLE_EQ (saved, 120.0);
     EXPECT_NEAR (hostValue, ExpectedPlugin::normalisedFrequency (120.0), 1.0e-4)
         << "the host shows " << frequency->getText (hostValue, 64) << " Hz while the state holds " << saved;
+}
+
+// A host that sets values from one of its own threads queues them and hands
+// them to the plug-in's controller with its next call, here a state load.
+// Among them is a program change, which the load then replaces: nothing of
+// that program may come back afterwards over the loaded values (JUCE's
+// hosting would pass a notice the plug-in gave meanwhile back to it later).
+TEST_F (Vst3Deliverable, ProgramChangeHandedOverWithAStateLoadLeavesTheLoadAlone)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    const auto& parameters = instance->getParameters();
+    auto* frequency = parameters[ExpectedPlugin::freq];
+    auto* program = parameters[ExpectedPlugin::numParameters];
+
+    const auto loaded = Vst3TestHost::getState (*instance);
+    const double loadedFrequency = stateFrequency (*instance);
+
+    std::thread automation ([&] {
+        frequency->setValue (ExpectedPlugin::normalisedFrequency (300.0));
+        program->setValue (5.0f / (float) (ExpectedPlugin::numPrograms - 1)); // 60 Hz
+    });
+    automation.join();
+
+    instance->setStateInformation (loaded.getData(), (int) loaded.getSize());
+    const float hostValue = frequency->getValue();
+
+    // Whatever the host hands over next comes first, then it saves.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    const double saved = stateFrequency (*instance);
+
+    EXPECT_DOUBLE_EQ (saved, loadedFrequency);
+    EXPECT_NEAR (hostValue, ExpectedPlugin::normalisedFrequency (loadedFrequency), 1.0e-4);
+    EXPECT_NEAR (frequency->getValue(), hostValue, 1.0e-6);
 }
