@@ -15,11 +15,11 @@ struct MessageThreadSteps::Shared : juce::ReferenceCountedObject
     std::recursive_mutex runLock;
     bool attached = true; // guarded by runLock
     const std::function<void()> deferredStep;
+    std::atomic<bool> deferredRequested { false };
     std::atomic<bool> deferredPosted { false };
 };
 
-// Made once and posted again for every request, as JUCE's AsyncUpdater does,
-// so that the audio thread never allocates one.
+// Made once and posted again for every request, as JUCE's AsyncUpdater does.
 class MessageThreadSteps::DeferredMessage : public juce::CallbackMessage
 {
 public:
@@ -108,11 +108,45 @@ private:
     State state = State::waiting;
 };
 
+// Posting a message takes the message queue's lock and may allocate, which
+// the audio thread must not do: this thread posts for it.
+class MessageThreadSteps::RequestWatch : public juce::Thread
+{
+public:
+    RequestWatch (juce::ReferenceCountedObjectPtr<Shared> s, juce::ReferenceCountedObjectPtr<DeferredMessage> m)
+        : juce::Thread ("Host notice watch"), shared (std::move (s)), message (std::move (m))
+    {
+    }
+
+    ~RequestWatch() override { stopThread (5000); }
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            if (shared->deferredRequested.exchange (false) && ! shared->deferredPosted.exchange (true))
+            {
+                // No message loop (being shut down): the request is dropped.
+                if (! message->post())
+                    shared->deferredPosted = false;
+            }
+
+            wait (watchIntervalMs);
+        }
+    }
+
+private:
+    const juce::ReferenceCountedObjectPtr<Shared> shared;
+    const juce::ReferenceCountedObjectPtr<DeferredMessage> message;
+};
+
 //==============================================================================
 MessageThreadSteps::MessageThreadSteps (std::function<void()> deferredStep)
     : shared (new Shared (std::move (deferredStep))),
-      deferredMessage (new DeferredMessage (shared))
+      deferredMessage (new DeferredMessage (shared)),
+      watch (std::make_unique<RequestWatch> (shared, deferredMessage))
 {
+    watch->startThread (juce::Thread::Priority::low);
 }
 
 MessageThreadSteps::~MessageThreadSteps()
@@ -122,12 +156,7 @@ MessageThreadSteps::~MessageThreadSteps()
 
 void MessageThreadSteps::requestDeferred() noexcept
 {
-    if (shared->deferredPosted.exchange (true))
-        return;
-
-    // No message loop (being shut down): the request is dropped.
-    if (! deferredMessage->post())
-        shared->deferredPosted = false;
+    shared->deferredRequested = true;
 }
 
 bool MessageThreadSteps::runNow (const std::function<void()>& step, int timeoutMs)
@@ -155,6 +184,8 @@ bool MessageThreadSteps::runNow (const std::function<void()>& step, int timeoutM
 
 void MessageThreadSteps::detach()
 {
+    watch.reset();
+
     const std::lock_guard running (shared->runLock);
     shared->attached = false;
 }

@@ -80,11 +80,13 @@ TEST (MessageThreadSteps, DeferredRequestsFromAnyThreadCoalesceIntoOneRun)
             steps.requestDeferred();
     });
     audio.join();
-    MessagePump::flush();
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return runs.load() > 0; }));
+    MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
     EXPECT_EQ (runs.load(), 1);
 
     steps.requestDeferred();
-    MessagePump::flush();
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return runs.load() > 1; }));
+    MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
     EXPECT_EQ (runs.load(), 2);
 }
 
@@ -122,10 +124,10 @@ TEST (MessageThreadSteps, DetachWaitsForTheRunningStepAndStopsQueuedOnes)
     owner.join();
     EXPECT_TRUE (finishedBeforeDetachReturned) << "detach returned while a step was still running";
 
-    // Queued after detach: never runs, though the queued message outlives the object.
+    // Requested after detach: never runs.
     steps->requestDeferred();
     steps.reset();
-    MessagePump::flush();
+    MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
     EXPECT_EQ (runs.load(), 1);
 
     // Nothing runs after detach, handed over or in place.
