@@ -104,7 +104,12 @@ KvlHalyardAudioProcessor::KvlHalyardAudioProcessor()
     prepareAnswerStorage();
 }
 
-KvlHalyardAudioProcessor::~KvlHalyardAudioProcessor() = default;
+KvlHalyardAudioProcessor::~KvlHalyardAudioProcessor()
+{
+    // A latency notice on the message thread may reach the engine (through
+    // the host asking for the tail length): none runs once the engine goes.
+    detachFromMessageThread();
+}
 
 void KvlHalyardAudioProcessor::prepareAnswerStorage()
 {

@@ -10,12 +10,16 @@
 #                                  plug-ins), the unit and host tests again in
 #                                  a Debug build with AddressSanitizer and
 #                                  UndefinedBehaviorSanitizer, and the
-#                                  thread-sanitizer run of the analyser
+#                                  thread-sanitizer run of the analyser;
+#                                  pluginval on the built VST3 when the
+#                                  variable PLUGINVAL names its binary
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${BRACKWATER_BUILD_DIR:-$here/build-release}"
 jobs="${BRACKWATER_JOBS:-$(nproc)}"
+# A relative PLUGINVAL is taken from the caller's working directory.
+pluginval="${PLUGINVAL:+$(realpath -m -- "$PLUGINVAL")}"
 
 packages=(
     build-essential cmake pkg-config ccache
@@ -94,6 +98,22 @@ ensure_test_locale() {
     fi
 }
 
+# pluginval at strictness 10 on the Release VST3: once in process, then in a
+# child process twice over in random order. Without PLUGINVAL it is skipped.
+run_pluginval() {
+    if [ -z "$pluginval" ]; then
+        echo "pluginval: skipped (set PLUGINVAL to a pluginval binary to run it)"
+        return 0
+    fi
+    if [ ! -f "$pluginval" ] || [ ! -x "$pluginval" ]; then
+        echo "pluginval: PLUGINVAL=$PLUGINVAL ($pluginval) is not an executable file" >&2
+        return 1
+    fi
+    local vst3_bundle="$build_dir/KVLBrackwater_artefacts/Release/VST3/KVL Brackwater.vst3"
+    xvfb-run -a "$pluginval" --strictness-level 10 --validate-in-process "$vst3_bundle"
+    xvfb-run -a "$pluginval" --strictness-level 10 --repeat 2 --randomise "$vst3_bundle"
+}
+
 run_tests() {
     ensure_test_locale
     # No link-time optimisation here: every test program links the plug-in's
@@ -101,6 +121,7 @@ run_tests() {
     configure -DBRACKWATER_TESTS=ON -DBRACKWATER_BENCH=ON -DBRACKWATER_LTO=OFF
     cmake --build "$build_dir" -j "$jobs"
     (cd "$build_dir" && ctest --output-on-failure -j "$jobs")
+    run_pluginval
     run_sanitized_tests
     run_thread_sanitized_tests
 }

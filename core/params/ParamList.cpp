@@ -53,9 +53,11 @@ void ParamList::initSnapValues()
 
 void ParamList::markRateDependentChanged()
 {
+    // The value itself is unchanged, so the host, which has it, is not told
+    // it again: a notice would be an edit nobody made.
     for (auto& p : parameters)
         if (p != nullptr && (p->getFlags() & (int) ParameterFlags::sampleRateDependent) != 0)
-            p->addChangeFlags (ParameterChangeBits::allValueBits);
+            p->addChangeFlags (ParameterChangeBits::allValueBits & ~ParameterChangeBits::host);
 }
 
 void ParamList::addChangeFlagsToAll (int mask)

@@ -45,7 +45,8 @@ public:
     // stopping at the first empty slot.
     void initSnapValues();
 
-    // Raises all value bits of every sample-rate dependent parameter.
+    // Raises the value bits of every sample-rate dependent parameter but the
+    // host notice (the value has not changed).
     void markRateDependentChanged();
 
     void addChangeFlagsToAll (int mask);

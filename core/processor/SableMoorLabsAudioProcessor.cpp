@@ -57,13 +57,11 @@ bool readExactNumber (const juce::String& text, double& out)
 //==============================================================================
 void SableMoorLabsAudioProcessor::applyLatencyForHost()
 {
-    const int samples = latencySamples.load();
-
-    if (samples != getLatencySamples())
-    {
-        setLatencySamples (samples);
-        updateHostDisplay();
-    }
+    // JUCE tells the host of the latency alone. A general display update
+    // would also make a VST3 host read back every parameter value from the
+    // wrapper's controller, whose copies may be older than what the host has
+    // set meanwhile.
+    setLatencySamples (latencySamples.load());
 }
 
 //==============================================================================
@@ -128,6 +126,9 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
             flag->store (value.getIntValue() != 0);
     }
 
+    // The host reads the initial values itself.
+    discardHostNotices();
+
     // Named and registered under one hold of the lock, so two instances made
     // at the same time cannot take the same number.
     const juce::ScopedLock registryLock (InstanceRegistry::getLock());
@@ -137,6 +138,8 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
 
 SableMoorLabsAudioProcessor::~SableMoorLabsAudioProcessor()
 {
+    detachFromMessageThread();
+
     {
         const juce::ScopedLock registryLock (InstanceRegistry::getLock());
 
@@ -148,8 +151,6 @@ SableMoorLabsAudioProcessor::~SableMoorLabsAudioProcessor()
     }
 
     reaperApi.reset();
-    latencyUpdater.cancelPendingUpdate();
-    hostValuesUpdater.cancelPendingUpdate();
     juce::AudioProcessor::setPlayHead (nullptr);
     playHeadWrapper.reset();
 }
@@ -377,7 +378,58 @@ void SableMoorLabsAudioProcessor::notifyHostOfChangedParameters()
         flushPriorityParameters();
     }
 
-    sendChangedValuesToHost();
+    tellHostChangedValues();
+}
+
+bool SableMoorLabsAudioProcessor::noticesWaitForStateRead() const
+{
+    // JUCE's VST3 wrapper hands a notice to the host at once only on its own
+    // message thread, which without an open editor is a thread of the
+    // wrapper's, not the host's; JUCE's own VST3 hosting then passes what it
+    // was told from that thread back to the edit controller later, after
+    // whatever the host did next. Told during a host call that goes on to
+    // load a state, the values would come back over the loaded ones.
+    return wrapperType == wrapperType_VST3 && ! juce::MessageManager::existsAndIsCurrentThread();
+}
+
+void SableMoorLabsAudioProcessor::tellHostChangedValues()
+{
+    // The other wrappers tell the host on the calling thread. In the case
+    // above the values wait for the host's next state read (a state load
+    // replaces them), the first moment the host compares its view with the
+    // plug-in's.
+    if (! noticesWaitForStateRead())
+        sendChangedValuesToHost();
+}
+
+void SableMoorLabsAudioProcessor::tellHostPendingValues()
+{
+    if (! noticesWaitForStateRead())
+        return;
+
+    bool anyPending = false;
+
+    for (int i = 0; i < paramController.getParameterCount() && ! anyPending; ++i)
+        anyPending = paramController.getParameter (i).hasChangeFlags (ParameterChangeBits::host);
+
+    if (! anyPending)
+        return;
+
+    // On the wrapper's message thread, while the host waits; a notice that
+    // thread cannot take up in time is withdrawn and its bits stay set.
+    [[maybe_unused]] const bool told = messageThreadSteps.runNow ([this] { sendChangedValuesToHost(); },
+                                                                 hostNoticeTimeoutMs);
+}
+
+void SableMoorLabsAudioProcessor::discardHostNotices()
+{
+    for (int i = 0; i < paramController.getParameterCount(); ++i)
+        paramController.getParameter (i).testAndClearChangeFlags (ParameterChangeBits::host);
+}
+
+void SableMoorLabsAudioProcessor::detachFromMessageThread()
+{
+    messageThreadSteps.detach();
 }
 
 void SableMoorLabsAudioProcessor::sendChangedValuesToHost()
@@ -433,17 +485,12 @@ void SableMoorLabsAudioProcessor::setLatency (int samples)
 
     const int old = latencySamples.exchange (samples);
 
+    // Telling the host from the audio thread could block or allocate, and
+    // from a host thread could call the host back inside a flush.
     if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        latencyUpdater.cancelPendingUpdate();
-        setLatencySamples (samples);
-        updateHostDisplay();
-    }
+        applyLatencyForHost();
     else
-    {
-        // Telling the host from the audio thread could block or allocate.
-        latencyUpdater.triggerAsyncUpdate();
-    }
+        messageThreadSteps.requestDeferred();
 
     if ((paramController.getChangeBits() & ControllerChangeBits::parameterEdit) != 0 && samples != old)
         latencyChanged = true;
@@ -451,8 +498,8 @@ void SableMoorLabsAudioProcessor::setLatency (int samples)
 
 void SableMoorLabsAudioProcessor::setLatencyWithoutNotice (int samples)
 {
+    // A deferred latency step still queued finds nothing left to do.
     latencySamples = samples;
-    latencyUpdater.cancelPendingUpdate();
     setLatencySamples (samples);
 }
 
@@ -511,8 +558,8 @@ void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
 
     tryFlushChangedParameters();
 
-    // The host shows the preset's values only when it is told them.
-    hostValuesUpdater.triggerAsyncUpdate();
+    // The host learns the preset's values (at once, or with its next state read).
+    tellHostChangedValues();
 }
 
 const juce::String SableMoorLabsAudioProcessor::getProgramName (int index)
@@ -596,6 +643,9 @@ void SableMoorLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 {
     refreshNameFromHost();
 
+    // What the host saves and what it shows agree from here on.
+    tellHostPendingValues();
+
     juce::XmlElement state (identity.stateTag);
     writeStateElement (state);
     copyXmlToBinary (state, destData);
@@ -628,13 +678,21 @@ void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int siz
         paramController.refreshStatusFlags();
     }
 
-    // Everything that changed reaches the signal path before the next block,
-    // and the host learns the restored values.
-    flushAllChangedParameters();
-    notifyHostOfChangedParameters();
-
+    // The product's own reading of the state (migrations) comes first, so the
+    // flush and the host's view below include what it changed.
     if (state != nullptr)
         stateRestored (*state);
+
+    // Everything that changed reaches the signal path before the next block,
+    // and the host learns the restored values: JUCE's VST3 wrapper hands them
+    // over itself once the state is loaded (and drops notices during the
+    // load), so there they are not told twice; the other wrappers are told.
+    flushAllChangedParameters();
+
+    if (wrapperType == wrapperType_VST3)
+        discardHostNotices();
+    else
+        notifyHostOfChangedParameters();
 }
 
 void SableMoorLabsAudioProcessor::updateTrackProperties (const TrackProperties& properties)

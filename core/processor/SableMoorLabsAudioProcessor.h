@@ -10,6 +10,7 @@
 #include "core/params/GlobalParamList.h"
 #include "core/params/ParamController.h"
 #include "core/processor/DataInterface.h"
+#include "core/processor/MessageThreadSteps.h"
 #include "core/processor/ProductIdentity.h"
 
 class ParamManager;
@@ -37,18 +38,6 @@ class SableMoorLabsAudioProcessor : public juce::AudioProcessor,
 public:
     class SableMoorLabsAudioProcessorParameter;
     class SableMoorLabsAudioPlayHead;
-
-    // Runs one of the processor's steps later on the message thread; used for
-    // what must not happen on the audio thread or inside a wrapper callback.
-    class MessageThreadCall : public juce::AsyncUpdater
-    {
-    public:
-        explicit MessageThreadCall (std::function<void()> stepToRun) : step (std::move (stepToRun)) {}
-        void handleAsyncUpdate() override { step(); }
-
-    private:
-        std::function<void()> step;
-    };
 
     // identity: who the product is (name, config file, state tag, version).
     // manager: the product's filled parameter manager (the controller owns it).
@@ -150,10 +139,12 @@ public:
     // Every pending parameter, under the (waiting) callback lock.
     void flushAllChangedParameters();
     void tryFlushAndUpdateHostDisplay();
+    // Pushes the priority parameters, then tells the host every value whose
+    // host-notification bit is set (in a VST3 off the message thread: with
+    // the host's next state read, see tellHostChangedValues).
     void notifyHostOfChangedParameters();
-    // Tells the host every value whose host-notification bit is set.
-    void sendChangedValuesToHost();
-    // Hands latencySamples to the host when it differs from what the host has.
+    // Hands latencySamples to the host when it differs from what the host has
+    // (message thread).
     void applyLatencyForHost();
 
     // An edit from the editor: undo step, value, try-lock flush, host notification.
@@ -197,7 +188,19 @@ public:
     static constexpr int flushInterval = 32;         // samples per round-robin step
     static constexpr int flushCounterLimit = 1000000000;
 
+    // How long a host thread reading the state waits for the message thread
+    // to tell the host about values before the notice is withdrawn (a message
+    // thread held up inside the host for that long is stuck, and a late
+    // notice would carry values the host may have replaced meanwhile).
+    static constexpr int hostNoticeTimeoutMs = 1000;
+
 protected:
+    // Stops the steps that run on the message thread: a running one is waited
+    // for, queued ones never run. The product calls it first in its
+    // destructor, before what a latency notice reaches (its tail length) is
+    // gone; the base calls it again.
+    void detachFromMessageThread();
+
     // Sets the latency the host sees at once, whatever thread this is, and
     // keeps latencySamples in step, without raising the editor's latency
     // notice. For prepareToPlay, after which hosts read the latency at once.
@@ -221,6 +224,19 @@ private:
 
     // Pushes `index` to the product when its signal-path bit was set; true when pushed.
     bool pushIfPending (int index);
+    // True where a notice has to wait for the host's next state read (see
+    // the definition).
+    bool noticesWaitForStateRead() const;
+    // Tells the host every value whose host-notification bit is set, unless
+    // they have to wait for the host's next state read.
+    void tellHostChangedValues();
+    // Before the host reads the state: tells it what waited, on the message
+    // thread, and returns once it is told (see hostNoticeTimeoutMs).
+    void tellHostPendingValues();
+    // Drops every pending host notice (the host learns the values otherwise).
+    void discardHostNotices();
+    // Tells the host every value whose host-notification bit is set.
+    void sendChangedValuesToHost();
     // flushChangedParameters when the callback lock is free at once.
     void tryFlushChangedParameters();
     void attachReaper (std::unique_ptr<ReaperApi> api);
@@ -243,13 +259,10 @@ private:
     juce::XmlElement sizeElement { "param" };
     std::unique_ptr<ReaperApi> reaperApi;
     std::unique_ptr<SableMoorLabsAudioPlayHead> playHeadWrapper;
-    // Keeps the latency the host sees in line with latencySamples (changes
-    // made on the audio thread arrive here).
-    MessageThreadCall latencyUpdater { [this] { applyLatencyForHost(); } };
-    // Tells the host the values a program change set, outside any wrapper
-    // callback: JUCE's VST3 wrapper drops notifications made while it is
-    // delivering the program change itself.
-    MessageThreadCall hostValuesUpdater { [this] { sendChangedValuesToHost(); } };
+    // Host-facing steps on the message thread: the deferred one keeps the
+    // latency the host sees in line with latencySamples (changes made on the
+    // audio thread arrive there); value notices run through runNow.
+    MessageThreadSteps messageThreadSteps { [this] { applyLatencyForHost(); } };
     std::atomic<bool> hostBypass { false };
     std::atomic<bool> linkAttached { false };
 

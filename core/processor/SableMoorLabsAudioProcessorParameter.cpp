@@ -39,6 +39,11 @@ void Adapter::setValue (float newValue)
 
     auto& p = parameter();
 
+    // The host has this value: a notice still pending for the one it replaces
+    // would only tell it something older. Cleared before the value is stored,
+    // so that a change of the plug-in's own made meanwhile keeps its notice.
+    p.testAndClearChangeFlags (ParameterChangeBits::host);
+
     if (isBypassAdapter())
     {
         const bool bypassOn = newValue != 0.0f;

@@ -8,8 +8,9 @@ class Parameter;
 // the program's own Parameter, values pass through the host range factor.
 // Host automation (setValue) is lock-free, since hosts call it on the audio
 // thread: it sets the value with the signal-path and editor change bits only,
-// so it records no undo step and is not echoed back to the host. The bypass
-// adapter also keeps the host's bypass switch.
+// so it records no undo step and is not echoed back to the host, and it drops
+// a host notice still pending for the parameter. The bypass adapter also keeps
+// the host's bypass switch.
 class SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessorParameter : public juce::AudioProcessorParameter
 {
 public:

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 // The VST3 deliverable as a host sees it, through JUCE's own VST3 hosting.
 class Vst3Deliverable : public ::testing::Test
 {
@@ -156,4 +159,112 @@ TEST_F (Vst3Deliverable, StepCountsBypassFlagAndProgramParameter)
     auto* program = parameters[ExpectedPlugin::numParameters];
     EXPECT_EQ (program->getName (64), "Program");
     EXPECT_EQ (program->getNumSteps(), ExpectedPlugin::numPrograms);
+}
+
+//==============================================================================
+namespace
+{
+// Holds up the thread that brings the plug-in's value notices to the host:
+// the first notice that arrives on a thread other than the host's message
+// thread waits inside the host until the gate opens (or a safety limit).
+struct NoticeGate : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override
+    {
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread() || held.exchange (true))
+            return;
+
+        entered.signal();
+        opened.wait (10000);
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    // Manual reset: the host and the opener both wait for these.
+    juce::WaitableEvent entered { true }, opened { true };
+    std::atomic<bool> held { false };
+};
+
+double stateFrequency (juce::AudioPluginInstance& instance)
+{
+    const auto state = Vst3TestHost::processorStateXml (Vst3TestHost::getState (instance));
+    return state != nullptr ? state->getDoubleAttribute ("freq", -1.0) : -1.0;
+}
+} // namespace
+
+// A host that changes the program and saves the state must find the saved
+// values in its own view of the parameters, however slowly the thread that
+// carries the plug-in's notices runs. Here that thread is held inside the
+// host by the first notice of a program change while the host changes the
+// program once more and saves again.
+TEST_F (Vst3Deliverable, HostSeesWhatItSavesAfterAProgramChange)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    auto* frequency = instance->getParameters()[ExpectedPlugin::freq];
+
+    NoticeGate gate;
+    frequency->addListener (&gate);
+    juce::WaitableEvent hostHasRead;
+
+    // Opens the gate once the host has read back; a host that is itself
+    // waiting for the notice (the plug-in's way to tell it in time) gets it
+    // opened after a moment.
+    std::thread opener ([&] {
+        if (gate.entered.wait (10000))
+            hostHasRead.wait (300);
+
+        gate.opened.signal();
+    });
+
+    instance->setCurrentProgram (5); // "Morning Coffee (Linear Phase)": 60 Hz
+    const double firstSaved = stateFrequency (*instance);
+    const bool noticeArrived = gate.entered.wait (10000);
+
+    instance->setCurrentProgram (0); // "Default": 120 Hz
+    const double saved = stateFrequency (*instance);
+    const float hostValue = frequency->getValue();
+    hostHasRead.signal();
+    opener.join();
+    frequency->removeListener (&gate);
+
+    ASSERT_TRUE (noticeArrived) << "the host was never told the program's values";
+    EXPECT_DOUBLE_EQ (firstSaved, 60.0);
+    EXPECT_DOUBLE_EQ (saved, 120.0);
+    EXPECT_NEAR (hostValue, ExpectedPlugin::normalisedFrequency (120.0), 1.0e-4)
+        << "the host shows " << frequency->getText (hostValue, 64) << " Hz while the state holds " << saved;
+}
+
+// A host that sets values from one of its own threads queues them and hands
+// them to the plug-in's controller with its next call, here a state load.
+// Among them is a program change, which the load then replaces: nothing of
+// that program may come back afterwards over the loaded values (JUCE's
+// hosting would pass a notice the plug-in gave meanwhile back to it later).
+TEST_F (Vst3Deliverable, ProgramChangeHandedOverWithAStateLoadLeavesTheLoadAlone)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    const auto& parameters = instance->getParameters();
+    auto* frequency = parameters[ExpectedPlugin::freq];
+    auto* program = parameters[ExpectedPlugin::numParameters];
+
+    const auto loaded = Vst3TestHost::getState (*instance);
+    const double loadedFrequency = stateFrequency (*instance);
+
+    std::thread automation ([&] {
+        frequency->setValue (ExpectedPlugin::normalisedFrequency (300.0));
+        program->setValue (5.0f / (float) (ExpectedPlugin::numPrograms - 1)); // 60 Hz
+    });
+    automation.join();
+
+    instance->setStateInformation (loaded.getData(), (int) loaded.getSize());
+    const float hostValue = frequency->getValue();
+
+    // Whatever the host hands over next comes first, then it saves.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    const double saved = stateFrequency (*instance);
+
+    EXPECT_DOUBLE_EQ (saved, loadedFrequency);
+    EXPECT_NEAR (hostValue, ExpectedPlugin::normalisedFrequency (loadedFrequency), 1.0e-4);
+    EXPECT_NEAR (frequency->getValue(), hostValue, 1.0e-6);
 }

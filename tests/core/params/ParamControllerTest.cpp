@@ -397,6 +397,7 @@ TEST_F (ControllerTest, SampleRateRetimesOnlyOnAChange)
 
     controller->setSampleRate (48000.0);
     EXPECT_TRUE (frequency.hasChangeFlags (0x1));
+    EXPECT_FALSE (frequency.hasChangeFlags (ParameterChangeBits::host)) << "the host has the unchanged value";
     EXPECT_EQ (controller->getSmoother (16).getRampLength(), 4800);
     EXPECT_DOUBLE_EQ (controller->getSmoother (16).getRampStep(), 1.0 / 4800.0);
 }

@@ -67,8 +67,8 @@ TEST_F (ProcessorPrograms, OnlyFactoryAndUsedUserSlotsAreSelectable)
     processor.setCurrentProgram (3);
     EXPECT_EQ (processor.getCurrentProgram(), 3);
     EXPECT_DOUBLE_EQ (processor.param (TestProductProcessor::gain).getValue(), 4.5);
-    // The host is told the new value, so its own display follows the program.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    // The host is told the new value before the call returns, so its own
+    // display follows the program.
     const auto told = std::find_if (host.changes.begin(), host.changes.end(),
                                     [] (auto c) { return c.first == (int) TestProductProcessor::gain; });
     ASSERT_NE (told, host.changes.end());
