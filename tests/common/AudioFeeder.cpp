@@ -40,7 +40,10 @@ void AudioFeeder::run()
 
     while (running.load())
     {
-        signal.fill (buffer);
+        if (silent.load())
+            buffer.clear();
+        else
+            signal.fill (buffer);
 
         {
             const juce::ScopedLock callback (processor.getCallbackLock());

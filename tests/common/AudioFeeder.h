@@ -23,6 +23,10 @@ public:
 
     [[nodiscard]] int getBlocksProcessed() const noexcept { return blocks.load(); }
 
+    // Silence in place of the test signal, as a host sends it while stopped
+    // with its track still running; any thread.
+    void setSilent (bool shouldBeSilent) noexcept { silent = shouldBeSilent; }
+
 private:
     void run();
 
@@ -31,6 +35,7 @@ private:
     const int blockSize;
     StereoTestSignal signal;
     std::atomic<bool> running { false };
+    std::atomic<bool> silent { false };
     std::atomic<int> blocks { 0 };
     std::thread thread;
 };

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Frames and CPU of the product editor's OpenGL display, measured on a virtual
+# X server with Mesa's software OpenGL and one rasteriser thread: what a
+# machine without a usable GPU pays.
+#
+#   tools/render_probe/run_render_probe.sh [build folder] [seconds per case]
+#
+# The build folder holds the render_probe program (default: build-release).
+# Cases: the host stopped, the host sending silence, the host playing, and the
+# host stopped on a driver without OpenGL 3.3 (MESA_GL_VERSION_OVERRIDE=2.1).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build_dir="${1:-$here/build-release}"
+seconds="${2:-5}"
+probe="$build_dir/tests/render_probe"
+
+if [ ! -x "$probe" ]; then
+    echo "no $probe: build the render_probe target first" >&2
+    exit 2
+fi
+
+run_case() {
+    # A server of its own for each case, so that nothing else draws on it.
+    env LP_NUM_THREADS=0 "$@" xvfb-run -a -s "-screen 0 1600x1200x24" "$probe" "$case" "$seconds"
+}
+
+for case in stopped silence playing; do
+    run_case
+done
+
+case=stopped
+run_case MESA_GL_VERSION_OVERRIDE=2.1 MESA_GLSL_VERSION_OVERRIDE=120
+case=playing
+run_case MESA_GL_VERSION_OVERRIDE=2.1 MESA_GLSL_VERSION_OVERRIDE=120
