@@ -97,11 +97,16 @@ void MagnitudePlot::setCorrelation (float input, float output)
     {
         const juce::ScopedLock sl (plotLock);
 
-        if (correlationBar[2] == input && correlationBar[3] == output)
-            return;
-
+        // The two-second mean wanders in its last bits while the level stands
+        // still: only a move of a bar's end counts.
+        const auto barEnd = [this] (float c) { return correlationBar[0] + (1.0f - c) * 0.5f * (correlationBar[1] - correlationBar[0]); };
+        const bool moved = movesVisibly (barEnd (correlationBar[2]), barEnd (input), -1.0e6f, 1.0e6f)
+                           || movesVisibly (barEnd (correlationBar[3]), barEnd (output), -1.0e6f, 1.0e6f);
         correlationBar[2] = input;
         correlationBar[3] = output;
+
+        if (! moved)
+            return;
     }
 
     triggerFrame();
@@ -399,6 +404,9 @@ void MagnitudePlot::render()
 
     notifyFrameRendered (uniforms);
 
-    if (followers[0].isMoving() || followers[1].isMoving() || followers[2].isMoving() || followers[3].isMoving())
-        triggerFrame();
+    // The next step of a fade follows at once, without the message thread. A
+    // fade ends with the frame that shows its target: a spectrum faded out to
+    // exactly 0 is then no longer drawn at all.
+    if (std::any_of (followers.begin(), followers.begin() + 4, [] (const auto& f) { return ! f.hasArrived(); }))
+        openGLContext.triggerRepaint();
 }

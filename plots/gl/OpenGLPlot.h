@@ -27,6 +27,8 @@ struct PlotFrameState
         PlotInsets insets;
         float dcLevelY = 0.0f;               // pixel row of the DC level
         LayerExtent extent { 0, 0, 0, 0 };   // empty until encoded
+
+        bool operator== (const Row&) const = default;
     };
 
     struct Handle
@@ -58,6 +60,12 @@ struct PlotFrameState
 // curve layers into a 1024 x 4 data image, uploads it as a texture and leaves
 // the per-frame drawing to its subclass. Without OpenGL 3.3 it stays empty.
 //
+// A frame is rendered only when what it shows changed: new samples, a changed
+// layer presentation, geometry or setting, an animation still moving, or
+// (through JUCE) a resize or a repainted child component. At rest the render
+// thread sleeps. Without OpenGL 3.3 only the child components can change the
+// picture, so data changes bring no frame.
+//
 // Threads: the public operations run on the message thread unless noted;
 // initialise, render and shutdown run on the context's render thread (or,
 // for shutdown, on the message thread while the render thread is stopped).
@@ -68,7 +76,8 @@ struct PlotFrameState
 // statement, so that no frame runs on a half-destroyed object.
 class OpenGLPlot : public juce::Component,
                    public PlotLayer::Listener,
-                   private juce::OpenGLRenderer
+                   private juce::OpenGLRenderer,
+                   private juce::AsyncUpdater
 {
 public:
     using Attributes = PlotAttributes;
@@ -130,6 +139,14 @@ public:
     [[nodiscard]] PlotFrameState copyFrameState() const;
     [[nodiscard]] GlState getGlState() const noexcept { return glState.load(); }
 
+    // Called on the message thread after the render thread found out what the
+    // context can do (after each initialisation).
+    std::function<void (GlState)> onGlStateChanged;
+
+    // Frames rendered since construction, counted on the render thread; any
+    // thread may read it.
+    [[nodiscard]] int getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
+
     // Called on the render thread after each frame the plot drew (with the
     // line program's uniforms; only the resolution when it could just clear
     // to its background), while the context is current and before JUCE paints
@@ -171,7 +188,18 @@ protected:
     void notifyFrameRendered (const LineShaderUniforms& uniforms);
 
     void setBackgroundColour (juce::Colour colour);
-    void triggerFrame() { openGLContext.triggerRepaint(); }
+
+    // Whether a pixel row that moved from before to after changes the picture:
+    // rows beyond the same end of [first, last] look alike, and so do moves
+    // finer than the 1/512 pixel the curve samples are kept in (a slowly
+    // settling level would otherwise keep the frames coming for seconds).
+    [[nodiscard]] static bool movesVisibly (float before, float after, float first, float last) noexcept;
+
+    // Asks the render thread for a frame because the curves' picture changed;
+    // message thread, never blocks. The requests of one message (a frame tick
+    // that sets new curves, styles and correlation values) make one frame.
+    // Nothing happens while the context cannot draw the curves.
+    void triggerFrame();
 
     // Message-thread side of the shared state; touch under the lock.
     juce::CriticalSection plotLock;
@@ -193,10 +221,21 @@ private:
     void renderOpenGL() override;
     void openGLContextClosing() override;
 
-    void captureRow (PlotLayer& layer);
+    void handleAsyncUpdate() override;
+
+    // Copies the layer's presentation into its frame row; true when it changed.
+    bool captureRow (PlotLayer& layer);
     void layerEdgesChanged (PlotLayer&) override;
     void layerInsetsChanged (PlotLayer&) override;
     void layerPresentationChanged (PlotLayer&) override;
+
+    // Collects the frame requests of one message into one.
+    struct FrameRequest final : public juce::AsyncUpdater
+    {
+        explicit FrameRequest (juce::OpenGLContext& c) : context (c) {}
+        void handleAsyncUpdate() override { context.triggerRepaint(); }
+        juce::OpenGLContext& context;
+    };
 
     juce::Array<PlotLayer*> layers;
     BandHandleList* handles = nullptr;
@@ -206,6 +245,8 @@ private:
     std::array<std::uint32_t, (size_t) (PlotDataImage::width * PlotDataImage::rows)> uploadBuffer {};
     juce::uint32 dataTexture = 0;
     std::atomic<GlState> glState { GlState::notStarted };
+    std::atomic<int> renderedFrames { 0 };
+    FrameRequest frameRequest { openGLContext };
     std::function<void (const LineShaderUniforms&)> frameCallback;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OpenGLPlot)
