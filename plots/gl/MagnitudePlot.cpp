@@ -1,5 +1,6 @@
 #include "plots/gl/MagnitudePlot.h"
 
+#include "plots/gl/CurvePassArea.h"
 #include "plots/gl/GridGeometry.h"
 #include "widgets/style/Palette.h"
 
@@ -328,8 +329,41 @@ void MagnitudePlot::drawCurves (const LineShaderUniforms& u)
     bindDataTexture();
     glDisable (GL_CULL_FACE);
     glPolygonMode (GL_FRONT_AND_BACK, GL_FILL);
-    curveQuad->draw (lineProgram->getAttributes());
+
+    // The quad covers the whole plot, so every pixel the pass draws is shaded
+    // as on the whole quad; clipping only leaves out pixels it would not
+    // change, which is most of them.
+    if (isDrawingWholeFrame())
+    {
+        curveQuad->draw (lineProgram->getAttributes());
+    }
+    else
+    {
+        glEnable (GL_SCISSOR_TEST);
+
+        for (const auto& area : CurvePassArea::of (u, getFrameImage()))
+        {
+            scissorTo (area, u.resolution[1]);
+            curveQuad->draw (lineProgram->getAttributes());
+        }
+
+        glDisable (GL_SCISSOR_TEST);
+    }
+
     glBindTexture (GL_TEXTURE_2D, 0);
+}
+
+void MagnitudePlot::scissorTo (juce::Rectangle<int> area, float plotHeight)
+{
+    // A framebuffer pixel belongs to the area when its centre does, and the
+    // rule is the same for both sides of an edge: areas that meet never share
+    // a pixel, at any rendering scale.
+    const auto r = openGLContext.getRenderingScale();
+    const auto edge = [r] (int position) { return (int) std::ceil ((double) position * r - 0.5); };
+    const int framebufferHeight = juce::roundToInt (plotHeight * r);
+    const int x0 = edge (area.getX()), x1 = edge (area.getRight());
+    const int top = edge (area.getY()), bottom = edge (area.getBottom());
+    glScissor (x0, framebufferHeight - bottom, std::max (0, x1 - x0), std::max (0, bottom - top));
 }
 
 void MagnitudePlot::drawHandles (const PlotFrameState& frame)
@@ -358,17 +392,8 @@ void MagnitudePlot::drawHandles (const PlotFrameState& frame)
     }
 }
 
-void MagnitudePlot::render()
+void MagnitudePlot::beginDrawing (const PlotFrameState& frame)
 {
-    bool uploadImage = false;
-    const auto frame = beginFrame (uploadImage);
-    std::array<float, 4> bar {};
-
-    {
-        const juce::ScopedLock sl (plotLock);
-        bar = correlationBar;
-    }
-
     const auto r = (float) openGLContext.getRenderingScale();
     glViewport (0, 0, juce::roundToInt ((float) frame.width * r), juce::roundToInt ((float) frame.height * r));
     glClearColor (frame.background.getFloatRed(), frame.background.getFloatGreen(), frame.background.getFloatBlue(),
@@ -379,20 +404,40 @@ void MagnitudePlot::render()
     glDisable (GL_MULTISAMPLE);
     glDisable (GL_LINE_SMOOTH);
     glDisable (GL_DEPTH_TEST);
+}
 
+void MagnitudePlot::render()
+{
+    PassClock clock (passTiming.load());
+    PassTimes times;
+    bool uploadImage = false;
+    const auto frame = beginFrame (uploadImage);
+    std::array<float, 4> bar {};
+
+    {
+        const juce::ScopedLock sl (plotLock);
+        bar = correlationBar;
+    }
+
+    beginDrawing (frame);
     stepAnimation (frame);
 
     if (uploadImage)
         uploadTexture();
 
+    clock.lap (times.setup);
+
     // A pass whose program did not build is left out.
     if (rulerProgram != nullptr)
         drawGrid (frame, (float) followers[3].value);
 
+    clock.lap (times.grid);
     const auto uniforms = lineUniforms (frame, bar, followers);
 
     if (lineProgram != nullptr && curveQuad != nullptr)
         drawCurves (uniforms);
+
+    clock.lap (times.curves);
 
     if (handleProgram != nullptr && handleQuad != nullptr && ! frame.handles.empty())
         drawHandles (frame);
@@ -401,7 +446,8 @@ void MagnitudePlot::render()
     glPolygonMode (GL_FRONT_AND_BACK, GL_FILL);
     glBindBuffer (GL_ARRAY_BUFFER, 0);
     glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
-
+    clock.lap (times.handles);
+    addPassTimes (clock, times);
     notifyFrameRendered (uniforms);
 
     // The next step of a fade follows at once, without the message thread. A
@@ -409,4 +455,30 @@ void MagnitudePlot::render()
     // exactly 0 is then no longer drawn at all.
     if (std::any_of (followers.begin(), followers.begin() + 4, [] (const auto& f) { return ! f.hasArrived(); }))
         openGLContext.triggerRepaint();
+}
+
+void MagnitudePlot::addPassTimes (const PassClock& clock, const PassTimes& frame)
+{
+    if (! clock.isOn())
+        return;
+
+    const juce::ScopedLock sl (plotLock);
+    passTimes.setup += frame.setup;
+    passTimes.grid += frame.grid;
+    passTimes.curves += frame.curves;
+    passTimes.handles += frame.handles;
+    ++passTimes.frames;
+}
+
+void MagnitudePlot::setPassTiming (bool on)
+{
+    const juce::ScopedLock sl (plotLock);
+    passTiming = on;
+    passTimes = {};
+}
+
+PassTimes MagnitudePlot::getPassTimes() const
+{
+    const juce::ScopedLock sl (plotLock);
+    return passTimes;
 }

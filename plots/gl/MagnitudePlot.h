@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plots/gl/OpenGLPlot.h"
+#include "plots/gl/PassClock.h"
 #include "plots/gl/ValueFollower.h"
 
 // The OpenGL plot of the analyser display: the filter curve (layer 0), the
@@ -38,6 +39,12 @@ public:
     void setMaximumFrequency (float hz);
     [[nodiscard]] float getMaximumFrequency() const;
 
+    // Per-pass CPU time of the render thread, summed from the moment timing
+    // is switched on (which also clears the sums). Timing finishes each pass
+    // before the next and so slows every frame: for measuring tools only.
+    void setPassTiming (bool on);
+    [[nodiscard]] PassTimes getPassTimes() const;
+
     void buildGeometry() override;
     void paint (juce::Graphics&) override {}
 
@@ -60,9 +67,13 @@ protected:
 private:
     void layerChanged (PlotLayer& layer) override;
 
+    void beginDrawing (const PlotFrameState& frame);
+    void addPassTimes (const PassClock& clock, const PassTimes& frame);
     void stepAnimation (const PlotFrameState& frame);
     void drawGrid (const PlotFrameState& frame, float crosshairAlpha);
     void drawCurves (const LineShaderUniforms& uniforms);
+    // Clips drawing to an area of the plot (pixels, top row 0).
+    void scissorTo (juce::Rectangle<int> area, float plotHeight);
     void drawHandles (const PlotFrameState& frame);
 
     // Message-thread side, under the plot lock.
@@ -71,6 +82,8 @@ private:
     std::array<double, numFollowers> followerRates {};
     std::array<float, 4> correlationBar {};
     float maximumFrequency = 40000.0f;
+    std::atomic<bool> passTiming { false };
+    PassTimes passTimes;
 
     // Render-thread side.
     std::array<ValueFollower, numFollowers> followers;

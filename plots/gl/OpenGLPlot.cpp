@@ -565,6 +565,8 @@ PlotFrameState OpenGLPlot::beginFrame (bool& upload)
 
     if (textureDirty)
     {
+        frameImage = dataImage;
+
         // Image row r is texture row (rows - 1 - r), as the line shader reads it.
         for (int r = 0; r < PlotDataImage::rows; ++r)
             std::copy_n (dataImage.rowData (r), PlotDataImage::width,

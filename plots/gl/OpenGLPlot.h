@@ -154,6 +154,11 @@ public:
     // empty function to remove it.
     void setFrameCallback (std::function<void (const LineShaderUniforms&)> callback);
 
+    // Draws every pass over the whole plot instead of only where it can touch
+    // a pixel: the reference picture for checks. Off by default; any thread.
+    void setDrawsWholeFrame (bool whole) noexcept { drawsWholeFrame = whole; }
+    [[nodiscard]] bool isDrawingWholeFrame() const noexcept { return drawsWholeFrame.load(); }
+
     // Lays every layer out in the plot area and resamples it.
     void resized() override;
     void paint (juce::Graphics&) override {}
@@ -184,6 +189,8 @@ protected:
     // image into the upload buffer; render thread.
     [[nodiscard]] PlotFrameState beginFrame (bool& uploadTexture);
     void uploadTexture();
+    // The data image of the current frame, as uploaded; render thread.
+    [[nodiscard]] const PlotDataImage& getFrameImage() const noexcept { return frameImage; }
     void bindDataTexture();
     void notifyFrameRendered (const LineShaderUniforms& uniforms);
 
@@ -243,6 +250,8 @@ private:
     bool textureDirty = true;
 
     std::array<std::uint32_t, (size_t) (PlotDataImage::width * PlotDataImage::rows)> uploadBuffer {};
+    PlotDataImage frameImage;
+    std::atomic<bool> drawsWholeFrame { false };
     juce::uint32 dataTexture = 0;
     std::atomic<GlState> glState { GlState::notStarted };
     std::atomic<int> renderedFrames { 0 };

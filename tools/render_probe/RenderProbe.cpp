@@ -11,15 +11,18 @@
 //   silence   the host keeps calling the plug-in with silence; measured from
 //             8 s after the music stopped, once the analyser has fallen to
 //             its floor
+//   profile   as playing, with the render thread's CPU time split by pass
+//             (each pass is finished before the next, so frames cost more)
 //
 // One line of results per run: frames per second, cores used by the process,
-// process CPU and render-thread CPU per rendered frame. Run it through
+// process CPU and render-thread CPU per rendered frame; the profile adds the
+// passes of the plot's own drawing, and the rest of the render thread's time,
+// which goes to JUCE drawing the child components over the frame and to
+// presenting it. Run it through
 // tools/render_probe/run_render_probe.sh, which gives it a virtual X server
 // and Mesa's software OpenGL with one rasteriser thread (LP_NUM_THREADS=0, the
 // CPU cost of a machine without a usable GPU), with and without OpenGL 3.3.
 //
-// Only the editor's public surface is used, so the same probe measures any
-// version of the editor.
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/AudioFeeder.h"
@@ -83,6 +86,20 @@ Sample sampleNow (const std::atomic<int>& frames)
              threadCpuSeconds ("OpenGL Render"), frames.load() };
 }
 
+void reportPasses (const PassTimes& t, const Sample& from, const Sample& to)
+{
+    const double n = std::max (1, t.frames);
+    const double renderMs = 1000.0 * (to.render - from.render) / std::max (1, to.frames - from.frames);
+    const double own = (t.setup + t.grid + t.curves + t.handles) / n;
+    char line[512];
+    std::snprintf (line, sizeof (line),
+                   "passes, CPU ms per frame: clear, animation and upload %6.2f   grid %6.2f   curves %6.2f   "
+                   "handles %5.2f   child components and presenting %6.2f   (render thread %6.2f, %d frames)",
+                   t.setup / n, t.grid / n, t.curves / n, t.handles / n, std::max (0.0, renderMs - own), renderMs,
+                   t.frames);
+    std::cout << line << std::endl;
+}
+
 void report (const std::string& what, const Sample& from, const Sample& to)
 {
     const double wall = to.wall - from.wall;
@@ -134,6 +151,10 @@ int run (const std::string& what, double seconds)
         feeder.setSilent (true);
         MessagePump::run (8000);
     }
+    else if (what == "profile")
+    {
+        editor->getDisplay().getPlot().setPassTiming (true);
+    }
     else if (what != "playing")
     {
         std::cerr << "unknown case " << what << "\n";
@@ -144,6 +165,9 @@ int run (const std::string& what, double seconds)
     MessagePump::run ((int) (seconds * 1000.0));
     const auto after = sampleNow (*frames);
     report (what, before, after);
+
+    if (what == "profile")
+        reportPasses (editor->getDisplay().getPlot().getPassTimes(), before, after);
 
     editor->getDisplay().getPlot().setFrameCallback ({});
     processor.editorBeingDeleted (editor);
@@ -157,7 +181,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "render_probe playing|stopped|silence [seconds]\n";
+        std::cerr << "render_probe playing|stopped|silence|profile [seconds]\n";
         return 2;
     }
 

@@ -6,8 +6,9 @@
 #   tools/render_probe/run_render_probe.sh [build folder] [seconds per case]
 #
 # The build folder holds the render_probe program (default: build-release).
-# Cases: the host stopped, the host sending silence, the host playing, and the
-# host stopped on a driver without OpenGL 3.3 (MESA_GL_VERSION_OVERRIDE=2.1).
+# Cases: the host stopped, the host sending silence, the host playing (and
+# again with the render thread's time split by pass), and the host stopped and
+# playing on a driver without OpenGL 3.3 (MESA_GL_VERSION_OVERRIDE=2.1).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -25,7 +26,7 @@ run_case() {
     env LP_NUM_THREADS=0 "$@" xvfb-run -a -s "-screen 0 1600x1200x24" "$probe" "$case" "$seconds"
 }
 
-for case in stopped silence playing; do
+for case in stopped silence playing profile; do
     run_case
 done
 
