@@ -101,8 +101,8 @@ void MagnitudePlot::setCorrelation (float input, float output)
         // The two-second mean wanders in its last bits while the level stands
         // still: only a move of a bar's end counts.
         const auto barEnd = [this] (float c) { return correlationBar[0] + (1.0f - c) * 0.5f * (correlationBar[1] - correlationBar[0]); };
-        const bool moved = movesVisibly (barEnd (correlationBar[2]), barEnd (input), -1.0e6f, 1.0e6f)
-                           || movesVisibly (barEnd (correlationBar[3]), barEnd (output), -1.0e6f, 1.0e6f);
+        const bool moved = movesVisibly (barEnd (drawnCorrelationBar[2]), barEnd (input), -1.0e6f, 1.0e6f)
+                           || movesVisibly (barEnd (drawnCorrelationBar[3]), barEnd (output), -1.0e6f, 1.0e6f);
         correlationBar[2] = input;
         correlationBar[3] = output;
 
@@ -417,6 +417,7 @@ void MagnitudePlot::render()
     {
         const juce::ScopedLock sl (plotLock);
         bar = correlationBar;
+        drawnCorrelationBar = correlationBar;
     }
 
     beginDrawing (frame);

@@ -81,6 +81,7 @@ private:
     bool highContrast = false;
     std::array<double, numFollowers> followerRates {};
     std::array<float, 4> correlationBar {};
+    std::array<float, 4> drawnCorrelationBar {}; // as the last frame that started drew it
     float maximumFrequency = 40000.0f;
     std::atomic<bool> passTiming { false };
     PassTimes passTimes;

@@ -373,7 +373,7 @@ bool OpenGLPlot::captureRow (PlotLayer& layer)
         // wholly above or below the plot it looks the same wherever it is.
         const float reach = 3.0f * std::max ({ captured.lineThickness, shared.rows[1].lineThickness,
                                                shared.rows[2].lineThickness }) + 2.0f;
-        const bool dcMoved = movesVisibly (row.dcLevelY, captured.dcLevelY, -reach, (float) getHeight() + reach);
+        const bool dcMoved = movesVisibly (drawnDcLevelY[(size_t) i], captured.dcLevelY, -reach, (float) getHeight() + reach);
         auto withOldDc = captured;
         withOldDc.dcLevelY = row.dcLevelY;
         changed = changed || dcMoved || ! (withOldDc == row);
@@ -401,10 +401,10 @@ void OpenGLPlot::layerPresentationChanged (PlotLayer& layer)
         triggerFrame();
 }
 
-bool OpenGLPlot::movesVisibly (float before, float after, float first, float last) noexcept
+bool OpenGLPlot::movesVisibly (float drawn, float now, float first, float last) noexcept
 {
     const auto held = [first, last] (float row) { return std::isnan (row) ? last : juce::jlimit (first, last, row); };
-    return ! (std::abs (held (after) - held (before)) < 1.0f / 512.0f);
+    return ! (std::abs (held (now) - held (drawn)) < 1.0f / 512.0f);
 }
 
 void OpenGLPlot::triggerFrame()
@@ -574,6 +574,9 @@ PlotFrameState OpenGLPlot::beginFrame (bool& upload)
 
         textureDirty = false;
     }
+
+    for (size_t i = 0; i < drawnDcLevelY.size(); ++i)
+        drawnDcLevelY[i] = shared.rows[i].dcLevelY;
 
     return shared;
 }

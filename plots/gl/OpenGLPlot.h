@@ -196,11 +196,13 @@ protected:
 
     void setBackgroundColour (juce::Colour colour);
 
-    // Whether a pixel row that moved from before to after changes the picture:
-    // rows beyond the same end of [first, last] look alike, and so do moves
-    // finer than the 1/512 pixel the curve samples are kept in (a slowly
-    // settling level would otherwise keep the frames coming for seconds).
-    [[nodiscard]] static bool movesVisibly (float before, float after, float first, float last) noexcept;
+    // Whether a pixel row moved from where the last frame drew it to where it
+    // is now changes the picture: rows beyond the same end of [first, last]
+    // look alike, and so do moves finer than the 1/512 pixel the curve samples
+    // are kept in (a slowly settling level would otherwise keep the frames
+    // coming long after anyone could see it move). Measured from the drawn
+    // row, small steps add up, so the picture never lags by more than that.
+    [[nodiscard]] static bool movesVisibly (float drawn, float now, float first, float last) noexcept;
 
     // Asks the render thread for a frame because the curves' picture changed;
     // message thread, never blocks. The requests of one message (a frame tick
@@ -211,6 +213,8 @@ protected:
     // Message-thread side of the shared state; touch under the lock.
     juce::CriticalSection plotLock;
     PlotFrameState shared;
+    // The DC rows as the last frame that started drew them.
+    std::array<float, PlotDataImage::rows> drawnDcLevelY {};
     float frequencyMax = 40000.0f, frequencyMin = 20.0f;
     float levelMax = 10.0f, levelMin = -100.0f;
 

@@ -19,7 +19,10 @@ public:
 
     // Prepares the processor on the calling thread and starts the callbacks.
     void start();
+    // Ends the callbacks and releases the processor's resources.
     void stop();
+    // Ends the callbacks only, as a host whose transport stops may do.
+    void pause();
 
     [[nodiscard]] int getBlocksProcessed() const noexcept { return blocks.load(); }
 
@@ -36,6 +39,7 @@ private:
     StereoTestSignal signal;
     std::atomic<bool> running { false };
     std::atomic<bool> silent { false };
+    bool prepared = false;
     std::atomic<int> blocks { 0 };
     std::thread thread;
 };

@@ -3,30 +3,29 @@
 // plot renders and reads the CPU time of the process and of the OpenGL render
 // thread over a window of wall-clock time.
 //
-//   render_probe <case> [seconds]
+//   render_probe <case> [seconds measured] [seconds after the stop]
 //
 //   playing   the host plays pink noise with a wide low sine
-//   stopped   the host played, then stopped calling the plug-in; measured
-//             from 3 s after the stop
-//   silence   the host keeps calling the plug-in with silence; measured from
-//             8 s after the music stopped, once the analyser has fallen to
-//             its floor
+//   stopped   the host played, then stopped calling the plug-in (its
+//             transport stopped); measured from 3 s after the stop unless told
+//   silence   the host played, then kept calling the plug-in with silence;
+//             measured from 3 s after the music stopped unless told
 //   profile   as playing, with the render thread's CPU time split by pass
 //             (each pass is finished before the next, so frames cost more)
 //
-// One line of results per run: frames per second, cores used by the process,
-// process CPU and render-thread CPU per rendered frame; the profile adds the
-// passes of the plot's own drawing, and the rest of the render thread's time,
-// which goes to JUCE drawing the child components over the frame and to
-// presenting it. Run it through
-// tools/render_probe/run_render_probe.sh, which gives it a virtual X server
-// and Mesa's software OpenGL with one rasteriser thread (LP_NUM_THREADS=0, the
-// CPU cost of a machine without a usable GPU), with and without OpenGL 3.3.
+// One line of results per run: frames and frame ticks per second, cores used
+// by the process and by the render thread, process and render-thread CPU per
+// rendered frame. The profile adds a line with the passes of the plot's own
+// drawing and the rest of the render thread's time, which goes to JUCE
+// drawing the child components over the frame and to presenting it.
 //
+// Run it through tools/render_probe/run_render_probe.sh, which gives it a
+// virtual X server and Mesa's software OpenGL with one rasteriser thread
+// (LP_NUM_THREADS=0, the CPU cost of a machine without a usable GPU), with and
+// without OpenGL 3.3.
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/AudioFeeder.h"
-#include "tests/common/MessagePump.h"
 #include "tests/common/XServerAtoms.h"
 
 #include <sys/resource.h>
@@ -39,8 +38,32 @@
 #include <iostream>
 #include <string>
 
+namespace juce
+{
+// JUCE's own message dispatch (juce_events); with false it waits for the next
+// event as a host's event loop does.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
+// Runs the message loop for a while the way a host does: waiting for events
+// rather than polling (the test pump sleeps a millisecond at a time, which
+// would count here). A slow timer keeps the loop from waiting past the end.
+void runMessages (int milliseconds)
+{
+    struct Wake final : juce::Timer
+    {
+        void timerCallback() override {}
+    } wake;
+
+    wake.startTimer (100);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
 double processCpuSeconds()
 {
     rusage usage {};
@@ -75,15 +98,15 @@ double threadCpuSeconds (const std::string& name)
 struct Sample
 {
     double wall = 0.0, process = 0.0, render = 0.0;
-    int frames = 0;
+    int frames = 0, ticks = 0;
 };
 
-Sample sampleNow (const std::atomic<int>& frames)
+Sample sampleNow (const std::atomic<int>& frames, const KvlHalyardAudioProcessorEditor& editor)
 {
     using clock = std::chrono::steady_clock;
     static const auto origin = clock::now();
     return { std::chrono::duration<double> (clock::now() - origin).count(), processCpuSeconds(),
-             threadCpuSeconds ("OpenGL Render"), frames.load() };
+             threadCpuSeconds ("OpenGL Render"), frames.load(), editor.getFrameCount() };
 }
 
 void reportPasses (const PassTimes& t, const Sample& from, const Sample& to)
@@ -109,15 +132,15 @@ void report (const std::string& what, const Sample& from, const Sample& to)
     char line[512];
     std::snprintf (line, sizeof (line),
                    "%-8s %-8s frames/s %7.2f   process cores %5.3f   render-thread cores %5.3f   "
-                   "CPU ms/frame: process %7.2f  render thread %7.2f   (%d frames in %.1f s)",
+                   "CPU ms/frame: process %7.2f  render thread %7.2f   (%d frames in %.1f s, %.0f ticks/s)",
                    what.c_str(), std::getenv ("MESA_GL_VERSION_OVERRIDE") != nullptr ? "gl-2.1" : "gl-core",
                    frames / wall, process / wall, render / wall,
                    frames > 0 ? 1000.0 * process / frames : 0.0, frames > 0 ? 1000.0 * render / frames : 0.0,
-                   frames, wall);
+                   frames, wall, (to.ticks - from.ticks) / wall);
     std::cout << line << std::endl;
 }
 
-int run (const std::string& what, double seconds)
+int run (const std::string& what, double seconds, double afterStop)
 {
     KvlHalyardAudioProcessor processor;
     AudioFeeder feeder (processor);
@@ -130,7 +153,11 @@ int run (const std::string& what, double seconds)
         return 2;
 
     auto frames = std::make_shared<std::atomic<int>> (0);
-    editor->getDisplay().getPlot().setFrameCallback ([frames] (const LineShaderUniforms&) { ++*frames; });
+    auto lastFrameMs = std::make_shared<std::atomic<juce::uint32>> (0);
+    editor->getDisplay().getPlot().setFrameCallback ([frames, lastFrameMs] (const LineShaderUniforms&) {
+        ++*frames;
+        *lastFrameMs = juce::Time::getMillisecondCounter();
+    });
 
     // Away from the mouse pointer of the virtual server, which rests at its
     // centre: the crosshair stays out of the measurement.
@@ -139,17 +166,19 @@ int run (const std::string& what, double seconds)
     editor->setVisible (true);
 
     // The spectrum smoothing and the two-second correlation mean settle.
-    MessagePump::run (3000);
+    runMessages (3000);
+
+    const auto musicStopped = juce::Time::getMillisecondCounter();
 
     if (what == "stopped")
     {
-        feeder.stop();
-        MessagePump::run (3000);
+        feeder.pause();
+        runMessages ((int) (afterStop * 1000.0));
     }
     else if (what == "silence")
     {
         feeder.setSilent (true);
-        MessagePump::run (8000);
+        runMessages ((int) (afterStop * 1000.0));
     }
     else if (what == "profile")
     {
@@ -161,10 +190,15 @@ int run (const std::string& what, double seconds)
         return 2;
     }
 
-    const auto before = sampleNow (*frames);
-    MessagePump::run ((int) (seconds * 1000.0));
-    const auto after = sampleNow (*frames);
-    report (what, before, after);
+    const auto before = sampleNow (*frames, *editor);
+    runMessages ((int) (seconds * 1000.0));
+    const auto after = sampleNow (*frames, *editor);
+    report (what == "stopped" || what == "silence" ? what + "+" + juce::String (afterStop).toStdString() + "s" : what,
+            before, after);
+
+    if (what == "stopped" || what == "silence")
+        std::cout << "         last frame " << (double) (lastFrameMs->load() - musicStopped) / 1000.0
+                  << " s after the music stopped" << std::endl;
 
     if (what == "profile")
         reportPasses (editor->getDisplay().getPlot().getPassTimes(), before, after);
@@ -181,7 +215,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "render_probe playing|stopped|silence|profile [seconds]\n";
+        std::cerr << "render_probe playing|stopped|silence|profile [seconds] [seconds after the stop]\n";
         return 2;
     }
 
@@ -198,7 +232,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juceRuntime;
         tolerateXProtocolErrors();
-        result = run (argv[1], argc > 2 ? std::atof (argv[2]) : 5.0);
+        result = run (argv[1], argc > 2 ? std::atof (argv[2]) : 5.0, argc > 3 ? std::atof (argv[3]) : 3.0);
     }
 
     dataFolder.deleteRecursively();

@@ -116,9 +116,19 @@ TEST_F (FramesOnChange, MovesFinerThanTheSamplesBringNoFrame)
     EXPECT_EQ (framesFor ([this] { harness->display().setCorrelation (0.5f + 1.0e-6f, -0.5f); }), 0);
     EXPECT_EQ (framesFor ([this] { setCurves (0.0, -50.0 + 1.0e-5); }), 0);
 
+    // Small steps add up: the picture never lags by more than 1/512 pixel.
+    // (Here 1/4000 dB is about 1/1200 pixel, so every third step shows.)
+    int frames = 0;
+
+    for (int step = 1; step <= 9; ++step)
+        frames += framesFor ([this, step] { setCurves (0.0, -50.0 + 0.00025 * step); });
+
+    EXPECT_EQ (frames, 3);
+
     // A DC mark far below the plot looks the same wherever it is.
-    EXPECT_EQ (framesFor ([this] { setCurves (0.0, -50.0, -500.0); }), 1) << "the output mark leaves the plot";
-    EXPECT_EQ (framesFor ([this] { setCurves (0.0, -50.0, -700.0); }), 0) << "and moves on below it";
+    const double input = -50.0 + 0.00025 * 9;
+    EXPECT_EQ (framesFor ([&] { setCurves (0.0, input, -500.0); }), 1) << "the output mark leaves the plot";
+    EXPECT_EQ (framesFor ([&] { setCurves (0.0, input, -700.0); }), 0) << "and moves on below it";
 
     // Moves that show do bring their frame.
     EXPECT_EQ (framesFor ([this] { harness->display().setCorrelation (0.25f, -0.5f); }), 1);
