@@ -270,12 +270,39 @@ void MagnitudePlot::stepAnimation (const PlotFrameState& frame)
     stepFollowers (followers, dt, firstFrame);
 }
 
+juce::Rectangle<int> MagnitudePlot::gridArea (const PlotFrameState& frame)
+{
+    // The ruler program fades its lines to nothing at the plot's insets:
+    // outside (maskH.x, maskH.y) x (maskV.x, maskV.y) of its own coordinates,
+    // which lie at the plot area's position and one row lower, it leaves
+    // every pixel as it is. Two pixels more on each side hold the lines'
+    // rasterisation.
+    const auto w = (float) frame.width, h = (float) frame.height;
+    const auto& insets = frame.insets;
+    const auto maskH = maskOf (insets.left, insets.right, insets.fadeLeft, insets.fadeRight, w);
+    const auto maskV = maskOf (insets.top, insets.bottom, insets.fadeTop, insets.fadeBottom, h);
+    const auto x = (float) frame.plotArea.getX(), y = (float) frame.plotArea.getY() + 1.0f;
+    const auto area = juce::Rectangle<float>::leftTopRightBottom (maskH[0] + x - 2.0f, maskV[0] + y - 2.0f,
+                                                                  maskH[1] + x + 2.0f, maskV[1] + y + 2.0f);
+    return area.getSmallestIntegerContainer().getIntersection ({ frame.width, frame.height });
+}
+
 void MagnitudePlot::drawGrid (const PlotFrameState& frame, float crosshairAlpha)
 {
     const auto w = (float) frame.width, h = (float) frame.height;
     const auto& insets = frame.insets;
     const auto maskH = maskOf (insets.left, insets.right, insets.fadeLeft, insets.fadeRight, w);
     const auto maskV = maskOf (insets.top, insets.bottom, insets.fadeTop, insets.fadeBottom, h);
+    const auto area = gridArea (frame);
+
+    if (area.isEmpty() && ! isDrawingWholeFrame())
+        return;
+
+    if (! isDrawingWholeFrame())
+    {
+        glEnable (GL_SCISSOR_TEST);
+        scissorTo (area, h);
+    }
 
     for (size_t i = 0; i < lineMeshes.size(); ++i)
     {
@@ -297,6 +324,8 @@ void MagnitudePlot::drawGrid (const PlotFrameState& frame, float crosshairAlpha)
         rulerProgram->set ("lineColour", 240.0f / 255.0f, 240.0f / 255.0f, 240.0f / 255.0f, (i == 1 ? 64.0f : 32.0f) / 255.0f);
         mesh.draw (rulerProgram->getAttributes());
     }
+
+    glDisable (GL_SCISSOR_TEST);
 }
 
 void MagnitudePlot::drawCurves (const LineShaderUniforms& u)

@@ -56,6 +56,9 @@ public:
     [[nodiscard]] static std::array<double, numFollowers> followerTargets (const PlotFrameState& frame,
                                                                           const std::array<double, 3>& handleTargetsBefore);
 
+    // Where the grid pass can change a pixel (plot pixels, top row 0).
+    [[nodiscard]] static juce::Rectangle<int> gridArea (const PlotFrameState& frame);
+
     // The line program's uniforms for a frame.
     [[nodiscard]] static LineShaderUniforms lineUniforms (const PlotFrameState& frame,
                                                           const std::array<float, 4>& correlationBar,

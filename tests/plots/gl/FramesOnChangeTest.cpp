@@ -143,11 +143,22 @@ TEST_F (FramesOnChange, AFadeRendersUntilItHasSettled)
     EXPECT_EQ (harness->framesDuring (500), 0);
 }
 
-TEST_F (FramesOnChange, AResizeRendersTheNewSize)
+TEST_F (FramesOnChange, AResizeOrAScaleChangeRendersTheNewLayout)
 {
     EXPECT_GE (framesFor ([this] { harness->setSize (700, 480); }), 1);
     EXPECT_EQ (harness->lastUniforms().resolution[0], 700.0f);
     EXPECT_EQ (harness->lastUniforms().resolution[1], 480.0f);
+    EXPECT_EQ (harness->framesDuring (500), 0);
+
+    EXPECT_GE (framesFor ([this] { harness->display().setScale (1.25f); }), 1);
+    EXPECT_FLOAT_EQ (harness->lastUniforms().fftLineThickness[0], 0.9f * 1.25f) << "the lines drawn at the new scale";
+    EXPECT_EQ (harness->framesDuring (500), 0);
+}
+
+TEST_F (FramesOnChange, ARepaintedChildComponentBringsAFrame)
+{
+    // The rulers and the other children are painted over each frame by JUCE.
+    EXPECT_GE (framesFor ([this] { harness->display().getLevelRuler().setCursorMarker (-23.0f, true); }), 1);
     EXPECT_EQ (harness->framesDuring (500), 0);
 }
 
