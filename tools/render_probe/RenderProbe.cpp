@@ -197,8 +197,12 @@ int run (const std::string& what, double seconds, double afterStop)
             before, after);
 
     if (what == "stopped" || what == "silence")
-        std::cout << "         last frame " << (double) (lastFrameMs->load() - musicStopped) / 1000.0
-                  << " s after the music stopped" << std::endl;
+    {
+        // A last frame from before the stop counts as 0 s after it.
+        const auto last = lastFrameMs->load();
+        const double settled = last > musicStopped ? (double) (last - musicStopped) / 1000.0 : 0.0;
+        std::cout << "         last frame " << settled << " s after the music stopped" << std::endl;
+    }
 
     if (what == "profile")
         reportPasses (editor->getDisplay().getPlot().getPassTimes(), before, after);
