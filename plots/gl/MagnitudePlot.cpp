@@ -100,7 +100,9 @@ void MagnitudePlot::setCorrelation (float input, float output)
 
         // The two-second mean wanders in its last bits while the level stands
         // still: only a move of a bar's end counts.
-        const auto barEnd = [this] (float c) { return correlationBar[0] + (1.0f - c) * 0.5f * (correlationBar[1] - correlationBar[0]); };
+        const auto barEnd = [this] (float c) {
+            return correlationBar[0] + (1.0f - c) * 0.5f * (correlationBar[1] - correlationBar[0]);
+        };
         const bool moved = movesVisibly (barEnd (drawnCorrelationBar[2]), barEnd (input), -1.0e6f, 1.0e6f)
                            || movesVisibly (barEnd (drawnCorrelationBar[3]), barEnd (output), -1.0e6f, 1.0e6f);
         correlationBar[2] = input;
@@ -435,19 +437,28 @@ void MagnitudePlot::beginDrawing (const PlotFrameState& frame)
     glDisable (GL_DEPTH_TEST);
 }
 
+void MagnitudePlot::endDrawing()
+{
+    glDisable (GL_CULL_FACE);
+    glPolygonMode (GL_FRONT_AND_BACK, GL_FILL);
+    glBindBuffer (GL_ARRAY_BUFFER, 0);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+std::array<float, 4> MagnitudePlot::takeCorrelationBar()
+{
+    const juce::ScopedLock sl (plotLock);
+    drawnCorrelationBar = correlationBar;
+    return correlationBar;
+}
+
 void MagnitudePlot::render()
 {
     PassClock clock (passTiming.load());
     PassTimes times;
     bool uploadImage = false;
     const auto frame = beginFrame (uploadImage);
-    std::array<float, 4> bar {};
-
-    {
-        const juce::ScopedLock sl (plotLock);
-        bar = correlationBar;
-        drawnCorrelationBar = correlationBar;
-    }
+    const auto bar = takeCorrelationBar();
 
     beginDrawing (frame);
     stepAnimation (frame);
@@ -472,10 +483,7 @@ void MagnitudePlot::render()
     if (handleProgram != nullptr && handleQuad != nullptr && ! frame.handles.empty())
         drawHandles (frame);
 
-    glDisable (GL_CULL_FACE);
-    glPolygonMode (GL_FRONT_AND_BACK, GL_FILL);
-    glBindBuffer (GL_ARRAY_BUFFER, 0);
-    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
+    endDrawing();
     clock.lap (times.handles);
     addPassTimes (clock, times);
     notifyFrameRendered (uniforms);

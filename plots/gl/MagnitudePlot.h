@@ -71,6 +71,9 @@ private:
     void layerChanged (PlotLayer& layer) override;
 
     void beginDrawing (const PlotFrameState& frame);
+    void endDrawing();
+    // The correlation bar for this frame, remembered as drawn.
+    [[nodiscard]] std::array<float, 4> takeCorrelationBar();
     void addPassTimes (const PassClock& clock, const PassTimes& frame);
     void stepAnimation (const PlotFrameState& frame);
     void drawGrid (const PlotFrameState& frame, float crosshairAlpha);

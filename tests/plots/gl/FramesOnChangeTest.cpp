@@ -5,15 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 // The plot renders a frame only when what it shows has changed, and as many
 // as the change needs: one for new curves, the frames of a fade while it
 // moves, none at rest. Frames are counted where the plot renders them.
+//
+// Test programs share one virtual X server, and another program's window
+// passing over this one makes JUCE draw a frame as well. So a count is taken
+// up to five times and the smallest one judged (the plot's own frames come
+// every time, a passing window only now and then), and rest means a quiet
+// stretch that comes within a time limit. The window sits in a corner where
+// few others pass.
 
 namespace
 {
-constexpr int width = 900, height = 560;
+constexpr int width = 640, height = 400;
 
 std::vector<double> shiftedInput (double db)
 {
@@ -42,6 +50,7 @@ struct FramesOnChange : ::testing::Test
     void SetUp() override
     {
         harness = std::make_unique<DisplayHarness> (width, height, 1.0f);
+        harness->moveToCorner();
         harness->feedSyntheticCurves();
         harness->display().setOutputSpectrumShown (true);
         harness->display().setCorrelation (0.5f, -0.5f);
@@ -63,6 +72,21 @@ struct FramesOnChange : ::testing::Test
         return after.value_or (before) - before;
     }
 
+    // The fewest frames the change (given the try, 0 to 4) took, trying until
+    // it took no more than enough.
+    int fewestFramesFor (const std::function<void (int)>& change, int enough)
+    {
+        int fewest = std::numeric_limits<int>::max();
+
+        for (int attempt = 0; attempt < tries && fewest > enough; ++attempt)
+            fewest = std::min (fewest, framesFor ([&] { change (attempt); }));
+
+        return fewest;
+    }
+
+    // A quiet half second comes (nothing keeps rendering).
+    bool rests() { return harness->waitForRest (500, 10000).has_value(); }
+
     // The synthetic curves with the input spectrum moved by a number of dB.
     void setCurves (double inputShiftDb, double inputDc = -50.0, double outputDc = -70.0)
     {
@@ -73,66 +97,99 @@ struct FramesOnChange : ::testing::Test
         harness->display().setCurves (x.data(), filter.data(), input.data(), (int) x.size(), dc);
     }
 
+    static constexpr int tries = 5;
     std::unique_ptr<DisplayHarness> harness;
 };
 } // namespace
 
 TEST_F (FramesOnChange, ADisplayAtRestRendersNothing)
 {
-    EXPECT_EQ (harness->framesDuring (1000), 0);
+    EXPECT_TRUE (harness->waitForRest (1000, 10000).has_value()) << "a quiet second";
 
     // The editor re-applies its settings every frame; unchanged they change nothing.
     auto& display = harness->display();
-    EXPECT_EQ (framesFor ([&] {
-                   for (int i = 0; i < 20; ++i)
-                   {
-                       display.setRanges (display.getYMin(), display.getYMax(), display.getXMin(), display.getXMax());
-                       display.setNyquistFrequency (display.getNyquistFrequency());
-                       display.refreshLayerStyles();
-                       display.setDimmed (false);
-                       display.getPlot().setFollowerSpeeds (false, false);
-                       display.getPlot().setPlainBackground (false, false);
-                       setCurves (0.0);
-                       MessagePump::run (10);
-                   }
-               }),
-               0);
+    const auto reapply = [&] (int) {
+        for (int i = 0; i < 20; ++i)
+        {
+            display.setRanges (display.getYMin(), display.getYMax(), display.getXMin(), display.getXMax());
+            display.setNyquistFrequency (display.getNyquistFrequency());
+            display.refreshLayerStyles();
+            display.setDimmed (false);
+            display.getPlot().setFollowerSpeeds (false, false);
+            display.getPlot().setPlainBackground (false, false);
+            setCurves (0.0);
+            MessagePump::run (10);
+        }
+    };
+
+    EXPECT_EQ (fewestFramesFor (reapply, 0), 0);
 }
 
 TEST_F (FramesOnChange, NewCurvesBringOneFrameAndTheSameCurvesNone)
 {
     const auto pixelBefore = harness->display().getPlot().getDataPixel (300, 1);
 
-    EXPECT_EQ (framesFor ([this] { setCurves (0.0); }), 0) << "the same curves again";
-    EXPECT_EQ (framesFor ([this] { setCurves (3.0); }), 1) << "a new input spectrum (and so a new output one)";
+    EXPECT_EQ (fewestFramesFor ([this] (int) { setCurves (0.0); }, 0), 0) << "the same curves again";
+    EXPECT_EQ (fewestFramesFor ([this] (int attempt) { setCurves (attempt % 2 == 0 ? 3.0 : 0.0); }, 1), 1)
+        << "a new input spectrum (and so a new output one)";
+
+    framesFor ([this] { setCurves (3.0); });
     EXPECT_NE (harness->display().getPlot().getDataPixel (300, 1), pixelBefore);
-    EXPECT_EQ (framesFor ([this] { setCurves (3.0); }), 0) << "that spectrum again";
+    EXPECT_EQ (fewestFramesFor ([this] (int) { setCurves (3.0); }, 0), 0) << "that spectrum again";
 }
 
 TEST_F (FramesOnChange, MovesFinerThanTheSamplesBringNoFrame)
 {
+    auto& display = harness->display();
+
     // The correlation mean and the DC marker settle in their last bits for a
     // while after the music stops; that is no change of the picture.
-    EXPECT_EQ (framesFor ([this] { harness->display().setCorrelation (0.5f + 1.0e-6f, -0.5f); }), 0);
-    EXPECT_EQ (framesFor ([this] { setCurves (0.0, -50.0 + 1.0e-5); }), 0);
+    EXPECT_EQ (fewestFramesFor ([&] (int) { display.setCorrelation (0.5f + 1.0e-6f, -0.5f); }, 0), 0);
+    EXPECT_EQ (fewestFramesFor ([this] (int) { setCurves (0.0, -50.0 + 1.0e-5); }, 0), 0);
 
     // Small steps add up: the picture never lags by more than 1/512 pixel.
-    // (Here 1/4000 dB is about 1/1200 pixel, so every third step shows.)
-    int frames = 0;
+    // (Here 1/4000 dB is well below 1/512 pixel: not every step shows.)
+    const auto steps = [&] (int attempt) {
+        int frames = 0;
 
-    for (int step = 1; step <= 9; ++step)
-        frames += framesFor ([this, step] { setCurves (0.0, -50.0 + 0.00025 * step); });
+        for (int step = 1; step <= 9; ++step)
+        {
+            const double dc = -50.0 + 0.1 * attempt + 0.00025 * step;
+            frames += framesFor ([&] { setCurves (0.0, dc); });
+            const float now = display.getInputLayer().valueToY ((float) dc);
+            EXPECT_LT (std::abs (harness->lastUniforms().dcLevel[0] - now), 1.0f / 512.0f) << "step " << step;
+        }
 
-    EXPECT_EQ (frames, 3);
+        return frames;
+    };
+
+    int fewest = std::numeric_limits<int>::max();
+
+    for (int attempt = 0; attempt < 3 && fewest >= 9; ++attempt)
+        fewest = std::min (fewest, steps (attempt));
+
+    EXPECT_GE (fewest, 1);
+    EXPECT_LT (fewest, 9);
 
     // A DC mark far below the plot looks the same wherever it is.
-    const double input = -50.0 + 0.00025 * 9;
-    EXPECT_EQ (framesFor ([&] { setCurves (0.0, input, -500.0); }), 1) << "the output mark leaves the plot";
-    EXPECT_EQ (framesFor ([&] { setCurves (0.0, input, -700.0); }), 0) << "and moves on below it";
+    const auto moveBelow = [this] (int) {
+        EXPECT_GE (framesFor ([this] { setCurves (0.0, -50.0, -500.0); }), 1) << "the output mark leaves the plot";
+        return framesFor ([this] { setCurves (0.0, -50.0, -700.0); });
+    };
+    int fewestBelow = std::numeric_limits<int>::max();
+
+    for (int attempt = 0; attempt < tries && fewestBelow > 0; ++attempt)
+    {
+        setCurves (0.0, -50.0, -70.0);
+        ASSERT_TRUE (rests());
+        fewestBelow = std::min (fewestBelow, moveBelow (attempt));
+    }
+
+    EXPECT_EQ (fewestBelow, 0) << "moving on below it";
 
     // Moves that show do bring their frame.
-    EXPECT_EQ (framesFor ([this] { harness->display().setCorrelation (0.25f, -0.5f); }), 1);
-    EXPECT_EQ (framesFor ([this] { setCurves (0.0, -49.0, -700.0); }), 1);
+    EXPECT_EQ (fewestFramesFor ([&] (int attempt) { display.setCorrelation (attempt % 2 == 0 ? 0.25f : 0.5f, -0.5f); }, 1), 1);
+    EXPECT_EQ (fewestFramesFor ([this] (int attempt) { setCurves (0.0, attempt % 2 == 0 ? -49.0 : -50.0, -700.0); }, 1), 1);
 }
 
 TEST_F (FramesOnChange, AFadeRendersUntilItHasSettled)
@@ -140,26 +197,26 @@ TEST_F (FramesOnChange, AFadeRendersUntilItHasSettled)
     const int frames = framesFor ([this] { harness->display().setInputSpectrumShown (false); });
     EXPECT_GT (frames, 1) << "a fade takes several frames";
     EXPECT_EQ (harness->lastUniforms().lineAlpha[1], 0.0f) << "the last frame shows it settled";
-    EXPECT_EQ (harness->framesDuring (500), 0);
+    EXPECT_TRUE (rests());
 }
 
 TEST_F (FramesOnChange, AResizeOrAScaleChangeRendersTheNewLayout)
 {
-    EXPECT_GE (framesFor ([this] { harness->setSize (700, 480); }), 1);
-    EXPECT_EQ (harness->lastUniforms().resolution[0], 700.0f);
-    EXPECT_EQ (harness->lastUniforms().resolution[1], 480.0f);
-    EXPECT_EQ (harness->framesDuring (500), 0);
+    EXPECT_GE (framesFor ([this] { harness->setSize (600, 360); }), 1);
+    EXPECT_EQ (harness->lastUniforms().resolution[0], 600.0f);
+    EXPECT_EQ (harness->lastUniforms().resolution[1], 360.0f);
+    EXPECT_TRUE (rests());
 
     EXPECT_GE (framesFor ([this] { harness->display().setScale (1.25f); }), 1);
     EXPECT_FLOAT_EQ (harness->lastUniforms().fftLineThickness[0], 0.9f * 1.25f) << "the lines drawn at the new scale";
-    EXPECT_EQ (harness->framesDuring (500), 0);
+    EXPECT_TRUE (rests());
 }
 
 TEST_F (FramesOnChange, ARepaintedChildComponentBringsAFrame)
 {
     // The rulers and the other children are painted over each frame by JUCE.
     EXPECT_GE (framesFor ([this] { harness->display().getLevelRuler().setCursorMarker (-23.0f, true); }), 1);
-    EXPECT_EQ (harness->framesDuring (500), 0);
+    EXPECT_TRUE (rests());
 }
 
 // Without OpenGL 3.3 the display says why it is empty, draws that once and
@@ -175,6 +232,7 @@ TEST (FramesWithoutCoreProfile, ShowTheNoticeOnceAndRest)
     }
 
     DisplayHarness harness (width, height, 1.0f);
+    harness.moveToCorner();
     harness.feedSyntheticCurves();
     harness.show();
 
@@ -190,16 +248,23 @@ TEST (FramesWithoutCoreProfile, ShowTheNoticeOnceAndRest)
     EXPECT_GE (harness.renderedFrames(), 1) << "the static picture was drawn";
 
     // Curves, layer styles and correlation values change nothing that is drawn.
-    const int before = harness.renderedFrames();
+    int fewest = std::numeric_limits<int>::max();
 
-    for (int i = 0; i < 20; ++i)
+    for (int attempt = 0; attempt < 5 && fewest > 0; ++attempt)
     {
-        harness.feedSyntheticCurves();
-        harness.display().setCorrelation (0.05f * (float) i, -0.5f);
-        harness.display().setOutputSpectrumShown (i % 2 == 0);
-        MessagePump::run (10);
+        const int before = harness.renderedFrames();
+
+        for (int i = 0; i < 20; ++i)
+        {
+            harness.feedSyntheticCurves();
+            harness.display().setCorrelation (0.05f * (float) i, -0.5f);
+            harness.display().setOutputSpectrumShown (i % 2 == 0);
+            MessagePump::run (10);
+        }
+
+        MessagePump::run (300);
+        fewest = std::min (fewest, harness.renderedFrames() - before);
     }
 
-    MessagePump::run (300);
-    EXPECT_EQ (harness.renderedFrames() - before, 0);
+    EXPECT_EQ (fewest, 0);
 }

@@ -119,6 +119,13 @@ void DisplayHarness::show()
     }
 }
 
+void DisplayHarness::moveToCorner()
+{
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    window->setTopLeftPosition (std::max (0, screen.getRight() - window->getWidth() - 8),
+                                std::max (0, screen.getBottom() - window->getHeight() - 8));
+}
+
 void DisplayHarness::setSize (int width, int height)
 {
     window->setSize (width, height);

@@ -38,6 +38,11 @@ public:
     // Resizes the window and the display in it.
     void setSize (int width, int height);
 
+    // Moves the window to the bottom right corner of the screen, away from
+    // where the other test programs on a shared X server put theirs (a window
+    // passing over this one makes JUCE draw a frame).
+    void moveToCorner();
+
     // Asks for frames until one that started after this call has been read
     // back; nothing when none came within the time limit.
     [[nodiscard]] std::optional<Frame> renderFrame();
