@@ -65,16 +65,30 @@ float sampleAt (float column, int row)
     return (code / 512.0 - 200.0) / resolution.y;
 }
 
-float curveAt (float x, int row)
+// The four samples around a pixel column, at l - 1, l, l + 1 and l + 2 with
+// l = floor (x * point count): read once, they give both the value of the curve
+// and the distance to it.
+struct Neighbours
+{
+    float before, left, right, after;
+};
+
+Neighbours neighboursAt (float x, int row)
+{
+    float l = floor (x * dataTexResolution.x);
+    return Neighbours (sampleAt (l - 1.0, row), sampleAt (l, row), sampleAt (l + 1.0, row), sampleAt (l + 2.0, row));
+}
+
+float curveAt (float x, Neighbours s)
 {
     float c = x * dataTexResolution.x;
     float lo = floor (c);
     float hi = ceil (c);
 
     if (lo == hi)
-        return sampleAt (c, row);
+        return s.left;
 
-    return mix (sampleAt (lo, row), sampleAt (hi, row), c - lo);
+    return mix (s.left, s.right, c - lo);
 }
 
 float segmentDistance (vec2 p, vec2 a, vec2 b)
@@ -87,7 +101,7 @@ float segmentDistance (vec2 p, vec2 a, vec2 b)
 
 // Distance from p to the curve of a row through its four nearest samples, in
 // units of the plot height; 10 u when p lies well above or below them.
-float curveDistance (vec2 p, int row, float thickness)
+float curveDistance (vec2 p, Neighbours s, float thickness)
 {
     float n = dataTexResolution.x;
     float l = floor (p.x * n);
@@ -98,10 +112,10 @@ float curveDistance (vec2 p, int row, float thickness)
 
     float aspect = resolution.y / resolution.x;
     vec2 q = vec2 (p.x / aspect, p.y);
-    vec2 p0 = vec2 ((l - 1.0) / n / aspect, sampleAt (l - 1.0, row));
-    vec2 p1 = vec2 (l / n / aspect, sampleAt (l, row));
-    vec2 p2 = vec2 (r / n / aspect, sampleAt (r, row));
-    vec2 p3 = vec2 ((r + 1.0) / n / aspect, sampleAt (r + 1.0, row));
+    vec2 p0 = vec2 ((l - 1.0) / n / aspect, s.before);
+    vec2 p1 = vec2 (l / n / aspect, s.left);
+    vec2 p2 = vec2 (r / n / aspect, s.right);
+    vec2 p3 = vec2 ((r + 1.0) / n / aspect, s.after);
 
     float u = thickness / resolution.y * 1.5;
     float top = min (min (p0.y, p1.y), min (p2.y, p3.y));
@@ -113,10 +127,10 @@ float curveDistance (vec2 p, int row, float thickness)
     return min (segmentDistance (q, p1, p2), min (segmentDistance (q, p0, p1), segmentDistance (q, p3, p2)));
 }
 
-float lineCoverage (vec2 p, int row, float thickness)
+float lineCoverage (vec2 p, Neighbours s, float thickness)
 {
     float u = thickness / resolution.y * 1.5;
-    return 1.0 - ss (0.0, u, curveDistance (p, row, thickness));
+    return 1.0 - ss (0.0, u, curveDistance (p, s, thickness));
 }
 
 float crosshairStrength (vec2 p, vec2 P, float t)
@@ -163,6 +177,22 @@ float maskAt (vec2 P)
     return 0.1 + 0.9 * m;
 }
 
+// How much of a spectrum covers a pixel: its fill below the curve, brightest
+// just under it, and its line. A hidden or faded-out spectrum adds nothing,
+// so it is not read at all.
+float spectrumAlpha (vec2 p, int k, float t)
+{
+    if (lineAlpha[k] == 0.0)
+        return 0.0;
+
+    Neighbours s = neighboursAt (p.x, k);
+    float v = curveAt (p.x, s);
+    float fill = p.y >= v ? 1.0 : 0.0;
+    float gradient = 0.18 + pow (0.12 / max (2.0 * (0.05 + p.y - v), 0.01), 2.0);
+    float line = lineCoverage (p, s, 1.5 * t);
+    return max (fill * lineAlpha[k] * 0.5 * gradient, line * lineAlpha[k] * 0.8);
+}
+
 // The two spectra, filled below their curves, over the background. Inside
 // their region the spectrum colour takes on the divide colours.
 vec4 drawSpectra (vec2 p, vec2 P, float beyond, float below, inout vec4 spectrumColour)
@@ -172,18 +202,9 @@ vec4 drawSpectra (vec2 p, vec2 P, float beyond, float below, inout vec4 spectrum
 
     spectrumColour = vec4 (regionColour (fftLineColour.rgb, beyond, below) + 0.3 * max (beyond, below), fftLineColour.a);
     float t = fftLineThickness.x;
-    float a[2];
-
-    for (int k = 1; k <= 2; ++k)
-    {
-        float v = curveAt (p.x, k);
-        float fill = p.y >= v ? 1.0 : 0.0;
-        float gradient = 0.18 + pow (0.12 / max (2.0 * (0.05 + p.y - v), 0.01), 2.0);
-        float line = lineAlpha[k] != 0.0 ? lineCoverage (p, k, 1.5 * t) : 0.0;
-        a[k - 1] = max (fill * lineAlpha[k] * 0.5 * gradient, line * lineAlpha[k] * 0.8);
-    }
-
-    return max (mix (backgroundColour, spectrumColour, a[0]), spectrumColour * a[1]);
+    float inputAlpha = spectrumAlpha (p, 1, t);
+    float outputAlpha = spectrumAlpha (p, 2, t);
+    return max (mix (backgroundColour, spectrumColour, inputAlpha), spectrumColour * outputAlpha);
 }
 
 // The filter curve with its glow, which grows where the mask fades.
@@ -193,7 +214,7 @@ vec4 drawMainCurve (vec2 p, vec2 P, vec4 colour, float beyond, float below, floa
         return colour;
 
     float T = mainLineThickness.x;
-    float d = curveDistance (p, 0, T);
+    float d = curveDistance (p, neighboursAt (p.x, 0), T);
     float core = 1.0 - ss (0.0, 2.0 * T / resolution.y, d);
     float glow = pow (1.0 - ss (0.0, 8.0 * T / resolution.y, d), 1.5) * (0.4 + 0.6 * (1.0 - m));
     vec4 curveColour = vec4 (regionColour (mainLineColour.rgb, beyond, below), mainLineColour.a);
@@ -202,6 +223,10 @@ vec4 drawMainCurve (vec2 p, vec2 P, vec4 colour, float beyond, float below, floa
 
 vec4 drawCrosshair (vec2 p, vec2 P, vec4 colour)
 {
+    // Faded out, it would mix in nothing.
+    if (mousePosAndAlpha.z == 0.0)
+        return colour;
+
     float strength = crosshairStrength (p, P, fftLineThickness.x) * mousePosAndAlpha.z;
     colour.rgb = mix (colour.rgb, vec3 (0.9), strength);
     colour.a = max (0.8 * strength, colour.a);

@@ -96,6 +96,18 @@ void KvlHalyardAudioProcessorEditor::followDisplaySize()
 
 void KvlHalyardAudioProcessorEditor::showMouseReadouts()
 {
+    // Without the crosshair no readout is shown, and asking the window system
+    // where the pointer is would only cost: the request waits while the
+    // display presents a frame (a software renderer draws it then, holding the
+    // display connection), and the frame tick would fall to the frame rate.
+    if (! crosshair)
+    {
+        for (auto* ruler : std::initializer_list<Ruler*> { &display.getFrequencyRuler(), &display.getLevelRuler() })
+            ruler->setCursorMarker (ruler->getMarkerValue(), false);
+
+        return;
+    }
+
     const auto mouse = getMouseXYRelative();
     const auto area = display.getBounds();
     const int height = std::max (1, area.getHeight());
@@ -111,9 +123,7 @@ void KvlHalyardAudioProcessorEditor::showMouseReadouts()
 
     display.getFrequencyRuler().setCursorMarker (hz, shown);
     display.getLevelRuler().setCursorMarker (level, shown);
-
-    if (crosshair)
-        display.getPlot().setMousePosition ((mouse - area.getPosition()).toFloat());
+    display.getPlot().setMousePosition ((mouse - area.getPosition()).toFloat());
 }
 
 //==============================================================================

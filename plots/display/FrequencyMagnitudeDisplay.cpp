@@ -22,6 +22,12 @@ FrequencyMagnitudeDisplay::FrequencyMagnitudeDisplay()
     correlationRuler.setInterceptsMouseClicks (false, false);
     correlationTitle.setInterceptsMouseClicks (false, false);
     setInterceptsMouseClicks (false, true);
+
+    // An empty display would look like silence: without OpenGL 3.3 it says so.
+    plot.addChildComponent (analyserOffNotice);
+    plot.onGlStateChanged = [this] (OpenGLPlot::GlState state) {
+        analyserOffNotice.setVisible (state == OpenGLPlot::GlState::unsupported);
+    };
 }
 
 FrequencyMagnitudeDisplay::~FrequencyMagnitudeDisplay()
@@ -86,6 +92,8 @@ void FrequencyMagnitudeDisplay::layOutParts (int w, int h, float zeroRow, float 
     correlationRuler.setBounds (w - T (66), (int) (zeroRow - (float) T (10)), T (72),
                                 (int) ((float) T (20) + barBottom - zeroRow));
     correlationTitle.setBounds (w - T (78), h - T (156), T (60), T (24));
+    // Centred in the curves' area above the frequency ruler.
+    analyserOffNotice.setBounds (0, (h - T (156)) / 2 - T (12), w, T (24));
 }
 
 void FrequencyMagnitudeDisplay::setRanges (float newYMin, float newYMax, float newXMin, float newXMax)
@@ -134,7 +142,7 @@ void FrequencyMagnitudeDisplay::setScale (float newScale)
     plot.setScale (newScale);
 
     for (auto* part : std::initializer_list<ScalableComponent*> { &frequencyRuler, &levelRuler, &correlationRuler,
-                                                                  &correlationTitle, &logo })
+                                                                  &correlationTitle, &logo, &analyserOffNotice })
     {
         part->scale = newScale;
         part->repaint();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plots/display/AnalyserOffNotice.h"
 #include "plots/display/Logo.h"
 #include "plots/gl/MagnitudePlot.h"
 #include "plots/rulers/CorrelationParts.h"
@@ -53,6 +54,8 @@ public:
     [[nodiscard]] CorrelationRuler& getCorrelationRuler() noexcept { return correlationRuler; }
     [[nodiscard]] CorrelationTitle& getCorrelationTitle() noexcept { return correlationTitle; }
     [[nodiscard]] Logo& getLogo() noexcept { return logo; }
+    // Shown while the plot's OpenGL context cannot draw the curves.
+    [[nodiscard]] AnalyserOffNotice& getAnalyserOffNotice() noexcept { return analyserOffNotice; }
     [[nodiscard]] PlotLayer& getFilterLayer() noexcept { return *filterLayer; }
     [[nodiscard]] PlotLayer& getInputLayer() noexcept { return *inputLayer; }
     [[nodiscard]] PlotLayer& getOutputLayer() noexcept { return *outputLayer; }
@@ -91,6 +94,7 @@ private:
     CorrelationRuler correlationRuler;
     CorrelationTitle correlationTitle;
     Logo logo;
+    AnalyserOffNotice analyserOffNotice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyMagnitudeDisplay)
 };

@@ -1,5 +1,6 @@
 #include "plots/gl/MagnitudePlot.h"
 
+#include "plots/gl/CurvePassArea.h"
 #include "plots/gl/GridGeometry.h"
 #include "widgets/style/Palette.h"
 
@@ -97,11 +98,18 @@ void MagnitudePlot::setCorrelation (float input, float output)
     {
         const juce::ScopedLock sl (plotLock);
 
-        if (correlationBar[2] == input && correlationBar[3] == output)
-            return;
-
+        // The two-second mean wanders in its last bits while the level stands
+        // still: only a move of a bar's end counts.
+        const auto barEnd = [this] (float c) {
+            return correlationBar[0] + (1.0f - c) * 0.5f * (correlationBar[1] - correlationBar[0]);
+        };
+        const bool moved = movesVisibly (barEnd (drawnCorrelationBar[2]), barEnd (input), -1.0e6f, 1.0e6f)
+                           || movesVisibly (barEnd (drawnCorrelationBar[3]), barEnd (output), -1.0e6f, 1.0e6f);
         correlationBar[2] = input;
         correlationBar[3] = output;
+
+        if (! moved)
+            return;
     }
 
     triggerFrame();
@@ -264,12 +272,39 @@ void MagnitudePlot::stepAnimation (const PlotFrameState& frame)
     stepFollowers (followers, dt, firstFrame);
 }
 
+juce::Rectangle<int> MagnitudePlot::gridArea (const PlotFrameState& frame)
+{
+    // The ruler program fades its lines to nothing at the plot's insets:
+    // outside (maskH.x, maskH.y) x (maskV.x, maskV.y) of its own coordinates,
+    // which lie at the plot area's position and one row lower, it leaves
+    // every pixel as it is. Two pixels more on each side hold the lines'
+    // rasterisation.
+    const auto w = (float) frame.width, h = (float) frame.height;
+    const auto& insets = frame.insets;
+    const auto maskH = maskOf (insets.left, insets.right, insets.fadeLeft, insets.fadeRight, w);
+    const auto maskV = maskOf (insets.top, insets.bottom, insets.fadeTop, insets.fadeBottom, h);
+    const auto x = (float) frame.plotArea.getX(), y = (float) frame.plotArea.getY() + 1.0f;
+    const auto area = juce::Rectangle<float>::leftTopRightBottom (maskH[0] + x - 2.0f, maskV[0] + y - 2.0f,
+                                                                  maskH[1] + x + 2.0f, maskV[1] + y + 2.0f);
+    return area.getSmallestIntegerContainer().getIntersection ({ frame.width, frame.height });
+}
+
 void MagnitudePlot::drawGrid (const PlotFrameState& frame, float crosshairAlpha)
 {
     const auto w = (float) frame.width, h = (float) frame.height;
     const auto& insets = frame.insets;
     const auto maskH = maskOf (insets.left, insets.right, insets.fadeLeft, insets.fadeRight, w);
     const auto maskV = maskOf (insets.top, insets.bottom, insets.fadeTop, insets.fadeBottom, h);
+    const auto area = gridArea (frame);
+
+    if (area.isEmpty() && ! isDrawingWholeFrame())
+        return;
+
+    if (! isDrawingWholeFrame())
+    {
+        glEnable (GL_SCISSOR_TEST);
+        scissorTo (area, h);
+    }
 
     for (size_t i = 0; i < lineMeshes.size(); ++i)
     {
@@ -291,6 +326,8 @@ void MagnitudePlot::drawGrid (const PlotFrameState& frame, float crosshairAlpha)
         rulerProgram->set ("lineColour", 240.0f / 255.0f, 240.0f / 255.0f, 240.0f / 255.0f, (i == 1 ? 64.0f : 32.0f) / 255.0f);
         mesh.draw (rulerProgram->getAttributes());
     }
+
+    glDisable (GL_SCISSOR_TEST);
 }
 
 void MagnitudePlot::drawCurves (const LineShaderUniforms& u)
@@ -323,8 +360,41 @@ void MagnitudePlot::drawCurves (const LineShaderUniforms& u)
     bindDataTexture();
     glDisable (GL_CULL_FACE);
     glPolygonMode (GL_FRONT_AND_BACK, GL_FILL);
-    curveQuad->draw (lineProgram->getAttributes());
+
+    // The quad covers the whole plot, so every pixel the pass draws is shaded
+    // as on the whole quad; clipping only leaves out pixels it would not
+    // change, which is most of them.
+    if (isDrawingWholeFrame())
+    {
+        curveQuad->draw (lineProgram->getAttributes());
+    }
+    else
+    {
+        glEnable (GL_SCISSOR_TEST);
+
+        for (const auto& area : CurvePassArea::of (u, getFrameImage()))
+        {
+            scissorTo (area, u.resolution[1]);
+            curveQuad->draw (lineProgram->getAttributes());
+        }
+
+        glDisable (GL_SCISSOR_TEST);
+    }
+
     glBindTexture (GL_TEXTURE_2D, 0);
+}
+
+void MagnitudePlot::scissorTo (juce::Rectangle<int> area, float plotHeight)
+{
+    // A framebuffer pixel belongs to the area when its centre does, and the
+    // rule is the same for both sides of an edge: areas that meet never share
+    // a pixel, at any rendering scale.
+    const auto r = openGLContext.getRenderingScale();
+    const auto edge = [r] (int position) { return (int) std::ceil ((double) position * r - 0.5); };
+    const int framebufferHeight = juce::roundToInt (plotHeight * r);
+    const int x0 = edge (area.getX()), x1 = edge (area.getRight());
+    const int top = edge (area.getY()), bottom = edge (area.getBottom());
+    glScissor (x0, framebufferHeight - bottom, std::max (0, x1 - x0), std::max (0, bottom - top));
 }
 
 void MagnitudePlot::drawHandles (const PlotFrameState& frame)
@@ -353,17 +423,8 @@ void MagnitudePlot::drawHandles (const PlotFrameState& frame)
     }
 }
 
-void MagnitudePlot::render()
+void MagnitudePlot::beginDrawing (const PlotFrameState& frame)
 {
-    bool uploadImage = false;
-    const auto frame = beginFrame (uploadImage);
-    std::array<float, 4> bar {};
-
-    {
-        const juce::ScopedLock sl (plotLock);
-        bar = correlationBar;
-    }
-
     const auto r = (float) openGLContext.getRenderingScale();
     glViewport (0, 0, juce::roundToInt ((float) frame.width * r), juce::roundToInt ((float) frame.height * r));
     glClearColor (frame.background.getFloatRed(), frame.background.getFloatGreen(), frame.background.getFloatBlue(),
@@ -374,31 +435,88 @@ void MagnitudePlot::render()
     glDisable (GL_MULTISAMPLE);
     glDisable (GL_LINE_SMOOTH);
     glDisable (GL_DEPTH_TEST);
+}
 
+void MagnitudePlot::endDrawing()
+{
+    glDisable (GL_CULL_FACE);
+    glPolygonMode (GL_FRONT_AND_BACK, GL_FILL);
+    glBindBuffer (GL_ARRAY_BUFFER, 0);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+std::array<float, 4> MagnitudePlot::takeCorrelationBar()
+{
+    const juce::ScopedLock sl (plotLock);
+    drawnCorrelationBar = correlationBar;
+    return correlationBar;
+}
+
+void MagnitudePlot::render()
+{
+    PassClock clock (passTiming.load());
+    PassTimes times;
+    bool uploadImage = false;
+    const auto frame = beginFrame (uploadImage);
+    const auto bar = takeCorrelationBar();
+
+    beginDrawing (frame);
     stepAnimation (frame);
 
     if (uploadImage)
         uploadTexture();
 
+    clock.lap (times.setup);
+
     // A pass whose program did not build is left out.
     if (rulerProgram != nullptr)
         drawGrid (frame, (float) followers[3].value);
 
+    clock.lap (times.grid);
     const auto uniforms = lineUniforms (frame, bar, followers);
 
     if (lineProgram != nullptr && curveQuad != nullptr)
         drawCurves (uniforms);
 
+    clock.lap (times.curves);
+
     if (handleProgram != nullptr && handleQuad != nullptr && ! frame.handles.empty())
         drawHandles (frame);
 
-    glDisable (GL_CULL_FACE);
-    glPolygonMode (GL_FRONT_AND_BACK, GL_FILL);
-    glBindBuffer (GL_ARRAY_BUFFER, 0);
-    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
-
+    endDrawing();
+    clock.lap (times.handles);
+    addPassTimes (clock, times);
     notifyFrameRendered (uniforms);
 
-    if (followers[0].isMoving() || followers[1].isMoving() || followers[2].isMoving() || followers[3].isMoving())
-        triggerFrame();
+    // The next step of a fade follows at once, without the message thread. A
+    // fade ends with the frame that shows its target: a spectrum faded out to
+    // exactly 0 is then no longer drawn at all.
+    if (std::any_of (followers.begin(), followers.begin() + 4, [] (const auto& f) { return ! f.hasArrived(); }))
+        openGLContext.triggerRepaint();
+}
+
+void MagnitudePlot::addPassTimes (const PassClock& clock, const PassTimes& frame)
+{
+    if (! clock.isOn())
+        return;
+
+    const juce::ScopedLock sl (plotLock);
+    passTimes.setup += frame.setup;
+    passTimes.grid += frame.grid;
+    passTimes.curves += frame.curves;
+    passTimes.handles += frame.handles;
+    ++passTimes.frames;
+}
+
+void MagnitudePlot::setPassTiming (bool on)
+{
+    const juce::ScopedLock sl (plotLock);
+    passTiming = on;
+    passTimes = {};
+}
+
+PassTimes MagnitudePlot::getPassTimes() const
+{
+    const juce::ScopedLock sl (plotLock);
+    return passTimes;
 }

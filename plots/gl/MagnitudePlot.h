@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plots/gl/OpenGLPlot.h"
+#include "plots/gl/PassClock.h"
 #include "plots/gl/ValueFollower.h"
 
 // The OpenGL plot of the analyser display: the filter curve (layer 0), the
@@ -38,6 +39,12 @@ public:
     void setMaximumFrequency (float hz);
     [[nodiscard]] float getMaximumFrequency() const;
 
+    // Per-pass CPU time of the render thread, summed from the moment timing
+    // is switched on (which also clears the sums). Timing finishes each pass
+    // before the next and so slows every frame: for measuring tools only.
+    void setPassTiming (bool on);
+    [[nodiscard]] PassTimes getPassTimes() const;
+
     void buildGeometry() override;
     void paint (juce::Graphics&) override {}
 
@@ -48,6 +55,9 @@ public:
     // The follower targets of a frame.
     [[nodiscard]] static std::array<double, numFollowers> followerTargets (const PlotFrameState& frame,
                                                                           const std::array<double, 3>& handleTargetsBefore);
+
+    // Where the grid pass can change a pixel (plot pixels, top row 0).
+    [[nodiscard]] static juce::Rectangle<int> gridArea (const PlotFrameState& frame);
 
     // The line program's uniforms for a frame.
     [[nodiscard]] static LineShaderUniforms lineUniforms (const PlotFrameState& frame,
@@ -60,9 +70,16 @@ protected:
 private:
     void layerChanged (PlotLayer& layer) override;
 
+    void beginDrawing (const PlotFrameState& frame);
+    void endDrawing();
+    // The correlation bar for this frame, remembered as drawn.
+    [[nodiscard]] std::array<float, 4> takeCorrelationBar();
+    void addPassTimes (const PassClock& clock, const PassTimes& frame);
     void stepAnimation (const PlotFrameState& frame);
     void drawGrid (const PlotFrameState& frame, float crosshairAlpha);
     void drawCurves (const LineShaderUniforms& uniforms);
+    // Clips drawing to an area of the plot (pixels, top row 0).
+    void scissorTo (juce::Rectangle<int> area, float plotHeight);
     void drawHandles (const PlotFrameState& frame);
 
     // Message-thread side, under the plot lock.
@@ -70,7 +87,10 @@ private:
     bool highContrast = false;
     std::array<double, numFollowers> followerRates {};
     std::array<float, 4> correlationBar {};
+    std::array<float, 4> drawnCorrelationBar {}; // as the last frame that started drew it
     float maximumFrequency = 40000.0f;
+    std::atomic<bool> passTiming { false };
+    PassTimes passTimes;
 
     // Render-thread side.
     std::array<ValueFollower, numFollowers> followers;

@@ -86,6 +86,7 @@ void OpenGLPlot::addLayer (PlotLayer* layer)
     }
 
     captureRow (*layer);
+    triggerFrame();
 
     // Samples the layer had before it was added reach the image now.
     if (layer->hasData())
@@ -244,7 +245,7 @@ void OpenGLPlot::repaintPlot()
         }
     }
 
-    triggerFrame();
+    openGLContext.triggerRepaint();
 }
 
 float OpenGLPlot::getFrequencyMin() const { const juce::ScopedLock sl (plotLock); return frequencyMin; }
@@ -318,39 +319,42 @@ void OpenGLPlot::encodeLayer (PlotLayer& layer)
         const juce::ScopedLock sl (plotLock);
         shared.rowsUsed = 3;
         const auto& samples = layer.getScreenSamples();
+        const int count = std::min (PlotDataImage::width, (int) samples.size());
 
         for (int i = 0; i < layers.size(); ++i)
         {
             if (layers.getUnchecked (i) != &layer)
                 continue;
 
-            shared.pointCount = std::min (PlotDataImage::width, (int) samples.size());
             const auto extent = PlotDataImage::extentOf (samples, getWidth(), getHeight(), shared.scale);
             layer.setExtent (extent);
+            changed = changed || shared.pointCount != count;
+            shared.pointCount = count;
 
+            // Samples that encode as before (the analyser at rest, a filter
+            // curve republished unchanged) need neither an upload nor a frame.
             if (i < PlotDataImage::rows)
             {
-                for (int j = 0; j < shared.pointCount; ++j)
-                    dataImage.setPixel (j, i, PlotDataImage::encodeSample (samples[(size_t) j]));
-
-                shared.rows[(size_t) i].extent = extent;
+                auto& row = shared.rows[(size_t) i];
+                const bool rowChanged = dataImage.writeRow (i, samples, count) || row.extent != extent;
+                row.extent = extent;
+                changed = changed || rowChanged;
             }
-
-            textureDirty = true;
-            changed = true;
         }
+
+        textureDirty = textureDirty || changed;
     }
 
-    if (changed)
-    {
-        captureRow (layer);
+    const bool presentationChanged = captureRow (layer);
+
+    if (changed || presentationChanged)
         triggerFrame();
-    }
 }
 
-void OpenGLPlot::captureRow (PlotLayer& layer)
+bool OpenGLPlot::captureRow (PlotLayer& layer)
 {
     const juce::ScopedLock sl (plotLock);
+    bool changed = false;
 
     for (int i = 0; i < std::min (layers.size(), PlotDataImage::rows); ++i)
     {
@@ -358,30 +362,63 @@ void OpenGLPlot::captureRow (PlotLayer& layer)
             continue;
 
         auto& row = shared.rows[(size_t) i];
-        row.alpha = layer.getEffectiveAlpha();
-        row.lineColour = layer.getLineColour();
-        row.lineThickness = layer.getLineThickness();
-        row.insets = layer.getInsets();
-        row.dcLevelY = layer.valueToY (layer.getDcLevel());
+        auto captured = row;
+        captured.alpha = layer.getEffectiveAlpha();
+        captured.lineColour = layer.getLineColour();
+        captured.lineThickness = layer.getLineThickness();
+        captured.insets = layer.getInsets();
+        captured.dcLevelY = layer.valueToY (layer.getDcLevel());
+
+        // A DC mark reaches 3 line widths (of either spectrum) beyond its row;
+        // wholly above or below the plot it looks the same wherever it is.
+        const float reach = 3.0f * std::max ({ captured.lineThickness, shared.rows[1].lineThickness,
+                                               shared.rows[2].lineThickness }) + 2.0f;
+        const bool dcMoved = movesVisibly (drawnDcLevelY[(size_t) i], captured.dcLevelY, -reach, (float) getHeight() + reach);
+        auto withOldDc = captured;
+        withOldDc.dcLevelY = row.dcLevelY;
+        changed = changed || dcMoved || ! (withOldDc == row);
+        row = captured;
     }
+
+    return changed;
 }
 
 void OpenGLPlot::layerEdgesChanged (PlotLayer& layer)
 {
-    captureRow (layer);
-    triggerFrame();
+    if (captureRow (layer))
+        triggerFrame();
 }
 
 void OpenGLPlot::layerInsetsChanged (PlotLayer& layer)
 {
-    captureRow (layer);
-    triggerFrame();
+    if (captureRow (layer))
+        triggerFrame();
 }
 
 void OpenGLPlot::layerPresentationChanged (PlotLayer& layer)
 {
-    captureRow (layer);
-    triggerFrame();
+    if (captureRow (layer))
+        triggerFrame();
+}
+
+bool OpenGLPlot::movesVisibly (float drawn, float now, float first, float last) noexcept
+{
+    const auto held = [first, last] (float row) { return std::isnan (row) ? last : juce::jlimit (first, last, row); };
+    return ! (std::abs (held (now) - held (drawn)) < 1.0f / 512.0f);
+}
+
+void OpenGLPlot::triggerFrame()
+{
+    // Without OpenGL 3.3 the frame is the plain background: only the child
+    // components (through JUCE) and explicit repaints change it.
+    if (glState.load() != GlState::unsupported)
+        frameRequest.triggerAsyncUpdate();
+}
+
+void OpenGLPlot::handleAsyncUpdate()
+{
+    if (onGlStateChanged)
+        onGlStateChanged (glState.load());
 }
 
 //==============================================================================
@@ -407,6 +444,8 @@ void OpenGLPlot::newOpenGLContextCreated()
 
 void OpenGLPlot::renderOpenGL()
 {
+    ++renderedFrames;
+
     if (glState.load() != GlState::notStarted && glState.load() != GlState::unsupported)
     {
         render();
@@ -434,6 +473,7 @@ void OpenGLPlot::initialise()
     if (! contextOffersGl33())
     {
         glState = GlState::unsupported;
+        triggerAsyncUpdate();
         return;
     }
 
@@ -460,6 +500,7 @@ void OpenGLPlot::initialise()
 
     compileShaders();
     glState = (lineProgram != nullptr && rulerProgram != nullptr) ? GlState::ready : GlState::programsMissing;
+    triggerAsyncUpdate();
 }
 
 void OpenGLPlot::compileShaders()
@@ -524,6 +565,8 @@ PlotFrameState OpenGLPlot::beginFrame (bool& upload)
 
     if (textureDirty)
     {
+        frameImage = dataImage;
+
         // Image row r is texture row (rows - 1 - r), as the line shader reads it.
         for (int r = 0; r < PlotDataImage::rows; ++r)
             std::copy_n (dataImage.rowData (r), PlotDataImage::width,
@@ -531,6 +574,9 @@ PlotFrameState OpenGLPlot::beginFrame (bool& upload)
 
         textureDirty = false;
     }
+
+    for (size_t i = 0; i < drawnDcLevelY.size(); ++i)
+        drawnDcLevelY[i] = shared.rows[i].dcLevelY;
 
     return shared;
 }

@@ -27,6 +27,8 @@ struct PlotFrameState
         PlotInsets insets;
         float dcLevelY = 0.0f;               // pixel row of the DC level
         LayerExtent extent { 0, 0, 0, 0 };   // empty until encoded
+
+        bool operator== (const Row&) const = default;
     };
 
     struct Handle
@@ -58,6 +60,12 @@ struct PlotFrameState
 // curve layers into a 1024 x 4 data image, uploads it as a texture and leaves
 // the per-frame drawing to its subclass. Without OpenGL 3.3 it stays empty.
 //
+// A frame is rendered only when what it shows changed: new samples, a changed
+// layer presentation, geometry or setting, an animation still moving, or
+// (through JUCE) a resize or a repainted child component. At rest the render
+// thread sleeps. Without OpenGL 3.3 only the child components can change the
+// picture, so data changes bring no frame.
+//
 // Threads: the public operations run on the message thread unless noted;
 // initialise, render and shutdown run on the context's render thread (or,
 // for shutdown, on the message thread while the render thread is stopped).
@@ -68,7 +76,8 @@ struct PlotFrameState
 // statement, so that no frame runs on a half-destroyed object.
 class OpenGLPlot : public juce::Component,
                    public PlotLayer::Listener,
-                   private juce::OpenGLRenderer
+                   private juce::OpenGLRenderer,
+                   private juce::AsyncUpdater
 {
 public:
     using Attributes = PlotAttributes;
@@ -130,12 +139,25 @@ public:
     [[nodiscard]] PlotFrameState copyFrameState() const;
     [[nodiscard]] GlState getGlState() const noexcept { return glState.load(); }
 
+    // Called on the message thread after the render thread found out what the
+    // context can do (after each initialisation).
+    std::function<void (GlState)> onGlStateChanged;
+
+    // Frames rendered since construction, counted on the render thread; any
+    // thread may read it.
+    [[nodiscard]] int getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
+
     // Called on the render thread after each frame the plot drew (with the
     // line program's uniforms; only the resolution when it could just clear
     // to its background), while the context is current and before JUCE paints
     // the child components over it, e.g. to read the frame back. Pass an
     // empty function to remove it.
     void setFrameCallback (std::function<void (const LineShaderUniforms&)> callback);
+
+    // Draws every pass over the whole plot instead of only where it can touch
+    // a pixel: the reference picture for checks. Off by default; any thread.
+    void setDrawsWholeFrame (bool whole) noexcept { drawsWholeFrame = whole; }
+    [[nodiscard]] bool isDrawingWholeFrame() const noexcept { return drawsWholeFrame.load(); }
 
     // Lays every layer out in the plot area and resamples it.
     void resized() override;
@@ -167,15 +189,32 @@ protected:
     // image into the upload buffer; render thread.
     [[nodiscard]] PlotFrameState beginFrame (bool& uploadTexture);
     void uploadTexture();
+    // The data image of the current frame, as uploaded; render thread.
+    [[nodiscard]] const PlotDataImage& getFrameImage() const noexcept { return frameImage; }
     void bindDataTexture();
     void notifyFrameRendered (const LineShaderUniforms& uniforms);
 
     void setBackgroundColour (juce::Colour colour);
-    void triggerFrame() { openGLContext.triggerRepaint(); }
+
+    // Whether a pixel row moved from where the last frame drew it to where it
+    // is now changes the picture: rows beyond the same end of [first, last]
+    // look alike, and so do moves finer than the 1/512 pixel the curve samples
+    // are kept in (a slowly settling level would otherwise keep the frames
+    // coming long after anyone could see it move). Measured from the drawn
+    // row, small steps add up, so the picture never lags by more than that.
+    [[nodiscard]] static bool movesVisibly (float drawn, float now, float first, float last) noexcept;
+
+    // Asks the render thread for a frame because the curves' picture changed;
+    // message thread, never blocks. The requests of one message (a frame tick
+    // that sets new curves, styles and correlation values) make one frame.
+    // Nothing happens while the context cannot draw the curves.
+    void triggerFrame();
 
     // Message-thread side of the shared state; touch under the lock.
     juce::CriticalSection plotLock;
     PlotFrameState shared;
+    // The DC rows as the last frame that started drew them.
+    std::array<float, PlotDataImage::rows> drawnDcLevelY {};
     float frequencyMax = 40000.0f, frequencyMin = 20.0f;
     float levelMax = 10.0f, levelMin = -100.0f;
 
@@ -193,10 +232,21 @@ private:
     void renderOpenGL() override;
     void openGLContextClosing() override;
 
-    void captureRow (PlotLayer& layer);
+    void handleAsyncUpdate() override;
+
+    // Copies the layer's presentation into its frame row; true when it changed.
+    bool captureRow (PlotLayer& layer);
     void layerEdgesChanged (PlotLayer&) override;
     void layerInsetsChanged (PlotLayer&) override;
     void layerPresentationChanged (PlotLayer&) override;
+
+    // Collects the frame requests of one message into one.
+    struct FrameRequest final : public juce::AsyncUpdater
+    {
+        explicit FrameRequest (juce::OpenGLContext& c) : context (c) {}
+        void handleAsyncUpdate() override { context.triggerRepaint(); }
+        juce::OpenGLContext& context;
+    };
 
     juce::Array<PlotLayer*> layers;
     BandHandleList* handles = nullptr;
@@ -204,8 +254,12 @@ private:
     bool textureDirty = true;
 
     std::array<std::uint32_t, (size_t) (PlotDataImage::width * PlotDataImage::rows)> uploadBuffer {};
+    PlotDataImage frameImage;
+    std::atomic<bool> drawsWholeFrame { false };
     juce::uint32 dataTexture = 0;
     std::atomic<GlState> glState { GlState::notStarted };
+    std::atomic<int> renderedFrames { 0 };
+    FrameRequest frameRequest { openGLContext };
     std::function<void (const LineShaderUniforms&)> frameCallback;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OpenGLPlot)

@@ -20,6 +20,22 @@ float PlotDataImage::decodeSample (std::uint32_t pixel)
     return (float) (pixel & 0x00ffffffu) / 512.0f - 200.0f;
 }
 
+bool PlotDataImage::writeRow (int row, const std::vector<float>& samples, int count) noexcept
+{
+    auto* pixel = pixels.data() + row * width;
+    count = std::clamp (count, 0, std::min (width, (int) samples.size()));
+    bool changed = false;
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto code = encodeSample (samples[(size_t) j]);
+        changed = changed || pixel[j] != code;
+        pixel[j] = code;
+    }
+
+    return changed;
+}
+
 LayerExtent PlotDataImage::extentOf (const std::vector<float>& samples, int plotWidth, int plotHeight, float scale)
 {
     const int n = (int) samples.size();

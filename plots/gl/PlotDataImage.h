@@ -29,6 +29,9 @@ public:
     [[nodiscard]] static LayerExtent extentOf (const std::vector<float>& samples, int plotWidth, int plotHeight, float scale);
 
     void setPixel (int column, int row, std::uint32_t argb) noexcept { pixels[(size_t) (row * width + column)] = argb; }
+    // Encodes the first count samples (at most width) into a row; true when a
+    // pixel changed.
+    bool writeRow (int row, const std::vector<float>& samples, int count) noexcept;
     [[nodiscard]] std::uint32_t getPixel (int column, int row) const noexcept { return pixels[(size_t) (row * width + column)]; }
     [[nodiscard]] const std::uint32_t* rowData (int row) const noexcept { return pixels.data() + row * width; }
 

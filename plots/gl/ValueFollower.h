@@ -41,6 +41,10 @@ public:
 
     [[nodiscard]] bool isMoving() const { return std::abs (distance()) > threshold; }
 
+    // Whether the value stands on its target: a step after the follower stops
+    // moving puts it there.
+    [[nodiscard]] bool hasArrived() const { return value == target; }
+
 private:
     [[nodiscard]] double distance() const
     {

@@ -124,9 +124,13 @@ void PlotLayer::setCurve (const double* x, const double* y, int count)
     if (valuesChanged && count > 0)
         std::memcpy (spline.values.data(), y, bytes);
 
+    // The same table again (a filter curve republished, a spectrum at rest)
+    // leaves the screen samples as they are.
+    if (! knotsChanged && ! valuesChanged)
+        return;
+
     // New knots with unchanged values still need new slopes.
-    if (knotsChanged || valuesChanged)
-        spline.computeSlopes (slopeMode);
+    spline.computeSlopes (slopeMode);
 
     if (noData)
     {

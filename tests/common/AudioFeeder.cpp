@@ -19,16 +19,27 @@ void AudioFeeder::start()
 
     processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
+    prepared = true;
     thread = std::thread ([this] { run(); });
 }
 
 void AudioFeeder::stop()
 {
+    const bool wasPrepared = prepared;
+    pause();
+
+    if (wasPrepared)
+        processor.releaseResources();
+
+    prepared = false;
+}
+
+void AudioFeeder::pause()
+{
     if (! running.exchange (false))
         return;
 
     thread.join();
-    processor.releaseResources();
 }
 
 void AudioFeeder::run()
@@ -40,7 +51,10 @@ void AudioFeeder::run()
 
     while (running.load())
     {
-        signal.fill (buffer);
+        if (silent.load())
+            buffer.clear();
+        else
+            signal.fill (buffer);
 
         {
             const juce::ScopedLock callback (processor.getCallbackLock());

@@ -19,9 +19,16 @@ public:
 
     // Prepares the processor on the calling thread and starts the callbacks.
     void start();
+    // Ends the callbacks and releases the processor's resources.
     void stop();
+    // Ends the callbacks only, as a host whose transport stops may do.
+    void pause();
 
     [[nodiscard]] int getBlocksProcessed() const noexcept { return blocks.load(); }
+
+    // Silence in place of the test signal, as a host sends it while stopped
+    // with its track still running; any thread.
+    void setSilent (bool shouldBeSilent) noexcept { silent = shouldBeSilent; }
 
 private:
     void run();
@@ -31,6 +38,8 @@ private:
     const int blockSize;
     StereoTestSignal signal;
     std::atomic<bool> running { false };
+    std::atomic<bool> silent { false };
+    bool prepared = false;
     std::atomic<int> blocks { 0 };
     std::thread thread;
 };

@@ -1,11 +1,14 @@
 // Renders the analyser display with a synthetic spectrum and filter curve at
 // the three UI scales and writes what the screen shows (and the plot's own
-// OpenGL output) as PNG files, for looking at by eye. Needs an X display:
+// OpenGL output) as PNG files, for looking at by eye, with the plot's output
+// of a few more looks at scale 1.0 (input spectrum only, dimmed, crosshair, no
+// spectrum). Needs an X display:
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" plot_snapshot <output folder>
 #include "tests/common/XServerAtoms.h"
 #include "tests/plots/support/DisplayHarness.h"
 
+#include <functional>
 #include <iostream>
 
 namespace
@@ -46,6 +49,40 @@ int main (int argc, char** argv)
             || ! writePng (screen, folder.getChildFile ("display_" + name + ".png")))
         {
             std::cerr << "scale " << scale << ": no frame or no file\n";
+            ++failures;
+        }
+    }
+
+    // A few more looks at scale 1.0, each set before the first frame (which
+    // shows the animations at their targets).
+    struct Look
+    {
+        const char* name;
+        std::function<void (FrequencyMagnitudeDisplay&)> setUp;
+    };
+
+    const Look looks[] = {
+        { "input_only", [] (auto&) {} },
+        { "dimmed", [] (auto& d) { d.setOutputSpectrumShown (true); d.setDimmed (true); } },
+        { "crosshair", [] (auto& d) {
+              d.getPlot().setCrosshairEnabled (true);
+              d.getPlot().setMousePosition ({ 420.0f, 160.0f });
+          } },
+        { "no_spectrum", [] (auto& d) { d.setInputSpectrumShown (false); } },
+    };
+
+    for (const auto& look : looks)
+    {
+        DisplayHarness harness (900, 560, 1.0f);
+        harness.feedSyntheticCurves();
+        harness.display().setCorrelation (0.6f, -0.3f);
+        look.setUp (harness.display());
+
+        const auto frame = harness.renderFrame();
+
+        if (! frame || ! writePng (frame->pixels, folder.getChildFile (juce::String ("plot_gl_") + look.name + ".png")))
+        {
+            std::cerr << look.name << ": no frame or no file\n";
             ++failures;
         }
     }

@@ -6,13 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace
 {
@@ -273,50 +267,6 @@ TEST (RenderedDisplayLifetime, OpensAndClosesFiveTimes)
     }
 }
 
-namespace
-{
-// Runs this test program again with OpenGL held to 2.1, for one test.
-int runWithOpenGL21 (const char* testName)
-{
-    std::vector<std::string> environment { "MESA_GL_VERSION_OVERRIDE=2.1", "MESA_GLSL_VERSION_OVERRIDE=120" };
-
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp (*e, "MESA_GL", 7) != 0)
-            environment.emplace_back (*e);
-
-    std::vector<char*> envp;
-
-    for (auto& e : environment)
-        envp.push_back (e.data());
-
-    envp.push_back (nullptr);
-
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
-    std::string filter = std::string ("--gtest_filter=") + testName;
-    char* argv[] = { const_cast<char*> (self.c_str()), filter.data(), nullptr };
-
-    pid_t child = 0;
-
-    if (posix_spawn (&child, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-        return -1;
-
-    // A hang is a failure too: the child gets a minute.
-    for (int waited = 0; waited < 600; ++waited)
-    {
-        int status = 0;
-
-        if (waitpid (child, &status, WNOHANG) == child)
-            return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-
-        juce::Thread::sleep (100);
-    }
-
-    kill (child, SIGKILL);
-    waitpid (child, nullptr, 0);
-    return -2;
-}
-} // namespace
-
 // Without OpenGL 3.3 the plot stays empty (its background) and nothing
 // crashes or hangs.
 TEST (RenderedDisplayWithoutCoreProfile, StaysEmpty)
@@ -325,7 +275,7 @@ TEST (RenderedDisplayWithoutCoreProfile, StaysEmpty)
 
     if (override == nullptr || std::string (override) != "2.1")
     {
-        EXPECT_EQ (runWithOpenGL21 ("RenderedDisplayWithoutCoreProfile.StaysEmpty"), 0);
+        EXPECT_EQ (DisplayHarness::runWithOpenGL21 ("RenderedDisplayWithoutCoreProfile.StaysEmpty"), 0);
         return;
     }
 

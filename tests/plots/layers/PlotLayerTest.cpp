@@ -156,6 +156,26 @@ TEST_F (DisplayLayer, ARefusedCurveChangesNothing)
     EXPECT_EQ (layer.getScreenSamples(), samples) << "null tables";
 }
 
+// A filter curve republished unchanged, or a spectrum at rest, arrives every
+// frame: only a table that differs is resampled and passed on.
+TEST_F (DisplayLayer, OnlyADifferentCurveIsResampled)
+{
+    const auto x = logSpaced (3.0, 3000.0, 64);
+    std::vector<double> y (x.size(), -30.0);
+    setCurve (x, y);
+    const int changes = listener.changes;
+
+    setCurve (x, y);
+    EXPECT_EQ (listener.changes, changes) << "the same table";
+
+    y[20] = -29.0;
+    setCurve (x, y);
+    EXPECT_EQ (listener.changes, changes + 1) << "another value";
+
+    setCurve (logSpaced (3.0, 3100.0, 64), y);
+    EXPECT_EQ (listener.changes, changes + 2) << "other frequencies";
+}
+
 TEST_F (DisplayLayer, NewKnotsWithTheSameValuesGetNewSlopes)
 {
     const std::vector<double> y { -80.0, -20.0, -60.0, -10.0, -50.0 };

@@ -5,7 +5,13 @@
 #include <X11/Xutil.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace juce::gl;
 
@@ -113,6 +119,19 @@ void DisplayHarness::show()
     }
 }
 
+void DisplayHarness::moveToCorner()
+{
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    window->setTopLeftPosition (std::max (0, screen.getRight() - window->getWidth() - 8),
+                                std::max (0, screen.getBottom() - window->getHeight() - 8));
+}
+
+void DisplayHarness::setSize (int width, int height)
+{
+    window->setSize (width, height);
+    content->setBounds (window->getLocalBounds());
+}
+
 std::optional<DisplayHarness::Frame> DisplayHarness::nextFrame()
 {
     show();
@@ -192,4 +211,84 @@ juce::Image DisplayHarness::captureScreen (bool afterFrames)
 
     XCloseDisplay (display);
     return image;
+}
+
+int DisplayHarness::renderedFrames() const
+{
+    return content->getPlot().getRenderedFrameCount();
+}
+
+std::optional<int> DisplayHarness::waitForRest (int quietMs, int limitMs)
+{
+    show();
+    auto count = renderedFrames();
+    auto quietSince = juce::Time::getMillisecondCounter();
+
+    const bool rested = MessagePump::runUntil ([&]
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (renderedFrames() != count)
+        {
+            count = renderedFrames();
+            quietSince = now;
+        }
+
+        return now - quietSince >= (juce::uint32) quietMs;
+    }, limitMs);
+
+    return rested ? std::optional<int> (count) : std::nullopt;
+}
+
+int DisplayHarness::framesDuring (int milliseconds)
+{
+    const int before = renderedFrames();
+    MessagePump::run (milliseconds);
+    return renderedFrames() - before;
+}
+
+LineShaderUniforms DisplayHarness::lastUniforms() const
+{
+    const std::lock_guard<std::mutex> guard (shared->lock);
+    return shared->last.uniforms;
+}
+
+int DisplayHarness::runWithOpenGL21 (const char* testName)
+{
+    std::vector<std::string> environment { "MESA_GL_VERSION_OVERRIDE=2.1", "MESA_GLSL_VERSION_OVERRIDE=120" };
+
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp (*e, "MESA_GL", 7) != 0)
+            environment.emplace_back (*e);
+
+    std::vector<char*> envp;
+
+    for (auto& e : environment)
+        envp.push_back (e.data());
+
+    envp.push_back (nullptr);
+
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
+    std::string filter = std::string ("--gtest_filter=") + testName;
+    char* argv[] = { const_cast<char*> (self.c_str()), filter.data(), nullptr };
+
+    pid_t child = 0;
+
+    if (posix_spawn (&child, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        return -1;
+
+    // A hang is a failure too: the child gets a minute.
+    for (int waited = 0; waited < 600; ++waited)
+    {
+        int status = 0;
+
+        if (waitpid (child, &status, WNOHANG) == child)
+            return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+
+        juce::Thread::sleep (100);
+    }
+
+    kill (child, SIGKILL);
+    waitpid (child, nullptr, 0);
+    return -2;
 }

@@ -3,6 +3,7 @@
 #include "plots/display/FrequencyMagnitudeDisplay.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,14 @@ public:
     // Puts the window on the desktop (the first frame does it too).
     void show();
 
+    // Resizes the window and the display in it.
+    void setSize (int width, int height);
+
+    // Moves the window to the bottom right corner of the screen, away from
+    // where the other test programs on a shared X server put theirs (a window
+    // passing over this one makes JUCE draw a frame).
+    void moveToCorner();
+
     // Asks for frames until one that started after this call has been read
     // back; nothing when none came within the time limit.
     [[nodiscard]] std::optional<Frame> renderFrame();
@@ -50,6 +59,24 @@ public:
     // Software OpenGL on a busy machine can take a while for a frame; the
     // limit only guards against a hang.
     static constexpr int frameLimitMs = 20000;
+
+    // Frames the plot has rendered so far.
+    [[nodiscard]] int renderedFrames() const;
+
+    // Runs the message loop until the plot has rendered no frame for quietMs
+    // (animations have settled); the frame count then, or nothing when it
+    // never came to rest within the limit.
+    [[nodiscard]] std::optional<int> waitForRest (int quietMs = 400, int limitMs = frameLimitMs);
+
+    // Frames rendered while the message loop runs for the given time.
+    [[nodiscard]] int framesDuring (int milliseconds);
+
+    // The uniforms of the last frame read back.
+    [[nodiscard]] LineShaderUniforms lastUniforms() const;
+
+    // Runs this test program again with OpenGL held to 2.1 (as a driver
+    // without 3.3 offers it), for the one named test; its exit status.
+    static int runWithOpenGL21 (const char* testName);
 
 private:
     [[nodiscard]] std::optional<Frame> nextFrame();

@@ -1,0 +1,183 @@
+#include "editor/product/KvlHalyardAudioProcessorEditor.h"
+#include "plugin/KvlHalyardAudioProcessor.h"
+#include "tests/common/AudioFeeder.h"
+#include "tests/common/MessagePump.h"
+#include "tests/common/TestDataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <mutex>
+
+// The product editor shown on a processor that the host does not play: its
+// frame tick keeps running a hundred times a second, but once its first
+// frames and fades are done the display renders nothing. A parameter change
+// from the host, a resize and played audio each bring the frames that show
+// them, and the display rests again afterwards. Frames are counted where the
+// plot renders them.
+
+namespace
+{
+using P = KvlHalyardAudioProcessor;
+
+juce::AudioProcessorParameter* hostParameterNamed (juce::AudioProcessor& processor, const juce::String& name)
+{
+    for (auto* p : processor.getParameters())
+        if (p->getName (100) == name)
+            return p;
+
+    return nullptr;
+}
+
+struct EditorAtRest : ::testing::Test
+{
+    void SetUp() override
+    {
+        TestDataFolder::makeFresh();
+        processor = std::make_unique<KvlHalyardAudioProcessor>();
+        created.reset (processor->createEditorIfNeeded());
+        editor = dynamic_cast<KvlHalyardAudioProcessorEditor*> (created.get());
+        ASSERT_NE (editor, nullptr);
+
+        editor->getDisplay().getPlot().setFrameCallback ([state = last] (const LineShaderUniforms& u) {
+            const std::lock_guard<std::mutex> guard (state->lock);
+            state->uniforms = u;
+        });
+
+        // Away from where the other test programs on the shared X server put
+        // their windows, which would make JUCE draw frames as they pass.
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+        editor->setTopLeftPosition (std::max (0, screen.getRight() - editor->getWidth() - 8),
+                                    std::max (0, screen.getBottom() - editor->getHeight() - 8));
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        ASSERT_TRUE (MessagePump::runUntil ([this] { return frames() > 0; }, 20000)) << "no first frame";
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+        {
+            editor->getDisplay().getPlot().setFrameCallback ({});
+            processor->editorBeingDeleted (editor);
+        }
+
+        created.reset();
+        processor.reset();
+    }
+
+    int frames() const { return editor->getDisplay().getPlot().getRenderedFrameCount(); }
+
+    LineShaderUniforms lastUniforms() const
+    {
+        const std::lock_guard<std::mutex> guard (last->lock);
+        return last->uniforms;
+    }
+
+    // Runs the editor until its display rendered nothing for half a second
+    // while the frame tick went on; the frames rendered until then.
+    std::optional<int> framesUntilRest (int limitMs = 20000)
+    {
+        const int start = frames();
+        int count = start;
+        auto quietSince = juce::Time::getMillisecondCounter();
+
+        const bool rested = MessagePump::runUntil ([&] {
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (frames() != count)
+            {
+                count = frames();
+                quietSince = now;
+            }
+
+            return now - quietSince >= 500;
+        }, limitMs);
+
+        return rested ? std::optional<int> (count - start) : std::nullopt;
+    }
+
+    struct LastFrame
+    {
+        std::mutex lock;
+        LineShaderUniforms uniforms;
+    };
+
+    std::unique_ptr<KvlHalyardAudioProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> created;
+    KvlHalyardAudioProcessorEditor* editor = nullptr;
+    std::shared_ptr<LastFrame> last = std::make_shared<LastFrame>();
+};
+} // namespace
+
+TEST_F (EditorAtRest, WithoutAudioTheDisplayRendersNothing)
+{
+    ASSERT_TRUE (framesUntilRest().has_value()) << "the display never came to rest";
+
+    // Another test program's window passing over this one on the shared X
+    // server still makes JUCE draw a frame now and then: of up to six
+    // stretches of a second, one must be quiet.
+    int fewest = std::numeric_limits<int>::max();
+    int ticks = 0;
+
+    for (int attempt = 0; attempt < 6 && fewest > 0; ++attempt)
+    {
+        const int ticksBefore = editor->getFrameCount();
+        const int before = frames();
+        MessagePump::run (1000);
+        fewest = std::min (fewest, frames() - before);
+        ticks = editor->getFrameCount() - ticksBefore;
+    }
+
+    EXPECT_EQ (fewest, 0);
+    EXPECT_GT (ticks, 20) << "the frame tick runs on";
+}
+
+TEST_F (EditorAtRest, AHostParameterChangeBringsItsFrames)
+{
+    ASSERT_TRUE (framesUntilRest().has_value());
+    auto& out = processor->getParamController().getParameter (P::analyserOut);
+    const bool shown = out.getBoolValue();
+    auto* hosted = hostParameterNamed (*processor, out.getName());
+    ASSERT_NE (hosted, nullptr);
+
+    hosted->setValueNotifyingHost (shown ? 0.0f : 1.0f);
+    const auto fade = framesUntilRest();
+    ASSERT_TRUE (fade.has_value());
+    EXPECT_GT (*fade, 0);
+    EXPECT_EQ (lastUniforms().lineAlpha[2], shown ? 0.0f : 1.0f) << "the last frame shows the faded spectrum";
+
+    // Bypass from the host dims the display.
+    processor->getBypassParameter()->setValueNotifyingHost (1.0f);
+    const auto dim = framesUntilRest();
+    ASSERT_TRUE (dim.has_value());
+    EXPECT_GT (*dim, 0);
+    EXPECT_NEAR (lastUniforms().lineAlpha[0], 0.4f, 1.0e-6f) << "the filter curve dimmed";
+}
+
+TEST_F (EditorAtRest, AResizeBringsItsFrames)
+{
+    ASSERT_TRUE (framesUntilRest().has_value());
+    editor->setEditorSize (editor->getWidth() + 120, editor->getHeight() + 60);
+
+    const auto resized = framesUntilRest();
+    ASSERT_TRUE (resized.has_value());
+    EXPECT_GT (*resized, 0);
+    const auto plotSize = editor->getDisplay().getPlot().getLocalBounds();
+    EXPECT_EQ (lastUniforms().resolution[0], (float) plotSize.getWidth());
+    EXPECT_EQ (lastUniforms().resolution[1], (float) plotSize.getHeight());
+}
+
+TEST_F (EditorAtRest, AfterTheHostStopsTheDisplayComesToRest)
+{
+    AudioFeeder feeder (*processor);
+    feeder.start();
+
+    // New spectra bring frames while the audio plays.
+    const int before = frames();
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return frames() - before > 20; }, 20000));
+
+    feeder.stop();
+    EXPECT_TRUE (framesUntilRest (30000).has_value()) << "the spectrum and its DC mark settle";
+}
