@@ -50,9 +50,10 @@ TEST (EditorWhileAudioRuns, OpenResizeAndCloseSeveralTimes)
         MessagePump::run (30);
     }
 
+    // Still running: another block comes. How soon depends on the machine's
+    // load, not on the code, so only a stop fails.
     const int blocks = feeder.getBlocksProcessed();
-    MessagePump::run (100);
-    EXPECT_GT (feeder.getBlocksProcessed(), blocks) << "audio still runs";
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return feeder.getBlocksProcessed() > blocks; })) << "audio still runs";
 
     // The next editor opens at the size the last one stored.
     std::unique_ptr<juce::AudioProcessorEditor> last (processor.createEditorIfNeeded());
