@@ -7,7 +7,8 @@
 # in anonymous namespaces need distinct names within a target. Files that
 # pull in the X11 headers (whose macros would leak into the files after them)
 # or set a JUCE option before its headers compile on their own.
-set(BRACKWATER_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity-build batch")
+set(BRACKWATER_UNITY_BATCH_SIZE 16 CACHE STRING
+    "Source files per unity-build batch (0: all of a target's in one)")
 
 function(brackwater_unity_build target)
     set_target_properties(${target} PROPERTIES

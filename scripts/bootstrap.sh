@@ -62,10 +62,15 @@ configure_folder() {
     cmake -S "$source" -B "$folder" "${generator[@]}" "$@"
 }
 
+# Each library and program compiles as one unity batch here: the cheapest
+# build from scratch (a folder for editing keeps smaller batches, which
+# recompile less after an edit).
+unity=(-DBRACKWATER_UNITY_BATCH_SIZE=0)
+
 # The one Release build of both commands, configured the same way by each, so
 # that `test` reuses the plug-ins `install` built: their flags must not differ.
 configure() {
-    configure_folder "$here" "$build_dir" -DCMAKE_BUILD_TYPE=Release \
+    configure_folder "$here" "$build_dir" -DCMAKE_BUILD_TYPE=Release "${unity[@]}" \
         -DBRACKWATER_TESTS=ON -DBRACKWATER_GUI_TESTS=ON -DBRACKWATER_BENCH=ON
 }
 
@@ -77,7 +82,7 @@ configure() {
 # about half a second to start, and the tests already ran one by one above.
 run_sanitized_tests() {
     local asan_dir="$build_dir-asan"
-    configure_folder "$here" "$asan_dir" -DCMAKE_BUILD_TYPE=Debug \
+    configure_folder "$here" "$asan_dir" -DCMAKE_BUILD_TYPE=Debug "${unity[@]}" \
         -DBRACKWATER_SANITIZERS="address;undefined" -DBRACKWATER_TESTS_AS_PROGRAMS=ON \
         -DBRACKWATER_GUI_TESTS=OFF -DBRACKWATER_BENCH=OFF
     cmake --build "$asan_dir" -j "$jobs"
@@ -88,7 +93,7 @@ run_sanitized_tests() {
 
 run_thread_sanitized_tests() {
     local tsan_dir="$build_dir-tsan"
-    configure_folder "$here/tests/tsan" "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure_folder "$here/tests/tsan" "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${unity[@]}"
     cmake --build "$tsan_dir" -j "$jobs"
     (cd "$tsan_dir" && ctest --output-on-failure -j "$jobs")
 }
