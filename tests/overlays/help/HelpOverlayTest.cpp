@@ -243,7 +243,7 @@ TEST_F (HelpOverlayTest, AnEmptyOrBinaryUserFileRaisesTheSameAlert)
 
     for (const auto& c : cases)
     {
-        auto file = HelpResources::getUserFile (product);
+        auto file = HelpResources::getUserFile (productName);
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE (file.deleteFile() && file.create().wasOk());
         ASSERT_TRUE (file.appendData (c.bytes.data(), c.bytes.size()));
