@@ -4,31 +4,40 @@
 # makes one library of each layer (cmake/Libraries.cmake) and the layering
 # test checks every include of ours against it (tests/layering).
 #
-# A folder may lie inside another layer's folder (editor/services, say); its
-# files then belong to it alone. JUCE_MODULES limits the JUCE modules a layer
-# can see at all (the others see every module the plug-in links).
+# A folder may lie inside another layer's folder; its files then belong to it
+# alone. JUCE_MODULES limits the JUCE modules a layer can see at all (the
+# others see every module the plug-in links). A layer marked NOT_IN_PLUGINS
+# holds parts that no screen of the plug-ins shows: its library is linked by
+# the tests and the developer tools only, and no layer of the plug-ins may
+# use it.
 #
 # Plain data and functions, so the layering test can read it in script mode.
 set(BRACKWATER_LAYERS)
 
 function(brackwater_layer name)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;USES;JUCE_MODULES" ${ARGN})
+    cmake_parse_arguments(ARG "NOT_IN_PLUGINS" "" "FOLDERS;USES;JUCE_MODULES" ${ARGN})
     foreach(used IN LISTS ARG_USES)
         if(NOT used IN_LIST BRACKWATER_LAYERS)
             message(FATAL_ERROR "layer ${name} uses ${used}, which is not a layer below it")
+        endif()
+        if(BRACKWATER_LAYER_${used}_NOT_IN_PLUGINS AND NOT ARG_NOT_IN_PLUGINS)
+            message(FATAL_ERROR "layer ${name} of the plug-ins uses ${used}, which the plug-ins do not link")
         endif()
     endforeach()
     set(BRACKWATER_LAYERS ${BRACKWATER_LAYERS} ${name} PARENT_SCOPE)
     set(BRACKWATER_LAYER_${name}_FOLDERS ${ARG_FOLDERS} PARENT_SCOPE)
     set(BRACKWATER_LAYER_${name}_USES ${ARG_USES} PARENT_SCOPE)
     set(BRACKWATER_LAYER_${name}_JUCE_MODULES ${ARG_JUCE_MODULES} PARENT_SCOPE)
+    set(BRACKWATER_LAYER_${name}_NOT_IN_PLUGINS ${ARG_NOT_IN_PLUGINS} PARENT_SCOPE)
 endfunction()
 
 brackwater_layer(dsp     FOLDERS dsp      JUCE_MODULES juce_core juce_audio_basics)
 brackwater_layer(core    FOLDERS core     USES dsp)
 brackwater_layer(aax     FOLDERS aax      USES core)
 brackwater_layer(widgets FOLDERS widgets  USES core)
-brackwater_layer(product FOLDERS plots editor overlays plugin  USES widgets aax)
+brackwater_layer(services FOLDERS services USES core)
+brackwater_layer(product FOLDERS plots editor overlays plugin  USES widgets aax services)
+brackwater_layer(unshipped FOLDERS unshipped USES product NOT_IN_PLUGINS)
 
 # The layer itself and every layer it reaches through USES.
 function(brackwater_layer_reach layer out_var)

@@ -2,7 +2,9 @@
 # Their objects join the plug-in's shared-code archive next to the JUCE
 # module code they call, so every JUCE module compiles once (into that
 # archive), and the plug-in formats, the tests and the benchmarks link the
-# one archive in no particular order.
+# one archive in no particular order. A layer marked NOT_IN_PLUGINS stays out
+# of that archive: the tests and the developer tools link its library
+# themselves (BRACKWATER_NOT_IN_PLUGINS lists them).
 #
 # A layer with JUCE_MODULES compiles against a folder that holds just those
 # modules, so an include of any other module (a GUI or a plug-in wrapper)
@@ -10,6 +12,8 @@
 # Every other layer sees the headers and definitions of the whole plug-in.
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/UnityBuild.cmake)
+
+set(BRACKWATER_NOT_IN_PLUGINS)
 
 add_library(brackwater_plugin_headers INTERFACE)
 target_include_directories(brackwater_plugin_headers INTERFACE
@@ -58,7 +62,11 @@ foreach(layer IN LISTS BRACKWATER_LAYERS)
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
     brackwater_unity_build(${target})
-    target_link_libraries(KVLBrackwater PRIVATE ${target})
+    if(BRACKWATER_LAYER_${layer}_NOT_IN_PLUGINS)
+        list(APPEND BRACKWATER_NOT_IN_PLUGINS ${target})
+    else()
+        target_link_libraries(KVLBrackwater PRIVATE ${target})
+    endif()
 endforeach()
 
 # What the layers need beyond JUCE: FFTW for the signal processing and the

@@ -5,9 +5,9 @@
 
 #include "core/params/ParamController.h"
 #include "editor/base/EditorScale.h"
-#include "editor/services/ExternalLauncher.h"
-#include "editor/services/PromptLayer.h"
-#include "editor/services/WebAddresses.h"
+#include "services/desktop/ExternalLauncher.h"
+#include "services/desktop/PromptLayer.h"
+#include "services/online/WebAddresses.h"
 #include "overlays/base/AbstractOverlay.h"
 #include "overlays/dialogs/ConfirmationOverlays.h"
 #include "overlays/dialogs/UserPresetOverlays.h"

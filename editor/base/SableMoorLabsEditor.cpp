@@ -4,7 +4,7 @@
 #include "core/params/ParamManager.h"
 #include "editor/base/EditorScale.h"
 #include "editor/base/LiveEditorRegistry.h"
-#include "editor/services/WebAddresses.h"
+#include "services/online/WebAddresses.h"
 #include "overlays/base/AbstractOverlay.h"
 #include "widgets/style/IconFont.h"
 

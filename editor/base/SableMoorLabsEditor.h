@@ -8,7 +8,7 @@
 #include "overlays/base/EditorHooks.h"
 #include "overlays/base/InfoBanner.h"
 #include "overlays/base/KVLDialog.h"
-#include "overlays/online/UpdateCheck.h"
+#include "services/online/UpdateCheck.h"
 #include "widgets/controls/BetterSlider.h"
 #include "widgets/lookandfeel/LookAndFeelContextMenu.h"
 #include "widgets/lookandfeel/LookAndFeelOverlay.h"

@@ -1,7 +1,7 @@
 #include "overlays/dialogs/SharePresetOverlay.h"
 
-#include "editor/services/Clipboard.h"
-#include "editor/services/ExternalLauncher.h"
+#include "services/desktop/Clipboard.h"
+#include "services/desktop/ExternalLauncher.h"
 #include "overlays/dialogs/NameDialogOverlay.h"
 #include "overlays/dialogs/ShareText.h"
 #include "widgets/style/FontCache.h"

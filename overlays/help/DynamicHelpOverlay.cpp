@@ -1,6 +1,6 @@
 #include "overlays/help/DynamicHelpOverlay.h"
 
-#include "editor/services/PromptLayer.h"
+#include "services/desktop/PromptLayer.h"
 #include "overlays/help/HelpTipGeometry.h"
 
 DynamicHelpOverlay::DynamicHelpOverlay (const juce::String& productName, const HelpEnvironment& helpEnvironment)

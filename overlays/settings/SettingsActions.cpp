@@ -5,10 +5,10 @@
 #include "core/params/ParamController.h"
 #include "core/settings/DataFolder.h"
 #include "editor/base/SableMoorLabsEditor.h"
-#include "editor/services/ExternalLauncher.h"
-#include "editor/services/PromptLayer.h"
-#include "editor/services/WebAddresses.h"
-#include "overlays/online/VersionText.h"
+#include "services/desktop/ExternalLauncher.h"
+#include "services/desktop/PromptLayer.h"
+#include "services/online/WebAddresses.h"
+#include "services/online/VersionText.h"
 #include "overlays/settings/SettingsTexts.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include "overlays/settings/SettingsOverlay.h"
 
 #include "core/params/ParamController.h"
-#include "plots/display/Logo.h"
+#include "widgets/controls/Logo.h"
 #include "widgets/base/Scalable.h"
 #include "widgets/style/FontCache.h"
 #include "widgets/style/IconFont.h"

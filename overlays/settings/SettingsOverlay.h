@@ -3,7 +3,7 @@
 #include "core/processor/ProductIdentity.h"
 #include "overlays/base/AbstractOverlay.h"
 #include "overlays/base/EditorHooks.h"
-#include "core/settings/LocalDataManager.h"
+#include "services/localdata/LocalDataManager.h"
 #include "widgets/controls/MenuMarker.h"
 #include "widgets/controls/MouseToggleButton.h"
 

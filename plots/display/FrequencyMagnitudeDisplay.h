@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plots/display/AnalyserOffNotice.h"
-#include "plots/display/Logo.h"
+#include "widgets/controls/Logo.h"
 #include "plots/gl/MagnitudePlot.h"
 #include "plots/rulers/CorrelationParts.h"
 #include "plots/rulers/Ruler.h"

@@ -1,4 +1,4 @@
-#include "editor/services/Clipboard.h"
+#include "services/desktop/Clipboard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "editor/services/ExternalLauncher.h"
+#include "services/desktop/ExternalLauncher.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "editor/services/PromptLayer.h"
+#include "services/desktop/PromptLayer.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "core/settings/LocalDataManager.h"
+#include "services/localdata/LocalDataManager.h"
 
 #include "core/settings/DataFolder.h"
-#include "core/settings/LocalDataPackage.h"
+#include "services/localdata/LocalDataPackage.h"
 
 namespace
 {

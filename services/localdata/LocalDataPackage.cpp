@@ -1,4 +1,4 @@
-#include "core/settings/LocalDataPackage.h"
+#include "services/localdata/LocalDataPackage.h"
 
 #include "core/settings/BoundedXml.h"
 #include "core/settings/XmlFileFormat.h"

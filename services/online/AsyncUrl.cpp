@@ -1,6 +1,6 @@
-#include "overlays/online/AsyncUrl.h"
+#include "services/online/AsyncUrl.h"
 
-#include "overlays/online/PictureDecoder.h"
+#include "services/online/PictureDecoder.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "overlays/online/ImageProbe.h"
+#include "services/online/ImageProbe.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "overlays/online/PictureDecoder.h"
+#include "services/online/PictureDecoder.h"
 
-#include "overlays/online/ImageProbe.h"
+#include "services/online/ImageProbe.h"
 
 #include <csetjmp>
 #include <cstdio>

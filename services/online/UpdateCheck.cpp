@@ -1,4 +1,4 @@
-#include "overlays/online/UpdateCheck.h"
+#include "services/online/UpdateCheck.h"
 
 namespace
 {

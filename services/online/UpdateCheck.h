@@ -2,8 +2,8 @@
 
 #include "core/processor/ProductIdentity.h"
 #include "core/settings/SettingsAccess.h"
-#include "overlays/online/AsyncUrl.h"
-#include "overlays/online/VersionText.h"
+#include "services/online/AsyncUrl.h"
+#include "services/online/VersionText.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "overlays/online/VersionText.h"
+#include "services/online/VersionText.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/settings/LocalDataManager.h"
+#include "services/localdata/LocalDataManager.h"
 
 #include <functional>
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/services/Clipboard.h"
-#include "editor/services/ExternalLauncher.h"
-#include "editor/services/PromptLayer.h"
+#include "services/desktop/Clipboard.h"
+#include "services/desktop/ExternalLauncher.h"
+#include "services/desktop/PromptLayer.h"
 
 #include <vector>
 

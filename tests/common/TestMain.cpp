@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "overlays/online/AsyncUrl.h"
+#include "services/online/AsyncUrl.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/XServerAtoms.h"
 

@@ -4,7 +4,7 @@
 #include "core/settings/DataFolder.h"
 #include "editor/base/EditorMenus.h"
 #include "editor/base/ShareCode.h"
-#include "editor/services/WebAddresses.h"
+#include "services/online/WebAddresses.h"
 #include "overlays/dialogs/ConfirmationOverlays.h"
 #include "overlays/dialogs/EditInstanceNameOverlay.h"
 #include "overlays/dialogs/SharePresetOverlay.h"

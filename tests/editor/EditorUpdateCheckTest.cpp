@@ -1,6 +1,6 @@
 #include "tests/editor/EditorTestSupport.h"
 
-#include "editor/services/WebAddresses.h"
+#include "services/online/WebAddresses.h"
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/TestDataFolder.h"
 

@@ -3,15 +3,15 @@
 // under xvfb-run on a headless machine).
 
 #include "core/params/Parameter.h"
-#include "plots/config/PlotConfigPanel.h"
+#include "unshipped/plots/PlotConfigPanel.h"
 #include "widgets/base/Scalable.h"
 #include "widgets/controls/BetterSlider.h"
-#include "widgets/controls/ComboSlider.h"
+#include "unshipped/controls/ComboSlider.h"
 #include "widgets/controls/MenuMarker.h"
 #include "widgets/controls/ResizeHandle.h"
 #include "widgets/controls/RotaryVUSlider.h"
-#include "widgets/controls/SubMenuComboButton.h"
-#include "widgets/lookandfeel/ComboButtonLookAndFeels.h"
+#include "unshipped/controls/SubMenuComboButton.h"
+#include "unshipped/lookandfeel/ComboButtonLookAndFeels.h"
 #include "widgets/lookandfeel/LookAndFeelCustom.h"
 #include "widgets/style/Palette.h"
 

@@ -1,6 +1,6 @@
-#include "widgets/controls/ComboSlider.h"
+#include "unshipped/controls/ComboSlider.h"
 
-#include "widgets/controls/WheelDirection.h"
+#include "unshipped/controls/WheelDirection.h"
 
 ComboSlider::ComboSlider() : juce::ComboBox (juce::String())
 {

@@ -1,6 +1,6 @@
-#include "widgets/controls/SubMenuComboButton.h"
+#include "unshipped/controls/SubMenuComboButton.h"
 
-#include "widgets/controls/WheelDirection.h"
+#include "unshipped/controls/WheelDirection.h"
 
 #include <algorithm>
 

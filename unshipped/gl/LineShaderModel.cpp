@@ -1,4 +1,4 @@
-#include "plots/gl/LineShaderModel.h"
+#include "unshipped/gl/LineShaderModel.h"
 
 #include <algorithm>
 #include <cmath>

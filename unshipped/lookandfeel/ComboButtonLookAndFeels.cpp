@@ -1,8 +1,8 @@
-#include "widgets/lookandfeel/ComboButtonLookAndFeels.h"
+#include "unshipped/lookandfeel/ComboButtonLookAndFeels.h"
 
-#include "widgets/controls/SubMenuComboButton.h"
+#include "unshipped/controls/SubMenuComboButton.h"
 #include "widgets/style/FontCache.h"
-#include "widgets/style/TraceSwatch.h"
+#include "unshipped/style/TraceSwatch.h"
 
 #include <algorithm>
 

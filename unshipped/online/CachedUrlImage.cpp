@@ -1,6 +1,6 @@
-#include "overlays/online/CachedUrlImage.h"
+#include "unshipped/online/CachedUrlImage.h"
 
-#include "editor/services/PromptLayer.h"
+#include "services/desktop/PromptLayer.h"
 #include "widgets/style/Palette.h"
 
 #include <cmath>

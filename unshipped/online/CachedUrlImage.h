@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overlays/online/AsyncUrl.h"
+#include "services/online/AsyncUrl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

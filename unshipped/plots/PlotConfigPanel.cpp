@@ -1,4 +1,4 @@
-#include "plots/config/PlotConfigPanel.h"
+#include "unshipped/plots/PlotConfigPanel.h"
 
 #include "widgets/style/FontCache.h"
 #include "widgets/style/IconFont.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plots/config/PlotConfigPanelRow.h"
+#include "unshipped/plots/PlotConfigPanelRow.h"
 
 #include <array>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "plots/config/PlotConfigPanelRow.h"
+#include "unshipped/plots/PlotConfigPanelRow.h"
 
 #include "widgets/style/FontCache.h"
 #include "widgets/style/Palette.h"
-#include "widgets/style/TraceSwatch.h"
+#include "unshipped/style/TraceSwatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "widgets/base/Scalable.h"
 #include "widgets/controls/BetterSlider.h"
-#include "widgets/controls/ComboSlider.h"
-#include "widgets/controls/SubMenuComboButton.h"
-#include "widgets/lookandfeel/ComboButtonLookAndFeels.h"
+#include "unshipped/controls/ComboSlider.h"
+#include "unshipped/controls/SubMenuComboButton.h"
+#include "unshipped/lookandfeel/ComboButtonLookAndFeels.h"
 #include "widgets/lookandfeel/LookAndFeelCustom.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "widgets/style/TraceSwatch.h"
+#include "unshipped/style/TraceSwatch.h"
 
 #include <algorithm>
 #include <array>

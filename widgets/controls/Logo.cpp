@@ -1,4 +1,4 @@
-#include "plots/display/Logo.h"
+#include "widgets/controls/Logo.h"
 
 #include "widgets/style/FontCache.h"
 #include "widgets/style/Palette.h"

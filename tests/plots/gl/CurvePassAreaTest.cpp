@@ -1,5 +1,5 @@
 #include "plots/gl/CurvePassArea.h"
-#include "plots/gl/LineShaderModel.h"
+#include "unshipped/gl/LineShaderModel.h"
 #include "tests/plots/support/DisplayHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "plots/AxisMapping.h"
 #include "plots/gl/GridGeometry.h"
-#include "plots/gl/LineShaderModel.h"
+#include "unshipped/gl/LineShaderModel.h"
 #include "tests/plots/support/DisplayHarness.h"
 
 #include <gtest/gtest.h>

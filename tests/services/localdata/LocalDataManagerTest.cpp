@@ -1,5 +1,5 @@
 #include "core/settings/DataFolder.h"
-#include "core/settings/LocalDataManager.h"
+#include "services/localdata/LocalDataManager.h"
 #include "tests/common/HostilePackages.h"
 #include "tests/common/TestDataFolder.h"
 

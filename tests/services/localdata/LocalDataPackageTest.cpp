@@ -1,6 +1,6 @@
 #include "core/settings/DataFolder.h"
-#include "core/settings/LocalDataManager.h"
-#include "core/settings/LocalDataPackage.h"
+#include "services/localdata/LocalDataManager.h"
+#include "services/localdata/LocalDataPackage.h"
 #include "core/settings/BoundedXml.h"
 #include "tests/common/HostileDocuments.h"
 #include "tests/common/HostilePackages.h"

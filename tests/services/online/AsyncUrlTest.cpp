@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "overlays/online/AsyncUrl.h"
-#include "overlays/online/ImageProbe.h"
-#include "overlays/online/PictureDecoder.h"
+#include "services/online/AsyncUrl.h"
+#include "services/online/ImageProbe.h"
+#include "services/online/PictureDecoder.h"
 #include "tests/common/LoopbackHttpServer.h"
-#include "tests/overlays/online/UrlTestSupport.h"
+#include "tests/services/online/UrlTestSupport.h"
 
 using UrlTestSupport::drainMessages;
 using UrlTestSupport::pumpMessagesUntil;

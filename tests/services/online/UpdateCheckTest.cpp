@@ -2,10 +2,10 @@
 
 #include "core/settings/GlobalSettings.h"
 #include "core/settings/SettingsAccess.h"
-#include "overlays/online/UpdateCheck.h"
+#include "services/online/UpdateCheck.h"
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/TestDataFolder.h"
-#include "tests/overlays/online/UrlTestSupport.h"
+#include "tests/services/online/UrlTestSupport.h"
 
 #include <memory>
 

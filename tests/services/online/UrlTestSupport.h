@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overlays/online/AsyncUrl.h"
+#include "services/online/AsyncUrl.h"
 #include "tests/common/MessagePump.h"
 
 #include <juce_events/juce_events.h>

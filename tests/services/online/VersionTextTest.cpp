@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "overlays/online/VersionText.h"
+#include "services/online/VersionText.h"
 
 #include <climits>
 

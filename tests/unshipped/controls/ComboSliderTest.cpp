@@ -1,6 +1,6 @@
 #include "tests/common/MessagePump.h"
 #include "tests/widgets/DesktopMouse.h"
-#include "widgets/controls/ComboSlider.h"
+#include "unshipped/controls/ComboSlider.h"
 #include "widgets/lookandfeel/LookAndFeelCustom.h"
 
 #include <gtest/gtest.h>

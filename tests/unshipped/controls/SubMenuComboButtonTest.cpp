@@ -1,5 +1,5 @@
 #include "tests/widgets/DesktopMouse.h"
-#include "widgets/controls/SubMenuComboButton.h"
+#include "unshipped/controls/SubMenuComboButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/widgets/WidgetTestSupport.h"
-#include "widgets/controls/ComboSlider.h"
-#include "widgets/controls/SubMenuComboButton.h"
-#include "widgets/lookandfeel/ComboButtonLookAndFeels.h"
-#include "widgets/style/TraceSwatch.h"
+#include "unshipped/controls/ComboSlider.h"
+#include "unshipped/controls/SubMenuComboButton.h"
+#include "unshipped/lookandfeel/ComboButtonLookAndFeels.h"
+#include "unshipped/style/TraceSwatch.h"
 
 #include <gtest/gtest.h>
 

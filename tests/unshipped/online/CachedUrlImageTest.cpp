@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "overlays/online/CachedUrlImage.h"
+#include "unshipped/online/CachedUrlImage.h"
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/RecordingServices.h"
-#include "tests/overlays/online/UrlTestSupport.h"
+#include "tests/services/online/UrlTestSupport.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "plots/config/PlotConfigPanel.h"
+#include "unshipped/plots/PlotConfigPanel.h"
 #include "tests/common/MessagePump.h"
 #include "tests/plots/support/Ink.h"
 #include "widgets/style/FontCache.h"
-#include "widgets/style/TraceSwatch.h"
+#include "unshipped/style/TraceSwatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "tests/widgets/WidgetTestSupport.h"
-#include "widgets/style/TraceSwatch.h"
+#include "unshipped/style/TraceSwatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plots/display/Logo.h"
+#include "widgets/controls/Logo.h"
 #include "tests/plots/support/Ink.h"
 
 #include <gtest/gtest.h>

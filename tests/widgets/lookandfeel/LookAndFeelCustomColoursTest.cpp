@@ -1,4 +1,4 @@
-#include "widgets/lookandfeel/ComboButtonLookAndFeels.h"
+#include "unshipped/lookandfeel/ComboButtonLookAndFeels.h"
 #include "widgets/lookandfeel/LookAndFeelCustom.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
