@@ -228,6 +228,6 @@ void SableMoorLabsEditor::considerUpdateNotice()
     controller.setSetting ("last_update_check", "last_popup_time", juce::String (now));
     showInfoBanner (juce::Colour (updateBannerColour),
                     "Version " + latestVersion + " now available! Click here to open the product page.",
-                    "updateNotificationBanner_download", 0);
+                    OverlayRequests::OpenProductPage {}, 0);
     updateAvailable = false;
 }

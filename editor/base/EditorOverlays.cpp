@@ -1,5 +1,5 @@
-// Overlays, dialogs and banners, the action strings they send, the UI scale
-// and the help areas.
+// Overlays, dialogs and banners, the requests they send, the UI scale and the
+// help areas.
 
 #include "editor/base/SableMoorLabsEditor.h"
 
@@ -10,7 +10,6 @@
 #include "services/online/WebAddresses.h"
 #include "overlays/base/AbstractOverlay.h"
 #include "overlays/dialogs/ConfirmationOverlays.h"
-#include "overlays/dialogs/UserPresetOverlays.h"
 #include "overlays/help/DynamicHelpOverlay.h"
 #include "overlays/settings/SettingsOverlay.h"
 
@@ -20,7 +19,7 @@ void SableMoorLabsEditor::showOverlay (std::unique_ptr<AbstractOverlay> newOverl
 
     overlay = std::move (newOverlay);
     overlay->addChangeListener (this);
-    overlay->addActionListener (this);
+    takeRequestsOf (*overlay);
     overlay->setScale (scale);
     overlay->setBounds (getLocalBounds());
     addAndMakeVisible (overlay.get());
@@ -49,7 +48,7 @@ void SableMoorLabsEditor::showOverlayInDialog (std::unique_ptr<WindowOverlay> ne
     dialog->centreAround (getScreenBounds().getCentre());
 
     dialogOverlay->addChangeListener (this);
-    dialogOverlay->addActionListener (this);
+    takeRequestsOf (*dialogOverlay);
     dialog->addListener (this);
 }
 
@@ -65,17 +64,17 @@ void SableMoorLabsEditor::dialogClosed (KVLDialog* closedDialog)
         closeDialog();
 }
 
-void SableMoorLabsEditor::showInfoBanner (juce::Colour colour, const juce::String& text, const juce::String& action,
-                                          int timeoutMs)
+void SableMoorLabsEditor::showInfoBanner (juce::Colour colour, const juce::String& text,
+                                          std::optional<OverlayRequest> clickRequest, int timeoutMs)
 {
-    auto banner = std::make_unique<InfoBanner> (colour, text, action, timeoutMs);
+    auto banner = std::make_unique<InfoBanner> (colour, text, std::move (clickRequest), timeoutMs);
     banner->setBounds (0, 0, getWidth(), toolbarHeight);
 
     closeInfoBanner();
 
     infoBanner = std::move (banner);
     infoBanner->addChangeListener (this);
-    infoBanner->addActionListener (this);
+    takeRequestsOf (*infoBanner);
     infoBanner->setScale (scale);
     infoBanner->resized();
     addAndMakeVisible (infoBanner.get());
@@ -109,63 +108,66 @@ void SableMoorLabsEditor::changeListenerCallback (juce::ChangeBroadcaster* sourc
 }
 
 //==============================================================================
-void SableMoorLabsEditor::actionListenerCallback (const juce::String& action)
+void SableMoorLabsEditor::takeRequestsOf (AbstractOverlay& surface)
 {
-    if (handleSettingsAction (action) || handlePresetAction (action))
-        return;
-
-    if (action == "infoOverlay_checkForUpdate")
-        checkForUpdates();
-    else if (action == "updateNotificationBanner_download")
-        ExternalLauncher::get().openUrl (juce::URL (WebAddresses::productPage));
+    surface.setRequestHandler ([this] (const OverlayRequest& request) { handleRequest (request); });
 }
 
-bool SableMoorLabsEditor::handleSettingsAction (const juce::String& action)
+void SableMoorLabsEditor::handleRequest (const OverlayRequest& request)
 {
-    if (! action.startsWith ("changeSettings_"))
-        return false;
+    std::visit ([this] (const auto& r) { handle (r); }, request);
+}
 
-    const auto* page = dynamic_cast<SettingsPageReadout*> (dialogOverlay);
+void SableMoorLabsEditor::handle (const OverlayRequests::SetScale& request)
+{
+    setUIScale (request.scale);
+}
 
-    if (page == nullptr)
-        return true;
+void SableMoorLabsEditor::handle (const OverlayRequests::SetSliderMode& request)
+{
+    setGlobalParameter (GlobalParamList::sliderMode, request.linear ? 1.0 : 0.0);
+    processor.getGlobalParams().save();
+}
 
-    auto& globals = processor.getGlobalParams();
+void SableMoorLabsEditor::handle (const OverlayRequests::SetSliderIncrementMode& request)
+{
+    controller.setSetting ("sliderIncrement", "mode", request.continuous ? "0" : "1");
+    sliderSettingsDirty = true;
+}
 
-    if (action == "changeSettings_scale")
-    {
-        setUIScale (page->getSelectedScale());
-    }
-    else if (action == "changeSettings_sliderMode")
-    {
-        setGlobalParameter (GlobalParamList::sliderMode, page->isLinearMode() ? 1.0 : 0.0);
-        globals.save();
-    }
-    else if (action == "changeSettings_sliderIncrementMode")
-    {
-        controller.setSetting ("sliderIncrement", "mode", page->getMouseToggleState() ? "0" : "1");
-        sliderSettingsDirty = true;
-    }
-    else if (action == "changeSettings_mouseSensitivity")
-    {
-        setGlobalParameter (GlobalParamList::mouseSensitivity, (double) page->getMouseSensitivity());
-        globals.save();
-    }
-    else if (action == "changeSettings_checkForUpdate")
-    {
-        const double on = page->getCheckForUpdateState() ? 1.0 : 0.0;
-        setGlobalParameter (GlobalParamList::checkForUpdate, on);
-        setGlobalParameter (GlobalParamList::showUpdateNotifications, on);
-        globals.save();
-    }
-    else if (action == "changeSettings_useHighestQualityRendering")
-    {
-        const bool on = page->getHighestQualityState();
-        processor.setAlwaysHighestQuality (on);
-        controller.setSetting ("rendering", "always_highest_quality", on ? "yes" : "no");
-    }
+void SableMoorLabsEditor::handle (const OverlayRequests::SetMouseSensitivity& request)
+{
+    setGlobalParameter (GlobalParamList::mouseSensitivity, (double) request.sensitivity);
+    processor.getGlobalParams().save();
+}
 
-    return true;
+void SableMoorLabsEditor::handle (const OverlayRequests::SetUpdateChecks& request)
+{
+    const double on = request.on ? 1.0 : 0.0;
+    setGlobalParameter (GlobalParamList::checkForUpdate, on);
+    setGlobalParameter (GlobalParamList::showUpdateNotifications, on);
+    processor.getGlobalParams().save();
+}
+
+void SableMoorLabsEditor::handle (const OverlayRequests::SetHighestQualityRendering& request)
+{
+    processor.setAlwaysHighestQuality (request.on);
+    controller.setSetting ("rendering", "always_highest_quality", request.on ? "yes" : "no");
+}
+
+void SableMoorLabsEditor::handle (const OverlayRequests::CheckForUpdates&)
+{
+    checkForUpdates();
+}
+
+void SableMoorLabsEditor::handle (const OverlayRequests::OpenProductPage&)
+{
+    ExternalLauncher::get().openUrl (juce::URL (WebAddresses::productPage));
+}
+
+void SableMoorLabsEditor::handle (const OverlayRequests::InstanceRenamed&)
+{
+    // The dialog has renamed its instance itself.
 }
 
 void SableMoorLabsEditor::setGlobalParameter (int index, double value)
@@ -174,72 +176,47 @@ void SableMoorLabsEditor::setGlobalParameter (int index, double value)
     parameter.setValueNormalised (parameter.normalise (value), true, ParameterChangeBits::allValueBits);
 }
 
-bool SableMoorLabsEditor::handlePresetAction (const juce::String& action)
+void SableMoorLabsEditor::handle (const OverlayRequests::RevertDefaultPreset&)
 {
-    if (action == "addUserPresetOverlay_add")
-        addUserPreset();
-    else if (action == "overwriteUserPresetOverlay_add")
-        overwriteUserPreset();
-    else if (action == "deleteUserPresetOverlay_delete")
-        deleteUserPreset();
-    else if (action == "revertDefaultPresetOverlay_revert")
-    {
-        if (! controller.revertDefaultPreset())
-            reportFailedSave();
+    if (! controller.revertDefaultPreset())
+        reportFailedSave();
 
-        notifyHost();
-    }
-    else if (action == "overwriteDefaultPresetOverlay_overwrite")
-    {
-        if (! controller.saveAsDefaultPreset())
-            reportFailedSave();
-    }
-    else
-        return false;
-
-    return true;
+    notifyHost();
 }
 
-void SableMoorLabsEditor::addUserPreset()
+void SableMoorLabsEditor::handle (const OverlayRequests::OverwriteDefaultPreset&)
 {
-    // The overwrite dialog derives from the add dialog; only the add dialog itself counts.
-    const auto* panel = dynamic_cast<AddUserPresetOverlay*> (dialogOverlay);
+    if (! controller.saveAsDefaultPreset())
+        reportFailedSave();
+}
 
-    if (panel == nullptr || dynamic_cast<OverwriteUserPresetOverlay*> (dialogOverlay) != nullptr)
-        return;
-
+void SableMoorLabsEditor::handle (const OverlayRequests::AddUserPreset& request)
+{
     // Every slot may have been taken (by another instance) while the dialog was open.
     if (tellWhyNoUserPresetCanBeSaved())
         return;
 
     const int slot = controller.findFreeUserSlot();
 
-    if (! controller.saveAsUserPreset (slot, panel->getConfirmedName()))
+    if (! controller.saveAsUserPreset (slot, request.name))
         reportFailedSave();
 
     processor.tryFlushAndUpdateHostDisplay();
 }
 
-void SableMoorLabsEditor::overwriteUserPreset()
+void SableMoorLabsEditor::handle (const OverlayRequests::OverwriteUserPreset& request)
 {
-    const auto* panel = dynamic_cast<OverwriteUserPresetOverlay*> (dialogOverlay);
-
-    if (panel == nullptr)
-        return;
-
     // The dialog is about the preset that was current when it opened.
-    if (panel->getSlotIndex() != controller.getCurrentPresetIndex())
+    if (request.slot != controller.getCurrentPresetIndex())
     {
-        tellPresetChangedMeanwhile ("Preset not overwritten", controller.getPresetName (panel->getSlotIndex()),
-                                    "overwritten");
+        tellPresetChangedMeanwhile ("Preset not overwritten", controller.getPresetName (request.slot), "overwritten");
         return;
     }
 
-    const auto name = panel->getConfirmedName();
-    const bool rename = name != controller.getCurrentPresetName();
+    const bool rename = request.name != controller.getCurrentPresetName();
 
     if (rename)
-        controller.renamePreset (controller.getCurrentPresetIndex(), name);
+        controller.renamePreset (controller.getCurrentPresetIndex(), request.name);
 
     if (! controller.saveCurrentPreset())
         reportFailedSave();
@@ -248,16 +225,11 @@ void SableMoorLabsEditor::overwriteUserPreset()
         processor.tryFlushAndUpdateHostDisplay();
 }
 
-void SableMoorLabsEditor::deleteUserPreset()
+void SableMoorLabsEditor::handle (const OverlayRequests::DeleteUserPreset& request)
 {
-    const auto* panel = dynamic_cast<DeleteUserPresetOverlay*> (dialogOverlay);
-
-    if (panel == nullptr)
-        return;
-
-    if (panel->getSlotIndex() != controller.getCurrentPresetIndex())
+    if (request.slot != controller.getCurrentPresetIndex())
     {
-        tellPresetChangedMeanwhile ("Preset not deleted", panel->getPresetName(), "deleted");
+        tellPresetChangedMeanwhile ("Preset not deleted", request.presetName, "deleted");
         return;
     }
 
@@ -339,7 +311,12 @@ void SableMoorLabsEditor::openSettingsPage()
     controller.getSetting ("sliderIncrement", "mode", incrementText);
 
     auto& globals = processor.getGlobalParams();
-    auto page = std::make_unique<SettingsOverlay> ("SETTINGS", processor.wrapperType, controller, this,
+    const auto latestVersionCheck = [this]
+    {
+        compareWithLatestVersion();
+        return isUpdateAvailable();
+    };
+    auto page = std::make_unique<SettingsOverlay> ("SETTINGS", processor.wrapperType, controller, latestVersionCheck,
                                                    processor.getIdentity());
     page->refreshFromSettings (globals.getIntValue (GlobalParamList::sliderMode),
                                juce::roundToInt (globals[GlobalParamList::mouseSensitivity].getValue()),

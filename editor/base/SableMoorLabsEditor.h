@@ -34,9 +34,10 @@ class ParamController;
     calls the editor: each frame polls what changed.
 
     At most one overlay inside the editor (the inline help), one dialog window
-    beside it and one banner over the toolbar exist at a time. Overlays report
-    confirmed actions as action strings and ask to be closed with change
-    messages; the action handler turns the strings into controller calls.
+    beside it and one banner over the toolbar exist at a time. Overlays hand
+    confirmed choices over as typed requests (OverlayRequests.h) and ask to
+    be closed with change messages; the request handler turns the requests
+    into controller calls.
 
     Products derive from it, set their base size and override the hooks
     (frameTick, showContextMenu, handleMenuResult, setUIScale, applyScale,
@@ -54,7 +55,6 @@ class SableMoorLabsEditor : public juce::AudioProcessorEditor,
                             public juce::ComboBox::Listener,
                             public juce::ChangeListener,
                             public juce::KeyListener,
-                            public juce::ActionListener,
                             public KVLDialog::Listener
 {
 public:
@@ -159,8 +159,10 @@ public:
     void showOverlayInDialog (std::unique_ptr<WindowOverlay> overlay);
     void closeDialog();
 
-    // A notice over the toolbar; timeoutMs 0 keeps it until it is closed.
-    void showInfoBanner (juce::Colour colour, const juce::String& text, const juce::String& action, int timeoutMs);
+    // A notice over the toolbar; a click on its text sends the request, when
+    // it has one, and closes it otherwise. timeoutMs 0 keeps it until it is closed.
+    void showInfoBanner (juce::Colour colour, const juce::String& text, std::optional<OverlayRequest> clickRequest,
+                         int timeoutMs);
     void closeInfoBanner();
 
     // A short notice that closes itself.
@@ -224,10 +226,12 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     using juce::Component::keyPressed;
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
-    void actionListenerCallback (const juce::String& action) override;
     void dialogClosed (KVLDialog* closedDialog) override;
 
 protected:
+    // Acts on a request of an overlay, dialog or banner this editor shows.
+    void handleRequest (const OverlayRequest& request);
+
     // Tells the host the changed values and lets the processor flush.
     void tellHost();
     // Tells the host the changed values only.
@@ -291,12 +295,23 @@ private:
     void takeUpdateAnswer (const UpdateCheck::Answer& answer);
     void refreshDefaultMarkers();
 
-    // Action steps.
-    bool handleSettingsAction (const juce::String& action);
-    bool handlePresetAction (const juce::String& action);
-    void addUserPreset();
-    void overwriteUserPreset();
-    void deleteUserPreset();
+    // Request steps, one per request.
+    void handle (const OverlayRequests::AddUserPreset& request);
+    void handle (const OverlayRequests::OverwriteUserPreset& request);
+    void handle (const OverlayRequests::DeleteUserPreset& request);
+    void handle (const OverlayRequests::RevertDefaultPreset& request);
+    void handle (const OverlayRequests::OverwriteDefaultPreset& request);
+    void handle (const OverlayRequests::InstanceRenamed& request);
+    void handle (const OverlayRequests::OpenProductPage& request);
+    void handle (const OverlayRequests::CheckForUpdates& request);
+    void handle (const OverlayRequests::SetScale& request);
+    void handle (const OverlayRequests::SetSliderMode& request);
+    void handle (const OverlayRequests::SetSliderIncrementMode& request);
+    void handle (const OverlayRequests::SetMouseSensitivity& request);
+    void handle (const OverlayRequests::SetUpdateChecks& request);
+    void handle (const OverlayRequests::SetHighestQualityRendering& request);
+    // The requests of a surface this editor shows come to handleRequest.
+    void takeRequestsOf (AbstractOverlay& surface);
     void setGlobalParameter (int index, double value);
     void reportFailedSave();
     // The delete or overwrite dialog was confirmed after the host had

@@ -9,6 +9,24 @@ AbstractOverlay::AbstractOverlay()
 
 AbstractOverlay::~AbstractOverlay() = default;
 
+void AbstractOverlay::sendRequest (OverlayRequest request)
+{
+    if (requestHandler == nullptr)
+        return;
+
+    juce::MessageManager::callAsync ([overlay = juce::Component::SafePointer<AbstractOverlay> (this),
+                                      request = std::move (request)]
+    {
+        if (overlay == nullptr || overlay->requestHandler == nullptr)
+            return;
+
+        // A copy: handling the request may delete the overlay (a dialog that
+        // replaces it), and with it the handler it holds.
+        const auto handler = overlay->requestHandler;
+        handler (request);
+    });
+}
+
 void AbstractOverlay::setScale (float newScale)
 {
     if (newScale == scale)

@@ -1,27 +1,33 @@
 #pragma once
 
+#include "overlays/base/OverlayRequests.h"
 #include "widgets/lookandfeel/LookAndFeelOverlay.h"
 #include "widgets/lookandfeel/LookAndFeelOverlayButton.h"
 #include "widgets/lookandfeel/LookAndFeelOverlayVariants.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // The base of every dialog panel, page and banner that the editor shows over
 // itself or inside a dialog window. It owns the overlays' look-and-feels,
 // carries the UI scale and talks to the editor in two ways: a confirmed
-// choice is sent as an action string ("<overlay>_<verb>"), the wish to be
-// closed as a change message, in that order, so the editor can still read
-// the overlay's fields while it handles the action.
+// choice is handed over as a typed request (OverlayRequests.h), the wish to
+// be closed as a change message, in that order.
 //
 // Message thread only.
 class AbstractOverlay : public juce::Component,
                         public juce::Button::Listener,
-                        public juce::ChangeBroadcaster,
-                        public juce::ActionBroadcaster
+                        public juce::ChangeBroadcaster
 {
 public:
     AbstractOverlay();
     ~AbstractOverlay() override;
+
+    // Who acts on this overlay's requests: the editor that shows it. An
+    // overlay nobody handles sends nothing.
+    using RequestHandler = std::function<void (const OverlayRequest&)>;
+    void setRequestHandler (RequestHandler handler) { requestHandler = std::move (handler); }
 
     // Stores a new scale, lays out and repaints; nothing when it is unchanged.
     virtual void setScale (float newScale);
@@ -46,6 +52,11 @@ public:
                            juce::Colour colour) const;
 
 protected:
+    // Hands a confirmed choice to the handler through the message queue, so it
+    // arrives after what was posted before it and before a close request sent
+    // after it. A request whose overlay is deleted before then is dropped.
+    void sendRequest (OverlayRequest request);
+
     // Asks the editor to close this overlay.
     void requestClose() { sendChangeMessage(); }
 
@@ -57,6 +68,8 @@ protected:
     float scale = 1.0f;
 
 private:
+    RequestHandler requestHandler;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AbstractOverlay)
 };
 

@@ -4,7 +4,6 @@
 
 // What the editor base needs of surfaces that are built on top of it: the
 // inline help overlay takes the toolbar's help areas, and the settings page
-// answers the editor's action handler with the state of its controls and
 // takes the status of the update check.
 
 // A receiver of help areas (the inline help overlay).
@@ -18,26 +17,6 @@ public:
     // bounds in editor coordinates; side: 0 below, 1 left, 2 above, 3 right,
     // 4 below the middle, -1 chosen from the area's position.
     virtual void addHelpArea (juce::Rectangle<int> bounds, const juce::String& helpKey, int side) = 0;
-};
-
-// The settings page as the editor's action handler reads it.
-class SettingsPageReadout
-{
-public:
-    virtual ~SettingsPageReadout() = default;
-
-    // 1.25 when "125%" is on, else 1.5 when "150%" is on, else 1.0.
-    virtual float getSelectedScale() const = 0;
-    // "Linear" slider mode is on.
-    virtual bool isLinearMode() const = 0;
-    // The mouse toggle: on for continuous increments.
-    virtual bool getMouseToggleState() const = 0;
-    // "Drag Sensitivity", 1 .. 200.
-    virtual int getMouseSensitivity() const = 0;
-    // "Check for updates (once per day)".
-    virtual bool getCheckForUpdateState() const = 0;
-    // "Highest quality rendering".
-    virtual bool getHighestQualityState() const = 0;
 };
 
 // The settings page as the update check reports to it: after each answer the

@@ -2,9 +2,9 @@
 
 #include "widgets/style/IconFont.h"
 
-InfoBanner::InfoBanner (juce::Colour bannerColour, const juce::String& noticeText, const juce::String& actionText,
-                        int timeoutMs)
-    : colour (bannerColour), action (actionText), text (noticeText)
+InfoBanner::InfoBanner (juce::Colour bannerColour, const juce::String& noticeText,
+                        std::optional<OverlayRequest> clickRequest, int timeoutMs)
+    : colour (bannerColour), request (std::move (clickRequest)), text (noticeText)
 {
     closeToggle.setButtonText (iconGlyphText (IconGlyph::cross));
     closeToggle.setLookAndFeel (&symbolLookAndFeel);
@@ -50,8 +50,8 @@ void InfoBanner::mouseUp (const juce::MouseEvent& event)
     if (juce::roundToInt (event.getMouseDownX()) >= getWidth() - closeZoneWidth)
         return;
 
-    if (action.isNotEmpty())
-        sendActionMessage (action);
+    if (request.has_value())
+        sendRequest (*request);
     else
         close();
 }

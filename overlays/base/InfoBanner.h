@@ -2,10 +2,12 @@
 
 #include "overlays/base/AbstractOverlay.h"
 
+#include <optional>
+
 // A one-line notice across the top of the editor in a light tint of the
 // caller's colour, with a close toggle at its right end. A click on the text
-// sends the banner's action string (and the banner stays) or, without an
-// action, closes the banner; with a timeout the banner closes itself.
+// sends the banner's request (and the banner stays) or, without one, closes
+// the banner; with a timeout the banner closes itself.
 //
 // Message thread only.
 class InfoBanner final : public AbstractOverlay,
@@ -15,11 +17,12 @@ public:
     // Clicks this far from the right edge (unscaled) belong to the close toggle.
     static constexpr int closeZoneWidth = 34;
 
-    InfoBanner (juce::Colour colour, const juce::String& text, const juce::String& action, int timeoutMs);
+    InfoBanner (juce::Colour colour, const juce::String& text, std::optional<OverlayRequest> clickRequest,
+                int timeoutMs);
     ~InfoBanner() override;
 
     const juce::String& getText() const noexcept { return text; }
-    const juce::String& getAction() const noexcept { return action; }
+    const std::optional<OverlayRequest>& getRequest() const noexcept { return request; }
     juce::Colour getColour() const noexcept { return colour; }
     juce::ToggleButton& getCloseToggle() noexcept { return closeToggle; }
 
@@ -38,6 +41,6 @@ private:
 
     juce::ToggleButton closeToggle;
     juce::Colour colour;
-    juce::String action;
+    std::optional<OverlayRequest> request;
     juce::String text;
 };

@@ -74,8 +74,8 @@ void ConfirmationOverlay::paint (juce::Graphics& g)
 
 void ConfirmationOverlay::buttonClicked (juce::Button* button)
 {
-    if (button == &confirmButton && setup.action.isNotEmpty())
-        sendActionMessage (setup.action);
+    if (button == &confirmButton && setup.request.has_value())
+        sendRequest (*setup.request);
 
     if (button == &confirmButton || button == cancelButton.get())
         requestClose();
@@ -83,7 +83,7 @@ void ConfirmationOverlay::buttonClicked (juce::Button* button)
 
 //==============================================================================
 DeleteUserPresetOverlay::DeleteUserPresetOverlay (const juce::String& titleText)
-    : ConfirmationOverlay (titleText, { {}, "Yes, Delete", "deleteUserPresetOverlay_delete", Buttons::deletePair,
+    : ConfirmationOverlay (titleText, { {}, "Yes, Delete", OverlayRequests::DeleteUserPreset {}, Buttons::deletePair,
                                     320.5, 110.5, true })
 {
     setPreset (-1, {});
@@ -94,12 +94,13 @@ void DeleteUserPresetOverlay::setPreset (int slot, const juce::String& name)
     slotIndex = slot;
     presetName = name;
     setQuestion ("You are about to delete \"" + name + "\", are you sure?");
+    setRequest (OverlayRequests::DeleteUserPreset { slot, name });
 }
 
 OverwriteDefaultPresetOverlay::OverwriteDefaultPresetOverlay (const juce::String& titleText)
     : ConfirmationOverlay (titleText, { "You are about to overwrite the default preset. Are you sure?\n"
                                     "(the default present can be reset to factory any time).",
-                                    "Yes, overwrite", "overwriteDefaultPresetOverlay_overwrite",
+                                    "Yes, overwrite", OverlayRequests::OverwriteDefaultPreset {},
                                     Buttons::nameDialogPair, 330.5, 140.5, false })
 {
 }
@@ -107,7 +108,7 @@ OverwriteDefaultPresetOverlay::OverwriteDefaultPresetOverlay (const juce::String
 RevertDefaultPresetOverlay::RevertDefaultPresetOverlay (const juce::String& titleText)
     : ConfirmationOverlay (titleText, { "You are about to revert your default preset back to the factory setting, "
                                     "are you sure?",
-                                    "Yes, Delete", "revertDefaultPresetOverlay_revert", Buttons::deletePair,
+                                    "Yes, Delete", OverlayRequests::RevertDefaultPreset {}, Buttons::deletePair,
                                     360.5, 140.5, false })
 {
 }
@@ -115,6 +116,6 @@ RevertDefaultPresetOverlay::RevertDefaultPresetOverlay (const juce::String& titl
 CannotCreatePresetOverlay::CannotCreatePresetOverlay (const juce::String& titleText)
     : ConfirmationOverlay (titleText, { "All available preset slots are already in use. You'll have to delete at least "
                                     "one preset before creating a new one.",
-                                    "Ok", {}, Buttons::okOnly, 320.5, 110.5, false })
+                                    "Ok", std::nullopt, Buttons::okOnly, 320.5, 110.5, false })
 {
 }

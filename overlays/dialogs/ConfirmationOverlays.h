@@ -2,9 +2,11 @@
 
 #include "overlays/base/AbstractOverlay.h"
 
+#include <optional>
+
 // A dialog that asks one question and answers with one confirm button (and a
 // "Cancel" unless it only informs). The confirm button sends the dialog's
-// action string, when it has one, and then asks to be closed.
+// request, when it has one, and then asks to be closed.
 //
 // Message thread only.
 class ConfirmationOverlay : public WindowOverlay
@@ -23,7 +25,7 @@ public:
     {
         juce::String question;
         juce::String confirmText;
-        juce::String action;        // empty: the confirm button only closes
+        std::optional<OverlayRequest> request; // none: the confirm button only closes
         Buttons buttons = Buttons::nameDialogPair;
         double width = 360.5, height = 140.5; // unscaled, with their half
         bool fixedQuestionBaseline = false;   // the first baseline at 30 whatever the scale
@@ -43,6 +45,7 @@ public:
 
 protected:
     void setQuestion (const juce::String& question);
+    void setRequest (OverlayRequest request) { setup.request = std::move (request); }
 
 private:
     Setup setup;
@@ -50,9 +53,9 @@ private:
     std::unique_ptr<juce::TextButton> cancelButton;
 };
 
-// "DELETE USER PRESET": names the preset; sends "deleteUserPresetOverlay_delete".
-// It remembers the slot it was opened for; the editor acts only while that
-// slot is still the current one.
+// "DELETE USER PRESET": names the preset; asks for the deletion of the slot
+// it was opened for, which the editor does only while that slot is still the
+// current one.
 class DeleteUserPresetOverlay final : public ConfirmationOverlay
 {
 public:
@@ -67,14 +70,14 @@ private:
     juce::String presetName;
 };
 
-// "OVERWRITE DEFAULT PRESET": sends "overwriteDefaultPresetOverlay_overwrite".
+// "OVERWRITE DEFAULT PRESET": asks for the current values to become the default.
 class OverwriteDefaultPresetOverlay final : public ConfirmationOverlay
 {
 public:
     explicit OverwriteDefaultPresetOverlay (const juce::String& titleText);
 };
 
-// "REVERT DEFAULT PRESET": sends "revertDefaultPresetOverlay_revert".
+// "REVERT DEFAULT PRESET": asks for the factory default back.
 class RevertDefaultPresetOverlay final : public ConfirmationOverlay
 {
 public:

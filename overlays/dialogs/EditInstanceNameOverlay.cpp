@@ -30,5 +30,5 @@ bool EditInstanceNameOverlay::isAcceptable (const juce::String& trimmedName) con
 void EditInstanceNameOverlay::confirm()
 {
     processor.setInstanceName (getTrimmedName(), false);
-    sendActionMessage ("editInstanceNamerOverlay_rename");
+    sendRequest (OverlayRequests::InstanceRenamed {});
 }

@@ -6,8 +6,8 @@ class SableMoorLabsAudioProcessor;
 
 // "RENAME INSTANCE": the instance's name, which may become any name (trimmed,
 // not blank) that no instance of the process carries. The dialog renames
-// the instance itself and then sends "editInstanceNamerOverlay_rename",
-// which the editor does not act on.
+// the instance itself and then tells the editor so, which has nothing left
+// to do.
 class EditInstanceNameOverlay final : public NameDialogOverlay
 {
 public:

@@ -18,7 +18,7 @@ void configureEditor (juce::TextEditor& editor);
 // confirm and a cancel button. Every text change validates the name and
 // enables or disables the confirm button; Return confirms only while the
 // confirm button is enabled. Confirming runs the subclass's confirm step,
-// which sends its action string, and then asks to be closed.
+// which sends its request, and then asks to be closed.
 //
 // Message thread only.
 class NameDialogOverlay : public WindowOverlay,
@@ -49,7 +49,7 @@ public:
 protected:
     // Whether the confirm button may be pressed for this trimmed name.
     virtual bool isAcceptable (const juce::String& trimmedName) const = 0;
-    // Sends the action string (the base then asks to be closed).
+    // Sends the request (the base then asks to be closed).
     virtual void confirm() = 0;
 
     BetterTextEditor nameEditor;

@@ -4,17 +4,16 @@
 
 AddUserPresetOverlay::AddUserPresetOverlay (const juce::String& titleText, ParamController& paramController)
     : AddUserPresetOverlay (titleText, paramController, "You are about to create a new global user preset.",
-                            "Create preset", "addUserPresetOverlay_")
+                            "Create preset")
 {
     // Nothing typed yet: there is no name to create.
     confirmButton.setEnabled (false);
 }
 
 AddUserPresetOverlay::AddUserPresetOverlay (const juce::String& titleText, ParamController& paramController,
-                                            const juce::String& questionText, const juce::String& confirmText,
-                                            const juce::String& prefix)
+                                            const juce::String& questionText, const juce::String& confirmText)
     : NameDialogOverlay (titleText, questionText, "New preset name:", confirmText, "presetNameEditor"),
-      controller (paramController), actionPrefix (prefix)
+      controller (paramController)
 {
 }
 
@@ -26,14 +25,13 @@ bool AddUserPresetOverlay::isAcceptable (const juce::String& trimmedName) const
 
 void AddUserPresetOverlay::confirm()
 {
-    confirmedName = getTrimmedName();
-    sendActionMessage (actionPrefix + "add");
+    sendRequest (OverlayRequests::AddUserPreset { getTrimmedName() });
 }
 
 //==============================================================================
 OverwriteUserPresetOverlay::OverwriteUserPresetOverlay (const juce::String& titleText, ParamController& paramController)
     : AddUserPresetOverlay (titleText, paramController, "You are about to overwrite the user preset.",
-                            "Overwrite preset", "overwriteUserPresetOverlay_")
+                            "Overwrite preset")
 {
 }
 
@@ -50,4 +48,9 @@ bool OverwriteUserPresetOverlay::isAcceptable (const juce::String& trimmedName) 
         return false;
 
     return ! controller.presetNameExists (trimmedName) || trimmedName == controller.getPresetName (slotIndex);
+}
+
+void OverwriteUserPresetOverlay::confirm()
+{
+    sendRequest (OverlayRequests::OverwriteUserPreset { slotIndex, getTrimmedName() });
 }

@@ -6,32 +6,26 @@ class ParamController;
 
 // "CREATE USER PRESET": asks for the new preset's name. The confirm button
 // starts disabled and is enabled for a name no preset has (ignoring case).
-// On confirmation it keeps the trimmed name and sends "addUserPresetOverlay_add".
+// On confirmation it asks for a user preset of the trimmed name.
 class AddUserPresetOverlay : public NameDialogOverlay
 {
 public:
     AddUserPresetOverlay (const juce::String& titleText, ParamController& controller);
 
-    // The name the user confirmed; empty until then.
-    const juce::String& getConfirmedName() const noexcept { return confirmedName; }
-
 protected:
     AddUserPresetOverlay (const juce::String& titleText, ParamController& controller, const juce::String& question,
-                          const juce::String& confirmText, const juce::String& actionPrefix);
+                          const juce::String& confirmText);
 
     bool isAcceptable (const juce::String& trimmedName) const override;
     void confirm() override;
 
     ParamController& controller;
-
-private:
-    juce::String confirmedName;
-    juce::String actionPrefix;
 };
 
 // "OVERWRITE USER PRESET": the current user preset's name, which may be
 // changed into one no other preset has. It remembers the slot it was opened
-// for; the editor acts only while that slot is still the current one.
+// for and asks for that slot to be stored; the editor does so only while
+// that slot is still the current one.
 class OverwriteUserPresetOverlay final : public AddUserPresetOverlay
 {
 public:
@@ -44,6 +38,7 @@ public:
 
 protected:
     bool isAcceptable (const juce::String& trimmedName) const override;
+    void confirm() override;
 
 private:
     int slotIndex = -1;

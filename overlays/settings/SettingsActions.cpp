@@ -4,7 +4,6 @@
 
 #include "core/params/ParamController.h"
 #include "core/settings/DataFolder.h"
-#include "editor/base/SableMoorLabsEditor.h"
 #include "services/desktop/ExternalLauncher.h"
 #include "services/desktop/PromptLayer.h"
 #include "services/online/WebAddresses.h"
@@ -95,11 +94,10 @@ void SettingsOverlay::buildInfoText()
 
 bool SettingsOverlay::compareWithLatestVersion()
 {
-    if (editor != nullptr)
+    if (latestVersionCheck != nullptr)
     {
         // The editor's update notice goes by the same comparison.
-        editor->compareWithLatestVersion();
-        updateAvailable = editor->isUpdateAvailable();
+        updateAvailable = latestVersionCheck();
     }
     else
     {
@@ -140,7 +138,7 @@ void SettingsOverlay::refreshUpdateMarker()
 void SettingsOverlay::sliderValueChanged (juce::Slider* slider)
 {
     if (slider == &controls.dragSensitivity)
-        sendActionMessage ("changeSettings_mouseSensitivity");
+        sendRequest (OverlayRequests::SetMouseSensitivity { getMouseSensitivity() });
 }
 
 void SettingsOverlay::buttonClicked (juce::Button* button)
@@ -167,7 +165,7 @@ bool SettingsOverlay::handleActionButton (juce::Button* button)
         // A radio button also reports being switched off by its group: one
         // change, one action.
         if (button->getToggleState())
-            sendActionMessage ("changeSettings_sliderMode");
+            sendRequest (OverlayRequests::SetSliderMode { isLinearMode() });
 
         repaint();
     }
@@ -176,27 +174,27 @@ bool SettingsOverlay::handleActionButton (juce::Button* button)
         // The two controls show one setting from opposite sides.
         auto& other = button == &c.mouseToggle ? (juce::Button&) c.invertButtons : (juce::Button&) c.mouseToggle;
         other.setToggleState (! button->getToggleState(), juce::dontSendNotification);
-        sendActionMessage ("changeSettings_sliderIncrementMode");
+        sendRequest (OverlayRequests::SetSliderIncrementMode { getMouseToggleState() });
         repaint();
     }
     else if (button == &c.highestQuality)
     {
-        sendActionMessage ("changeSettings_useHighestQualityRendering");
+        sendRequest (OverlayRequests::SetHighestQualityRendering { getHighestQualityState() });
     }
     else if (button == &c.dailyCheck)
     {
-        sendActionMessage ("changeSettings_checkForUpdate");
+        sendRequest (OverlayRequests::SetUpdateChecks { getCheckForUpdateState() });
         repaint();
     }
     else if (button == &c.checkNow)
     {
         c.updateStatus.setText ("Searching...", false);
-        sendActionMessage ("infoOverlay_checkForUpdate");
+        sendRequest (OverlayRequests::CheckForUpdates {});
     }
     else if (button == &c.scale100 || button == &c.scale125 || button == &c.scale150)
     {
         if (button->getToggleState())
-            sendActionMessage ("changeSettings_scale");
+            sendRequest (OverlayRequests::SetScale { getSelectedScale() });
     }
     else
     {

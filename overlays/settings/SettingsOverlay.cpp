@@ -31,13 +31,13 @@ void SettingsOverlay::setLastSettingsTab (int index) noexcept
 }
 
 SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProcessor::WrapperType type,
-                                  ParamController& paramController, SableMoorLabsEditor* owner,
+                                  ParamController& paramController, LatestVersionCheck versionCheck,
                                   const ProductIdentity& identity)
     : WindowOverlay (titleText),
       wrapperType (type),
       isAax (type == juce::AudioProcessor::wrapperType_AAX),
       controller (paramController),
-      editor (owner),
+      latestVersionCheck (std::move (versionCheck)),
       product (identity)
 {
     buildSliders();

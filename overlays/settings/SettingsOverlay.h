@@ -10,9 +10,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 
 class ParamController;
-class SableMoorLabsEditor;
 
 /**
     "SETTINGS": the settings page, shown in a dialog window. A column of
@@ -20,9 +20,9 @@ class SableMoorLabsEditor;
     "Graphics", "Processing", "AAX Config" (only in the AAX wrapper), "Local
     Data", "Updates", "Help" and "About".
 
-    The page changes no setting of the editor itself: its controls send
-    "changeSettings_..." action strings, and the editor's handler reads the
-    page back through SettingsPageReadout. Links, the local data manager,
+    The page changes no setting of the editor itself: its controls send typed
+    requests with the value chosen (OverlayRequests::SetScale and its
+    siblings), which the editor acts on. Links, the local data manager,
     the AAX flags and the update status are the page's own. Files, folders,
     web pages, alert boxes and file choosers go through the editor services
     (ExternalLauncher, PromptLayer), whose answers arrive asynchronously.
@@ -32,7 +32,6 @@ class SableMoorLabsEditor;
     Message thread only.
 */
 class SettingsOverlay final : public WindowOverlay,
-                              public SettingsPageReadout,
                               public UpdateStatusSink,
                               public juce::Slider::Listener
 {
@@ -52,9 +51,14 @@ public:
 
     static const std::array<const char*, numSections> sectionNames;
 
-    // editor may be null (the page then keeps the update state to itself).
+    // Has the editor compare the stored latest version with the build's (its
+    // update notice goes by the same comparison) and answers whether an
+    // update is available. Without one the page compares by itself.
+    using LatestVersionCheck = std::function<bool()>;
+
     SettingsOverlay (const juce::String& titleText, juce::AudioProcessor::WrapperType wrapperType,
-                     ParamController& controller, SableMoorLabsEditor* editor, const ProductIdentity& product);
+                     ParamController& controller, LatestVersionCheck latestVersionCheck,
+                     const ProductIdentity& product);
     ~SettingsOverlay() override;
 
     // Sets every control from the stored settings, without notification, and
@@ -76,13 +80,19 @@ public:
     // Tests start from a given section.
     static void setLastSettingsTab (int index) noexcept;
 
-    // SettingsPageReadout
-    float getSelectedScale() const override;
-    bool isLinearMode() const override;
-    bool getMouseToggleState() const override;
-    int getMouseSensitivity() const override;
-    bool getCheckForUpdateState() const override;
-    bool getHighestQualityState() const override;
+    // The state of the controls.
+    // 1.25 when "125%" is on, else 1.5 when "150%" is on, else 1.0.
+    float getSelectedScale() const;
+    // "Linear" slider mode is on.
+    bool isLinearMode() const;
+    // The mouse toggle: on for continuous increments.
+    bool getMouseToggleState() const;
+    // "Drag Sensitivity", 1 .. 200.
+    int getMouseSensitivity() const;
+    // "Check for updates (once per day)".
+    bool getCheckForUpdateState() const;
+    // "Highest quality rendering".
+    bool getHighestQualityState() const;
     int getFrameRate() const;
 
     void setScale (float newScale) override;
@@ -199,15 +209,15 @@ private:
     void reportImport (const LocalDataManager::ImportOutcome& outcome);
     void probeWriteAccess();
 
-    // Has the editor compare the stored latest version with the build's (by
-    // itself without an editor); whether an update is available.
+    // Whether an update is available, through the latest version check when
+    // there is one.
     bool compareWithLatestVersion();
     juce::String readSetting (const juce::String& section, const juce::String& key) const;
 
     juce::AudioProcessor::WrapperType wrapperType;
     bool isAax;
     ParamController& controller;
-    SableMoorLabsEditor* editor;
+    LatestVersionCheck latestVersionCheck;
     ProductIdentity product;
     LocalDataManager dataManager;
 

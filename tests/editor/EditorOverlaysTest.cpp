@@ -10,7 +10,7 @@
 #include "overlays/dialogs/SharePresetOverlay.h"
 #include "overlays/dialogs/UserPresetOverlays.h"
 
-// Banners, dialogs and the action strings they send back.
+// Banners, dialogs and the requests they send back.
 
 namespace
 {
@@ -39,7 +39,7 @@ TEST_F (EditorTest, LatencyBannerTextAndItsOneSecondClose)
     ASSERT_NE (banner, nullptr);
     EXPECT_EQ (banner->getText(), "Plugin latency changed to 6615 samples.");
     EXPECT_EQ (banner->getColour(), juce::Colour (0xffcdff80));
-    EXPECT_TRUE (banner->getAction().isEmpty());
+    EXPECT_FALSE (banner->getRequest().has_value());
     EXPECT_EQ (banner->getBounds(), juce::Rectangle<int> (0, 0, editor.getWidth(), editor.getToolbarHeight()));
 
     const auto shown = juce::Time::getMillisecondCounter();
@@ -225,7 +225,7 @@ TEST_F (EditorTest, DefaultPresetDialogs)
     EXPECT_FALSE (controller.isPresetSlotUsed (0));
 }
 
-TEST_F (EditorTest, ActionsWhoseDialogIsNotOpenDoNothing)
+TEST_F (EditorTest, RequestsOfADialogThatClosedMeanwhileDoNothing)
 {
     auto& processor = makeProcessor();
     auto& editor = openEditor (processor);
@@ -233,21 +233,38 @@ TEST_F (EditorTest, ActionsWhoseDialogIsNotOpenDoNothing)
     auto& controller = processor.getParamController();
     const float scale = editor.getScale();
 
+    // Confirmed, then replaced by another dialog before the request arrives.
+    editor.handleMenuResult (MenuId::saveAsUserPreset);
+    auto* add = dialogAs<AddUserPresetOverlay> (editor);
+    ASSERT_NE (add, nullptr);
+    MessagePump::type (add->getNameEditor(), "Too Late");
+    add->getConfirmButton().triggerClick();
     editor.handleMenuResult (MenuId::shareState);
-    ASSERT_NE (dialogAs<SharePresetOverlay> (editor), nullptr);
 
-    for (const char* action : { "addUserPresetOverlay_add", "overwriteUserPresetOverlay_add",
-                                "deleteUserPresetOverlay_delete", "changeSettings_scale",
-                                "changeSettings_sliderMode", "editInstanceNamerOverlay_rename", "nonsense" })
-        editor.actionListenerCallback (action);
+    editor.openSettingsPage();
+    ASSERT_NE (editor.settingsPage, nullptr);
+    editor.settingsPage->send (OverlayRequests::SetScale { 1.5f });
+    editor.settingsPage->send (OverlayRequests::SetSliderMode { true });
+    editor.handleMenuResult (MenuId::shareState);
+    MessagePump::run (20);
 
     EXPECT_EQ (controller.findFreeUserSlot(), 8);
+    EXPECT_FALSE (controller.presetNameExists ("Too Late"));
     EXPECT_EQ (editor.getScale(), scale);
-    EXPECT_NE (editor.getDialog(), nullptr);
+    EXPECT_EQ (processor.getGlobalParams().getIntValue (GlobalParamList::sliderMode), 0);
+    EXPECT_NE (dialogAs<SharePresetOverlay> (editor), nullptr);
+    EXPECT_TRUE (launcher.openedUrls.empty());
+
+    // The rename dialog renames its instance itself: the editor does nothing.
+    editor.handleRequest (OverlayRequests::InstanceRenamed {});
+    MessagePump::run (5);
+    EXPECT_EQ (controller.findFreeUserSlot(), 8);
+    EXPECT_EQ (editor.getScale(), scale);
+    EXPECT_NE (dialogAs<SharePresetOverlay> (editor), nullptr);
     EXPECT_TRUE (launcher.openedUrls.empty());
 }
 
-TEST_F (EditorTest, SettingsPageActions)
+TEST_F (EditorTest, SettingsPageRequests)
 {
     auto& processor = makeProcessor();
     auto& editor = openEditor (processor);
@@ -261,18 +278,13 @@ TEST_F (EditorTest, SettingsPageActions)
     auto* page = dialogAs<FakeSettingsPage> (editor);
     ASSERT_NE (page, nullptr);
 
-    page->selectedScale = 1.25f;
-    page->linear = true;
-    page->continuous = false;
-    page->sensitivity = 40;
-    page->checkForUpdate = false;
-    page->highestQuality = true;
-
-    for (const char* action : { "changeSettings_scale", "changeSettings_sliderMode",
-                                "changeSettings_sliderIncrementMode", "changeSettings_mouseSensitivity",
-                                "changeSettings_checkForUpdate", "changeSettings_useHighestQualityRendering",
-                                "infoOverlay_checkForUpdate" })
-        page->send (action);
+    page->send (OverlayRequests::SetScale { 1.25f });
+    page->send (OverlayRequests::SetSliderMode { true });
+    page->send (OverlayRequests::SetSliderIncrementMode { false });
+    page->send (OverlayRequests::SetMouseSensitivity { 40 });
+    page->send (OverlayRequests::SetUpdateChecks { false });
+    page->send (OverlayRequests::SetHighestQualityRendering { true });
+    page->send (OverlayRequests::CheckForUpdates {});
 
     EXPECT_TRUE (MessagePump::runUntil ([&] { return editor.updateChecks == 1; }));
     EXPECT_EQ (editor.getScale(), 1.25f);

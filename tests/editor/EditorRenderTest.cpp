@@ -57,7 +57,7 @@ TEST_F (EditorTest, EditorAndDialogDrawnAtEachScale)
 
         // A banner over the toolbar in its tint.
         editor.showInfoBanner (juce::Colour (0xff9acd32), "Version 1.2.0 now available! Click here to open the product page.",
-                               "updateNotificationBanner_download", 0);
+                               OverlayRequests::OpenProductPage {}, 0);
         image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
         keepForInspection (image, "editor-banner-" + tag);
         const int x = editor.getWidth() - juce::roundToInt (50 * scale);

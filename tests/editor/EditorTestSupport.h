@@ -47,30 +47,19 @@ public:
     std::vector<Area> areas;
 };
 
-// The settings page as the editor's action handler reads it.
+// The settings page as the editor sees it: it sends the requests a test
+// gives it and records the update status it is handed.
 class FakeSettingsPage final : public WindowOverlay,
-                               public SettingsPageReadout,
                                public UpdateStatusSink
 {
 public:
     FakeSettingsPage() : WindowOverlay ("SETTINGS") { setSize (200, 100); }
 
-    float getSelectedScale() const override { return selectedScale; }
-    bool isLinearMode() const override { return linear; }
-    bool getMouseToggleState() const override { return continuous; }
-    int getMouseSensitivity() const override { return sensitivity; }
-    bool getCheckForUpdateState() const override { return checkForUpdate; }
-    bool getHighestQualityState() const override { return highestQuality; }
-
     void updateStatusText (const juce::String& errorText) override { statusTexts.push_back (errorText); }
 
-    void send (const juce::String& action) { sendActionMessage (action); }
+    void send (OverlayRequest request) { sendRequest (std::move (request)); }
 
     std::vector<juce::String> statusTexts;
-
-    float selectedScale = 1.0f;
-    bool linear = false, continuous = true, checkForUpdate = true, highestQuality = false;
-    int sensitivity = 100;
 };
 
 // The editor base as a product would use it, with the hooks the later
@@ -82,6 +71,8 @@ public:
     // construction unless told not to (to look at what the base read). With
     // an update check configuration (a loopback endpoint), its version
     // queries go out; otherwise they are only counted.
+    using SableMoorLabsEditor::handleRequest;
+
     explicit TestEditor (SableMoorLabsAudioProcessor& p, bool applyStoredScale = true,
                          UpdateCheck::Config updateCheckConfig = {})
         : SableMoorLabsEditor (p, updateCheckConfig),

@@ -109,11 +109,11 @@ TEST_F (EditorTest, UpdateAnswersAreStoredAndShownOnTheSettingsPageAndInTheNotic
         auto& editor = openEditor (processor, true, loopbackConfig (server));
         editor.stopFrames();
 
-        // The settings page's "Check for updates" sends its action; the answer comes back to the page.
+        // The settings page's "Check for updates" sends its request; the answer comes back to the page.
         editor.openSettingsPage();
         auto* page = editor.settingsPage;
         ASSERT_NE (page, nullptr);
-        page->send ("infoOverlay_checkForUpdate");
+        page->send (OverlayRequests::CheckForUpdates {});
         ASSERT_TRUE (MessagePump::runUntil ([&] { return server.getRequestCount() == 1; }));
         ASSERT_TRUE (MessagePump::runUntil ([&] { return ! editor.getUpdateCheck().isChecking(); }));
         MessagePump::flush();

@@ -28,10 +28,14 @@ public:
     int layouts = 0;
 };
 
-struct ListenerLog : juce::ChangeListener, juce::ActionListener
+struct ListenerLog : juce::ChangeListener
 {
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
-    void actionListenerCallback (const juce::String& a) override { actions.add (a); }
+    void listenTo (AbstractOverlay& overlay)
+    {
+        overlay.addChangeListener (this);
+        overlay.setRequestHandler ([this] (const OverlayRequest& r) { actions.add (OverlayActionStrings::of (r)); });
+    }
     int changes = 0;
     juce::StringArray actions;
 };
@@ -267,11 +271,11 @@ TEST (InfoBanner, TintIsTwoThirdsTowardsWhite)
     EXPECT_NEAR (flat.getBlue(), 0xba, 1);
 }
 
-TEST (InfoBanner, ClicksOnTheTextSendTheActionOrClose)
+TEST (InfoBanner, ClicksOnTheTextSendTheRequestOrClose)
 {
     struct Case
     {
-        const char* action;
+        bool hasRequest;
         float scale;
         float x;
         int changes;
@@ -279,27 +283,30 @@ TEST (InfoBanner, ClicksOnTheTextSendTheActionOrClose)
     };
 
     const Case cases[] = {
-        { "", 1.0f, 10.0f, 1, 0 },              // no action: closes
-        { "doIt", 1.0f, 10.0f, 0, 1 },          // an action: sent, banner stays
-        { "doIt", 1.0f, 365.0f, 0, 1 },         // just left of the close zone
-        { "doIt", 1.0f, 366.0f, 0, 0 },         // in the rightmost 34 pixels: nothing
-        { "", 1.5f, 380.0f, 0, 0 },             // the zone is not scaled
-        { "", 1.25f, 365.4f, 1, 0 },
+        { false, 1.0f, 10.0f, 1, 0 },           // no request: closes
+        { true, 1.0f, 10.0f, 0, 1 },            // a request: sent, banner stays
+        { true, 1.0f, 365.0f, 0, 1 },           // just left of the close zone
+        { true, 1.0f, 366.0f, 0, 0 },           // in the rightmost 34 pixels: nothing
+        { false, 1.5f, 380.0f, 0, 0 },          // the zone is not scaled
+        { false, 1.25f, 365.4f, 1, 0 },
     };
 
     for (const auto& c : cases)
     {
-        InfoBanner banner (juce::Colours::white, "Text", c.action, 0);
+        const auto request = c.hasRequest ? std::optional<OverlayRequest> (OverlayRequests::OpenProductPage {})
+                                          : std::nullopt;
+        InfoBanner banner (juce::Colours::white, "Text", request, 0);
         banner.setBounds (0, 0, 400, 30);
         banner.setScale (c.scale);
         ListenerLog log;
-        banner.addChangeListener (&log);
-        banner.addActionListener (&log);
+        log.listenTo (banner);
 
         banner.mouseUp (mouseAt (banner, { c.x, 5.0f }));
         MessagePump::flush();
-        EXPECT_EQ (log.changes, c.changes) << c.action << " at " << c.x;
-        EXPECT_EQ (log.actions.size(), c.actions) << c.action << " at " << c.x;
+        EXPECT_EQ (log.changes, c.changes) << c.hasRequest << " at " << c.x;
+        EXPECT_EQ (log.actions, c.actions == 1 ? juce::StringArray ("updateNotificationBanner_download")
+                                               : juce::StringArray())
+            << c.hasRequest << " at " << c.x;
     }
 }
 

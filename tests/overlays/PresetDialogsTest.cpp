@@ -12,16 +12,26 @@
 
 namespace
 {
-struct ActionLog : juce::ChangeListener, juce::ActionListener
+// A dialog's requests (and their action strings) and close requests.
+struct ActionLog : juce::ChangeListener
 {
     explicit ActionLog (AbstractOverlay& overlay)
     {
         overlay.addChangeListener (this);
-        overlay.addActionListener (this);
+        overlay.setRequestHandler ([this] (const OverlayRequest& request)
+        {
+            requests.push_back (request);
+            actions.add (OverlayActionStrings::of (request));
+        });
     }
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++closeRequests; }
-    void actionListenerCallback (const juce::String& a) override { actions.add (a); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        ++closeRequests;
+        closedAfterRequests.push_back ((int) requests.size());
+    }
     int closeRequests = 0;
+    std::vector<int> closedAfterRequests;
+    std::vector<OverlayRequest> requests;
     juce::StringArray actions;
 };
 
@@ -89,7 +99,14 @@ TEST_F (PresetDialogs, ReturnConfirmsOnlyWhatTheButtonWould)
         EXPECT_EQ (log.actions, accepted ? juce::StringArray ("addUserPresetOverlay_add") : juce::StringArray())
             << "'" << typed << "'";
         EXPECT_EQ (log.closeRequests, accepted ? 1 : 0) << "'" << typed << "'";
-        EXPECT_EQ (dialog.getConfirmedName(), accepted ? "Deep Sub" : "") << "stored trimmed";
+
+        if (accepted)
+        {
+            ASSERT_EQ (log.requests.size(), 1u);
+            ASSERT_TRUE (std::holds_alternative<OverlayRequests::AddUserPreset> (log.requests[0]));
+            EXPECT_EQ (std::get<OverlayRequests::AddUserPreset> (log.requests[0]).name, "Deep Sub") << "sent trimmed";
+            EXPECT_EQ (log.closedAfterRequests, std::vector<int> { 1 }) << "the request arrives before the close request";
+        }
     }
 }
 
@@ -119,7 +136,10 @@ TEST_F (PresetDialogs, OverwriteKeepsItsOwnNameAndRefusesOthers)
     dialog.getConfirmButton().triggerClick();
     MessagePump::flush();
     EXPECT_EQ (log.actions, juce::StringArray ("overwriteUserPresetOverlay_add"));
-    EXPECT_EQ (dialog.getConfirmedName(), "Wider Bass");
+    ASSERT_EQ (log.requests.size(), 1u);
+    const auto& overwrite = std::get<OverlayRequests::OverwriteUserPreset> (log.requests[0]);
+    EXPECT_EQ (overwrite.name, "Wider Bass");
+    EXPECT_EQ (overwrite.slot, 8) << "the slot it was opened for";
 }
 
 TEST_F (PresetDialogs, RenameValidatesTheTrimmedName)
@@ -184,7 +204,12 @@ TEST_F (PresetDialogs, ConfirmationDialogsSendTheirActionThenClose)
     };
 
     const Case cases[] = {
-        { [] { return std::make_unique<DeleteUserPresetOverlay> ("DELETE USER PRESET"); },
+        { []
+          {
+              auto dialog = std::make_unique<DeleteUserPresetOverlay> ("DELETE USER PRESET");
+              dialog->setPreset (8, "Wide Bass");
+              return dialog;
+          },
           "deleteUserPresetOverlay_delete", true },
         { [] { return std::make_unique<RevertDefaultPresetOverlay> ("REVERT DEFAULT PRESET"); },
           "revertDefaultPresetOverlay_revert", true },
@@ -201,7 +226,17 @@ TEST_F (PresetDialogs, ConfirmationDialogsSendTheirActionThenClose)
         MessagePump::flush();
         EXPECT_EQ (log.actions, juce::String (c.action).isEmpty() ? juce::StringArray() : juce::StringArray (c.action));
         EXPECT_EQ (log.closeRequests, 1) << c.action;
+        EXPECT_EQ (log.closedAfterRequests, std::vector<int> { (int) log.requests.size() }) << c.action;
         EXPECT_EQ (dialog->getCancelButton() != nullptr, c.hasCancel) << c.action;
+
+        if (auto* remove = dynamic_cast<DeleteUserPresetOverlay*> (dialog.get()))
+        {
+            ASSERT_EQ (log.requests.size(), 1u);
+            const auto& request = std::get<OverlayRequests::DeleteUserPreset> (log.requests[0]);
+            EXPECT_EQ (request.slot, 8) << "the slot it was opened for";
+            EXPECT_EQ (request.presetName, "Wide Bass");
+            EXPECT_EQ (remove->getQuestion(), "You are about to delete \"Wide Bass\", are you sure?");
+        }
 
         if (auto* cancel = dialog->getCancelButton())
         {

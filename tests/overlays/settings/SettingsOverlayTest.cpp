@@ -22,9 +22,22 @@ namespace
 using P = juce::AudioProcessor;
 using R = juce::Rectangle<int>;
 
-struct SentActions : juce::ActionListener
+// The page's requests and their action strings.
+struct SentActions
 {
-    void actionListenerCallback (const juce::String& a) override { actions.add (a); }
+    void record (const OverlayRequest& request)
+    {
+        requests.push_back (request);
+        actions.add (OverlayActionStrings::of (request));
+    }
+
+    void clear()
+    {
+        requests.clear();
+        actions.clear();
+    }
+
+    std::vector<OverlayRequest> requests;
     juce::StringArray actions;
 };
 
@@ -58,7 +71,7 @@ protected:
     {
         page = std::make_unique<SettingsOverlay> ("SETTINGS", wrapper, controller(), nullptr,
                                                   processor->getIdentity());
-        page->addActionListener (&log);
+        page->setRequestHandler ([this] (const OverlayRequest& request) { log.record (request); });
         page->setScale (scale);
         page->addToDesktop (0);
         page->setVisible (true);
@@ -261,35 +274,46 @@ TEST_F (SettingsOverlayTest, EachControlSendsItsAction)
 {
     auto& p = open();
     auto& k = p.getControls();
+    using namespace OverlayRequests;
 
     struct Case
     {
         juce::Button* button;
         const char* action;
+        std::function<bool (const OverlayRequest&)> carriesTheChoice;
     };
 
     const Case cases[] = {
-        { &k.linear, "changeSettings_sliderMode" },
-        { &k.velocity, "changeSettings_sliderMode" },
-        { &k.highestQuality, "changeSettings_useHighestQualityRendering" },
-        { &k.dailyCheck, "changeSettings_checkForUpdate" },
-        { &k.scale125, "changeSettings_scale" },
-        { &k.checkNow, "infoOverlay_checkForUpdate" },
+        { &k.linear, "changeSettings_sliderMode",
+          [] (const OverlayRequest& r) { return std::get<SetSliderMode> (r).linear; } },
+        { &k.velocity, "changeSettings_sliderMode",
+          [] (const OverlayRequest& r) { return ! std::get<SetSliderMode> (r).linear; } },
+        { &k.highestQuality, "changeSettings_useHighestQualityRendering",
+          [] (const OverlayRequest& r) { return std::get<SetHighestQualityRendering> (r).on; } },
+        { &k.dailyCheck, "changeSettings_checkForUpdate",
+          [] (const OverlayRequest& r) { return ! std::get<SetUpdateChecks> (r).on; } },
+        { &k.scale125, "changeSettings_scale",
+          [] (const OverlayRequest& r) { return std::get<SetScale> (r).scale == 1.25f; } },
+        { &k.checkNow, "infoOverlay_checkForUpdate",
+          [] (const OverlayRequest& r) { return std::holds_alternative<CheckForUpdates> (r); } },
     };
 
     for (const auto& c : cases)
     {
-        log.actions.clear();
+        log.clear();
         click (*c.button);
         MessagePump::flush();
         EXPECT_EQ (log.actions, juce::StringArray (c.action)) << c.action;
+
+        if (log.requests.size() == 1)
+            EXPECT_TRUE (c.carriesTheChoice (log.requests[0])) << c.action;
     }
 
     EXPECT_EQ (p.getSelectedScale(), 1.25f);
     EXPECT_EQ (k.updateStatus.getText(), "Searching...");
 
     // The mouse toggle and "Invert Left/Right Buttons" show one setting from both sides.
-    log.actions.clear();
+    log.clear();
     click (k.invertButtons);
     EXPECT_TRUE (k.invertButtons.getToggleState());
     EXPECT_FALSE (k.mouseToggle.getToggleState());
@@ -301,11 +325,17 @@ TEST_F (SettingsOverlayTest, EachControlSendsItsAction)
     EXPECT_TRUE (k.invertButtons.getToggleState());
     EXPECT_EQ (log.actions, juce::StringArray ({ "changeSettings_sliderIncrementMode", "changeSettings_sliderIncrementMode",
                                                  "changeSettings_sliderIncrementMode" }));
+    std::vector<bool> continuous;
+    for (const auto& r : log.requests)
+        continuous.push_back (std::get<SetSliderIncrementMode> (r).continuous);
+    EXPECT_EQ (continuous, (std::vector<bool> { false, true, false })) << "the mouse toggle's state after each click";
 
-    log.actions.clear();
+    log.clear();
     k.dragSensitivity.setValue (150.0);
     MessagePump::flush();
     EXPECT_EQ (log.actions, juce::StringArray ("changeSettings_mouseSensitivity"));
+    ASSERT_EQ (log.requests.size(), 1u);
+    EXPECT_EQ (std::get<SetMouseSensitivity> (log.requests[0]).sensitivity, 150);
     EXPECT_EQ (p.getMouseSensitivity(), 150);
 }
 
