@@ -2,6 +2,7 @@
 
 #include "core/processor/SableMoorLabsAudioProcessor.h"
 #include "dsp/engine/LowEndEngine.h"
+#include "dsp/engine/ProductParameters.h"
 #include "dsp/engine/ReusableVarArray.h"
 
 #include <atomic>
@@ -26,28 +27,9 @@ class KvlHalyardAudioProcessor : public SableMoorLabsAudioProcessor
 {
 public:
     // Parameter indices: the order the host, the preset values and the
-    // parameter-changed hook use.
-    enum ParameterIndex
-    {
-        freq = 0,
-        bypass,
-        analyserIn,
-        analyserOut,
-        slope,
-        mix,
-        dynamic,
-        reflect,
-        even,
-        odd,
-        analyserTilt,
-        phase,
-        fixedLatency,
-        width,
-        filterEnergyFactor,
-        analyzerSmoothing,
-        filterEnergyFactorNew,
-        numParameters
-    };
+    // parameter-changed hook use (KvlHalyardAudioProcessor::mix and so on).
+    using ParameterIndex = ProductParameters::Index;
+    using enum ProductParameters::Index;
 
     static constexpr int factorySlots = 8;
     static constexpr int userSlots = 30;

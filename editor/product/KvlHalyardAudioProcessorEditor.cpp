@@ -8,13 +8,12 @@
 #include "editor/product/EditorSizeRules.h"
 #include "editor/product/ProductLayout.h"
 #include "overlays/base/AbstractOverlay.h"
-#include "plugin/KvlHalyardAudioProcessor.h"
 #include "widgets/style/IconFont.h"
 #include "widgets/style/Palette.h"
 
-using P = KvlHalyardAudioProcessor;
+using P = ProductParameters;
 
-KvlHalyardAudioProcessorEditor::KvlHalyardAudioProcessorEditor (KvlHalyardAudioProcessor& p,
+KvlHalyardAudioProcessorEditor::KvlHalyardAudioProcessorEditor (SableMoorLabsAudioProcessor& p,
                                                                 std::unique_ptr<ForegroundWindowProbe> probe)
     : SableMoorLabsEditor (p),
       product (p),

@@ -4,14 +4,13 @@
 #include "editor/product/AnalyserFeed.h"
 #include "editor/product/ForegroundWindow.h"
 #include "editor/product/FullScreenMode.h"
+#include "dsp/engine/ProductParameters.h"
 #include "plots/display/FrequencyMagnitudeDisplay.h"
 #include "plots/handles/BandHandleList.h"
 #include "widgets/controls/ParameterChangePoller.h"
 #include "widgets/controls/ResizeHandle.h"
 #include "widgets/controls/RotaryVUSlider.h"
 #include "widgets/lookandfeel/LookAndFeelCustom.h"
-
-class KvlHalyardAudioProcessor;
 
 /**
     The product's editor: the editor base's toolbar over a full-size analyser
@@ -33,7 +32,9 @@ class KvlHalyardAudioProcessorEditor : public SableMoorLabsEditor,
                                        public BandHandleArea::Listener
 {
 public:
-    explicit KvlHalyardAudioProcessorEditor (KvlHalyardAudioProcessor& processor,
+    // The product's processor (plugin/), which holds the parameters of
+    // ProductParameters in their order.
+    explicit KvlHalyardAudioProcessorEditor (SableMoorLabsAudioProcessor& processor,
                                              std::unique_ptr<ForegroundWindowProbe> foregroundProbe
                                              = makeDesktopForegroundProbe());
     ~KvlHalyardAudioProcessorEditor() override;
@@ -168,7 +169,7 @@ private:
     [[nodiscard]] int R (double k) const;
     [[nodiscard]] Parameter& param (int index) const;
 
-    KvlHalyardAudioProcessor& product;
+    SableMoorLabsAudioProcessor& product;
 
     bool ctrlDown = false, shiftDown = false, altDown = false;
 

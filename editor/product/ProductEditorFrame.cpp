@@ -6,9 +6,8 @@
 #include "core/params/ParamController.h"
 #include "editor/product/ProductLayout.h"
 #include "plots/AxisMapping.h"
-#include "plugin/KvlHalyardAudioProcessor.h"
 
-using P = KvlHalyardAudioProcessor;
+using P = ProductParameters;
 
 void KvlHalyardAudioProcessorEditor::followParameters()
 {

@@ -10,9 +10,8 @@
 #include "editor/product/ProductLayout.h"
 #include "editor/product/ProductMenu.h"
 #include "overlays/help/ProductHelpAreas.h"
-#include "plugin/KvlHalyardAudioProcessor.h"
 
-using P = KvlHalyardAudioProcessor;
+using P = ProductParameters;
 
 void KvlHalyardAudioProcessorEditor::setParameter (int index, double plainValue)
 {

@@ -1,6 +1,6 @@
 #include "editor/product/ProductMenu.h"
 
-#include "plugin/KvlHalyardAudioProcessor.h"
+#include "dsp/engine/ProductParameters.h"
 
 namespace ProductMenu
 {
@@ -63,7 +63,7 @@ juce::PopupMenu build (const State& state)
 
 std::optional<ParameterEdit> parameterEditFor (int id, const State& state)
 {
-    using P = KvlHalyardAudioProcessor;
+    using P = ProductParameters;
 
     switch (id)
     {
