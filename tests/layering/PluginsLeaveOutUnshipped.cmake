@@ -1,0 +1,41 @@
+# The built plug-ins hold none of the classes of the layers they do not link
+# (cmake/Layers.cmake, NOT_IN_PLUGINS): their symbol tables name no member of
+# them, while they do name the members of a class every plug-in draws with.
+# Run as: cmake -DSOURCE_DIR=<repository> -DNM=<nm> -DPLUGINS=<binary;binary> -P PluginsLeaveOutUnshipped.cmake
+cmake_minimum_required(VERSION 3.22)
+include(${SOURCE_DIR}/cmake/Layers.cmake)
+
+set(classes)
+foreach(layer IN LISTS BRACKWATER_LAYERS)
+    if(NOT BRACKWATER_LAYER_${layer}_NOT_IN_PLUGINS)
+        continue()
+    endif()
+    brackwater_layer_files(${SOURCE_DIR} ${layer} sources)
+    foreach(source IN LISTS sources)
+        file(STRINGS ${source} lines REGEX "^(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*")
+        foreach(line IN LISTS lines)
+            string(REGEX REPLACE "^(class|struct)[ \t]+([A-Za-z_][A-Za-z0-9_]*).*$" "\\2" name "${line}")
+            list(APPEND classes ${name})
+        endforeach()
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES classes)
+if(NOT classes)
+    message(FATAL_ERROR "found no class in the layers the plug-ins do not link")
+endif()
+
+foreach(plugin IN LISTS PLUGINS)
+    execute_process(COMMAND ${NM} -C ${plugin} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${NM} could not read ${plugin}")
+    endif()
+    # A symbol table that shows no class of ours would prove nothing.
+    if(NOT symbols MATCHES "BetterSlider::")
+        message(FATAL_ERROR "${plugin}: its symbol table names no member of BetterSlider")
+    endif()
+    foreach(class IN LISTS classes)
+        if(symbols MATCHES "[^A-Za-z0-9_]${class}::")
+            message(FATAL_ERROR "${plugin} holds ${class}, which no plug-in links")
+        endif()
+    endforeach()
+endforeach()
