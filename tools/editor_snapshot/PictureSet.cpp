@@ -3,7 +3,7 @@
 //   editor_<pct>.png                   the product editor at 100, 125 and 150 %
 //   editor_out_dynamic_<pct>.png       both spectra, Dyn Bump, x², linear phase
 //   editor_bypass_<pct>.png            bypass on: the controls and display dimmed
-//   editor_hover_<pct>.png             the mouse over the Mix knob
+//   editor_hover_<pct>.png             the mouse over the Dyn Bump switch
 //   toolbar_<state>_<pct>.png          the toolbar row: edited on A, on B with
 //                                      undo and redo, a user preset selected
 //   banner_<kind>_<pct>.png            the toolbar row under a notice and the
@@ -67,20 +67,6 @@ public:
     ForegroundOwner getForegroundOwner() override { return ForegroundOwner::none; }
 };
 
-// The product editor whose frames the pictures run one at a time.
-class StillEditor final : public KvlHalyardAudioProcessorEditor
-{
-public:
-    explicit StillEditor (KvlHalyardAudioProcessor& p)
-        : KvlHalyardAudioProcessorEditor (p, std::make_unique<NoForegroundProbe>())
-    {
-        timerThread.stopThread (5000);
-    }
-
-    // Nothing of the pictures may come from the network.
-    void checkForUpdates() override {}
-};
-
 // The desktop as the inline help reads it: focused, the mouse where the
 // picture wants it, no clicks.
 class StillHelpEnvironment final : public HelpEnvironment
@@ -103,6 +89,28 @@ public:
     }
 
     juce::Point<int> mouse;
+};
+
+// The product editor whose frames the pictures run one at a time.
+class StillEditor final : public KvlHalyardAudioProcessorEditor
+{
+public:
+    explicit StillEditor (KvlHalyardAudioProcessor& p)
+        : KvlHalyardAudioProcessorEditor (p, std::make_unique<NoForegroundProbe>())
+    {
+        timerThread.stopThread (5000);
+    }
+
+    // Nothing of the pictures may come from the network.
+    void checkForUpdates() override {}
+
+    // The inline help reads the scripted desktop.
+    std::unique_ptr<AbstractOverlay> createHelpOverlay() override
+    {
+        return std::make_unique<DynamicHelpOverlay> (getProcessor().getIdentity().name, helpDesktop);
+    }
+
+    StillHelpEnvironment helpDesktop;
 };
 
 // The screen's bottom right corner, where no window of the pictures reaches.
@@ -345,14 +353,13 @@ private:
                                         .editorPicture());
         save ("editor_bypass", Session (dataFolder, scale, { { P::bypass, 1.0 } }).editorPicture());
 
-        // The real pointer goes over the knob (the framework asks the system
+        // The real pointer goes over a switch (the framework asks the system
         // where it is) and its move reaches the editor's window as the
         // system's would.
         Session hover (dataFolder, scale, {});
-        auto& knob = hover.ed().getControls().mix;
-        const auto knobCentre = knob.getScreenBounds().getCentre();
-        movePointer (hover.ed(), knobCentre);
-        save ("editor_hover", knob.isMouseOver (true) ? hover.editorPicture() : juce::Image());
+        auto& button = hover.ed().getControls().dynamic;
+        movePointer (hover.ed(), button.getScreenBounds().getCentre());
+        save ("editor_hover", button.isMouseOver (true) ? hover.editorPicture() : juce::Image());
 
         // And back to its corner, so that no later picture finds it here.
         movePointer (hover.ed(), parkedPointer());
@@ -496,14 +503,20 @@ private:
 
     void helpPicture()
     {
+        // Switched on by its toolbar button, as the user does.
         Session s (dataFolder, scale, {});
-        StillHelpEnvironment environment;
-        auto help = std::make_unique<DynamicHelpOverlay> (s.proc().getIdentity().name, environment);
-        auto* overlay = help.get();
-        s.ed().showOverlay (std::move (help));
-        s.tick (2); // registers the help areas
+        s.ed().getToolbarButtons().help.triggerClick();
+        MessagePump::flush();
+        auto* overlay = dynamic_cast<DynamicHelpOverlay*> (s.ed().getOverlay());
 
-        environment.mouse = s.ed().getControls().mix.getScreenBounds().getCentre();
+        if (overlay == nullptr)
+        {
+            save ("help_tip", {});
+            return;
+        }
+
+        s.tick (2); // registers the help areas
+        s.ed().helpDesktop.mouse = s.ed().getControls().mix.getScreenBounds().getCentre();
 
         for (int i = 0; i < 2 * HelpHoverTracker::ticksBeforeShowing; ++i)
             overlay->tick();
@@ -531,7 +544,6 @@ private:
         }
 
         save ("help_tip", picture.isValid() ? canvas : juce::Image());
-        s.ed().closeOverlay();
     }
 
     void saveMenu (const juce::String& name)
@@ -547,7 +559,8 @@ private:
         Session s (dataFolder, scale, {});
         auto& editor = s.ed();
 
-        const auto at = editor.getControls().mix.getBounds().getCentre().toFloat();
+        // Clicked near the top, so that the whole menu fits below on the screen.
+        const auto at = juce::Point<float> (200.0f, (float) editor.getToolbarHeight() + 10.0f);
         const auto now = juce::Time (2000, 0, 1, 0, 0);
         const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), at,
                                       juce::ModifierKeys::rightButtonModifier, juce::MouseInputSource::defaultPressure,

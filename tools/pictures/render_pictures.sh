@@ -34,7 +34,8 @@ done
 
 rm -f "$out"/*.png
 export LP_NUM_THREADS="${LP_NUM_THREADS-0}"
-screen=(-s "-screen 0 1920x1080x24 -nolisten tcp")
+# Tall enough for the longest menu at 150 % to open without scrolling.
+screen=(-s "-screen 0 2560x1600x24 -nolisten tcp")
 
 # The editor, its dialogs, menus and overlays.
 xvfb-run -a "${screen[@]}" "${programs[0]}" --pictures "$out" >/dev/null
