@@ -1,29 +1,27 @@
-# Fails when a source includes a folder above its own layer:
-#   dsp      includes nothing of ours outside dsp/
-#   core     no editor side (widgets, plots, editor, overlays), no product, no AAX layer
-#   widgets  no plots, editor, overlays
+# Fails when a source of ours includes a header of a layer its own layer may
+# not use. The layers and their directions are those of cmake/Layers.cmake.
 # Run as: cmake -DSOURCE_DIR=<repository> -P CheckIncludes.cmake
-set(rules
-    "dsp|core|plugin|editor|widgets|plots|overlays|aax"
-    "core|plugin|editor|widgets|plots|overlays|aax"
-    "widgets|plugin|editor|plots|overlays|aax")
+cmake_minimum_required(VERSION 3.22)
+include(${SOURCE_DIR}/cmake/Layers.cmake)
 
 set(violations)
-foreach(rule IN LISTS rules)
-    string(REPLACE "|" ";" folders "${rule}")
-    list(POP_FRONT folders layer)
-    list(JOIN folders "|" forbidden)
-    file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
+foreach(layer IN LISTS BRACKWATER_LAYERS)
+    brackwater_layer_reach(${layer} allowed)
+    brackwater_layer_files(${SOURCE_DIR} ${layer} sources)
     foreach(source IN LISTS sources)
-        file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${forbidden})/")
+        file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
         foreach(line IN LISTS lines)
-            file(RELATIVE_PATH relative ${SOURCE_DIR} ${source})
-            list(APPEND violations "${relative}: ${line}")
+            string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
+            brackwater_layer_of(${included} included_layer)
+            if(included_layer AND NOT included_layer IN_LIST allowed)
+                file(RELATIVE_PATH relative ${SOURCE_DIR} ${source})
+                list(APPEND violations "${relative} (${layer}) includes ${included} (${included_layer})")
+            endif()
         endforeach()
     endforeach()
 endforeach()
 
 if(violations)
     list(JOIN violations "\n  " text)
-    message(FATAL_ERROR "includes that point upwards:\n  ${text}")
+    message(FATAL_ERROR "includes that point upwards or sideways:\n  ${text}")
 endif()
