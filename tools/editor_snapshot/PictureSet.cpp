@@ -420,7 +420,7 @@ private:
             Session s (dataFolder, scale, {});
             s.ed().showInfoBanner (juce::Colour (SableMoorLabsEditor::updateBannerColour),
                                    "Version 9.9.9 now available! Click here to open the product page.",
-                                   "updateNotificationBanner_download", 0);
+                                   OverlayRequests::OpenProductPage {}, 0);
             save ("banner_update", s.toolbarPicture());
         }
     }
