@@ -15,8 +15,8 @@ ParamController::ParamController (ParamManager* managerToOwn, const juce::String
       undoSteps (*manager),
       presets (name, *manager, undoSteps),
       abStates (*manager, undoSteps),
-      smoothers ((size_t) juce::jmax (0, manager->size())),
-      status ((size_t) juce::jmax (0, manager->size()))
+      status ((size_t) juce::jmax (0, manager->size())),
+      smoothers ((size_t) juce::jmax (0, manager->size()))
 {
     filePath = settings.getFilePath();
 
