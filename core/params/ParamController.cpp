@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-ParamController::ParamController (ParamManager* managerToOwn, const juce::String& name)
-    : manager (managerToOwn),
+ParamController::ParamController (std::unique_ptr<ParamManager> managerToOwn, const juce::String& name)
+    : manager (std::move (managerToOwn)),
       fileName (name),
       settings (name),
       undoSteps (*manager),

@@ -53,10 +53,10 @@ constexpr uint32_t setWithoutUndo = 0x1000;
 class ParamController
 {
 public:
-    // Takes ownership of the manager, which must already hold its parameters
-    // and factory presets. Loads the user presets and the stored Default from
+    // Takes the manager, which must already hold its parameters and factory
+    // presets (not null). Loads the user presets and the stored Default from
     // the product config file.
-    ParamController (ParamManager* manager, const juce::String& fileName);
+    ParamController (std::unique_ptr<ParamManager> manager, const juce::String& fileName);
     ~ParamController();
 
     ParamManager& getManager() noexcept { return *manager; }

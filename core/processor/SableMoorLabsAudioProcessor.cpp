@@ -66,14 +66,14 @@ void SableMoorLabsAudioProcessor::applyLatencyForHost()
 
 //==============================================================================
 SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity productIdentity,
-                                                          ParamManager* manager,
+                                                          std::unique_ptr<ParamManager> manager,
                                                           std::vector<DataInterface::Descriptor> remoteDescriptors,
                                                           const BusesProperties& buses,
                                                           std::vector<int> hostOrder)
     : juce::AudioProcessor (buses),
       DataInterface (getCallbackLock(), remoteDescriptors),
       identity (std::move (productIdentity)),
-      paramController (manager, identity.configFileName)
+      paramController (std::move (manager), identity.configFileName)
 {
     if (! hostOrder.empty())
         paramController.setHostOrder (hostOrder);

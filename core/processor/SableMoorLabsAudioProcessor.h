@@ -44,7 +44,7 @@ public:
     // hostOrder: internal parameter indices in host order, or empty when the
     // host sees the internal order.
     SableMoorLabsAudioProcessor (ProductIdentity identity,
-                                 ParamManager* manager,
+                                 std::unique_ptr<ParamManager> manager,
                                  std::vector<DataInterface::Descriptor> descriptors,
                                  const BusesProperties& buses,
                                  std::vector<int> hostOrder = {});

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         TestDataFolder::makeFresh();
-        controller = std::make_unique<ParamController> (makeManager().release(), "KVL Brackwater.conf");
+        controller = std::make_unique<ParamController> (makeManager(), "KVL Brackwater.conf");
         controller->setClock ([this] { return now; });
         controller->takeUndoChanged();
         controller->clearChangeBits();
@@ -415,7 +415,7 @@ TEST_F (ControllerTest, SnapValuesComeFromTheSettingsWhenTheUserEditedThem)
 
     // The user edits the list: the next instance takes it and keeps it.
     EXPECT_TRUE (controller->setSetting ("snap", "freq", "100,200"));
-    ParamController second (makeManager().release(), "KVL Brackwater.conf");
+    ParamController second (makeManager(), "KVL Brackwater.conf");
     second.setSnapValues (freq, freqDefault);
     second.storeSnapValuesInSettings();
     EXPECT_EQ (second.getParameter (freq).getSnapValues().size(), 4); // 40, 100, 200, 500

@@ -30,7 +30,7 @@ protected:
 
     static std::unique_ptr<ParamController> makeController()
     {
-        return std::make_unique<ParamController> (makeManager().release(), configName);
+        return std::make_unique<ParamController> (makeManager(), configName);
     }
 
     static juce::File configFile() { return DataFolder::getFile (configName); }

@@ -28,7 +28,7 @@ constexpr int presetsPerInstance = 15;
 // One instance's share of the work. Returns the number of failed operations.
 int runInstance (const juce::String& tag, int globalIndex)
 {
-    ParamController presets (TestProductModel::makeManager().release(), GlobalSettings::productConfigFileName);
+    ParamController presets (TestProductModel::makeManager(), GlobalSettings::productConfigFileName);
     SettingsAccess settings;
     GlobalParamList globals;
     globals.setFile();
