@@ -5,7 +5,7 @@
 #include "core/params/DiscreteParameter.h"
 #include "core/params/LowFrequencyParameter.h"
 #include "core/resources/NamedResource.h"
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/params/SlopeParameter.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "core/settings/GlobalSettings.h"
 #include "core/processor/InstanceRegistry.h"
 #include "core/processor/LastInstanceRelease.h"
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/params/Parameter.h"
 #include "core/params/NumberText.h"
 #include "core/reaper/ReaperApi.h"

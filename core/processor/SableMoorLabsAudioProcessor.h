@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/controller/ParamController.h"
 #include "core/params/GlobalParamList.h"
-#include "core/params/ParamController.h"
 #include "core/processor/DataInterface.h"
 #include "core/processor/MessageThreadSteps.h"
 #include "core/processor/ProductIdentity.h"

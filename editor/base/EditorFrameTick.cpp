@@ -4,8 +4,8 @@
 
 #include "editor/base/SableMoorLabsEditor.h"
 
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
+#include "core/presets/ParamManager.h"
 #include "editor/base/EditorScale.h"
 #include "overlays/base/AbstractOverlay.h"
 

@@ -3,7 +3,7 @@
 
 #include "editor/base/SableMoorLabsEditor.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "editor/base/EditorScale.h"
 #include "editor/services/ExternalLauncher.h"
 #include "editor/services/PromptLayer.h"

@@ -3,7 +3,7 @@
 
 #include "editor/base/SableMoorLabsEditor.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "editor/base/EditorMenus.h"
 #include "editor/base/ShareCode.h"
 #include "editor/base/ToolbarLayout.h"

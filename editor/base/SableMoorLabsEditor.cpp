@@ -1,7 +1,7 @@
 #include "editor/base/SableMoorLabsEditor.h"
 
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
+#include "core/presets/ParamManager.h"
 #include "editor/base/EditorScale.h"
 #include "editor/base/LiveEditorRegistry.h"
 #include "editor/services/WebAddresses.h"

@@ -1,8 +1,8 @@
 #include "editor/base/ShareCode.h"
 
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
 #include "core/params/Parameter.h"
+#include "core/presets/ParamManager.h"
 #include "core/settings/BoundedXml.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "editor/presets/PresetComboBox.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "editor/base/EditorMenus.h"
 #include "editor/base/SableMoorLabsEditor.h"
 

@@ -1,6 +1,6 @@
 #include "tests/editor/EditorTestSupport.h"
 
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/settings/DataFolder.h"
 #include "editor/base/EditorMenus.h"
 #include "editor/base/ShareCode.h"

@@ -1,6 +1,6 @@
 #include "tests/editor/EditorTestSupport.h"
 
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 
 // The product's parameter-bound sliders as the editor base drives them:
 // gestures and values into the parameter, the slider feel from the global

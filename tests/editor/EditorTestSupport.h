@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
+#include "core/presets/ParamManager.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "editor/base/SableMoorLabsEditor.h"
 #include "overlays/base/AbstractOverlay.h"

@@ -6,7 +6,7 @@
 
 #include "plugin/KvlHalyardAudioProcessor.h"
 
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/processor/StateChunk.h"
 #include "core/resources/NamedResource.h"
 #include "core/settings/BoundedXml.h"

@@ -3,7 +3,7 @@
 // and the conversion of older states.
 
 #include "plugin/KvlHalyardAudioProcessor.h"
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/params/SlopeParameter.h"
 #include "tests/common/AllocationCounter.h"
 #include "tests/dsp/analyser/FasterFFTAnalyzerTestProbe.h"

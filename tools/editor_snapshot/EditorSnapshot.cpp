@@ -14,7 +14,7 @@
 // pictures are composed the way the screen shows them: the editor's own
 // drawing, the plot's OpenGL frame read back with glReadPixels, and the
 // plot's children painted over it; other windows of the display never get in.
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/AudioFeeder.h"

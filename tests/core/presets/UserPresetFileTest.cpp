@@ -5,8 +5,8 @@
 
 #include "core/settings/BoundedXml.h"
 #include "core/settings/DataFolder.h"
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
+#include "core/presets/ParamManager.h"
 #include "tests/common/HostileDocuments.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/TestProductModel.h"

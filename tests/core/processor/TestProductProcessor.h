@@ -2,8 +2,8 @@
 
 #include "core/params/BooleanParameter.h"
 #include "core/params/DiscreteParameter.h"
-#include "core/params/ParamManager.h"
 #include "core/params/Parameter.h"
+#include "core/presets/ParamManager.h"
 #include "core/processor/SableMoorLabsAudioProcessor.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include "core/settings/DataFolder.h"
 #include "core/params/GlobalParamList.h"
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "core/settings/GlobalSettings.h"
 #include "core/settings/SettingsAccess.h"
 #include "core/settings/SharedFileLock.h"

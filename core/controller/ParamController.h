@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/controller/ABStates.h"
+#include "core/controller/PresetStore.h"
 #include "core/params/ValueSmoother.h"
-#include "core/presets/ABStates.h"
 #include "core/presets/PresetName.h"
 #include "core/presets/PresetSaveResult.h"
-#include "core/presets/PresetStore.h"
 #include "core/settings/SettingsAccess.h"
 #include "core/undo/UndoOperations.h"
 

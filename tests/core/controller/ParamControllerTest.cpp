@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
 #include "core/params/SlopeParameter.h"
+#include "core/presets/ParamManager.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/TestProductModel.h"
 

@@ -1,8 +1,8 @@
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 
 #include "core/params/GlobalParamList.h"
 #include "core/params/InvalidParameter.h"
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/settings/SharedFileLock.h"
 
 #include <algorithm>

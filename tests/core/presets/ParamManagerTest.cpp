@@ -5,7 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include "core/params/BooleanParameter.h"
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "tests/common/TestProductModel.h"
 
 using namespace TestProductModel;
