@@ -1,6 +1,5 @@
 #include "core/controller/ParamController.h"
 
-#include "core/params/GlobalParamList.h"
 #include "core/params/InvalidParameter.h"
 #include "core/presets/ParamManager.h"
 #include "core/settings/SharedFileLock.h"
@@ -16,7 +15,8 @@ ParamController::ParamController (std::unique_ptr<ParamManager> managerToOwn, co
       presets (name, *manager, undoSteps),
       abStates (*manager, undoSteps),
       status ((size_t) juce::jmax (0, manager->size())),
-      smoothers ((size_t) juce::jmax (0, manager->size()))
+      smoothers ((size_t) juce::jmax (0, manager->size())),
+      hostOrder (manager->size())
 {
     filePath = settings.getFilePath();
 
@@ -686,71 +686,4 @@ void ParamController::reloadSettingsIfChanged()
 bool ParamController::settingsChanged()
 {
     return settings.settingsChanged();
-}
-
-//==============================================================================
-void ParamController::setHostOrder (const std::vector<int>& hostOrder)
-{
-    const int count = manager->size();
-    hostOrderActive = ! hostOrder.empty();
-    hostToInternal.assign ((size_t) count, 0);
-    internalToHost.assign ((size_t) count, 0);
-
-    for (int i = 0; i < count; ++i)
-        hostToInternal[(size_t) i] = internalToHost[(size_t) i] = i;
-
-    if (! hostOrderActive)
-        return;
-
-    for (int position = 0; position < count && position < (int) hostOrder.size(); ++position)
-    {
-        const int internal = hostOrder[(size_t) position];
-        if (internal < 0 || internal >= count)
-            continue;
-
-        hostToInternal[(size_t) position] = internal;
-        internalToHost[(size_t) internal] = position;
-    }
-}
-
-int ParamController::getHostPosition (int internalIndex) const
-{
-    if (hostOrderActive && internalIndex >= 0 && internalIndex < (int) internalToHost.size())
-        return internalToHost[(size_t) internalIndex];
-
-    return internalIndex;
-}
-
-int ParamController::getInternalIndex (int hostPosition) const
-{
-    if (hostOrderActive && hostPosition >= 0 && hostPosition < (int) hostToInternal.size())
-        return hostToInternal[(size_t) hostPosition];
-
-    return hostPosition;
-}
-
-void ParamController::setHostRangeFactor (int internalIndex, float factor)
-{
-    if (factor > 0.0f && std::isfinite (factor))
-        hostRangeFactors[internalIndex] = factor;
-}
-
-bool ParamController::hasHostRangeFactor (int internalIndex) const
-{
-    return hostRangeFactors.count (internalIndex) != 0;
-}
-
-float ParamController::toHostValue (int internalIndex, float value) const
-{
-    const auto found = hostRangeFactors.find (internalIndex);
-    if (found == hostRangeFactors.end())
-        return value;
-
-    return juce::jlimit (0.0f, 1.0f, value / found->second);
-}
-
-float ParamController::fromHostValue (int internalIndex, float value) const
-{
-    const auto found = hostRangeFactors.find (internalIndex);
-    return found == hostRangeFactors.end() ? value : value * found->second;
 }

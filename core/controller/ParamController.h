@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/controller/ABStates.h"
+#include "core/controller/HostParameterOrder.h"
 #include "core/controller/PresetStore.h"
 #include "core/params/ValueSmoother.h"
 #include "core/presets/PresetName.h"
@@ -12,12 +13,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
-class GlobalParamList;
 class ParamManager;
 class Parameter;
 
@@ -238,19 +237,10 @@ public:
     bool settingsChanged();
 
     //==========================================================================
-    // Host order and host ranges (filled by the processor)
+    // Host order and host ranges (filled by the processor's constructor)
 
-    void setHostOrder (const std::vector<int>& hostOrder);
-    bool isHostOrderActive() const noexcept { return hostOrderActive; }
-    int getHostPosition (int internalIndex) const;
-    int getInternalIndex (int hostPosition) const;
-    void setHostRangeFactor (int internalIndex, float factor);
-    bool hasHostRangeFactor (int internalIndex) const;
-    float toHostValue (int internalIndex, float value) const;
-    float fromHostValue (int internalIndex, float value) const;
-
-    void setGlobalParams (GlobalParamList* list) noexcept { globalParams = list; }
-    GlobalParamList* getGlobalParams() const noexcept { return globalParams; }
+    HostParameterOrder& getHostOrder() noexcept { return hostOrder; }
+    const HostParameterOrder& getHostOrder() const noexcept { return hostOrder; }
 
 private:
     bool isValidIndex (int index) const;
@@ -290,12 +280,7 @@ private:
     std::vector<ValueSmoother> smoothers;
     std::atomic<uint32_t> changeBits { ControllerChangeBits::constructed };
 
-    bool hostOrderActive = false;
-    std::vector<int> hostToInternal;
-    std::vector<int> internalToHost;
-    std::map<int, float> hostRangeFactors;
-
-    GlobalParamList* globalParams = nullptr;
+    HostParameterOrder hostOrder;
 
     JUCE_DECLARE_NON_COPYABLE (ParamController)
 };

@@ -76,14 +76,14 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
       paramController (std::move (manager), identity.configFileName)
 {
     if (! hostOrder.empty())
-        paramController.setHostOrder (hostOrder);
+        paramController.getHostOrder().setOrder (hostOrder);
 
     const int count = paramController.getParameterCount();
 
     for (int position = 0; position < count; ++position)
     {
-        const int internalIndex = paramController.isHostOrderActive() ? paramController.getInternalIndex (position)
-                                                                      : position;
+        // Without a host order every position is its parameter's index.
+        const int internalIndex = paramController.getHostOrder().getInternalIndex (position);
         auto* adapter = new SableMoorLabsAudioProcessorParameter (*this, internalIndex);
         addParameter (adapter);
         hostAdapters.push_back (adapter);
@@ -101,7 +101,6 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
 
     globalParams.initSnapValues();
     globalParams.setFile (GlobalParamList::defaultFileName);
-    paramController.setGlobalParams (&globalParams);
 
     juce::String rendering;
 
@@ -441,8 +440,10 @@ void SableMoorLabsAudioProcessor::sendChangedValuesToHost()
         if (! parameter.testAndClearChangeFlags (ParameterChangeBits::host))
             continue;
 
-        if (auto* adapter = getHostAdapter (paramController.getHostPosition (i)))
-            adapter->setValueNotifyingHost (paramController.toHostValue (i, parameter.getValueNormalised()));
+        const auto& hostOrder = paramController.getHostOrder();
+
+        if (auto* adapter = getHostAdapter (hostOrder.getHostPosition (i)))
+            adapter->setValueNotifyingHost (hostOrder.toHostValue (i, parameter.getValueNormalised()));
     }
 }
 
@@ -451,21 +452,21 @@ void SableMoorLabsAudioProcessor::setParameterFromEditor (int index, float value
     paramController.setParameterWithUndo (index, value);
     tryFlushChangedParameters();
 
-    if (auto* adapter = getHostAdapter (paramController.getHostPosition (index)))
-        adapter->setValueNotifyingHost (paramController.toHostValue (index, value));
+    if (auto* adapter = getHostAdapter (paramController.getHostOrder().getHostPosition (index)))
+        adapter->setValueNotifyingHost (paramController.getHostOrder().toHostValue (index, value));
 
     paramController.getParameter (index).testAndClearChangeFlags (ParameterChangeBits::host);
 }
 
 void SableMoorLabsAudioProcessor::beginParameterGesture (int index)
 {
-    if (auto* adapter = getHostAdapter (paramController.getHostPosition (index)))
+    if (auto* adapter = getHostAdapter (paramController.getHostOrder().getHostPosition (index)))
         adapter->beginChangeGesture();
 }
 
 void SableMoorLabsAudioProcessor::endParameterGesture (int index)
 {
-    if (auto* adapter = getHostAdapter (paramController.getHostPosition (index)))
+    if (auto* adapter = getHostAdapter (paramController.getHostOrder().getHostPosition (index)))
         adapter->endChangeGesture();
 }
 
@@ -816,8 +817,7 @@ juce::pointer_sized_int SableMoorLabsAudioProcessor::handleVstManufacturerSpecif
     int internalIndex = -1;
 
     if (value >= 0 && value < paramController.getParameterCount())
-        internalIndex = paramController.isHostOrderActive() ? paramController.getInternalIndex ((int) value)
-                                                            : (int) value;
+        internalIndex = paramController.getHostOrder().getInternalIndex ((int) value);
 
     if (index == reaperIsParameterStepped)
         return paramController.getParameter (internalIndex).getNumSteps() > 0 ? reaperHandled : 0;

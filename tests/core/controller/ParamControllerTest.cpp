@@ -432,20 +432,20 @@ TEST_F (ControllerTest, SnapValuesComeFromTheSettingsWhenTheUserEditedThem)
 
 TEST_F (ControllerTest, HostOrderMapsBothWays)
 {
-    EXPECT_EQ (controller->getHostPosition (4), 4);
+    EXPECT_EQ (controller->getHostOrder().getHostPosition (4), 4);
     std::vector<int> order (17);
     for (int i = 0; i < 17; ++i)
         order[(size_t) i] = 16 - i;
-    controller->setHostOrder (order);
-    EXPECT_TRUE (controller->isHostOrderActive());
-    EXPECT_EQ (controller->getHostPosition (0), 16);
-    EXPECT_EQ (controller->getInternalIndex (16), 0);
+    controller->getHostOrder().setOrder (order);
+    EXPECT_TRUE (controller->getHostOrder().isActive());
+    EXPECT_EQ (controller->getHostOrder().getHostPosition (0), 16);
+    EXPECT_EQ (controller->getHostOrder().getInternalIndex (16), 0);
 
-    controller->setHostRangeFactor (5, 0.5f);
-    EXPECT_FLOAT_EQ (controller->toHostValue (5, 0.25f), 0.5f);
-    EXPECT_FLOAT_EQ (controller->toHostValue (5, 0.75f), 1.0f);
-    EXPECT_FLOAT_EQ (controller->fromHostValue (5, 0.5f), 0.25f);
-    EXPECT_FLOAT_EQ (controller->toHostValue (6, 0.75f), 0.75f);
+    controller->getHostOrder().setRangeFactor (5, 0.5f);
+    EXPECT_FLOAT_EQ (controller->getHostOrder().toHostValue (5, 0.25f), 0.5f);
+    EXPECT_FLOAT_EQ (controller->getHostOrder().toHostValue (5, 0.75f), 1.0f);
+    EXPECT_FLOAT_EQ (controller->getHostOrder().fromHostValue (5, 0.5f), 0.25f);
+    EXPECT_FLOAT_EQ (controller->getHostOrder().toHostValue (6, 0.75f), 0.75f);
 }
 
 TEST_F (ControllerTest, SwitchingBetweenAAndBKeepsThePresetsDefaults)
