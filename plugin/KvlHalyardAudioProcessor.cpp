@@ -180,8 +180,8 @@ void KvlHalyardAudioProcessor::processBlockDouble (juce::AudioBuffer<double>& bu
 
     const auto& controller = getParamController();
     const bool analyserOff = ! editorOpen.load (std::memory_order_relaxed) || nonRealtimeBlock
-                          || (! controller.getParameter (analyserIn).getBoolValue()
-                              && ! controller.getParameter (analyserOut).getBoolValue());
+                          || (! controller.getParameters()[analyserIn].getBoolValue()
+                              && ! controller.getParameters()[analyserOut].getBoolValue());
 
     const int numSamples = buffer.getNumSamples();
     auto in = getBusBuffer (buffer, true, 0);
@@ -264,7 +264,7 @@ void KvlHalyardAudioProcessor::processBlockDouble (juce::AudioBuffer<double>& bu
 void KvlHalyardAudioProcessor::parameterChanged (int index)
 {
     auto& controller = getParamController();
-    auto param = [&controller] (int i) -> Parameter& { return controller.getParameter (i); };
+    auto param = [&controller] (int i) -> Parameter& { return controller.getParameters()[i]; };
 
     switch (index)
     {
@@ -374,8 +374,8 @@ void KvlHalyardAudioProcessor::setData (int id, const juce::var&)
 //==============================================================================
 void KvlHalyardAudioProcessor::stateRestored (const juce::XmlElement& state)
 {
-    const auto oldId = getParamController().getParameter (filterEnergyFactor).getId();
-    const auto newId = getParamController().getParameter (filterEnergyFactorNew).getId();
+    const auto oldId = getParamController().getParameters()[filterEnergyFactor].getId();
+    const auto newId = getParamController().getParameters()[filterEnergyFactorNew].getId();
 
     if (state.hasAttribute (oldId) && ! state.hasAttribute (newId))
         migrateEnergyFactor (state.getStringAttribute (oldId));
@@ -384,8 +384,8 @@ void KvlHalyardAudioProcessor::stateRestored (const juce::XmlElement& state)
 void KvlHalyardAudioProcessor::migrateEnergyFactor (const juce::String& oldChoiceText)
 {
     auto& controller = getParamController();
-    const auto& oldParameter = controller.getParameter (filterEnergyFactor);
-    auto& newParameter = controller.getParameter (filterEnergyFactorNew);
+    const auto& oldParameter = controller.getParameters()[filterEnergyFactor];
+    auto& newParameter = controller.getParameters()[filterEnergyFactorNew];
 
     // The old state's own text decides; a text that names no choice falls
     // back to what the restore made of it.

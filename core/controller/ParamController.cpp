@@ -28,19 +28,9 @@ ParamController::ParamController (std::unique_ptr<ParamManager> managerToOwn, co
 ParamController::~ParamController() = default;
 
 //==============================================================================
-int ParamController::getParameterCount() const
-{
-    return manager->size();
-}
-
 bool ParamController::isValidIndex (int index) const
 {
     return manager->isValidIndex (index);
-}
-
-Parameter& ParamController::getParameter (int index) const
-{
-    return *manager->getParameter (index);
 }
 
 void ParamController::recomputeFlags()
@@ -105,7 +95,7 @@ void ParamController::setParameterWithUndo (int index, float normalisedValue)
         return;
 
     undoSteps.recordEdit (index, normalisedValue);
-    getParameter (index).setValueNormalised (normalisedValue, true, ParameterChangeBits::allValueBits);
+    (*manager)[index].setValueNormalised (normalisedValue, true, ParameterChangeBits::allValueBits);
 
     markEdited();
     changeBits.fetch_or (ControllerChangeBits::parameterEdit);
@@ -135,7 +125,7 @@ bool ParamController::applyValuesAsOneStep (const std::vector<std::pair<int, flo
     // Values that read the same need no step (and must not cut off the redo steps).
     const bool anyDiffers = std::any_of (normalisedValues.begin(), normalisedValues.end(), [this] (const auto& entry)
     {
-        const auto& p = getParameter (entry.first);
+        const auto& p = (*manager)[entry.first];
         return isValidIndex (entry.first) && p.getTextForNormalised (entry.second) != p.getText();
     });
 
@@ -147,7 +137,7 @@ bool ParamController::applyValuesAsOneStep (const std::vector<std::pair<int, flo
 
     for (const auto& [index, value] : normalisedValues)
         if (isValidIndex (index))
-            getParameter (index).setValueNormalised (value, true, ParameterChangeBits::allValueBits);
+            (*manager)[index].setValueNormalised (value, true, ParameterChangeBits::allValueBits);
 
     if (undoSteps.currentPlainValues() == before)
     {
@@ -167,7 +157,7 @@ void ParamController::setParameterWithoutUndo (int index, float normalisedValue)
     if (! isValidIndex (index))
         return;
 
-    auto& parameter = getParameter (index);
+    auto& parameter = (*manager)[index];
 
     if (parameter.getValueNormalised() == normalisedValue)
         return;
@@ -176,26 +166,6 @@ void ParamController::setParameterWithoutUndo (int index, float normalisedValue)
                                   ParameterChangeBits::allValueBits & ~ParameterChangeBits::signalPath);
     markEdited();
     changeBits.fetch_or (ControllerChangeBits::setWithoutUndo);
-}
-
-int ParamController::getIntValue (int index) const
-{
-    return manager->getIntValue (index);
-}
-
-bool ParamController::testAndClearChangeFlags (int index, int mask)
-{
-    return manager->testAndClearChangeFlags (index, mask);
-}
-
-float ParamController::getFactoryDefaultNormalised (int index) const
-{
-    return manager->getFactoryDefaultNormalised (index);
-}
-
-bool ParamController::textToNormalised (int index, const juce::String& text, float& out) const
-{
-    return manager->textToNormalised (index, text, out);
 }
 
 //==============================================================================
@@ -634,7 +604,7 @@ void ParamController::setSnapValues (int index, const juce::String& defaultSpec)
     if (! isValidIndex (index))
         return;
 
-    auto& parameter = getParameter (index);
+    auto& parameter = (*manager)[index];
     juce::String stored;
 
     // The user may have edited the list in the config file: it wins when it is usable.
@@ -651,7 +621,7 @@ void ParamController::storeSnapValuesInSettings()
 
     for (int i = 0; i < manager->size(); ++i)
     {
-        auto& parameter = getParameter (i);
+        auto& parameter = (*manager)[i];
         if (parameter.getSnapValues().isEmpty())
             continue;
 

@@ -4,6 +4,7 @@
 #include "core/controller/HostParameterOrder.h"
 #include "core/controller/PresetStore.h"
 #include "core/params/ValueSmoother.h"
+#include "core/presets/ParamManager.h"
 #include "core/presets/PresetName.h"
 #include "core/presets/PresetSaveResult.h"
 #include "core/settings/SettingsAccess.h"
@@ -17,8 +18,6 @@
 #include <utility>
 #include <vector>
 
-class ParamManager;
-class Parameter;
 
 // Kinds of change carried by the pending parameter changes, OR-ed into the
 // controller's change bits by its operations and cleared by the processor's
@@ -48,7 +47,7 @@ constexpr uint32_t setWithoutUndo = 0x1000;
 // process-wide preset-file lock after it.
 //
 // Everything runs on the message thread except the change-bit word, which the
-// audio thread's flush may clear, and the ParamList accessors, which take no lock.
+// audio thread's flush may clear, and the parameter list, which takes no lock.
 class ParamController
 {
 public:
@@ -67,9 +66,11 @@ public:
     //==========================================================================
     // Parameters
 
-    int getParameterCount() const;
-    // The parameter, or the process-wide placeholder for a bad index.
-    Parameter& getParameter (int index) const;
+    // The parameter list, without the controller lock (the audio thread's
+    // flush reads it too): each parameter by index (the placeholder for a bad
+    // one), its value, change flags, default and text conversion. Any thread.
+    ParamList& getParameters() noexcept { return *manager; }
+    const ParamList& getParameters() const noexcept { return *manager; }
 
     // An edit from the editor: records (or merges into) an undo step, sets the
     // normalised value with force and all change bits.
@@ -90,12 +91,6 @@ public:
     // itself), as a state migration does. Nothing when the value is unchanged
     // or the index is outside the list.
     void setParameterWithoutUndo (int index, float normalisedValue);
-
-    // Accessors of the parameter list; no lock.
-    int getIntValue (int index) const;
-    bool testAndClearChangeFlags (int index, int mask);
-    float getFactoryDefaultNormalised (int index) const;
-    bool textToNormalised (int index, const juce::String& text, float& out) const;
 
     //==========================================================================
     // Presets and A/B states

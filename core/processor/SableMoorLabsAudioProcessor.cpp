@@ -78,7 +78,7 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
     if (! hostOrder.empty())
         paramController.getHostOrder().setOrder (hostOrder);
 
-    const int count = paramController.getParameterCount();
+    const int count = paramController.getParameters().size();
 
     for (int position = 0; position < count; ++position)
     {
@@ -88,12 +88,12 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
         addParameter (adapter);
         hostAdapters.push_back (adapter);
 
-        if (paramController.getParameter (internalIndex).hasFlag (ParameterFlags::bypass))
+        if (paramController.getParameters()[internalIndex].hasFlag (ParameterFlags::bypass))
             bypassAdapter = adapter;
     }
 
     for (int i = 0; i < count; ++i)
-        if (paramController.getParameter (i).hasFlag (ParameterFlags::priority))
+        if (paramController.getParameters()[i].hasFlag (ParameterFlags::priority))
             priorityIndices.push_back (i);
 
     sampleRate = 44100.0;
@@ -273,7 +273,7 @@ bool SableMoorLabsAudioProcessor::pushIfPending (int index)
 {
     // Clearing before the push means a change that arrives during the push
     // raises the bit again and is pushed next time; nothing is lost.
-    if (! paramController.getParameter (index).testAndClearChangeFlags (ParameterChangeBits::signalPath))
+    if (! paramController.getParameters()[index].testAndClearChangeFlags (ParameterChangeBits::signalPath))
         return false;
 
     parameterChanged (index);
@@ -295,7 +295,7 @@ void SableMoorLabsAudioProcessor::tickParameters (int numSamples)
     if (flushCounter > flushCounterLimit)
         flushCounter = 0;
 
-    if (const int count = paramController.getParameterCount(); count > 0)
+    if (const int count = paramController.getParameters().size(); count > 0)
         pushIfPending ((flushCounter / flushInterval) % count);
 
     answerWaitingEditor();
@@ -310,7 +310,7 @@ void SableMoorLabsAudioProcessor::flushChangedParameters()
 
     flushPriorityParameters();
 
-    const int count = paramController.getParameterCount();
+    const int count = paramController.getParameters().size();
     int limit = getBlockSize() / flushInterval;
 
     if (limit == 0 || ! isAudioRunning())
@@ -348,7 +348,7 @@ void SableMoorLabsAudioProcessor::flushAllChangedParameters()
 
     flushPriorityParameters();
 
-    for (int i = 0; i < paramController.getParameterCount(); ++i)
+    for (int i = 0; i < paramController.getParameters().size(); ++i)
         pushIfPending (i);
 
     paramController.clearChangeBits();
@@ -408,8 +408,8 @@ void SableMoorLabsAudioProcessor::tellHostPendingValues()
 
     bool anyPending = false;
 
-    for (int i = 0; i < paramController.getParameterCount() && ! anyPending; ++i)
-        anyPending = paramController.getParameter (i).hasChangeFlags (ParameterChangeBits::host);
+    for (int i = 0; i < paramController.getParameters().size() && ! anyPending; ++i)
+        anyPending = paramController.getParameters()[i].hasChangeFlags (ParameterChangeBits::host);
 
     if (! anyPending)
         return;
@@ -422,8 +422,8 @@ void SableMoorLabsAudioProcessor::tellHostPendingValues()
 
 void SableMoorLabsAudioProcessor::discardHostNotices()
 {
-    for (int i = 0; i < paramController.getParameterCount(); ++i)
-        paramController.getParameter (i).testAndClearChangeFlags (ParameterChangeBits::host);
+    for (int i = 0; i < paramController.getParameters().size(); ++i)
+        paramController.getParameters()[i].testAndClearChangeFlags (ParameterChangeBits::host);
 }
 
 void SableMoorLabsAudioProcessor::detachFromMessageThread()
@@ -433,9 +433,9 @@ void SableMoorLabsAudioProcessor::detachFromMessageThread()
 
 void SableMoorLabsAudioProcessor::sendChangedValuesToHost()
 {
-    for (int i = 0; i < paramController.getParameterCount(); ++i)
+    for (int i = 0; i < paramController.getParameters().size(); ++i)
     {
-        auto& parameter = paramController.getParameter (i);
+        auto& parameter = paramController.getParameters()[i];
 
         if (! parameter.testAndClearChangeFlags (ParameterChangeBits::host))
             continue;
@@ -455,7 +455,7 @@ void SableMoorLabsAudioProcessor::setParameterFromEditor (int index, float value
     if (auto* adapter = getHostAdapter (paramController.getHostOrder().getHostPosition (index)))
         adapter->setValueNotifyingHost (paramController.getHostOrder().toHostValue (index, value));
 
-    paramController.getParameter (index).testAndClearChangeFlags (ParameterChangeBits::host);
+    paramController.getParameters()[index].testAndClearChangeFlags (ParameterChangeBits::host);
 }
 
 void SableMoorLabsAudioProcessor::beginParameterGesture (int index)
@@ -816,11 +816,11 @@ juce::pointer_sized_int SableMoorLabsAudioProcessor::handleVstManufacturerSpecif
     // A bad index reaches the placeholder parameter.
     int internalIndex = -1;
 
-    if (value >= 0 && value < paramController.getParameterCount())
+    if (value >= 0 && value < paramController.getParameters().size())
         internalIndex = paramController.getHostOrder().getInternalIndex ((int) value);
 
     if (index == reaperIsParameterStepped)
-        return paramController.getParameter (internalIndex).getNumSteps() > 0 ? reaperHandled : 0;
+        return paramController.getParameters()[internalIndex].getNumSteps() > 0 ? reaperHandled : 0;
 
     if (index == reaperParseParameterText)
     {
@@ -836,7 +836,7 @@ juce::pointer_sized_int SableMoorLabsAudioProcessor::handleVstManufacturerSpecif
         // The text is what the user typed beside the parameter's unit; the
         // answer is written as "%f" would in the C locale, whatever locale
         // the host has switched to.
-        if (paramController.getParameter (internalIndex).displayTextToNormalised (input, position)
+        if (paramController.getParameters()[internalIndex].displayTextToNormalised (input, position)
             && std::isfinite (position))
         {
             const auto answer = NumberText::formatFixed ((double) position, 6);

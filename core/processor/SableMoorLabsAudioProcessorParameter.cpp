@@ -13,7 +13,7 @@ Adapter::SableMoorLabsAudioProcessorParameter (SableMoorLabsAudioProcessor& owne
 
 Parameter& Adapter::parameter() const
 {
-    return processor.paramController.getParameter (index);
+    return processor.paramController.getParameters()[index];
 }
 
 bool Adapter::isBypassAdapter() const

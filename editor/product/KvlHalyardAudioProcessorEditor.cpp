@@ -99,7 +99,7 @@ int KvlHalyardAudioProcessorEditor::R (double k) const
 
 Parameter& KvlHalyardAudioProcessorEditor::param (int index) const
 {
-    return product.getParamController().getParameter (index);
+    return product.getParamController().getParameters()[index];
 }
 
 void KvlHalyardAudioProcessorEditor::setToggleButtonColours (juce::Button& button, juce::Colour colour)
@@ -138,7 +138,7 @@ void KvlHalyardAudioProcessorEditor::configureKnob (RotaryVUSlider2& knob, const
     knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     setKnobColours (knob, paletteMint);
     knob.setMeterThickness (0.55f);
-    knob.ruler.setDefaultMarker (getController().getFactoryDefaultNormalised (index));
+    knob.ruler.setDefaultMarker (getController().getParameters().getFactoryDefaultNormalised (index));
     knob.attachParameter (getController().getManager(), index);
     display.getPlot().addAndMakeVisible (knob);
     registerSlider (knob);
@@ -151,7 +151,7 @@ void KvlHalyardAudioProcessorEditor::configureBar (BetterSlider& bar, const juce
     bar.setSliderStyle (juce::Slider::LinearBarVertical);
     bar.setColour (juce::Label::textColourId, paletteWhite);
     bar.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (barTextBackgroundColour));
-    bar.ruler.setDefaultMarker (getController().getFactoryDefaultNormalised (index));
+    bar.ruler.setDefaultMarker (getController().getParameters().getFactoryDefaultNormalised (index));
     bar.attachParameter (getController().getManager(), index);
     display.getPlot().addAndMakeVisible (bar);
     registerSlider (bar);

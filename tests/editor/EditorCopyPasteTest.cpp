@@ -17,8 +17,8 @@ const juce::KeyPress ctrlV ('v', juce::ModifierKeys::ctrlModifier, 0);
 std::vector<juce::String> valueTexts (ParamController& controller)
 {
     std::vector<juce::String> texts;
-    for (int i = 0; i < controller.getParameterCount(); ++i)
-        texts.push_back (controller.getParameter (i).getText());
+    for (int i = 0; i < controller.getParameters().size(); ++i)
+        texts.push_back (controller.getParameters()[i].getText());
     return texts;
 }
 } // namespace
@@ -30,7 +30,7 @@ TEST_F (EditorTest, CtrlCPutsOneLineWithoutHeaderAndCtrlVRestoresItAsOneStep)
     editor.stopFrames();
     auto& controller = processor.getParamController();
 
-    controller.setParameterWithUndo (Index::freq, controller.getParameter (Index::freq).normalise (95.0));
+    controller.setParameterWithUndo (Index::freq, controller.getParameters()[Index::freq].normalise (95.0));
     controller.setParameterWithUndo (Index::reflect, 1.0f);
     const auto copied = valueTexts (controller);
 
@@ -43,7 +43,7 @@ TEST_F (EditorTest, CtrlCPutsOneLineWithoutHeaderAndCtrlVRestoresItAsOneStep)
     EXPECT_TRUE (code.contains ("freq=\"95")) << code;
 
     // Later edits, then the paste brings the copied state back.
-    controller.setParameterWithUndo (Index::freq, controller.getParameter (Index::freq).normalise (300.0));
+    controller.setParameterWithUndo (Index::freq, controller.getParameters()[Index::freq].normalise (300.0));
     controller.setParameterWithUndo (Index::mix, 0.2f);
     controller.setParameterWithUndo (Index::reflect, 0.0f);
     const auto edited = valueTexts (controller);
@@ -84,10 +84,10 @@ TEST_F (EditorTest, PasteReadsKnownAttributesWithClampingAndIgnoresTheRest)
 
     editor.pasteState ("<KVLBrackwater freq=\"9999\" mix=\"25\" colour=\"blue\" _preset_name=\"Mine\" slope=\"steep\"/>");
 
-    EXPECT_EQ (controller.getParameter (Index::freq).getValue(), 500.0) << "clamped to the range";
-    EXPECT_NEAR (controller.getParameter (Index::mix).getValue(), 25.0, 1e-9);
-    EXPECT_EQ (controller.getParameter (Index::slope).getText(), controller.getParameter (Index::slope).valueToText (
-                                                                       controller.getParameter (Index::slope).getDefaultValue()))
+    EXPECT_EQ (controller.getParameters()[Index::freq].getValue(), 500.0) << "clamped to the range";
+    EXPECT_NEAR (controller.getParameters()[Index::mix].getValue(), 25.0, 1e-9);
+    const auto& slope = controller.getParameters()[Index::slope];
+    EXPECT_EQ (slope.getText(), slope.valueToText (slope.getDefaultValue()))
         << "a text that does not parse leaves the value alone";
     EXPECT_EQ (controller.getUndoHistory().getUndoCount(), 1);
 }
@@ -157,8 +157,8 @@ TEST_F (EditorTest, ShareCodeAndMailAddressOfAGivenState)
     auto& editor = openEditor (processor);
     editor.stopFrames();
     auto& controller = processor.getParamController();
-    controller.setParameterWithUndo (Index::freq, controller.getParameter (Index::freq).normalise (95.0));
-    controller.setParameterWithUndo (Index::mix, controller.getParameter (Index::mix).normalise (40.0));
+    controller.setParameterWithUndo (Index::freq, controller.getParameters()[Index::freq].normalise (95.0));
+    controller.setParameterWithUndo (Index::mix, controller.getParameters()[Index::mix].normalise (40.0));
     controller.setParameterWithUndo (Index::reflect, 1.0f);
 
     editor.copyState();
@@ -211,7 +211,7 @@ TEST_F (EditorTest, ACodeFromTheShareDialogWithANameBecomesThatUserPreset)
     auto& editor = openEditor (processor);
     editor.stopFrames();
     auto& controller = processor.getParamController();
-    controller.setParameterWithUndo (Index::mix, controller.getParameter (Index::mix).normalise (40.0));
+    controller.setParameterWithUndo (Index::mix, controller.getParameters()[Index::mix].normalise (40.0));
 
     // The name typed into the share dialog goes into the copied code.
     editor.handleMenuResult (MenuId::shareState);
@@ -223,10 +223,10 @@ TEST_F (EditorTest, ACodeFromTheShareDialogWithANameBecomesThatUserPreset)
     ASSERT_TRUE (clipboard.text.contains ("_preset_name=\" Low Mono \"")) << clipboard.text;
     editor.closeDialog();
 
-    controller.setParameterWithUndo (Index::mix, controller.getParameter (Index::mix).normalise (80.0));
+    controller.setParameterWithUndo (Index::mix, controller.getParameters()[Index::mix].normalise (80.0));
     EXPECT_TRUE (editor.keyPressed (ctrlV, &editor));
 
-    EXPECT_NEAR (controller.getParameter (Index::mix).getValue(), 40.0, 1e-4);
+    EXPECT_NEAR (controller.getParameters()[Index::mix].getValue(), 40.0, 1e-4);
     EXPECT_EQ (userPresetNames (controller), juce::StringArray ("Low Mono")) << "trimmed, as the add dialog stores it";
     const int slot = controller.getCurrentPresetIndex();
     EXPECT_EQ (controller.getPresetName (slot), "Low Mono") << "the new preset is the current one";
@@ -266,12 +266,12 @@ TEST_F (EditorTest, APastedNameThatCannotBeAPresetStillPastesTheValuesAndSaysWhy
     for (const auto& c : cases)
     {
         const auto presets = userPresetNames (controller);
-        controller.setParameterWithUndo (Index::mix, controller.getParameter (Index::mix).normalise (80.0));
+        controller.setParameterWithUndo (Index::mix, controller.getParameters()[Index::mix].normalise (80.0));
         editor.closeInfoBanner();
 
         editor.pasteState ("<KVLBrackwater _preset_name=\"" + c.name + "\" mix=\"25\"/>");
 
-        EXPECT_NEAR (controller.getParameter (Index::mix).getValue(), 25.0, 1e-9) << c.notice;
+        EXPECT_NEAR (controller.getParameters()[Index::mix].getValue(), 25.0, 1e-9) << c.notice;
         EXPECT_EQ (userPresetNames (controller), presets) << c.notice;
         ASSERT_NE (editor.getInfoBanner(), nullptr) << c.notice;
         EXPECT_EQ (editor.getInfoBanner()->getText(),
@@ -292,7 +292,7 @@ TEST_F (EditorTest, APastedNameWithoutAFreeSlotStillPastesTheValuesAndSaysWhy)
     const auto presets = userPresetNames (controller);
     editor.pasteState ("<KVLBrackwater _preset_name=\"One Too Many\" mix=\"25\"/>");
 
-    EXPECT_NEAR (controller.getParameter (Index::mix).getValue(), 25.0, 1e-9);
+    EXPECT_NEAR (controller.getParameters()[Index::mix].getValue(), 25.0, 1e-9);
     EXPECT_EQ (userPresetNames (controller), presets);
     ASSERT_NE (editor.getInfoBanner(), nullptr);
     EXPECT_EQ (editor.getInfoBanner()->getText(),

@@ -28,8 +28,8 @@ bool pasteEnabled (const juce::PopupMenu& menu)
 std::vector<juce::String> valueTexts (ParamController& controller)
 {
     std::vector<juce::String> texts;
-    for (int i = 0; i < controller.getParameterCount(); ++i)
-        texts.push_back (controller.getParameter (i).getText());
+    for (int i = 0; i < controller.getParameters().size(); ++i)
+        texts.push_back (controller.getParameters()[i].getText());
     return texts;
 }
 } // namespace
@@ -71,5 +71,5 @@ TEST_F (EditorTest, HostileClipboardTextIsNoStateAndChangesNothing)
     clipboard.text = valid;
     EXPECT_TRUE (pasteEnabled (editor.buildContextMenu ({})));
     EXPECT_TRUE (editor.keyPressed (ctrlV, &editor));
-    EXPECT_EQ (controller.getParameter (Index::mix).getText(), "100.0");
+    EXPECT_EQ (controller.getParameters()[Index::mix].getText(), "100.0");
 }

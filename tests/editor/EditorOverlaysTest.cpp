@@ -95,7 +95,7 @@ TEST_F (EditorTest, CreateUserPresetThroughItsDialog)
     EXPECT_TRUE (controller.isPresetSlotUsed (8));
     EXPECT_EQ (controller.getPresetName (8), "Deep Sub");
     EXPECT_EQ (controller.getCurrentPresetIndex(), 8);
-    EXPECT_FLOAT_EQ (controller.getParameter (Index::mix).getValueNormalised(), 0.4f);
+    EXPECT_FLOAT_EQ (controller.getParameters()[Index::mix].getValueNormalised(), 0.4f);
 }
 
 TEST_F (EditorTest, CreateWithoutAFreeSlotSaysSo)

@@ -64,7 +64,7 @@ TEST_F (EditorTest, ASliderGestureIsOneUndoStepAndReachesTheParameter)
         slider.setValue (v, juce::sendNotificationSync);
     editor.sliderDragEnded (&slider);
 
-    EXPECT_NEAR (controller.getParameter (Index::mix).getValueNormalised(), 0.45, 1e-6);
+    EXPECT_NEAR (controller.getParameters()[Index::mix].getValueNormalised(), 0.45, 1e-6);
     EXPECT_EQ (controller.getUndoHistory().getUndoCount(), 1);
 
     // A drag that ends where it began leaves no step.
@@ -80,7 +80,7 @@ TEST_F (EditorTest, ASliderGestureIsOneUndoStepAndReachesTheParameter)
     editor.sliderDragStarted (&loose);
     loose.setValue (0.1, juce::sendNotificationSync);
     editor.sliderValueChanged (&loose);
-    EXPECT_NEAR (controller.getParameter (Index::mix).getValueNormalised(), 0.45, 1e-6);
+    EXPECT_NEAR (controller.getParameters()[Index::mix].getValueNormalised(), 0.45, 1e-6);
 }
 
 TEST_F (EditorTest, SlidersFollowTheScaleAndANewDefault)
@@ -95,7 +95,7 @@ TEST_F (EditorTest, SlidersFollowTheScaleAndANewDefault)
     editor.setUIScale (1.0f);
     EXPECT_EQ (slider.getScale(), 1.0f);
 
-    auto& mix = processor.getParamController().getParameter (Index::mix);
+    auto& mix = processor.getParamController().getParameters()[Index::mix];
     editor.frameTick();
     EXPECT_NEAR (slider.getDoubleClickReturnValue(), 1.0, 1e-6);
 

@@ -248,7 +248,7 @@ TEST_F (EditorTest, UndoButtonsAndTooltipsFollowTheHistory)
     b.undo.triggerClick();
     MessagePump::flush();
     editor.frameTick();
-    EXPECT_FLOAT_EQ (controller.getParameter (Index::mix).getValueNormalised(), 1.0f);
+    EXPECT_FLOAT_EQ (controller.getParameters()[Index::mix].getValueNormalised(), 1.0f);
     EXPECT_FALSE (b.undo.isEnabled());
     EXPECT_TRUE (b.redo.isEnabled());
     EXPECT_TRUE (b.undo.getTooltip().isEmpty());
@@ -256,7 +256,7 @@ TEST_F (EditorTest, UndoButtonsAndTooltipsFollowTheHistory)
 
     b.redo.triggerClick();
     MessagePump::flush();
-    EXPECT_FLOAT_EQ (controller.getParameter (Index::mix).getValueNormalised(), 0.5f);
+    EXPECT_FLOAT_EQ (controller.getParameters()[Index::mix].getValueNormalised(), 0.5f);
 }
 
 TEST_F (EditorTest, NextAndPreviousPresetAtTheEndsOfTheList)

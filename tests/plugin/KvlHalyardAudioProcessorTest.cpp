@@ -25,7 +25,7 @@ class ProcessorTest : public ::testing::Test
 protected:
     void SetUp() override { processor = std::make_unique<P>(); }
 
-    Parameter& param (int index) { return processor->getParamController().getParameter (index); }
+    Parameter& param (int index) { return processor->getParamController().getParameters()[index]; }
 
     void prepare (double rate = 44100.0, int blockSize = 512)
     {
@@ -81,7 +81,7 @@ bool sameSamples (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<do
 TEST_F (ProcessorTest, BuildsTheProductParametersWithTheDefaultPresetApplied)
 {
     auto& controller = processor->getParamController();
-    ASSERT_EQ (controller.getParameterCount(), P::numParameters);
+    ASSERT_EQ (controller.getParameters().size(), P::numParameters);
     EXPECT_EQ (controller.getNumPresetSlots(), 38);
     EXPECT_EQ (controller.getFactorySlotCount(), 8);
 
@@ -439,7 +439,7 @@ TEST (ProcessorMonoPath, MonoInputPassesUnfilteredDelayedByTheLatency)
     layout.outputBuses.add (juce::AudioChannelSet::mono());
     ASSERT_TRUE (processor.setBusesLayout (layout));
 
-    processor.getParamController().getParameter (P::phase).setValue (1.0, true);
+    processor.getParamController().getParameters()[P::phase].setValue (1.0, true);
     processor.setRateAndBufferSizeDetails (44100.0, 512);
     processor.prepareToPlay (44100.0, 512);
     EXPECT_TRUE (processor.isMonoInput());

@@ -108,7 +108,7 @@ bool takeShot (const Shot& shot, const juce::File& folder)
     controller.setSetting ("ui_scale", "scale", juce::String (shot.scale, 2));
 
     for (const auto& [index, value] : shot.parameters)
-        processor.setParameterFromEditor (index, controller.getParameter (index).normalise (value));
+        processor.setParameterFromEditor (index, controller.getParameters()[index].normalise (value));
 
     AudioFeeder feeder (processor);
     feeder.start();

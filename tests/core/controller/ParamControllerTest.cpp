@@ -24,7 +24,7 @@ protected:
         controller->clearChangeBits();
     }
 
-    float value (int index) const { return controller->getParameter (index).getValueNormalised(); }
+    float value (int index) const { return controller->getParameters()[index].getValueNormalised(); }
     ParamManager& manager() { return controller->getManager(); }
 
     void setAfter (uint32_t milliseconds, int index, float normalised)
@@ -116,7 +116,7 @@ TEST_F (ControllerTest, SeveralParametersTextStopsAfterSixEntries)
 
 TEST_F (ControllerTest, SlopeStepsAreDescribedInDecibelsWhenTheSlopeShowsDecibels)
 {
-    dynamic_cast<SlopeParameter&> (controller->getParameter (slope)).setDecibelDisplay (true);
+    dynamic_cast<SlopeParameter&> (controller->getParameters()[slope]).setDecibelDisplay (true);
 
     setAfter (0, slope, 0.0f);   // from the Default's 50 %
     EXPECT_EQ (controller->getUndoText(), "Change \"Slope\" parameter value back to 13.5 dB");
@@ -127,7 +127,7 @@ TEST_F (ControllerTest, SlopeStepsAreDescribedInDecibelsWhenTheSlopeShowsDecibel
     ASSERT_TRUE (controller->undo());
     EXPECT_EQ (controller->getRedoText(), "Change \"Slope\" to 3.0 dB and \"Mix\" to 50.0 %");
 
-    dynamic_cast<SlopeParameter&> (controller->getParameter (slope)).setDecibelDisplay (false);
+    dynamic_cast<SlopeParameter&> (controller->getParameters()[slope]).setDecibelDisplay (false);
     EXPECT_EQ (controller->getRedoText(), "Change \"Slope\" to 0.0 % and \"Mix\" to 50.0 %");
 }
 
@@ -201,7 +201,7 @@ TEST_F (ControllerTest, UnrecordedAndUnchangedEditsStillMarkThePreset)
     {
         SCOPED_TRACE (index);
         SetUp();
-        auto& parameter = controller->getParameter (index);
+        auto& parameter = controller->getParameters()[index];
         parameter.testAndClearChangeFlags (0xffff);
 
         controller->setParameterWithUndo (index, 1.0f);
@@ -220,7 +220,7 @@ TEST_F (ControllerTest, SettingWithoutUndoRecordsNothingAndLeavesTheSignalPathBi
     for (const int index : { (int) filterEnergyFactorNew, (int) mix })
     {
         SCOPED_TRACE (index);
-        auto& parameter = controller->getParameter (index);
+        auto& parameter = controller->getParameters()[index];
         parameter.testAndClearChangeFlags (0xffff);
         controller->clearChangeBits();
 
@@ -271,7 +271,7 @@ TEST_F (ControllerTest, PresetSelectionAndNavigation)
     // Undo walks the selections back to the Default.
     while (controller->undo()) {}
     EXPECT_EQ (controller->getCurrentPresetIndex(), 0);
-    EXPECT_FLOAT_EQ ((float) controller->getParameter (freq).getValue(), 120.0f);
+    EXPECT_FLOAT_EQ ((float) controller->getParameters()[freq].getValue(), 120.0f);
 }
 
 TEST_F (ControllerTest, ABSwitchAndCopiesWithUndo)
@@ -384,7 +384,7 @@ TEST_F (ControllerTest, ResetToDefaultsKeepsTheHistory)
 TEST_F (ControllerTest, SampleRateRetimesOnlyOnAChange)
 {
     EXPECT_EQ (controller->getSmoother (0).getRampLength(), 4410);
-    auto& frequency = controller->getParameter (freq);
+    auto& frequency = controller->getParameters()[freq];
     frequency.testAndClearChangeFlags (0xffff);
 
     controller->setSampleRate (44100.0); // first call: the stored rate starts at 0
@@ -410,22 +410,22 @@ TEST_F (ControllerTest, SnapValuesComeFromTheSettingsWhenTheUserEditedThem)
 
     juce::String stored;
     ASSERT_TRUE (controller->getSetting ("snap", "freq", stored));
-    EXPECT_EQ (stored, controller->getParameter (freq).getSnapValuesText());
-    EXPECT_EQ (controller->getParameter (freq).getSnapValues().size(), 11);
+    EXPECT_EQ (stored, controller->getParameters()[freq].getSnapValuesText());
+    EXPECT_EQ (controller->getParameters()[freq].getSnapValues().size(), 11);
 
     // The user edits the list: the next instance takes it and keeps it.
     EXPECT_TRUE (controller->setSetting ("snap", "freq", "100,200"));
     ParamController second (makeManager(), "KVL Brackwater.conf");
     second.setSnapValues (freq, freqDefault);
     second.storeSnapValuesInSettings();
-    EXPECT_EQ (second.getParameter (freq).getSnapValues().size(), 4); // 40, 100, 200, 500
+    EXPECT_EQ (second.getParameters()[freq].getSnapValues().size(), 4); // 40, 100, 200, 500
     ASSERT_TRUE (second.getSetting ("snap", "freq", stored));
     EXPECT_EQ (stored, "100,200");
 
     // A snap list that breaks the limits falls back to the default without touching the file.
     EXPECT_TRUE (controller->setSetting ("snap", "freq", ":40:500:5000S"));
     second.setSnapValues (freq, freqDefault);
-    EXPECT_EQ (second.getParameter (freq).getSnapValues().size(), 11);
+    EXPECT_EQ (second.getParameters()[freq].getSnapValues().size(), 11);
     ASSERT_TRUE (second.getSetting ("snap", "freq", stored));
     EXPECT_EQ (stored, ":40:500:5000S");
 }
@@ -450,7 +450,7 @@ TEST_F (ControllerTest, HostOrderMapsBothWays)
 
 TEST_F (ControllerTest, SwitchingBetweenAAndBKeepsThePresetsDefaults)
 {
-    const auto slopeDefault = [this] { return controller->getParameter (slope).getDefaultValue(); };
+    const auto slopeDefault = [this] { return controller->getParameters()[slope].getDefaultValue(); };
 
     // "Smooth Widener" gives the slope its own 25 as default, the Default 50.
     controller->setCurrentPreset (1);

@@ -61,11 +61,11 @@ protected:
 
     void setValue (int index, double plain)
     {
-        auto& parameter = controller->getParameter (index);
+        auto& parameter = controller->getParameters()[index];
         controller->setParameterWithUndo (index, parameter.normalise (plain));
     }
 
-    double plain (int index) const { return controller->getParameter (index).getValue(); }
+    double plain (int index) const { return controller->getParameters()[index].getValue(); }
 
     std::unique_ptr<ParamController> controller;
 };
@@ -133,15 +133,15 @@ TEST_F (UserPresetTest, SavingANewUserPresetWritesItsElementAndAFreshInstanceSee
     EXPECT_EQ (second->findFreeUserSlot(), 9);
     EXPECT_EQ (second->getCurrentPresetIndex(), 0);
     second->setCurrentPreset (8);
-    EXPECT_DOUBLE_EQ (second->getParameter (mix).getValue(), 50.0);
-    EXPECT_TRUE (second->getParameter (dynamic).getBoolValue());
+    EXPECT_DOUBLE_EQ (second->getParameters()[mix].getValue(), 50.0);
+    EXPECT_TRUE (second->getParameters()[dynamic].getBoolValue());
     EXPECT_FALSE (second->isPresetModified());
 
     // An edit marks it modified; reverting reads it back from the file.
     second->setParameterWithUndo (mix, 0.9f);
     EXPECT_TRUE (second->isPresetModified());
     second->revertCurrentPreset();
-    EXPECT_DOUBLE_EQ (second->getParameter (mix).getValue(), 50.0);
+    EXPECT_DOUBLE_EQ (second->getParameters()[mix].getValue(), 50.0);
     EXPECT_FALSE (second->isPresetModified());
     EXPECT_EQ (second->getUndoText(), "Restore \"My Bass\" preset values");
 }
@@ -280,16 +280,16 @@ TEST_F (UserPresetTest, SaveAsDefaultThenRevertToFactory)
     EXPECT_EQ (presets[0].getStringAttribute ("_No_"), "1");
     EXPECT_EQ (presets[0].getStringAttribute ("_Name_"), "Default");
     EXPECT_EQ (presets[0].getStringAttribute ("mix"), "37.5");
-    EXPECT_EQ (presets[0].getStringAttribute ("freq"), controller->getParameter (freq).getText());
+    EXPECT_EQ (presets[0].getStringAttribute ("freq"), controller->getParameters()[freq].getText());
 
     // A new instance starts with the stored Default, unmodified; a host state
     // restore returns to it as well.
     auto second = makeController();
-    EXPECT_DOUBLE_EQ (second->getParameter (mix).getValue(), 37.5);
+    EXPECT_DOUBLE_EQ (second->getParameters()[mix].getValue(), 37.5);
     EXPECT_FALSE (second->isPresetModified());
     second->setCurrentPreset (4);
     second->resetToDefaults();
-    EXPECT_DOUBLE_EQ (second->getParameter (mix).getValue(), 37.5);
+    EXPECT_DOUBLE_EQ (second->getParameters()[mix].getValue(), 37.5);
 
     // Reverting gives the factory Default, marks the element deleted, and is undoable.
     controller->setCurrentPreset (5);
@@ -305,7 +305,7 @@ TEST_F (UserPresetTest, SaveAsDefaultThenRevertToFactory)
     ASSERT_EQ (presets.size(), 1u);
     EXPECT_EQ (presets[0].getStringAttribute ("_No_"), "1");
     EXPECT_EQ (presets[0].getStringAttribute ("_Deleted_"), "1");
-    EXPECT_DOUBLE_EQ (makeController()->getParameter (mix).getValue(), 100.0);
+    EXPECT_DOUBLE_EQ (makeController()->getParameters()[mix].getValue(), 100.0);
 
     ASSERT_TRUE (controller->undo());
     EXPECT_DOUBLE_EQ (plain (mix), 37.5);
@@ -365,7 +365,7 @@ TEST_F (UserPresetTest, HostileFilesAreReadAsUnusableAndLeftAlone)
         auto broken = makeController();
         EXPECT_EQ (broken->getPresetName (8), "USER001");
         EXPECT_FALSE (broken->isPresetSlotUsed (8));
-        EXPECT_DOUBLE_EQ (broken->getParameter (mix).getValue(), 100.0);
+        EXPECT_DOUBLE_EQ (broken->getParameters()[mix].getValue(), 100.0);
 
         // Nothing is stored into it, and it says the file is at fault.
         EXPECT_EQ (broken->findFreeUserSlot(), -1);
@@ -488,14 +488,14 @@ TEST_F (UserPresetTest, StoredElementsFillOnlyTheDefaultAndUserSlots)
 
     auto reader = makeController();
     EXPECT_EQ (reader->getPresetName (0), "Default");
-    EXPECT_DOUBLE_EQ (reader->getParameter (mix).getValue(), 100.0);
+    EXPECT_DOUBLE_EQ (reader->getParameters()[mix].getValue(), 100.0);
     EXPECT_EQ (reader->getPresetName (3), "Snobbish Mono Bass");
     EXPECT_FALSE (reader->presetNameExists ("Ghost"));
 
     EXPECT_TRUE (reader->isPresetSlotUsed (11));
     reader->setCurrentPreset (11);
     EXPECT_EQ (reader->getCurrentPresetName(), "Logical");
-    EXPECT_DOUBLE_EQ (reader->getParameter (mix).getValue(), 42.0);
+    EXPECT_DOUBLE_EQ (reader->getParameters()[mix].getValue(), 42.0);
     EXPECT_FALSE (reader->isPresetModified());
 }
 
@@ -564,7 +564,7 @@ TEST_F (UserPresetTest, SettingsWrittenAfterAPresetKeepThePreset)
 TEST_F (UserPresetTest, PresetsFromTheFileCarryTheirOwnValuesAsDefaults)
 {
     // The parameter defaults a double-click and the default marker go to.
-    const auto defaultOf = [] (ParamController& c, int index) { return c.getParameter (index).getDefaultValue(); };
+    const auto defaultOf = [] (ParamController& c, int index) { return c.getParameters()[index].getDefaultValue(); };
 
     setValue (mix, 50.0);
     setValue (freq, 80.0);
@@ -587,7 +587,7 @@ TEST_F (UserPresetTest, PresetsFromTheFileCarryTheirOwnValuesAsDefaults)
     EXPECT_DOUBLE_EQ (defaultOf (*later, mix), 37.5);
     later->setCurrentPreset (8);
     EXPECT_DOUBLE_EQ (defaultOf (*later, mix), 50.0);
-    EXPECT_DOUBLE_EQ (defaultOf (*later, freq), later->getParameter (freq).getValue());
+    EXPECT_DOUBLE_EQ (defaultOf (*later, freq), later->getParameters()[freq].getValue());
     EXPECT_NEAR (defaultOf (*later, freq), 80.0, 1e-4);
     later->setCurrentPreset (3);
     later->setCurrentPreset (8);
@@ -596,7 +596,7 @@ TEST_F (UserPresetTest, PresetsFromTheFileCarryTheirOwnValuesAsDefaults)
     EXPECT_DOUBLE_EQ (defaultOf (*later, mix), 50.0);
 
     // Overwriting the preset moves its defaults to the new values at once.
-    later->setParameterWithUndo (mix, later->getParameter (mix).normalise (25.0));
+    later->setParameterWithUndo (mix, later->getParameters()[mix].normalise (25.0));
     ASSERT_TRUE (later->saveCurrentPreset());
     EXPECT_DOUBLE_EQ (defaultOf (*later, mix), 25.0);
     later->setCurrentPreset (0);

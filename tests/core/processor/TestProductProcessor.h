@@ -96,7 +96,7 @@ public:
                 tickParameters (juce::jmin (32, buffer.getNumSamples() - start));
     }
 
-    Parameter& param (int index) { return getParamController().getParameter (index); }
+    Parameter& param (int index) { return getParamController().getParameters()[index]; }
 
     // Prepares as a wrapper does: block size and rate first, then prepareToPlay.
     void prepare (double rate, int samplesPerBlock)

@@ -59,7 +59,7 @@ protected:
     void tick (int n = 1);
 
     ParamController& controller() { return processor->getParamController(); }
-    Parameter& param (int index) { return controller().getParameter (index); }
+    Parameter& param (int index) { return controller().getParameters()[index]; }
     juce::String readSetting (const juce::String& section, const juce::String& key);
 
     // A mouse event on the editor at a position in its coordinates.

@@ -69,8 +69,8 @@ TEST_F (ProductEditorTest, ControlsFollowEveryKindOfChangeWithinOneFrame)
         EXPECT_FALSE (s.dynamic || s.reflect || s.even || s.odd) << how;
         EXPECT_TRUE (s.analyserIn) << how;
         EXPECT_TRUE (s.minPhase && ! s.linPhase) << how;
-        EXPECT_NEAR (s.freq, controller().getFactoryDefaultNormalised (P::freq), 1e-3) << how;
-        EXPECT_NEAR (s.mix, controller().getFactoryDefaultNormalised (P::mix), 1e-3) << how;
+        EXPECT_NEAR (s.freq, controller().getParameters().getFactoryDefaultNormalised (P::freq), 1e-3) << how;
+        EXPECT_NEAR (s.mix, controller().getParameters().getFactoryDefaultNormalised (P::mix), 1e-3) << how;
     };
 
     // Host automation, through the parameters the host sees.
@@ -95,7 +95,7 @@ TEST_F (ProductEditorTest, ControlsFollowEveryKindOfChangeWithinOneFrame)
     controller().copyAToB();
     controller().switchToA();
     for (const auto& [index, value] : edited)
-        controller().setParameterWithoutUndo (index, controller().getFactoryDefaultNormalised (index));
+        controller().setParameterWithoutUndo (index, controller().getParameters().getFactoryDefaultNormalised (index));
     tick();
     expectFactory ("A");
     controller().switchToB();
