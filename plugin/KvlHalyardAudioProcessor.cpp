@@ -141,7 +141,7 @@ void KvlHalyardAudioProcessor::matchEngineToInput (bool isMono)
     if (engine.isStereo() == isMono)
     {
         engine.setStereo (! isMono);
-        getParamController().getManager().addChangeFlagsToAll (ParameterChangeBits::signalPath);
+        getParamController().getParameters().addChangeFlagsToAll (ParameterChangeBits::signalPath);
     }
 }
 

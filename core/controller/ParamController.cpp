@@ -212,18 +212,6 @@ bool ParamController::selectNextPreset()
     return selectWithSwitchStep (&ParamManager::selectNext);
 }
 
-bool ParamController::canSelectPreviousPreset() const
-{
-    const juce::ScopedLock sl (lock);
-    return manager->canSelectPrevious();
-}
-
-bool ParamController::canSelectNextPreset() const
-{
-    const juce::ScopedLock sl (lock);
-    return manager->canSelectNext();
-}
-
 void ParamController::switchToA()
 {
     switchActiveState (false);
@@ -434,46 +422,6 @@ juce::String ParamController::getCurrentPresetName() const
     return manager->getSlot (manager->getCurrentPreset()).name;
 }
 
-int ParamController::getCurrentPresetIndex() const
-{
-    const juce::ScopedLock sl (lock);
-    return manager->getCurrentPreset();
-}
-
-int ParamController::getNumPresetSlots() const
-{
-    return manager->getNumSlots();
-}
-
-int ParamController::getFactorySlotCount() const
-{
-    return manager->getFactorySlotCount();
-}
-
-bool ParamController::isPresetSlotUsed (int slotIndex) const
-{
-    const juce::ScopedLock sl (lock);
-    return manager->isValidSlot (slotIndex) && manager->getSlot (slotIndex).used;
-}
-
-bool ParamController::isSlotSelectable (int slotIndex) const
-{
-    const juce::ScopedLock sl (lock);
-    return manager->isValidSlot (slotIndex) && manager->isSlotSelectable (slotIndex);
-}
-
-bool ParamController::isStateBActive() const
-{
-    const juce::ScopedLock sl (lock);
-    return manager->isStateBActive();
-}
-
-bool ParamController::isABLinked() const
-{
-    const juce::ScopedLock sl (lock);
-    return manager->isABLinked();
-}
-
 void ParamController::writeStateXml (juce::XmlElement& element) const
 {
     const juce::ScopedLock sl (lock);
@@ -493,18 +441,6 @@ std::optional<PresetSaveError> ParamController::whyNoUserPresetCanBeSaved() cons
 int ParamController::getUserSlotCount() const
 {
     return manager->getUserSlotCount();
-}
-
-bool ParamController::takePresetListChanged()
-{
-    const juce::ScopedLock sl (lock);
-    return manager->takePresetListChanged();
-}
-
-bool ParamController::takePresetSelectionChanged()
-{
-    const juce::ScopedLock sl (lock);
-    return manager->takePresetSelectionChanged();
 }
 
 //==============================================================================

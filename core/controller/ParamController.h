@@ -2,6 +2,7 @@
 
 #include "core/controller/ABStates.h"
 #include "core/controller/HostParameterOrder.h"
+#include "core/controller/LockedPart.h"
 #include "core/controller/PresetStore.h"
 #include "core/params/ValueSmoother.h"
 #include "core/presets/ParamManager.h"
@@ -57,9 +58,6 @@ public:
     ParamController (std::unique_ptr<ParamManager> manager, const juce::String& fileName);
     ~ParamController();
 
-    ParamManager& getManager() noexcept { return *manager; }
-    const ParamManager& getManager() const noexcept { return *manager; }
-    const juce::CriticalSection& getLock() const noexcept { return lock; }
     const juce::String& getFileName() const noexcept { return fileName; }
     const juce::String& getFilePath() const noexcept { return filePath; }
 
@@ -95,13 +93,20 @@ public:
     //==========================================================================
     // Presets and A/B states
 
+    // The manager with the preset slots, the A/B states and the flags the
+    // editor polls, under the controller lock for as long as the handle
+    // lives: for questions the operations below do not answer (the current
+    // slot, which slots are used, A/B state) and for reading several answers
+    // as one state. Changing the slots through it is the host state restore's
+    // business alone, which then calls refreshStatusFlags. Message thread.
+    LockedPart<ParamManager> lockManager() { return { *manager, lock }; }
+    LockedPart<const ParamManager> lockManager() const { return { *manager, lock }; }
+
     void setCurrentPreset (int slotIndex);
     // setCurrentPreset for a factory slot or a used user slot; nothing otherwise.
     void selectPresetIfAvailable (int slotIndex);
     bool selectPreviousPreset();
     bool selectNextPreset();
-    bool canSelectPreviousPreset() const;
-    bool canSelectNextPreset() const;
 
     void switchToA();
     void switchToB();
@@ -147,13 +152,6 @@ public:
     std::optional<PresetName::Problem> checkNewPresetName (const juce::String& name) const;
     juce::String getPresetName (int slotIndex) const;  // "N/A" for an empty name
     juce::String getCurrentPresetName() const;
-    int getCurrentPresetIndex() const;
-    int getNumPresetSlots() const;
-    int getFactorySlotCount() const;
-    bool isPresetSlotUsed (int slotIndex) const;
-    bool isSlotSelectable (int slotIndex) const;
-    bool isStateBActive() const;
-    bool isABLinked() const;
 
     void writeStateXml (juce::XmlElement& element) const;
 
@@ -164,8 +162,6 @@ public:
     std::optional<PresetSaveError> whyNoUserPresetCanBeSaved() const;
     int getUserSlotCount() const;
 
-    bool takePresetListChanged();
-    bool takePresetSelectionChanged();
 
     //==========================================================================
     // Undo and redo

@@ -544,18 +544,17 @@ void SableMoorLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
 
 int SableMoorLabsAudioProcessor::getNumPrograms()
 {
-    return paramController.getNumPresetSlots();
+    return paramController.lockManager()->getNumSlots();
 }
 
 int SableMoorLabsAudioProcessor::getCurrentProgram()
 {
-    return paramController.getCurrentPresetIndex();
+    return paramController.lockManager()->getCurrentPreset();
 }
 
 void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
 {
-    if (index >= 0 && index < paramController.getNumPresetSlots() && paramController.isSlotSelectable (index))
-        paramController.setCurrentPreset (index);
+    paramController.selectPresetIfAvailable (index);
 
     tryFlushChangedParameters();
 
@@ -578,8 +577,8 @@ void SableMoorLabsAudioProcessor::changeProgramName (int index, const juce::Stri
 
 void SableMoorLabsAudioProcessor::writeStateElement (juce::XmlElement& element) const
 {
-    const juce::ScopedLock controllerLock (paramController.getLock());
-    const auto& manager = paramController.getManager();
+    const auto lockedManager = paramController.lockManager();
+    const auto& manager = *lockedManager;
 
     PresetSlot current (manager.size());
     manager.storeValuesInto (current);
@@ -597,8 +596,8 @@ void SableMoorLabsAudioProcessor::writeStateElement (juce::XmlElement& element) 
 
 void SableMoorLabsAudioProcessor::applyStateElement (const juce::XmlElement& element)
 {
-    const juce::ScopedLock controllerLock (paramController.getLock());
-    auto& manager = paramController.getManager();
+    const auto lockedManager = paramController.lockManager();
+    auto& manager = *lockedManager;
     const auto* logical = element.getChildByName (logicalTag);
 
     const int current = element.getIntAttribute (currentPresetAttribute, -1);

@@ -54,7 +54,7 @@ void SableMoorLabsEditor::refreshDefaultMarkers()
             continue;
 
         // Binding again takes over the new default (and range and value).
-        slider->attachParameter (controller.getManager(), slider->index);
+        slider->attachParameter (controller.getParameters(), slider->index);
         slider->updateText();
         slider->repaint();
     }
@@ -89,11 +89,11 @@ void SableMoorLabsEditor::followSettingsGeneration()
 
 void SableMoorLabsEditor::flushDeferredParameters()
 {
-    auto& manager = controller.getManager();
+    const auto& parameters = controller.getParameters();
 
-    for (int i = 0; i < manager.size(); ++i)
+    for (int i = 0; i < parameters.size(); ++i)
     {
-        if (! manager.getParameter (i)->hasChangeFlags (ParameterChangeBits::signalPath))
+        if (! parameters[i].hasChangeFlags (ParameterChangeBits::signalPath))
             continue;
 
         const juce::ScopedTryLock tryLock (processor.getCallbackLock());
@@ -129,28 +129,29 @@ void SableMoorLabsEditor::refreshToolbarState()
     buttons.undo.setEnabled (controller.canUndo());
     buttons.redo.setEnabled (controller.canRedo());
 
-    const bool linked = controller.isABLinked();
+    const bool linked = controller.lockManager()->isABLinked();
     const bool copyEnabled = ! controller.isABInSync() || linked;
     buttons.copyAToB.setEnabled (copyEnabled);
     buttons.copyBToA.setEnabled (copyEnabled);
     buttons.stateA.setEnabled (! linked);
     buttons.stateB.setEnabled (! linked);
 
-    const bool onB = controller.isStateBActive();
+    const bool onB = controller.lockManager()->isStateBActive();
     buttons.stateA.setVisible (! onB);
     buttons.copyAToB.setVisible (! onB);
     buttons.stateB.setVisible (onB);
     buttons.copyBToA.setVisible (onB);
 
-    const int current = controller.getCurrentPresetIndex();
+    const int current = controller.lockManager()->getCurrentPreset();
     auto& menuFlags = presetSelector.flags;
     menuFlags.modified = controller.isPresetModified();
-    menuFlags.storedUserPreset = current >= controller.getFactorySlotCount() && controller.isPresetSlotUsed (current);
+    menuFlags.storedUserPreset = controller.lockManager()->isUserSlot (current)
+                                 && controller.lockManager()->isSlotUsed (current);
     menuFlags.hasUserSlots = controller.getUserSlotCount() > 0;
-    menuFlags.storedDefault = controller.isPresetSlotUsed (0);
+    menuFlags.storedDefault = controller.lockManager()->isSlotUsed (0);
 
-    buttons.previousPreset.setEnabled (controller.canSelectPreviousPreset());
-    buttons.nextPreset.setEnabled (controller.canSelectNextPreset());
+    buttons.previousPreset.setEnabled (controller.lockManager()->canSelectPrevious());
+    buttons.nextPreset.setEnabled (controller.lockManager()->canSelectNext());
 }
 
 void SableMoorLabsEditor::refreshUndoTooltips()
@@ -164,12 +165,12 @@ void SableMoorLabsEditor::refreshUndoTooltips()
 
 void SableMoorLabsEditor::refreshPresetList()
 {
-    if (! controller.takePresetListChanged())
+    if (! controller.lockManager()->takePresetListChanged())
         return;
 
-    const int factorySlots = controller.getFactorySlotCount();
+    const int factorySlots = controller.lockManager()->getFactorySlotCount();
 
-    for (int slot = 0; slot < controller.getNumPresetSlots(); ++slot)
+    for (int slot = 0; slot < controller.lockManager()->getNumSlots(); ++slot)
     {
         const int id = slot + 1;
 
@@ -178,13 +179,13 @@ void SableMoorLabsEditor::refreshPresetList()
             continue;
 
         presetSelector.changeItemText (id, controller.getPresetName (slot));
-        presetSelector.setItemEnabled (id, slot < factorySlots || controller.isPresetSlotUsed (slot));
+        presetSelector.setItemEnabled (id, slot < factorySlots || controller.lockManager()->isSlotUsed (slot));
     }
 
     // By id where the slot has an item: two presets may share a name, and
     // selecting by text would pick the first of them.
-    const juce::ScopedLock sl (controller.getLock());
-    const int currentId = controller.getCurrentPresetIndex() + 1;
+    const auto manager = controller.lockManager();
+    const int currentId = manager->getCurrentPreset() + 1;
 
     if (presetSelector.indexOfItemId (currentId) >= 0)
         presetSelector.setSelectedId (currentId, juce::dontSendNotification);
@@ -194,10 +195,10 @@ void SableMoorLabsEditor::refreshPresetList()
 
 void SableMoorLabsEditor::refreshPresetSelection()
 {
-    const juce::ScopedLock sl (controller.getLock());
+    const auto manager = controller.lockManager();
 
-    if (controller.takePresetSelectionChanged())
-        presetSelector.setSelectedId (controller.getCurrentPresetIndex() + 1, juce::dontSendNotification);
+    if (manager->takePresetSelectionChanged())
+        presetSelector.setSelectedId (manager->getCurrentPreset() + 1, juce::dontSendNotification);
 }
 
 void SableMoorLabsEditor::showLatencyNotice()

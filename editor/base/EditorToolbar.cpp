@@ -196,8 +196,9 @@ void SableMoorLabsEditor::handleMenuResult (int id)
 
 void SableMoorLabsEditor::openPresetDialog (int id)
 {
-    const int current = controller.getCurrentPresetIndex();
-    const bool onStoredUserPreset = current >= controller.getFactorySlotCount() && controller.isPresetSlotUsed (current);
+    const int current = controller.lockManager()->getCurrentPreset();
+    const bool onStoredUserPreset = controller.lockManager()->isUserSlot (current)
+                                    && controller.lockManager()->isSlotUsed (current);
 
     if (id == MenuId::saveAsUserPreset)
     {

@@ -47,7 +47,7 @@ SableMoorLabsEditor::SableMoorLabsEditor (SableMoorLabsAudioProcessor& p, Update
     setWantsKeyboardFocus (true);
 
     // The first frame brings every control in line with its parameter.
-    controller.getManager().addChangeFlagsToAll (ParameterChangeBits::editor);
+    controller.getParameters().addChangeFlagsToAll (ParameterChangeBits::editor);
 
     LiveEditorRegistry::add (*this);
 
@@ -200,7 +200,7 @@ void SableMoorLabsEditor::buildToolbar()
     presetSelector.fill (controller);
     presetSelector.canPaste = [this] { return canPaste(); };
     presetSelector.addListener (this);
-    presetSelector.setSelectedId (controller.getCurrentPresetIndex() + 1, juce::dontSendNotification);
+    presetSelector.setSelectedId (controller.lockManager()->getCurrentPreset() + 1, juce::dontSendNotification);
     addAndMakeVisible (presetSelector);
 
     configureIconButton (buttons.previousPreset, IconGlyph::caretUp);

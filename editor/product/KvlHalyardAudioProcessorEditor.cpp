@@ -139,7 +139,7 @@ void KvlHalyardAudioProcessorEditor::configureKnob (RotaryVUSlider2& knob, const
     setKnobColours (knob, paletteMint);
     knob.setMeterThickness (0.55f);
     knob.ruler.setDefaultMarker (getController().getParameters().getFactoryDefaultNormalised (index));
-    knob.attachParameter (getController().getManager(), index);
+    knob.attachParameter (getController().getParameters(), index);
     display.getPlot().addAndMakeVisible (knob);
     registerSlider (knob);
 }
@@ -152,7 +152,7 @@ void KvlHalyardAudioProcessorEditor::configureBar (BetterSlider& bar, const juce
     bar.setColour (juce::Label::textColourId, paletteWhite);
     bar.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (barTextBackgroundColour));
     bar.ruler.setDefaultMarker (getController().getParameters().getFactoryDefaultNormalised (index));
-    bar.attachParameter (getController().getManager(), index);
+    bar.attachParameter (getController().getParameters(), index);
     display.getPlot().addAndMakeVisible (bar);
     registerSlider (bar);
 }

@@ -197,8 +197,8 @@ juce::StringArray userPresetNames (ParamController& controller)
 {
     juce::StringArray names;
 
-    for (int i = controller.getFactorySlotCount(); i < controller.getNumPresetSlots(); ++i)
-        if (controller.isPresetSlotUsed (i))
+    for (int i = controller.lockManager()->getFactorySlotCount(); i < controller.lockManager()->getNumSlots(); ++i)
+        if (controller.lockManager()->isSlotUsed (i))
             names.add (controller.getPresetName (i));
 
     return names;
@@ -228,7 +228,7 @@ TEST_F (EditorTest, ACodeFromTheShareDialogWithANameBecomesThatUserPreset)
 
     EXPECT_NEAR (controller.getParameters()[Index::mix].getValue(), 40.0, 1e-4);
     EXPECT_EQ (userPresetNames (controller), juce::StringArray ("Low Mono")) << "trimmed, as the add dialog stores it";
-    const int slot = controller.getCurrentPresetIndex();
+    const int slot = controller.lockManager()->getCurrentPreset();
     EXPECT_EQ (controller.getPresetName (slot), "Low Mono") << "the new preset is the current one";
     EXPECT_FALSE (controller.isPresetModified());
     EXPECT_EQ (editor.getInfoBanner(), nullptr) << "nothing to explain";

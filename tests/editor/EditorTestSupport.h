@@ -77,7 +77,7 @@ public:
     {
         // One knob bound to "mix", as a product binds its controls.
         mixSlider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        mixSlider.attachParameter (getController().getManager(), KvlHalyardAudioProcessor::mix);
+        mixSlider.attachParameter (getController().getParameters(), KvlHalyardAudioProcessor::mix);
         addAndMakeVisible (mixSlider);
         registerSlider (mixSlider);
 

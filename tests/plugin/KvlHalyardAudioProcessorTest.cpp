@@ -82,8 +82,8 @@ TEST_F (ProcessorTest, BuildsTheProductParametersWithTheDefaultPresetApplied)
 {
     auto& controller = processor->getParamController();
     ASSERT_EQ (controller.getParameters().size(), P::numParameters);
-    EXPECT_EQ (controller.getNumPresetSlots(), 38);
-    EXPECT_EQ (controller.getFactorySlotCount(), 8);
+    EXPECT_EQ (controller.lockManager()->getNumSlots(), 38);
+    EXPECT_EQ (controller.lockManager()->getFactorySlotCount(), 8);
 
     const struct { int index; const char* id; const char* text; } cases[] = {
         { P::freq, "freq", "120.0" },
@@ -144,7 +144,7 @@ TEST_F (ProcessorTest, BlocksAreCutIntoChunksOfThirtyTwoFramesWithATickAfterEach
 
     // Ticks after 32, 64, 96 and 100 frames push, round robin, the parameters
     // 1, 2, 3 and 3; a single tick after 100 frames would push only 3.
-    processor->getParamController().getManager().addChangeFlagsToAll (ParameterChangeBits::signalPath);
+    processor->getParamController().getParameters().addChangeFlagsToAll (ParameterChangeBits::signalPath);
     process (noise (100, 1));
     EXPECT_EQ (processor->getFlushCounter(), 100);
 

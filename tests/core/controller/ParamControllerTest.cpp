@@ -25,7 +25,7 @@ protected:
     }
 
     float value (int index) const { return controller->getParameters()[index].getValueNormalised(); }
-    ParamManager& manager() { return controller->getManager(); }
+    LockedPart<const ParamManager> manager() const { return std::as_const (*controller).lockManager(); }
 
     void setAfter (uint32_t milliseconds, int index, float normalised)
     {
@@ -251,9 +251,9 @@ TEST_F (ControllerTest, PresetSelectionAndNavigation)
 
     // Previous and next walk the factory slots; the unused user slots are skipped.
     EXPECT_TRUE (controller->selectNextPreset());
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 2);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 2);
     EXPECT_TRUE (controller->selectPreviousPreset());
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 1);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 1);
     EXPECT_EQ (controller->getUndoText(), "Change the current preset back to \"Sharp Center\"");
 
     controller->setCurrentPreset (7);
@@ -262,35 +262,35 @@ TEST_F (ControllerTest, PresetSelectionAndNavigation)
     EXPECT_FALSE (controller->selectNextPreset());
     EXPECT_EQ (controller->getUndoHistory().getUndoCount(), steps);
     EXPECT_EQ (controller->getChangeBits(), ControllerChangeBits::presetSelected);
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 7);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 7);
 
     // An unused user slot is not offered to the host.
     controller->selectPresetIfAvailable (12);
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 7);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 7);
 
     // Undo walks the selections back to the Default.
     while (controller->undo()) {}
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 0);
     EXPECT_FLOAT_EQ ((float) controller->getParameters()[freq].getValue(), 120.0f);
 }
 
 TEST_F (ControllerTest, ABSwitchAndCopiesWithUndo)
 {
     controller->switchToB();
-    EXPECT_TRUE (controller->isStateBActive());
+    EXPECT_TRUE (controller->lockManager()->isStateBActive());
     EXPECT_EQ (controller->getUndoText(), "Restore A/B back to A");
     EXPECT_EQ (controller->getChangeBits(), ControllerChangeBits::abSwitched);
     ASSERT_TRUE (controller->undo());
-    EXPECT_FALSE (controller->isStateBActive());
+    EXPECT_FALSE (controller->lockManager()->isStateBActive());
     EXPECT_EQ (controller->getRedoText(), "Restore A/B back to B");
 
     // A copy while A and B are linked: undo only relinks them.
     controller->copyAToB();
-    EXPECT_FALSE (controller->isABLinked());
+    EXPECT_FALSE (controller->lockManager()->isABLinked());
     EXPECT_TRUE (controller->isABInSync());
     EXPECT_EQ (controller->getUndoText(), "Revert A>B to initial state");
     ASSERT_TRUE (controller->undo());
-    EXPECT_TRUE (controller->isABLinked());
+    EXPECT_TRUE (controller->lockManager()->isABLinked());
 
     // Separate them, make B different, then copy A over B and undo it.
     controller->copyAToB();
@@ -302,11 +302,11 @@ TEST_F (ControllerTest, ABSwitchAndCopiesWithUndo)
 
     controller->copyAToB();
     EXPECT_EQ (controller->getUndoText(), "Restore overwritten values by copy A>B operation");
-    EXPECT_DOUBLE_EQ (manager().getStateB().getValue (mix), 100.0);
+    EXPECT_DOUBLE_EQ (manager()->getStateB().getValue (mix), 100.0);
 
     ASSERT_TRUE (controller->undo());
-    EXPECT_DOUBLE_EQ (manager().getStateB().getValue (mix), 25.0);
-    EXPECT_FALSE (controller->isABLinked());
+    EXPECT_DOUBLE_EQ (manager()->getStateB().getValue (mix), 25.0);
+    EXPECT_FALSE (controller->lockManager()->isABLinked());
     controller->switchToB();
     EXPECT_FLOAT_EQ (value (mix), 0.25f);
 
@@ -314,7 +314,7 @@ TEST_F (ControllerTest, ABSwitchAndCopiesWithUndo)
     controller->copyBToA();
     EXPECT_EQ (controller->getUndoText(), "Restore overwritten values by copy B>A operation");
     ASSERT_TRUE (controller->undo());
-    EXPECT_DOUBLE_EQ (manager().getStateA().getValue (mix), 100.0);
+    EXPECT_DOUBLE_EQ (manager()->getStateA().getValue (mix), 100.0);
 }
 
 TEST_F (ControllerTest, RenamingAndNames)
@@ -330,7 +330,7 @@ TEST_F (ControllerTest, RenamingAndNames)
 
     EXPECT_TRUE (controller->renameCurrentPreset ("Mono Bass"));
     EXPECT_EQ (controller->getUndoText(), "Restore the preset name back to \"Snobbish Mono Bass\"");
-    EXPECT_TRUE (controller->takePresetListChanged());
+    EXPECT_TRUE (controller->lockManager()->takePresetListChanged());
     ASSERT_TRUE (controller->undo());
     EXPECT_EQ (controller->getCurrentPresetName(), "Snobbish Mono Bass");
 
@@ -367,18 +367,18 @@ TEST_F (ControllerTest, ResetToDefaultsKeepsTheHistory)
     controller->setCurrentPreset (5);
     setAfter (5000, mix, 0.5f);
     const int steps = controller->getUndoHistory().getUndoCount();
-    controller->takePresetListChanged();
-    controller->takePresetSelectionChanged();
+    controller->lockManager()->takePresetListChanged();
+    controller->lockManager()->takePresetSelectionChanged();
     controller->clearChangeBits();
 
     controller->resetToDefaults();
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 0);
     EXPECT_FLOAT_EQ (value (mix), 1.0f);
-    EXPECT_TRUE (controller->isABLinked());
+    EXPECT_TRUE (controller->lockManager()->isABLinked());
     EXPECT_EQ (controller->getChangeBits(), ControllerChangeBits::resetToDefaults);
     EXPECT_EQ (controller->getUndoHistory().getUndoCount(), steps);
-    EXPECT_TRUE (controller->takePresetListChanged());
-    EXPECT_TRUE (controller->takePresetSelectionChanged());
+    EXPECT_TRUE (controller->lockManager()->takePresetListChanged());
+    EXPECT_TRUE (controller->lockManager()->takePresetSelectionChanged());
 }
 
 TEST_F (ControllerTest, SampleRateRetimesOnlyOnAChange)

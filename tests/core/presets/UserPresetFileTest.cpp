@@ -84,11 +84,11 @@ TEST_F (UserPresetTest, SavingANewUserPresetWritesItsElementAndAFreshInstanceSee
     setValue (dynamic, 1.0);
     ASSERT_TRUE (controller->saveAsUserPreset (controller->findFreeUserSlot(), "My Bass"));
 
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 8);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 8);
     EXPECT_EQ (controller->getCurrentPresetName(), "My Bass");
-    EXPECT_TRUE (controller->isPresetSlotUsed (8));
+    EXPECT_TRUE (controller->lockManager()->isSlotUsed (8));
     EXPECT_FALSE (controller->isPresetModified());
-    EXPECT_TRUE (controller->takePresetListChanged());
+    EXPECT_TRUE (controller->lockManager()->takePresetListChanged());
     EXPECT_DOUBLE_EQ (plain (mix), 50.0);
 
     // The file: root, "presets", one "preset" with its attributes in order.
@@ -128,10 +128,10 @@ TEST_F (UserPresetTest, SavingANewUserPresetWritesItsElementAndAFreshInstanceSee
     // A second instance created afterwards finds it, and selecting it shows
     // the stored values without calling the preset modified.
     auto second = makeController();
-    EXPECT_TRUE (second->isPresetSlotUsed (8));
+    EXPECT_TRUE (second->lockManager()->isSlotUsed (8));
     EXPECT_EQ (second->getPresetName (8), "My Bass");
     EXPECT_EQ (second->findFreeUserSlot(), 9);
-    EXPECT_EQ (second->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (second->lockManager()->getCurrentPreset(), 0);
     second->setCurrentPreset (8);
     EXPECT_DOUBLE_EQ (second->getParameters()[mix].getValue(), 50.0);
     EXPECT_TRUE (second->getParameters()[dynamic].getBoolValue());
@@ -171,7 +171,7 @@ TEST_F (UserPresetTest, DeletingMarksTheElementAndTheSlotIsReusedLater)
     controller->setCurrentPreset (3);
     controller->setCurrentPreset (8);
     setValue (mix, 12.5);
-    controller->takePresetListChanged();
+    controller->lockManager()->takePresetListChanged();
 
     ASSERT_TRUE (controller->deleteCurrentUserPreset());
 
@@ -182,15 +182,15 @@ TEST_F (UserPresetTest, DeletingMarksTheElementAndTheSlotIsReusedLater)
 
     // Back to the preset that was current before, the slot empty again, and
     // the history holds nothing that leads to the deleted preset.
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 3);
-    EXPECT_FALSE (controller->isPresetSlotUsed (8));
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 3);
+    EXPECT_FALSE (controller->lockManager()->isSlotUsed (8));
     EXPECT_EQ (controller->getPresetName (8), "USER001");
-    EXPECT_TRUE (controller->takePresetListChanged());
+    EXPECT_TRUE (controller->lockManager()->takePresetListChanged());
     EXPECT_FALSE (controller->isPresetModified());
     while (controller->undo())
-        EXPECT_NE (controller->getCurrentPresetIndex(), 8);
+        EXPECT_NE (controller->lockManager()->getCurrentPreset(), 8);
 
-    EXPECT_FALSE (makeController()->isPresetSlotUsed (8));
+    EXPECT_FALSE (makeController()->lockManager()->isSlotUsed (8));
 
     // Only a user preset can be deleted.
     controller->setCurrentPreset (0);
@@ -206,7 +206,7 @@ TEST_F (UserPresetTest, DeletingMarksTheElementAndTheSlotIsReusedLater)
     EXPECT_EQ (presets[0].getStringAttribute ("_Deleted_"), "0");
     EXPECT_EQ (presets[0].getStringAttribute ("_Name_"), "Reborn");
     EXPECT_EQ (presets[0].getStringAttribute ("mix"), "75.0");
-    EXPECT_TRUE (makeController()->isPresetSlotUsed (8));
+    EXPECT_TRUE (makeController()->lockManager()->isSlotUsed (8));
 }
 
 TEST_F (UserPresetTest, DeletingAPresetReachedFromTheDefaultReturnsToTheDefault)
@@ -219,7 +219,7 @@ TEST_F (UserPresetTest, DeletingAPresetReachedFromTheDefaultReturnsToTheDefault)
     setValue (width, 6.0);
 
     ASSERT_TRUE (controller->deleteCurrentUserPreset());
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 0);
 
     // Only the edit made on the Default is left to undo.
     EXPECT_EQ (controller->getUndoHistory().getUndoCount(), 1);
@@ -261,7 +261,7 @@ TEST_F (UserPresetTest, FreeSlotFollowsTheFileOnly)
     const auto intoTakenSlot = controller->saveAsUserPreset (8, "No room");
     EXPECT_FALSE (intoTakenSlot);
     EXPECT_EQ (intoTakenSlot.getError(), PresetSaveError::allUserSlotsInUse);
-    EXPECT_FALSE (controller->isPresetSlotUsed (8));
+    EXPECT_FALSE (controller->lockManager()->isSlotUsed (8));
 }
 
 TEST_F (UserPresetTest, SaveAsDefaultThenRevertToFactory)
@@ -270,9 +270,9 @@ TEST_F (UserPresetTest, SaveAsDefaultThenRevertToFactory)
     setValue (mix, 37.5);
     ASSERT_TRUE (controller->saveAsDefaultPreset());
 
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 0);
     EXPECT_DOUBLE_EQ (plain (mix), 37.5);
-    EXPECT_TRUE (controller->isPresetSlotUsed (0));
+    EXPECT_TRUE (controller->lockManager()->isSlotUsed (0));
     EXPECT_FALSE (controller->isPresetModified());
 
     auto presets = presetElements();
@@ -294,11 +294,11 @@ TEST_F (UserPresetTest, SaveAsDefaultThenRevertToFactory)
     // Reverting gives the factory Default, marks the element deleted, and is undoable.
     controller->setCurrentPreset (5);
     ASSERT_TRUE (controller->revertDefaultPreset());
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 0);
     EXPECT_DOUBLE_EQ (plain (mix), 100.0);
     EXPECT_DOUBLE_EQ (plain (freq), 120.0);
     EXPECT_DOUBLE_EQ (plain (slope), 50.0);
-    EXPECT_FALSE (controller->isPresetSlotUsed (0));
+    EXPECT_FALSE (controller->lockManager()->isSlotUsed (0));
     EXPECT_EQ (controller->getUndoText(), "Restore \"Default\" preset values");
 
     presets = presetElements();
@@ -334,10 +334,10 @@ TEST_F (UserPresetTest, ACorruptFileIsLeftAloneAndTheSaveFails)
     broken->setParameterWithUndo (mix, 0.5f);
     EXPECT_FALSE (broken->saveCurrentPreset());
     EXPECT_TRUE (broken->isPresetModified());
-    EXPECT_FALSE (broken->isPresetSlotUsed (8));
-    EXPECT_FALSE (broken->isPresetSlotUsed (0));
+    EXPECT_FALSE (broken->lockManager()->isSlotUsed (8));
+    EXPECT_FALSE (broken->lockManager()->isSlotUsed (0));
     EXPECT_EQ (broken->getPresetName (8), "USER001");
-    EXPECT_EQ (broken->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (broken->lockManager()->getCurrentPreset(), 0);
 
     broken->setCurrentPreset (0);
     EXPECT_FALSE (broken->revertDefaultPreset());
@@ -364,7 +364,7 @@ TEST_F (UserPresetTest, HostileFilesAreReadAsUnusableAndLeftAlone)
         // A new instance starts with the factory presets only.
         auto broken = makeController();
         EXPECT_EQ (broken->getPresetName (8), "USER001");
-        EXPECT_FALSE (broken->isPresetSlotUsed (8));
+        EXPECT_FALSE (broken->lockManager()->isSlotUsed (8));
         EXPECT_DOUBLE_EQ (broken->getParameters()[mix].getValue(), 100.0);
 
         // Nothing is stored into it, and it says the file is at fault.
@@ -412,8 +412,8 @@ TEST_F (UserPresetTest, SavingFailsWhenTheDataFolderCannotBeCreated)
     EXPECT_FALSE (result);
     EXPECT_EQ (result.getError(), PresetSaveError::fileUnusable);
     EXPECT_EQ (homeless->saveAsNewUserPresetReporting ("Nowhere").getError(), PresetSaveError::fileUnusable);
-    EXPECT_FALSE (homeless->isPresetSlotUsed (8));
-    EXPECT_EQ (homeless->getCurrentPresetIndex(), 0);
+    EXPECT_FALSE (homeless->lockManager()->isSlotUsed (8));
+    EXPECT_EQ (homeless->lockManager()->getCurrentPreset(), 0);
 
     TestDataFolder::makeFresh();
 }
@@ -426,7 +426,7 @@ TEST_F (UserPresetTest, AnotherInstanceSavingMeanwhileIsNeverOverwritten)
 
     ASSERT_EQ (other->saveAsNewUserPreset ("Theirs"), 8);
     ASSERT_TRUE (controller->saveAsUserPreset (offered, "Mine"));
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 9);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 9);
 
     const auto presets = presetElements();
     ASSERT_EQ (presets.size(), 2u);
@@ -492,7 +492,7 @@ TEST_F (UserPresetTest, StoredElementsFillOnlyTheDefaultAndUserSlots)
     EXPECT_EQ (reader->getPresetName (3), "Snobbish Mono Bass");
     EXPECT_FALSE (reader->presetNameExists ("Ghost"));
 
-    EXPECT_TRUE (reader->isPresetSlotUsed (11));
+    EXPECT_TRUE (reader->lockManager()->isSlotUsed (11));
     reader->setCurrentPreset (11);
     EXPECT_EQ (reader->getCurrentPresetName(), "Logical");
     EXPECT_DOUBLE_EQ (reader->getParameters()[mix].getValue(), 42.0);
@@ -505,23 +505,23 @@ TEST_F (UserPresetTest, RestoringTheHostStateKeepsTheSessionsUserPresets)
     ASSERT_EQ (controller->saveAsNewUserPreset ("Keep"), 8);
     controller->setCurrentPreset (3);
     EXPECT_TRUE (controller->renameCurrentPreset ("Renamed factory"));
-    controller->takePresetListChanged();
-    controller->takePresetSelectionChanged();
+    controller->lockManager()->takePresetListChanged();
+    controller->lockManager()->takePresetSelectionChanged();
 
     controller->resetToDefaults();
 
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 0);
     EXPECT_DOUBLE_EQ (plain (mix), 100.0);
-    EXPECT_TRUE (controller->isPresetSlotUsed (8));
+    EXPECT_TRUE (controller->lockManager()->isSlotUsed (8));
     EXPECT_EQ (controller->getPresetName (8), "Keep");
     EXPECT_EQ (controller->getPresetName (3), "Snobbish Mono Bass");
-    EXPECT_TRUE (controller->takePresetListChanged());
-    EXPECT_TRUE (controller->takePresetSelectionChanged());
+    EXPECT_TRUE (controller->lockManager()->takePresetListChanged());
+    EXPECT_TRUE (controller->lockManager()->takePresetSelectionChanged());
     EXPECT_FALSE (controller->isPresetModified());
     EXPECT_TRUE (controller->isABInSync());
 
     controller->selectPresetIfAvailable (8);
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 8);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 8);
     EXPECT_DOUBLE_EQ (plain (mix), 62.5);
 }
 
@@ -529,15 +529,15 @@ TEST_F (UserPresetTest, RestoringTheHostStateTakesInWhatOtherInstancesStored)
 {
     auto other = makeController();
     ASSERT_EQ (other->saveAsNewUserPreset ("Theirs"), 8);
-    EXPECT_FALSE (controller->isPresetSlotUsed (8));
+    EXPECT_FALSE (controller->lockManager()->isSlotUsed (8));
 
     controller->resetToDefaults();
-    EXPECT_TRUE (controller->isPresetSlotUsed (8));
+    EXPECT_TRUE (controller->lockManager()->isSlotUsed (8));
     EXPECT_EQ (controller->getPresetName (8), "Theirs");
 
     ASSERT_TRUE (other->deleteCurrentUserPreset());
     controller->resetToDefaults();
-    EXPECT_FALSE (controller->isPresetSlotUsed (8));
+    EXPECT_FALSE (controller->lockManager()->isSlotUsed (8));
     EXPECT_EQ (controller->getPresetName (8), "USER001");
 }
 
@@ -634,7 +634,8 @@ TEST_F (UserPresetTest, SavingAsANewPresetLeavesTheActiveStateHoldingIt)
         setValue (mix, 50.0);
         ASSERT_EQ (controller->saveAsNewUserPreset ("Saved"), 8);
 
-        const auto& manager = controller->getManager();
+        const auto lockedManager = controller->lockManager();
+        const auto& manager = *lockedManager;
         const auto& active = manager.isStateBActive() ? manager.getStateB() : manager.getStateA();
         const auto& inactive = manager.isStateBActive() ? manager.getStateA() : manager.getStateB();
         EXPECT_DOUBLE_EQ (active.getValue (mix), 50.0);

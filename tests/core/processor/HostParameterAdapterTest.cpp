@@ -241,7 +241,7 @@ TEST (HostParameterAdapter, StatusFlagsAreReadWithoutTheControllerLock)
     std::future<std::pair<bool, bool>> read;
     auto waited = std::future_status::timeout;
     {
-        const juce::ScopedLock held (controller.getLock());
+        const auto held = controller.lockManager();
         hostParameter (processor, T::gain).setValue (0.75f);
 
         read = std::async (std::launch::async, [&controller]

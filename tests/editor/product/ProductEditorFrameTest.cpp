@@ -108,7 +108,7 @@ TEST_F (ProductEditorTest, ControlsFollowEveryKindOfChangeWithinOneFrame)
     // A preset brings its own values: each factory preset in turn, from B.
     controller().switchToB();
     tick();
-    for (int slot = 1; slot < controller().getFactorySlotCount(); ++slot)
+    for (int slot = 1; slot < controller().lockManager()->getFactorySlotCount(); ++slot)
     {
         controller().setCurrentPreset (slot);
         tick();
