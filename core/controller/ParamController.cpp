@@ -466,18 +466,6 @@ bool ParamController::stepThroughHistory (bool forward)
     return true;
 }
 
-bool ParamController::canUndo() const
-{
-    const juce::ScopedLock sl (lock);
-    return undoSteps.canUndo();
-}
-
-bool ParamController::canRedo() const
-{
-    const juce::ScopedLock sl (lock);
-    return undoSteps.canRedo();
-}
-
 bool ParamController::takeUndoChanged()
 {
     return undoSteps.takeChanged();
@@ -493,17 +481,6 @@ juce::String ParamController::getRedoText() const
 {
     const juce::ScopedLock sl (lock);
     return undoSteps.getRedoText();
-}
-
-juce::String ParamController::getStepDescription (const UndoEntry& step) const
-{
-    return undoSteps.describe (step);
-}
-
-void ParamController::setClock (UndoHistory::Clock clock)
-{
-    const juce::ScopedLock sl (lock);
-    undoSteps.getHistory().setClock (std::move (clock));
 }
 
 //==============================================================================

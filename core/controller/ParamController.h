@@ -166,18 +166,20 @@ public:
     //==========================================================================
     // Undo and redo
 
+    // Apply the step before / at the cursor; false when there is none.
     bool undo();
     bool redo();
-    bool canUndo() const;
-    bool canRedo() const;
+    // The history changed since the last call (the editor then refreshes its tooltips).
     bool takeUndoChanged();
+    // What undo / redo would do, empty when there is nothing to undo / redo.
     juce::String getUndoText() const;
     juce::String getRedoText() const;
-    juce::String getStepDescription (const UndoEntry& step) const;
 
-    UndoHistory& getUndoHistory() noexcept { return undoSteps.getHistory(); }
-    // Millisecond clock for step times and the merge rules (tests inject one).
-    void setClock (UndoHistory::Clock clock);
+    // The history under the controller lock for as long as the handle lives:
+    // whether there is a step to undo or redo, how many, and the clock that
+    // stamps the steps (tests inject their own). Message thread.
+    LockedPart<UndoHistory> lockUndoHistory() { return { undoSteps.getHistory(), lock }; }
+    LockedPart<const UndoHistory> lockUndoHistory() const { return { undoSteps.getHistory(), lock }; }
 
     //==========================================================================
     // Status for the editor

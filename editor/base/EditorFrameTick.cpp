@@ -126,8 +126,8 @@ void SableMoorLabsEditor::followSliderSettings()
 
 void SableMoorLabsEditor::refreshToolbarState()
 {
-    buttons.undo.setEnabled (controller.canUndo());
-    buttons.redo.setEnabled (controller.canRedo());
+    buttons.undo.setEnabled (controller.lockUndoHistory()->canUndo());
+    buttons.redo.setEnabled (controller.lockUndoHistory()->canRedo());
 
     const bool linked = controller.lockManager()->isABLinked();
     const bool copyEnabled = ! controller.isABInSync() || linked;
@@ -159,8 +159,9 @@ void SableMoorLabsEditor::refreshUndoTooltips()
     if (! controller.takeUndoChanged())
         return;
 
-    buttons.undo.setTooltip (controller.canUndo() ? controller.getUndoText() : juce::String());
-    buttons.redo.setTooltip (controller.canRedo() ? controller.getRedoText() : juce::String());
+    // Empty texts (no tooltip) when there is nothing to undo or redo.
+    buttons.undo.setTooltip (controller.getUndoText());
+    buttons.redo.setTooltip (controller.getRedoText());
 }
 
 void SableMoorLabsEditor::refreshPresetList()

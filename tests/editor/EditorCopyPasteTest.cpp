@@ -47,11 +47,11 @@ TEST_F (EditorTest, CtrlCPutsOneLineWithoutHeaderAndCtrlVRestoresItAsOneStep)
     controller.setParameterWithUndo (Index::mix, 0.2f);
     controller.setParameterWithUndo (Index::reflect, 0.0f);
     const auto edited = valueTexts (controller);
-    const int stepsBefore = controller.getUndoHistory().getUndoCount();
+    const int stepsBefore = controller.lockUndoHistory()->getUndoCount();
 
     EXPECT_TRUE (editor.keyPressed (ctrlV, &editor));
     EXPECT_EQ (valueTexts (controller), copied);
-    EXPECT_EQ (controller.getUndoHistory().getUndoCount(), stepsBefore + 1);
+    EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), stepsBefore + 1);
     EXPECT_EQ (editor.getInfoBanner(), nullptr) << "a valid code shows no notice";
 
     ASSERT_TRUE (controller.undo());
@@ -59,9 +59,9 @@ TEST_F (EditorTest, CtrlCPutsOneLineWithoutHeaderAndCtrlVRestoresItAsOneStep)
 
     // Pasting what is already there records nothing.
     ASSERT_TRUE (controller.redo());
-    const int steps = controller.getUndoHistory().getUndoCount();
+    const int steps = controller.lockUndoHistory()->getUndoCount();
     editor.pasteState (code);
-    EXPECT_EQ (controller.getUndoHistory().getUndoCount(), steps);
+    EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), steps);
 }
 
 TEST_F (EditorTest, OnlyCtrlWithCOrVIsACommand)
@@ -89,7 +89,7 @@ TEST_F (EditorTest, PasteReadsKnownAttributesWithClampingAndIgnoresTheRest)
     const auto& slope = controller.getParameters()[Index::slope];
     EXPECT_EQ (slope.getText(), slope.valueToText (slope.getDefaultValue()))
         << "a text that does not parse leaves the value alone";
-    EXPECT_EQ (controller.getUndoHistory().getUndoCount(), 1);
+    EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), 1);
 }
 
 TEST_F (EditorTest, AnythingElseOnTheClipboardChangesNothingAndSaysSo)
@@ -117,7 +117,7 @@ TEST_F (EditorTest, AnythingElseOnTheClipboardChangesNothingAndSaysSo)
         editor.closeInfoBanner();
         EXPECT_TRUE (editor.keyPressed (ctrlV, &editor)) << text;
         EXPECT_EQ (valueTexts (controller), before) << text;
-        EXPECT_EQ (controller.getUndoHistory().getUndoCount(), 0) << text;
+        EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), 0) << text;
         ASSERT_NE (editor.getInfoBanner(), nullptr) << text;
         EXPECT_TRUE (editor.getInfoBanner()->getText().contains ("no KVL Brackwater state")) << text;
     }

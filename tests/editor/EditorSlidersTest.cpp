@@ -65,14 +65,14 @@ TEST_F (EditorTest, ASliderGestureIsOneUndoStepAndReachesTheParameter)
     editor.sliderDragEnded (&slider);
 
     EXPECT_NEAR (controller.getParameters()[Index::mix].getValueNormalised(), 0.45, 1e-6);
-    EXPECT_EQ (controller.getUndoHistory().getUndoCount(), 1);
+    EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), 1);
 
     // A drag that ends where it began leaves no step.
     editor.sliderDragStarted (&slider);
     slider.setValue (0.6, juce::sendNotificationSync);
     slider.setValue (0.45, juce::sendNotificationSync);
     editor.sliderDragEnded (&slider);
-    EXPECT_EQ (controller.getUndoHistory().getUndoCount(), 1);
+    EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), 1);
 
     // An unbound slider is not ours to pass on.
     BetterSlider loose;

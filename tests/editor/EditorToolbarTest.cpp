@@ -281,12 +281,12 @@ TEST_F (EditorTest, NextAndPreviousPresetAtTheEndsOfTheList)
     EXPECT_FALSE (b.nextPreset.isEnabled()) << "the last factory preset, no user preset stored";
 
     // Clicked anyway (a stale state): nothing is selected and no step recorded.
-    const int steps = controller.getUndoHistory().getUndoCount();
+    const int steps = controller.lockUndoHistory()->getUndoCount();
     b.nextPreset.setEnabled (true);
     b.nextPreset.triggerClick();
     MessagePump::flush();
     EXPECT_EQ (controller.lockManager()->getCurrentPreset(), 7);
-    EXPECT_EQ (controller.getUndoHistory().getUndoCount(), steps);
+    EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), steps);
 
     // A stored user preset further up makes next reachable again.
     ASSERT_TRUE (controller.saveAsUserPreset (12, "Later"));

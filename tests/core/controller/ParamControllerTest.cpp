@@ -19,7 +19,7 @@ protected:
     {
         TestDataFolder::makeFresh();
         controller = std::make_unique<ParamController> (makeManager(), "KVL Brackwater.conf");
-        controller->setClock ([this] { return now; });
+        controller->lockUndoHistory()->setClock ([this] { return now; });
         controller->takeUndoChanged();
         controller->clearChangeBits();
     }
@@ -65,7 +65,7 @@ TEST_F (ControllerTest, ParameterChangeIsDescribedUndoneAndRedone)
     // Undo, then a new change: the redo step is gone.
     ASSERT_TRUE (controller->undo());
     setAfter (5000, width, 0.75f);
-    EXPECT_FALSE (controller->canRedo());
+    EXPECT_FALSE (controller->lockUndoHistory()->canRedo());
     EXPECT_EQ (controller->getRedoText(), "");
     EXPECT_EQ (controller->getUndoText(), "Change \"Stereo Width\" parameter value back to 0.0 dB");
 }
@@ -77,10 +77,12 @@ TEST_F (ControllerTest, ChangesWithin50MsFormOneStepNamingEveryParameter)
     setAfter (10, filterEnergyFactorNew, 0.1f);
     setAfter (10, mix, 0.2f); // mix again: the value recorded first stays
 
-    auto& history = controller->getUndoHistory();
-    EXPECT_EQ (history.getUndoCount(), 1);
-    ASSERT_NE (history.getNewestStep(), nullptr);
-    EXPECT_TRUE (history.getNewestStep()->is<UndoStep::SeveralParameters>());
+    {
+        const auto history = controller->lockUndoHistory();
+        EXPECT_EQ (history->getUndoCount(), 1);
+        ASSERT_NE (history->getNewestStep(), nullptr);
+        EXPECT_TRUE (history->getNewestStep()->is<UndoStep::SeveralParameters>());
+    }
     EXPECT_EQ (controller->getUndoText(),
                "Change \"Mix\" to 100.0 % and \"Stereo Width\" to 0.0 dB and \"Filtered Energy Factor\" to 100.0 %");
 
@@ -109,7 +111,7 @@ TEST_F (ControllerTest, SeveralParametersTextStopsAfterSixEntries)
         for (int n = 0; n < count; ++n)
             setAfter (1, indexes[n], n < 4 ? 1.0f : 0.3f);
 
-        EXPECT_EQ (controller->getUndoHistory().getUndoCount(), 1);
+        EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), 1);
         EXPECT_EQ (controller->getUndoText(), sixth);
     }
 }
@@ -141,14 +143,14 @@ TEST_F (ControllerTest, RepeatedChangesOfOneParameterJoinWithin1000Ms)
         for (int n = 0; n < 5; ++n)
             setAfter (c.interval, mix, 0.1f * (float) (n + 1));
 
-        EXPECT_EQ (controller->getUndoHistory().getUndoCount(), c.expectedSteps);
+        EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), c.expectedSteps);
     }
 
     // Another parameter after 60 ms is a step of its own.
     SetUp();
     setAfter (0, mix, 0.5f);
     setAfter (60, width, 0.2f);
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), 2);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), 2);
 }
 
 TEST_F (ControllerTest, TheRingHolds255UndoableChanges)
@@ -156,7 +158,7 @@ TEST_F (ControllerTest, TheRingHolds255UndoableChanges)
     for (int n = 0; n < 256; ++n)
         setAfter (2000, n % 2 == 0 ? mix : width, (float) (n % 100) / 100.0f);
 
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), 255);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), 255);
 
     int undone = 0;
     while (controller->undo())
@@ -176,7 +178,7 @@ TEST_F (ControllerTest, AKnobDragRecordsOneStepOrNone)
     setAfter (100, mix, 0.7f);
     setAfter (100, mix, 1.0f);
     controller->endParameterEdit (mix);
-    EXPECT_FALSE (controller->canUndo());
+    EXPECT_FALSE (controller->lockUndoHistory()->canUndo());
     EXPECT_TRUE (controller->takeUndoChanged());
 
     // Released elsewhere: exactly the step of the drag's start.
@@ -184,14 +186,14 @@ TEST_F (ControllerTest, AKnobDragRecordsOneStepOrNone)
     setAfter (2000, mix, 0.3f);
     setAfter (2000, mix, 0.6f);
     controller->endParameterEdit (mix);
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), 1);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), 1);
     EXPECT_EQ (controller->getUndoText(), "Change \"Mix\" parameter value back to 100.0 %");
 
     // Bad indexes are ignored.
     controller->beginParameterEdit (17);
     controller->endParameterEdit (-1);
     controller->setParameterWithUndo (99, 0.5f);
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), 1);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), 1);
 }
 
 TEST_F (ControllerTest, UnrecordedAndUnchangedEditsStillMarkThePreset)
@@ -206,7 +208,7 @@ TEST_F (ControllerTest, UnrecordedAndUnchangedEditsStillMarkThePreset)
 
         controller->setParameterWithUndo (index, 1.0f);
 
-        EXPECT_FALSE (controller->canUndo());
+        EXPECT_FALSE (controller->lockUndoHistory()->canUndo());
         EXPECT_TRUE (controller->isPresetModified());
         EXPECT_FALSE (controller->isABInSync());
         EXPECT_EQ (controller->getChangeBits(), ControllerChangeBits::parameterEdit);
@@ -226,7 +228,7 @@ TEST_F (ControllerTest, SettingWithoutUndoRecordsNothingAndLeavesTheSignalPathBi
 
         controller->setParameterWithoutUndo (index, 0.25f);
         EXPECT_FLOAT_EQ (value (index), 0.25f);
-        EXPECT_FALSE (controller->canUndo());
+        EXPECT_FALSE (controller->lockUndoHistory()->canUndo());
         EXPECT_EQ (parameter.getChangeFlags() & 0xffffu, 0xfffeu);
         EXPECT_EQ (controller->getChangeBits(), ControllerChangeBits::setWithoutUndo);
         EXPECT_TRUE (controller->isPresetModified());
@@ -257,10 +259,10 @@ TEST_F (ControllerTest, PresetSelectionAndNavigation)
     EXPECT_EQ (controller->getUndoText(), "Change the current preset back to \"Sharp Center\"");
 
     controller->setCurrentPreset (7);
-    const int steps = controller->getUndoHistory().getUndoCount();
+    const int steps = controller->lockUndoHistory()->getUndoCount();
     controller->clearChangeBits();
     EXPECT_FALSE (controller->selectNextPreset());
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), steps);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), steps);
     EXPECT_EQ (controller->getChangeBits(), ControllerChangeBits::presetSelected);
     EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 7);
 
@@ -321,12 +323,12 @@ TEST_F (ControllerTest, RenamingAndNames)
 {
     // Slot 0 refuses a new name until a preset has been selected.
     EXPECT_FALSE (controller->renameCurrentPreset ("Mine"));
-    EXPECT_FALSE (controller->canUndo());
+    EXPECT_FALSE (controller->lockUndoHistory()->canUndo());
 
     controller->setCurrentPreset (3);
-    const int steps = controller->getUndoHistory().getUndoCount();
+    const int steps = controller->lockUndoHistory()->getUndoCount();
     EXPECT_FALSE (controller->renameCurrentPreset ("Snobbish Mono Bass"));
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), steps);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), steps);
 
     EXPECT_TRUE (controller->renameCurrentPreset ("Mono Bass"));
     EXPECT_EQ (controller->getUndoText(), "Restore the preset name back to \"Snobbish Mono Bass\"");
@@ -336,7 +338,7 @@ TEST_F (ControllerTest, RenamingAndNames)
 
     // Another slot: renamed without a step, the preset counts as modified.
     EXPECT_TRUE (controller->renamePreset (5, ""));
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), steps);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), steps);
     EXPECT_TRUE (controller->isPresetModified());
     EXPECT_EQ (controller->getPresetName (5), "N/A");
     EXPECT_EQ (controller->getPresetName (99), "N/A");
@@ -366,7 +368,7 @@ TEST_F (ControllerTest, ResetToDefaultsKeepsTheHistory)
 {
     controller->setCurrentPreset (5);
     setAfter (5000, mix, 0.5f);
-    const int steps = controller->getUndoHistory().getUndoCount();
+    const int steps = controller->lockUndoHistory()->getUndoCount();
     controller->lockManager()->takePresetListChanged();
     controller->lockManager()->takePresetSelectionChanged();
     controller->clearChangeBits();
@@ -376,7 +378,7 @@ TEST_F (ControllerTest, ResetToDefaultsKeepsTheHistory)
     EXPECT_FLOAT_EQ (value (mix), 1.0f);
     EXPECT_TRUE (controller->lockManager()->isABLinked());
     EXPECT_EQ (controller->getChangeBits(), ControllerChangeBits::resetToDefaults);
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), steps);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), steps);
     EXPECT_TRUE (controller->lockManager()->takePresetListChanged());
     EXPECT_TRUE (controller->lockManager()->takePresetSelectionChanged());
 }

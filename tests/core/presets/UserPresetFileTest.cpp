@@ -222,7 +222,7 @@ TEST_F (UserPresetTest, DeletingAPresetReachedFromTheDefaultReturnsToTheDefault)
     EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 0);
 
     // Only the edit made on the Default is left to undo.
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), 1);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), 1);
     EXPECT_EQ (controller->getUndoText(), "Change \"Slope\" parameter value back to 50.0 %");
 }
 

@@ -197,7 +197,7 @@ TEST_F (ProductEditorTest, ButtonsSetTheirParametersAndThePhaseButtonsActAsAPair
     EXPECT_EQ (param (P::phase).getValueAsInt(), 0);
     EXPECT_TRUE (c.minPhase.getToggleState());
     EXPECT_FALSE (c.linPhase.getToggleState());
-    EXPECT_TRUE (controller().canUndo()) << "the buttons edit with undo steps";
+    EXPECT_TRUE (controller().lockUndoHistory()->canUndo()) << "the buttons edit with undo steps";
 }
 
 TEST_F (ProductEditorTest, DisplayGetsWhatTheRunningProcessorPublishes)
