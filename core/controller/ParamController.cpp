@@ -18,8 +18,6 @@ ParamController::ParamController (std::unique_ptr<ParamManager> managerToOwn, co
       smoothers ((size_t) juce::jmax (0, manager->size())),
       hostOrder (manager->size())
 {
-    filePath = settings.getFilePath();
-
     const juce::ScopedLock controllerLock (lock);
     presets.loadStoredPresets();
     takeStatusReference();
@@ -319,12 +317,7 @@ PresetSaveResult ParamController::saveAsUserPreset (int userSlotIndex, const juc
     return result;
 }
 
-int ParamController::saveAsNewUserPreset (const juce::String& name)
-{
-    return saveAsNewUserPresetReporting (name).getSlot().value_or (-1);
-}
-
-PresetSaveResult ParamController::saveAsNewUserPresetReporting (const juce::String& name)
+PresetSaveResult ParamController::saveAsNewUserPreset (const juce::String& name)
 {
     const juce::ScopedLock sl (lock);
 

@@ -59,7 +59,6 @@ public:
     ~ParamController();
 
     const juce::String& getFileName() const noexcept { return fileName; }
-    const juce::String& getFilePath() const noexcept { return filePath; }
 
     //==========================================================================
     // Parameters
@@ -132,10 +131,8 @@ public:
     // taken in the file meanwhile (by another instance), the first free slot is
     // used instead, found and written under one hold of the preset-file lock.
     PresetSaveResult saveAsUserPreset (int userSlotIndex, const juce::String& name);
-    // Finds a free slot and stores there; the slot, or -1 when none is free or
-    // the save failed (the reporting form says which).
-    int saveAsNewUserPreset (const juce::String& name);
-    PresetSaveResult saveAsNewUserPresetReporting (const juce::String& name);
+    // Finds a free slot and stores there.
+    PresetSaveResult saveAsNewUserPreset (const juce::String& name);
     PresetSaveResult saveCurrentPreset();
     bool deleteCurrentUserPreset();
 
@@ -202,13 +199,11 @@ public:
 
     uint32_t getChangeBits() const noexcept { return changeBits.load(); }
     void clearChangeBits() noexcept { changeBits.store (0); }
-    void addChangeBits (uint32_t bits) noexcept { changeBits.fetch_or (bits); }
 
     //==========================================================================
     // Sample rate and smoothers
 
     void setSampleRate (double rate);
-    double getSmootherSampleRate() const noexcept { return smootherSampleRate; }
     void resetSmoothers();
     ValueSmoother& getSmoother (int index);
 
@@ -249,7 +244,6 @@ private:
     std::unique_ptr<ParamManager> manager;
     juce::CriticalSection lock;
     juce::String fileName;
-    juce::String filePath;
     SettingsAccess settings;
     UndoOperations undoSteps;
     PresetStore presets;

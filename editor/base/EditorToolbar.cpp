@@ -284,7 +284,7 @@ void SableMoorLabsEditor::storePastedPreset (const juce::String& name)
         return;
     }
 
-    const auto saved = controller.saveAsNewUserPresetReporting (name.trim());
+    const auto saved = controller.saveAsNewUserPreset (name.trim());
 
     if (saved)
         processor.tryFlushAndUpdateHostDisplay();

@@ -287,7 +287,7 @@ TEST_F (EditorTest, APastedNameWithoutAFreeSlotStillPastesTheValuesAndSaysWhy)
     auto& controller = processor.getParamController();
 
     while (controller.findFreeUserSlot() >= 0)
-        ASSERT_GE (controller.saveAsNewUserPreset ("P" + juce::String (controller.findFreeUserSlot())), 0);
+        ASSERT_TRUE (controller.saveAsNewUserPreset ("P" + juce::String (controller.findFreeUserSlot())));
 
     const auto presets = userPresetNames (controller);
     editor.pasteState ("<KVLBrackwater _preset_name=\"One Too Many\" mix=\"25\"/>");

@@ -106,13 +106,13 @@ TEST_F (EditorTest, CreateWithoutAFreeSlotSaysSo)
     auto& controller = processor.getParamController();
 
     for (int i = 0; i < 29; ++i)
-        ASSERT_GE (controller.saveAsNewUserPreset ("P" + juce::String (i)), 0);
+        ASSERT_TRUE (controller.saveAsNewUserPreset ("P" + juce::String (i)));
 
     // One slot left when the dialog opens; another instance takes it meanwhile.
     editor.handleMenuResult (MenuId::saveAsUserPreset);
     auto* add = dialogAs<AddUserPresetOverlay> (editor);
     ASSERT_NE (add, nullptr);
-    ASSERT_GE (makeProcessor().getParamController().saveAsNewUserPreset ("Elsewhere"), 0);
+    ASSERT_TRUE (makeProcessor().getParamController().saveAsNewUserPreset ("Elsewhere"));
 
     MessagePump::type (add->getNameEditor(), "Too Late");
     add->getConfirmButton().triggerClick();

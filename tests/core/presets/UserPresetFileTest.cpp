@@ -148,7 +148,7 @@ TEST_F (UserPresetTest, SavingANewUserPresetWritesItsElementAndAFreshInstanceSee
 
 TEST_F (UserPresetTest, OverwritingTheCurrentUserPresetUpdatesItsElementInPlace)
 {
-    ASSERT_EQ (controller->saveAsNewUserPreset ("Bass"), 8);
+    ASSERT_EQ (controller->saveAsNewUserPreset ("Bass").getSlot(), 8);
     setValue (mix, 25.0);
     EXPECT_TRUE (controller->isPresetModified());
     ASSERT_TRUE (controller->saveCurrentPreset());
@@ -167,7 +167,7 @@ TEST_F (UserPresetTest, OverwritingTheCurrentUserPresetUpdatesItsElementInPlace)
 
 TEST_F (UserPresetTest, DeletingMarksTheElementAndTheSlotIsReusedLater)
 {
-    ASSERT_EQ (controller->saveAsNewUserPreset ("Doomed"), 8);
+    ASSERT_EQ (controller->saveAsNewUserPreset ("Doomed").getSlot(), 8);
     controller->setCurrentPreset (3);
     controller->setCurrentPreset (8);
     setValue (mix, 12.5);
@@ -211,7 +211,7 @@ TEST_F (UserPresetTest, DeletingMarksTheElementAndTheSlotIsReusedLater)
 
 TEST_F (UserPresetTest, DeletingAPresetReachedFromTheDefaultReturnsToTheDefault)
 {
-    ASSERT_EQ (controller->saveAsNewUserPreset ("X"), 8);
+    ASSERT_EQ (controller->saveAsNewUserPreset ("X").getSlot(), 8);
     controller->setCurrentPreset (0);
     setValue (slope, 25.0);
     controller->setCurrentPreset (8);
@@ -253,11 +253,11 @@ TEST_F (UserPresetTest, FreeSlotFollowsTheFileOnly)
     }
     ASSERT_TRUE (root.writeTo (configFile()));
     EXPECT_EQ (controller->findFreeUserSlot(), -1);
-    EXPECT_EQ (controller->saveAsNewUserPreset ("No room"), -1);
+    EXPECT_EQ (controller->saveAsNewUserPreset ("No room").getSlot(), std::nullopt);
 
     // The editor tells a full list apart from a broken file.
     EXPECT_EQ (controller->whyNoUserPresetCanBeSaved(), PresetSaveError::allUserSlotsInUse);
-    EXPECT_EQ (controller->saveAsNewUserPresetReporting ("No room").getError(), PresetSaveError::allUserSlotsInUse);
+    EXPECT_EQ (controller->saveAsNewUserPreset ("No room").getError(), PresetSaveError::allUserSlotsInUse);
     const auto intoTakenSlot = controller->saveAsUserPreset (8, "No room");
     EXPECT_FALSE (intoTakenSlot);
     EXPECT_EQ (intoTakenSlot.getError(), PresetSaveError::allUserSlotsInUse);
@@ -323,12 +323,12 @@ TEST_F (UserPresetTest, ACorruptFileIsLeftAloneAndTheSaveFails)
     EXPECT_EQ (broken->findFreeUserSlot(), -1);
     EXPECT_EQ (broken->whyNoUserPresetCanBeSaved(), PresetSaveError::fileUnusable);
     EXPECT_FALSE (broken->saveAsUserPreset (8, "Lost"));
-    EXPECT_EQ (broken->saveAsNewUserPreset ("Lost"), -1);
+    EXPECT_EQ (broken->saveAsNewUserPreset ("Lost").getSlot(), std::nullopt);
     EXPECT_FALSE (broken->saveAsDefaultPreset());
 
     // Each says the file is at fault, not that the slots are full.
     EXPECT_EQ (broken->saveAsUserPreset (8, "Lost").getError(), PresetSaveError::fileUnusable);
-    EXPECT_EQ (broken->saveAsNewUserPresetReporting ("Lost").getError(), PresetSaveError::fileUnusable);
+    EXPECT_EQ (broken->saveAsNewUserPreset ("Lost").getError(), PresetSaveError::fileUnusable);
     EXPECT_EQ (broken->saveAsDefaultPreset().getError(), PresetSaveError::fileUnusable);
 
     broken->setParameterWithUndo (mix, 0.5f);
@@ -370,7 +370,7 @@ TEST_F (UserPresetTest, HostileFilesAreReadAsUnusableAndLeftAlone)
         // Nothing is stored into it, and it says the file is at fault.
         EXPECT_EQ (broken->findFreeUserSlot(), -1);
         EXPECT_EQ (broken->whyNoUserPresetCanBeSaved(), PresetSaveError::fileUnusable);
-        EXPECT_EQ (broken->saveAsNewUserPresetReporting ("Lost").getError(), PresetSaveError::fileUnusable);
+        EXPECT_EQ (broken->saveAsNewUserPreset ("Lost").getError(), PresetSaveError::fileUnusable);
         EXPECT_FALSE (broken->saveAsDefaultPreset());
         broken->resetToDefaults();
 
@@ -411,7 +411,7 @@ TEST_F (UserPresetTest, SavingFailsWhenTheDataFolderCannotBeCreated)
     const auto result = homeless->saveAsUserPreset (8, "Nowhere");
     EXPECT_FALSE (result);
     EXPECT_EQ (result.getError(), PresetSaveError::fileUnusable);
-    EXPECT_EQ (homeless->saveAsNewUserPresetReporting ("Nowhere").getError(), PresetSaveError::fileUnusable);
+    EXPECT_EQ (homeless->saveAsNewUserPreset ("Nowhere").getError(), PresetSaveError::fileUnusable);
     EXPECT_FALSE (homeless->lockManager()->isSlotUsed (8));
     EXPECT_EQ (homeless->lockManager()->getCurrentPreset(), 0);
 
@@ -424,7 +424,7 @@ TEST_F (UserPresetTest, AnotherInstanceSavingMeanwhileIsNeverOverwritten)
     const int offered = controller->findFreeUserSlot();
     ASSERT_EQ (offered, 8);
 
-    ASSERT_EQ (other->saveAsNewUserPreset ("Theirs"), 8);
+    ASSERT_EQ (other->saveAsNewUserPreset ("Theirs").getSlot(), 8);
     ASSERT_TRUE (controller->saveAsUserPreset (offered, "Mine"));
     EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 9);
 
@@ -444,7 +444,7 @@ TEST_F (UserPresetTest, InstancesSavingAtTheSameTimeEachGetTheirOwnSlots)
     auto saveTen = [] (ParamController& c, const juce::String& prefix, std::vector<int>& slots)
     {
         for (int n = 0; n < 10; ++n)
-            slots.push_back (c.saveAsNewUserPreset (prefix + juce::String (n)));
+            slots.push_back (c.saveAsNewUserPreset (prefix + juce::String (n)).getSlot().value_or (-1));
     };
 
     std::thread a ([&] { saveTen (*controller, "A", mine); });
@@ -502,7 +502,7 @@ TEST_F (UserPresetTest, StoredElementsFillOnlyTheDefaultAndUserSlots)
 TEST_F (UserPresetTest, RestoringTheHostStateKeepsTheSessionsUserPresets)
 {
     setValue (mix, 62.5);
-    ASSERT_EQ (controller->saveAsNewUserPreset ("Keep"), 8);
+    ASSERT_EQ (controller->saveAsNewUserPreset ("Keep").getSlot(), 8);
     controller->setCurrentPreset (3);
     EXPECT_TRUE (controller->renameCurrentPreset ("Renamed factory"));
     controller->lockManager()->takePresetListChanged();
@@ -528,7 +528,7 @@ TEST_F (UserPresetTest, RestoringTheHostStateKeepsTheSessionsUserPresets)
 TEST_F (UserPresetTest, RestoringTheHostStateTakesInWhatOtherInstancesStored)
 {
     auto other = makeController();
-    ASSERT_EQ (other->saveAsNewUserPreset ("Theirs"), 8);
+    ASSERT_EQ (other->saveAsNewUserPreset ("Theirs").getSlot(), 8);
     EXPECT_FALSE (controller->lockManager()->isSlotUsed (8));
 
     controller->resetToDefaults();
@@ -543,7 +543,7 @@ TEST_F (UserPresetTest, RestoringTheHostStateTakesInWhatOtherInstancesStored)
 
 TEST_F (UserPresetTest, SettingsWrittenAfterAPresetKeepThePreset)
 {
-    ASSERT_EQ (controller->saveAsNewUserPreset ("Survivor"), 8);
+    ASSERT_EQ (controller->saveAsNewUserPreset ("Survivor").getSlot(), 8);
     EXPECT_TRUE (controller->setSetting ("ui_scale", "scale", "1.25"));
 
     auto root = readConfig();
@@ -553,7 +553,7 @@ TEST_F (UserPresetTest, SettingsWrittenAfterAPresetKeepThePreset)
     EXPECT_EQ (presetElements()[0].getStringAttribute ("_Name_"), "Survivor");
 
     // And a preset saved after a setting keeps the setting.
-    ASSERT_EQ (controller->saveAsNewUserPreset ("Second"), 9);
+    ASSERT_EQ (controller->saveAsNewUserPreset ("Second").getSlot(), 9);
     juce::String scale;
     auto fresh = makeController();
     ASSERT_TRUE (fresh->getSetting ("ui_scale", "scale", scale));
@@ -568,7 +568,7 @@ TEST_F (UserPresetTest, PresetsFromTheFileCarryTheirOwnValuesAsDefaults)
 
     setValue (mix, 50.0);
     setValue (freq, 80.0);
-    const auto saved = controller->saveAsNewUserPresetReporting ("Mine");
+    const auto saved = controller->saveAsNewUserPreset ("Mine");
     ASSERT_TRUE (saved);
     EXPECT_EQ (saved.getSlot(), 8);
     EXPECT_DOUBLE_EQ (defaultOf (*controller, mix), 50.0);
@@ -632,7 +632,7 @@ TEST_F (UserPresetTest, SavingAsANewPresetLeavesTheActiveStateHoldingIt)
         }
 
         setValue (mix, 50.0);
-        ASSERT_EQ (controller->saveAsNewUserPreset ("Saved"), 8);
+        ASSERT_EQ (controller->saveAsNewUserPreset ("Saved").getSlot(), 8);
 
         const auto lockedManager = controller->lockManager();
         const auto& manager = *lockedManager;

@@ -39,7 +39,7 @@ int runInstance (const juce::String& tag, int globalIndex)
         if (! settings.setSetting ("section_" + tag, "key" + juce::String (i), juce::String (i)))
             ++failures;
 
-        if (i < presetsPerInstance && ! presets.saveAsNewUserPresetReporting (tag + juce::String (i)))
+        if (i < presetsPerInstance && ! presets.saveAsNewUserPreset (tag + juce::String (i)))
             ++failures;
 
         auto* setting = globals.getParameter (globalIndex);
