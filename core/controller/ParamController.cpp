@@ -1,11 +1,9 @@
 #include "core/controller/ParamController.h"
 
-#include "core/params/InvalidParameter.h"
 #include "core/presets/ParamManager.h"
 #include "core/settings/SharedFileLock.h"
 
 #include <algorithm>
-#include <cmath>
 
 ParamController::ParamController (std::unique_ptr<ParamManager> managerToOwn, const juce::String& name)
     : manager (std::move (managerToOwn)),

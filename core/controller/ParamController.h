@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-
 // Kinds of change carried by the pending parameter changes, OR-ed into the
 // controller's change bits by its operations and cleared by the processor's
 // next complete flush.
@@ -159,7 +158,6 @@ public:
     std::optional<PresetSaveError> whyNoUserPresetCanBeSaved() const;
     int getUserSlotCount() const;
 
-
     //==========================================================================
     // Undo and redo
 
@@ -203,8 +201,11 @@ public:
     //==========================================================================
     // Sample rate and smoothers
 
+    // Retimes the smoothers for a new rate and raises the change bits of the
+    // rate-dependent parameters; nothing when the rate is the one last seen.
     void setSampleRate (double rate);
     void resetSmoothers();
+    // The smoother of a parameter (the last one for a bad index).
     ValueSmoother& getSmoother (int index);
 
     //==========================================================================

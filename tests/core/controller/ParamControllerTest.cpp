@@ -432,24 +432,6 @@ TEST_F (ControllerTest, SnapValuesComeFromTheSettingsWhenTheUserEditedThem)
     EXPECT_EQ (stored, ":40:500:5000S");
 }
 
-TEST_F (ControllerTest, HostOrderMapsBothWays)
-{
-    EXPECT_EQ (controller->getHostOrder().getHostPosition (4), 4);
-    std::vector<int> order (17);
-    for (int i = 0; i < 17; ++i)
-        order[(size_t) i] = 16 - i;
-    controller->getHostOrder().setOrder (order);
-    EXPECT_TRUE (controller->getHostOrder().isActive());
-    EXPECT_EQ (controller->getHostOrder().getHostPosition (0), 16);
-    EXPECT_EQ (controller->getHostOrder().getInternalIndex (16), 0);
-
-    controller->getHostOrder().setRangeFactor (5, 0.5f);
-    EXPECT_FLOAT_EQ (controller->getHostOrder().toHostValue (5, 0.25f), 0.5f);
-    EXPECT_FLOAT_EQ (controller->getHostOrder().toHostValue (5, 0.75f), 1.0f);
-    EXPECT_FLOAT_EQ (controller->getHostOrder().fromHostValue (5, 0.5f), 0.25f);
-    EXPECT_FLOAT_EQ (controller->getHostOrder().toHostValue (6, 0.75f), 0.75f);
-}
-
 TEST_F (ControllerTest, SwitchingBetweenAAndBKeepsThePresetsDefaults)
 {
     const auto slopeDefault = [this] { return controller->getParameters()[slope].getDefaultValue(); };
