@@ -84,12 +84,14 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
     {
         // Without a host order every position is its parameter's index.
         const int internalIndex = paramController.getHostOrder().getInternalIndex (position);
-        auto* adapter = new SableMoorLabsAudioProcessorParameter (*this, internalIndex);
-        addParameter (adapter);
-        hostAdapters.push_back (adapter);
+        auto adapter = std::make_unique<SableMoorLabsAudioProcessorParameter> (*this, internalIndex);
+        hostAdapters.push_back (adapter.get());
 
         if (paramController.getParameters()[internalIndex].hasFlag (ParameterFlags::bypass))
-            bypassAdapter = adapter;
+            bypassAdapter = adapter.get();
+
+        // JUCE's processor owns its parameters from here on.
+        addParameter (adapter.release());
     }
 
     for (int i = 0; i < count; ++i)
