@@ -4,11 +4,13 @@
 #   scripts/bootstrap.sh install   install missing Debian packages, build the
 #                                  plug-ins in Release and copy them to
 #                                  ~/.vst3 and ~/.vst
-#   scripts/bootstrap.sh test      the same set-up, then build and run every
-#                                  test program (unit, DSP, GUI under one shared
-#                                  Xvfb, host-level tests of the built
-#                                  plug-ins), the unit and host tests again in
-#                                  a Debug build with AddressSanitizer and
+#   scripts/bootstrap.sh test      the same set-up, then, in the same Release
+#                                  build (the plug-ins `install` built are
+#                                  reused), build and run every test program
+#                                  (unit, DSP, GUI under one shared Xvfb,
+#                                  host-level tests of the built plug-ins);
+#                                  then the unit and host tests again in a
+#                                  Debug build with AddressSanitizer and
 #                                  UndefinedBehaviorSanitizer, and the
 #                                  thread-sanitizer run of the analyser;
 #                                  pluginval on the built VST3 when the
@@ -22,7 +24,7 @@ jobs="${BRACKWATER_JOBS:-$(nproc)}"
 pluginval="${PLUGINVAL:+$(realpath -m -- "$PLUGINVAL")}"
 
 packages=(
-    build-essential cmake pkg-config ccache
+    build-essential cmake ninja-build pkg-config ccache
     juce-modules-source fst-dev
     libfftw3-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
@@ -52,17 +54,39 @@ install_missing_packages() {
     fi
 }
 
+# Configures a build folder, with Ninja when it is installed; a folder keeps
+# the generator it was first configured with.
+configure_folder() {
+    local source="$1" folder="$2"
+    shift 2
+    local generator=()
+    if [ ! -f "$folder/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+        generator=(-G Ninja)
+    fi
+    cmake -S "$source" -B "$folder" "${generator[@]}" "$@"
+}
+
+# Each library and program compiles as one unity batch here: the cheapest
+# build from scratch (a folder for editing keeps smaller batches, which
+# recompile less after an edit).
+unity=(-DBRACKWATER_UNITY_BATCH_SIZE=0)
+
+# The one Release build of both commands, configured the same way by each, so
+# that `test` reuses the plug-ins `install` built: their flags must not differ.
 configure() {
-    cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@"
+    configure_folder "$here" "$build_dir" -DCMAKE_BUILD_TYPE=Release "${unity[@]}" \
+        -DBRACKWATER_TESTS=ON -DBRACKWATER_GUI_TESTS=ON -DBRACKWATER_BENCH=ON
 }
 
 # Unit and host tests once more in a Debug build (assertions on) with
 # AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails its test
-# program. One CTest entry per program here: a sanitized process takes about
-# half a second to start, and the tests already ran one by one above.
+# program. The build holds what those tests exercise: the libraries, the
+# plug-ins and the unit and host test programs (no GUI test programs, tools or
+# benchmarks). One CTest entry per program here: a sanitized process takes
+# about half a second to start, and the tests already ran one by one above.
 run_sanitized_tests() {
     local asan_dir="$build_dir-asan"
-    cmake -S "$here" -B "$asan_dir" -DCMAKE_BUILD_TYPE=Debug \
+    configure_folder "$here" "$asan_dir" -DCMAKE_BUILD_TYPE=Debug "${unity[@]}" \
         -DBRACKWATER_SANITIZERS="address;undefined" -DBRACKWATER_TESTS_AS_PROGRAMS=ON \
         -DBRACKWATER_GUI_TESTS=OFF -DBRACKWATER_BENCH=OFF
     cmake --build "$asan_dir" -j "$jobs"
@@ -73,7 +97,7 @@ run_sanitized_tests() {
 
 run_thread_sanitized_tests() {
     local tsan_dir="$build_dir-tsan"
-    cmake -S "$here/tests/tsan" -B "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure_folder "$here/tests/tsan" "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${unity[@]}"
     cmake --build "$tsan_dir" -j "$jobs"
     (cd "$tsan_dir" && ctest --output-on-failure -j "$jobs")
 }
@@ -100,6 +124,8 @@ ensure_test_locale() {
 
 # pluginval at strictness 10 on the Release VST3: once in process, then in a
 # child process twice over in random order. Without PLUGINVAL it is skipped.
+# One software-rasteriser thread draws its editor tests: the same pictures at
+# a fraction of the CPU time.
 run_pluginval() {
     if [ -z "$pluginval" ]; then
         echo "pluginval: skipped (set PLUGINVAL to a pluginval binary to run it)"
@@ -110,17 +136,19 @@ run_pluginval() {
         return 1
     fi
     local vst3_bundle="$build_dir/KVLBrackwater_artefacts/Release/VST3/KVL Brackwater.vst3"
-    xvfb-run -a "$pluginval" --strictness-level 10 --validate-in-process "$vst3_bundle"
-    xvfb-run -a "$pluginval" --strictness-level 10 --repeat 2 --randomise "$vst3_bundle"
+    LP_NUM_THREADS=1 xvfb-run -a "$pluginval" --strictness-level 10 --validate-in-process "$vst3_bundle"
+    LP_NUM_THREADS=1 xvfb-run -a "$pluginval" --strictness-level 10 --repeat 2 --randomise "$vst3_bundle"
+}
+
+run_release_tests() {
+    cmake --build "$build_dir" -j "$jobs"
+    (cd "$build_dir" && ctest --output-on-failure -j "$jobs")
 }
 
 run_tests() {
     ensure_test_locale
-    # No link-time optimisation here: every test program links the plug-in's
-    # shared code, and each such link would redo the whole optimisation.
-    configure -DBRACKWATER_TESTS=ON -DBRACKWATER_BENCH=ON -DBRACKWATER_LTO=OFF
-    cmake --build "$build_dir" -j "$jobs"
-    (cd "$build_dir" && ctest --output-on-failure -j "$jobs")
+    configure
+    run_release_tests
     run_pluginval
     run_sanitized_tests
     run_thread_sanitized_tests
@@ -129,7 +157,7 @@ run_tests() {
 case "${1:-}" in
     install)
         install_missing_packages
-        configure -DBRACKWATER_TESTS=OFF -DBRACKWATER_BENCH=OFF -DBRACKWATER_LTO=ON
+        configure
         cmake --build "$build_dir" -j "$jobs" --target KVLBrackwater_VST3 KVLBrackwater_VST
         install_plugins
         ;;

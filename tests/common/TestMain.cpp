@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
+
 #include "overlays/online/AsyncUrl.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/XServerAtoms.h"
@@ -9,6 +11,10 @@
 // or writes the user's real settings and presets.
 int main (int argc, char** argv)
 {
+    // OpenGL on the virtual X server is Mesa's software renderer, whose
+    // rasteriser threads (one per core) cost several times the CPU time of a
+    // single one on the small windows the tests draw, and finish no sooner.
+    setenv ("LP_NUM_THREADS", "1", 0);
     useSharedXServerWhenGiven();
     TestDataFolder::installForProcess();
     // Only the loopback servers the tests start are ever fetched from.

@@ -12,15 +12,6 @@ namespace
 using Index = KvlHalyardAudioProcessor::ParameterIndex;
 
 const juce::KeyPress ctrlC ('c', juce::ModifierKeys::ctrlModifier, 0);
-const juce::KeyPress ctrlV ('v', juce::ModifierKeys::ctrlModifier, 0);
-
-std::vector<juce::String> valueTexts (ParamController& controller)
-{
-    std::vector<juce::String> texts;
-    for (int i = 0; i < controller.getParameters().size(); ++i)
-        texts.push_back (controller.getParameters()[i].getText());
-    return texts;
-}
 } // namespace
 
 TEST_F (EditorTest, CtrlCPutsOneLineWithoutHeaderAndCtrlVRestoresItAsOneStep)

@@ -13,8 +13,6 @@ namespace
 {
 using Index = KvlHalyardAudioProcessor::ParameterIndex;
 
-const juce::KeyPress ctrlV ('v', juce::ModifierKeys::ctrlModifier, 0);
-
 bool pasteEnabled (const juce::PopupMenu& menu)
 {
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -23,14 +21,6 @@ bool pasteEnabled (const juce::PopupMenu& menu)
 
     ADD_FAILURE() << "no paste entry";
     return false;
-}
-
-std::vector<juce::String> valueTexts (ParamController& controller)
-{
-    std::vector<juce::String> texts;
-    for (int i = 0; i < controller.getParameters().size(); ++i)
-        texts.push_back (controller.getParameters()[i].getText());
-    return texts;
 }
 } // namespace
 

@@ -13,6 +13,18 @@
 #include <memory>
 #include <vector>
 
+// Ctrl+V, as the editor's key handler sees it.
+inline const juce::KeyPress ctrlV ('v', juce::ModifierKeys::ctrlModifier, 0);
+
+// Every parameter's value text, in index order.
+inline std::vector<juce::String> valueTexts (ParamController& controller)
+{
+    std::vector<juce::String> texts;
+    for (int i = 0; i < controller.getParameters().size(); ++i)
+        texts.push_back (controller.getParameters()[i].getText());
+    return texts;
+}
+
 // The inline help as the editor base sees it: an overlay that records the
 // help areas it is given.
 class RecordingHelpOverlay final : public AbstractOverlay,

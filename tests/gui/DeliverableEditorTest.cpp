@@ -15,7 +15,7 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr int hostBlockSize = 512;
 
 // Calls process on its own thread until stopped, counting the blocks.
 class AudioThread
@@ -54,10 +54,10 @@ private:
 
 juce::AudioBuffer<float> noiseBlock()
 {
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, hostBlockSize);
     juce::Random random (7);
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < hostBlockSize; ++i)
             buffer.setSample (ch, i, random.nextFloat() * 0.2f - 0.1f);
     return buffer;
 }
@@ -68,9 +68,9 @@ TEST (DeliverableEditor, Vst3EditorOpensResizesAndClosesWhileAudioRuns)
     Vst3TestHost host (Vst3TestHost::bundleOfBinary (juce::File (BRACKWATER_VST3_BINARY)));
     ASSERT_GT (host.getDescriptions().size(), 0);
     juce::String error;
-    auto instance = host.createInstance (host.getDescriptions()[0]->name, sampleRate, blockSize, error);
+    auto instance = host.createInstance (host.getDescriptions()[0]->name, sampleRate, hostBlockSize, error);
     ASSERT_NE (instance, nullptr) << error;
-    instance->prepareToPlay (sampleRate, blockSize);
+    instance->prepareToPlay (sampleRate, hostBlockSize);
 
     AudioThread audio ([&instance, input = noiseBlock()] {
         auto buffer = input;
@@ -111,7 +111,7 @@ TEST (DeliverableEditor, Vst2EditorOpensResizesAndClosesWhileAudioRuns)
     ASSERT_NE (host, nullptr) << error;
     ASSERT_TRUE (host->hasFlag (effFlagsHasEditor));
     host->setSampleRate (sampleRate);
-    host->setBlockSize (blockSize);
+    host->setBlockSize (hostBlockSize);
     host->resume();
 
     AudioThread audio ([&host, input = noiseBlock()] { (void) host->process (input); });

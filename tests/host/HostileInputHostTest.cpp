@@ -55,7 +55,7 @@ protected:
     }
 };
 
-std::string formatName (const ::testing::TestParamInfo<Format>& info)
+std::string hostileCaseFormatName (const ::testing::TestParamInfo<Format>& info)
 {
     return HostedDeliverable::formatName (info.param).toStdString();
 }
@@ -118,4 +118,4 @@ TEST_P (HostileInputThroughHost, ARefusedStateChunkLeavesEveryValue)
     EXPECT_EQ (plugin->getParameterText (Expected::freq), "300.0");
 }
 
-INSTANTIATE_TEST_SUITE_P (Deliverables, HostileInputThroughHost, ::testing::Values (Format::vst3, Format::vst2), formatName);
+INSTANTIATE_TEST_SUITE_P (Deliverables, HostileInputThroughHost, ::testing::Values (Format::vst3, Format::vst2), hostileCaseFormatName);

@@ -17,7 +17,7 @@ namespace
 {
 constexpr int numPrograms = 38;
 
-std::unique_ptr<Vst2MiniHost> loadVst2()
+std::unique_ptr<Vst2MiniHost> loadVst2Deliverable()
 {
     std::string error;
     auto host = Vst2MiniHost::load (BRACKWATER_VST2_PATH, error);
@@ -58,7 +58,7 @@ int numProductParameters (const juce::XmlElement& state)
 //==============================================================================
 TEST (ProcessorBaseVst2, ThirtyEightProgramsAndOnlySelectableOnesSelect)
 {
-    auto host = loadVst2();
+    auto host = loadVst2Deliverable();
     ASSERT_NE (host, nullptr);
     ASSERT_BUILT_ON_THE_PROCESSOR_BASE (chunkXml (host->getChunk()).get());
 
@@ -73,7 +73,7 @@ TEST (ProcessorBaseVst2, ThirtyEightProgramsAndOnlySelectableOnesSelect)
 
 TEST (ProcessorBaseVst2, HostAutomatesEveryParameterAndBypassBothWays)
 {
-    auto host = loadVst2();
+    auto host = loadVst2Deliverable();
     ASSERT_NE (host, nullptr);
     ASSERT_BUILT_ON_THE_PROCESSOR_BASE (chunkXml (host->getChunk()).get());
     host->resume();
@@ -117,7 +117,7 @@ TEST (ProcessorBaseVst2, HostAutomatesEveryParameterAndBypassBothWays)
 
 TEST (ProcessorBaseVst2, StateChunkCarriesEveryValueIntoANewInstance)
 {
-    auto first = loadVst2();
+    auto first = loadVst2Deliverable();
     ASSERT_NE (first, nullptr);
     ASSERT_BUILT_ON_THE_PROCESSOR_BASE (chunkXml (first->getChunk()).get());
 
@@ -132,7 +132,7 @@ TEST (ProcessorBaseVst2, StateChunkCarriesEveryValueIntoANewInstance)
     EXPECT_TRUE (xml->hasTagName (ExpectedPlugin::stateElement));
     EXPECT_NE (xml->getChildByName ("logical"), nullptr);
 
-    auto second = loadVst2();
+    auto second = loadVst2Deliverable();
     ASSERT_NE (second, nullptr);
     second->setChunk (chunk);
 
@@ -146,7 +146,7 @@ TEST (ProcessorBaseVst2, StateChunkCarriesEveryValueIntoANewInstance)
 
 TEST (ProcessorBaseVst2, ReaperVendorRequests)
 {
-    auto host = loadVst2();
+    auto host = loadVst2Deliverable();
     ASSERT_NE (host, nullptr);
     ASSERT_BUILT_ON_THE_PROCESSOR_BASE (chunkXml (host->getChunk()).get());
 

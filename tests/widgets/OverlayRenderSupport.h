@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/widgets/WidgetTestSupport.h"
 #include "widgets/lookandfeel/LookAndFeelOverlay.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,11 @@
 
 namespace OverlayTest
 {
-// The three UI scales every drawing is checked at.
-inline constexpr float uiScales[] { 1.0f, 1.25f, 1.5f };
+// The three UI scales every drawing is checked at (the widget tests' own).
+using WidgetTest::uiScales;
+
+// The background the overlay drawings are made on.
+inline const juce::Colour midGrey { 0xff808080 };
 
 // As the editor does: an overlay look-and-feel is the process-wide default
 // while a test runs (so fonts made from a name take the regular typeface),

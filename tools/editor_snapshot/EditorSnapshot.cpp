@@ -10,6 +10,12 @@
 //
 //   editor_snapshot <output folder>
 //
+// With --pictures it writes instead the picture set that two builds of the
+// editor side are compared by (PictureSet.cpp; tools/pictures/ renders and
+// compares it), the same pixel for pixel from run to run:
+//
+//   editor_snapshot --pictures <output folder>
+//
 // Needs an X display (the test run gives it the shared virtual server). The
 // pictures are composed the way the screen shows them: the editor's own
 // drawing, the plot's OpenGL frame read back with glReadPixels, and the
@@ -20,43 +26,15 @@
 #include "tests/common/AudioFeeder.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/XServerAtoms.h"
+#include "tools/editor_snapshot/EditorCapture.h"
+#include "tools/editor_snapshot/PictureSet.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
-#include <mutex>
-
-using namespace juce::gl;
 
 namespace
 {
-// The plot's newest OpenGL frame, read back on the render thread.
-struct GlFrames
-{
-    std::mutex lock;
-    juce::Image last;
-    int count = 0;
-};
-
-juce::Image readFramebuffer (int w, int h)
-{
-    std::vector<juce::uint8> rgba ((size_t) (w * h * 4));
-    glPixelStorei (GL_PACK_ALIGNMENT, 1);
-    glReadPixels (0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-
-    juce::Image image (juce::Image::RGB, w, h, false);
-    juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-
-    for (int y = 0; y < h; ++y)
-    {
-        const auto* row = rgba.data() + (size_t) ((h - 1 - y) * w * 4); // GL rows run bottom-up
-
-        for (int x = 0; x < w; ++x)
-            data.setPixelColour (x, y, juce::Colour (row[x * 4], row[x * 4 + 1], row[x * 4 + 2]));
-    }
-
-    return image;
-}
-
 struct Shot
 {
     const char* file;
@@ -64,42 +42,6 @@ struct Shot
     std::vector<std::pair<int, double>> parameters; // index, plain value
     const char* pasted = nullptr;                    // a share code pasted once the editor settled
 };
-
-// The editor as the screen shows it: its own drawing with the plot's OpenGL
-// frame under the plot's children (which the plot's context draws over its
-// frame on screen).
-juce::Image compose (KvlHalyardAudioProcessorEditor& editor, const juce::Image& glFrame)
-{
-    auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    auto& plot = editor.getDisplay().getPlot();
-    const auto plotOrigin = plot.getBoundsInParent().getPosition() + editor.getDisplay().getPosition();
-
-    juce::Graphics g (picture);
-    g.setOrigin (plotOrigin);
-    g.reduceClipRegion (plot.getLocalBounds());
-    g.drawImageAt (glFrame, 0, 0);
-
-    for (auto* child : plot.getChildren())
-    {
-        if (! child->isVisible())
-            continue;
-
-        juce::Graphics::ScopedSaveState state (g);
-        g.setOrigin (child->getPosition());
-        g.reduceClipRegion (child->getLocalBounds());
-        child->paintEntireComponent (g, false);
-    }
-
-    return picture;
-}
-
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (image, stream);
-}
 
 bool takeShot (const Shot& shot, const juce::File& folder)
 {
@@ -119,13 +61,7 @@ bool takeShot (const Shot& shot, const juce::File& folder)
     if (editor == nullptr)
         return false;
 
-    auto frames = std::make_shared<GlFrames>();
-    editor->getDisplay().getPlot().setFrameCallback ([frames] (const LineShaderUniforms& u) {
-        auto image = readFramebuffer ((int) u.resolution[0], (int) u.resolution[1]);
-        const std::lock_guard<std::mutex> guard (frames->lock);
-        frames->last = image;
-        ++frames->count;
-    });
+    const auto frames = EditorCapture::startReading (*editor);
 
     editor->setTopLeftPosition (40, 40);
     editor->addToDesktop (0);
@@ -135,9 +71,8 @@ bool takeShot (const Shot& shot, const juce::File& folder)
     // smoothing and the two-second correlation mean have settled.
     const int startBlocks = feeder.getBlocksProcessed();
     const bool settled = MessagePump::runUntil ([&] {
-        const std::lock_guard<std::mutex> guard (frames->lock);
         return feeder.getBlocksProcessed() - startBlocks > (int) (2.5 * 48000 / 512)
-               && editor->getFrameCount() > 250 && frames->count > 10;
+               && editor->getFrameCount() > 250 && frames->frameCount() > 10;
     }, 60000);
 
     if (shot.pasted != nullptr)
@@ -147,15 +82,11 @@ bool takeShot (const Shot& shot, const juce::File& folder)
         MessagePump::runUntil ([&] { return editor->getFrameCount() > frame + 5; });
     }
 
-    juce::Image glFrame;
-    {
-        const std::lock_guard<std::mutex> guard (frames->lock);
-        glFrame = frames->last;
-    }
-
-    editor->getDisplay().getPlot().setFrameCallback ({});
+    const auto glFrame = frames->latest();
+    EditorCapture::stopReading (*editor);
     const bool written = settled && glFrame.isValid()
-                         && writePng (compose (*editor, glFrame), folder.getChildFile (shot.file));
+                         && EditorCapture::writePng (EditorCapture::compose (*editor, glFrame),
+                                                     folder.getChildFile (shot.file));
 
     processor.editorBeingDeleted (editor);
     created.reset();
@@ -166,23 +97,9 @@ bool takeShot (const Shot& shot, const juce::File& folder)
 
     return written;
 }
-} // namespace
 
-int main (int argc, char** argv)
+int takeLiveShots (const juce::File& folder)
 {
-    useSharedXServerWhenGiven();
-    primeXServerAtoms();
-
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "screenshots");
-    folder.createDirectory();
-
-    // Settings go to a folder of the pictures' own, never the user's.
-    const auto dataFolder = folder.getChildFile ("data");
-    dataFolder.deleteRecursively();
-    dataFolder.createDirectory();
-    setenv ("XDG_CONFIG_HOME", dataFolder.getFullPathName().toRawUTF8(), 1);
-
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
     using P = KvlHalyardAudioProcessor;
 
     const Shot shots[] = {
@@ -200,6 +117,34 @@ int main (int argc, char** argv)
     for (const auto& shot : shots)
         if (! takeShot (shot, folder))
             ++failures;
+
+    return failures;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    useSharedXServerWhenGiven();
+    primeXServerAtoms();
+
+    const bool pictureSet = argc > 1 && std::strcmp (argv[1], "--pictures") == 0;
+    const char* folderArgument = argc > (pictureSet ? 2 : 1) ? argv[pictureSet ? 2 : 1] : "screenshots";
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (folderArgument);
+    folder.createDirectory();
+
+    // Settings go to a folder of the pictures' own, never the user's.
+    const auto dataFolder = folder.getChildFile ("data");
+    dataFolder.deleteRecursively();
+    dataFolder.createDirectory();
+    setenv ("XDG_CONFIG_HOME", dataFolder.getFullPathName().toRawUTF8(), 1);
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    int failures = 0;
+
+    if (pictureSet)
+        failures = PictureSet::render (folder, dataFolder);
+    else
+        failures = takeLiveShots (folder);
 
     dataFolder.deleteRecursively();
     std::cout << "pictures in " << folder.getFullPathName() << "\n";

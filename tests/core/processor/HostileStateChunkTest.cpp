@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/processor/StateChunk.h"
+#include "tests/common/RecordingLogger.h"
 #include "tests/common/HostileDocuments.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/core/processor/TestProductProcessor.h"
@@ -10,14 +11,6 @@
 
 namespace
 {
-struct RecordingLogger : juce::Logger
-{
-    RecordingLogger() { juce::Logger::setCurrentLogger (this); }
-    ~RecordingLogger() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-    juce::StringArray lines;
-};
-
 // Program 4 with an edit, the other A/B state different: nothing of it is
 // what a reset to the defaults would give.
 struct EditedInstance

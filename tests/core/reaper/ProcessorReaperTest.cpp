@@ -20,11 +20,11 @@ protected:
     void TearDown() override { FakeReaper::reset(); }
 };
 
-enum class Route { vst3, vst2 };
+enum class Format { vst3, vst2 };
 
-void connect (T& processor, Route route, FakeReaper::HostContext& context)
+void connect (T& processor, Format format, FakeReaper::HostContext& context)
 {
-    if (route == Route::vst3)
+    if (format == Format::vst3)
         processor.setIHostApplication (&context);
     else
         processor.attachReaperThroughHostCallback (FakeReaper::makeHostCallback());
@@ -43,7 +43,7 @@ struct FixedPlayHead : public juce::AudioPlayHead
 };
 }
 
-class ProcessorReaperRouteTest : public ProcessorReaperTest, public ::testing::WithParamInterface<Route>
+class ProcessorReaperRouteTest : public ProcessorReaperTest, public ::testing::WithParamInterface<Format>
 {
 };
 
@@ -99,7 +99,7 @@ TEST_P (ProcessorReaperRouteTest, PlayHeadDrivesReapersTransport)
     EXPECT_DOUBLE_EQ (FakeReaper::world().editCursor, 3.25);
 }
 
-INSTANTIATE_TEST_SUITE_P (BothFormats, ProcessorReaperRouteTest, ::testing::Values (Route::vst3, Route::vst2));
+INSTANTIATE_TEST_SUITE_P (BothFormats, ProcessorReaperRouteTest, ::testing::Values (Format::vst3, Format::vst2));
 
 TEST_F (ProcessorReaperTest, TakeNameWinsAndEditorRenameEndsAutomaticNaming)
 {

@@ -3,6 +3,7 @@
 #include "core/settings/BoundedXml.h"
 #include "core/settings/DataFolder.h"
 #include "core/settings/GlobalSettings.h"
+#include "tests/common/RecordingLogger.h"
 #include "tests/common/HostileDocuments.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/core/processor/TestProductProcessor.h"
@@ -13,14 +14,6 @@
 
 namespace
 {
-struct RecordingLogger : juce::Logger
-{
-    RecordingLogger() { juce::Logger::setCurrentLogger (this); }
-    ~RecordingLogger() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-    juce::StringArray lines;
-};
-
 class HostileSettingsFiles : public ::testing::Test
 {
 protected:

@@ -1,5 +1,6 @@
 #include "core/settings/DataFolder.h"
 #include "core/settings/LocalDataManager.h"
+#include "tests/common/HostilePackages.h"
 #include "tests/common/TestDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,7 @@ namespace
 {
 using Files = std::map<juce::String, juce::MemoryBlock>;
 
-// Every file below folder by relative path, with its bytes.
-Files snapshot (const juce::File& folder)
-{
-    Files files;
-
-    for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
-    {
-        juce::MemoryBlock bytes;
-        f.loadFileAsData (bytes);
-        files[f.getRelativePathFrom (folder)] = bytes;
-    }
-
-    return files;
-}
+using HostilePackages::snapshot;
 
 // A settings file the plug-in would load.
 const juce::String newGlobal = "<SableMoorLabs><global sliderMode=\"1\"/></SableMoorLabs>";

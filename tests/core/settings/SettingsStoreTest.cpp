@@ -6,6 +6,7 @@
 #include "core/settings/GlobalSettings.h"
 #include "core/settings/SettingsAccess.h"
 #include "core/settings/XmlFileFormat.h"
+#include "tests/common/RecordingLogger.h"
 #include "tests/common/TestDataFolder.h"
 
 #include <set>
@@ -36,15 +37,6 @@ protected:
     {
         ASSERT_TRUE (f.replaceWithText (text, false, false, "\r\n"));
     }
-};
-
-// Collects the lines written to the log while it is installed.
-struct RecordingLogger : juce::Logger
-{
-    RecordingLogger() { juce::Logger::setCurrentLogger (this); }
-    ~RecordingLogger() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-    juce::StringArray lines;
 };
 
 bool allLineEndsAreCrLf (const juce::String& text)

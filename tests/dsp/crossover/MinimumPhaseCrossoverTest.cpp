@@ -22,7 +22,7 @@ namespace
         EXPECT_EQ (a.midAllPass.a1, b.midAllPass.a1);
     }
 
-    MinimumPhaseFilter designOf (int index, double nu)
+    MinimumPhaseFilter minimumPhaseDesign (int index, double nu)
     {
         MinimumPhaseCrossover fresh;
         fresh.setFadeLength (44100.0);
@@ -30,7 +30,7 @@ namespace
         return fresh.next;
     }
 
-    MinimumPhaseCrossover settledCrossover (int index, double nu, double sampleRate)
+    MinimumPhaseCrossover settledMinimumPhase (int index, double nu, double sampleRate)
     {
         MinimumPhaseCrossover crossover;
         crossover.setFadeLength (sampleRate);
@@ -50,7 +50,7 @@ TEST (MinimumPhaseCrossover, FullSlopeIsAFourthOrderButterworthOnTheSide)
 
     for (const auto& c : cases)
     {
-        auto crossover = settledCrossover (100, 100.0 / fs, fs);
+        auto crossover = settledMinimumPhase (100, 100.0 / fs, fs);
         CrossoverSignals in;
         in.side = sine (72000, c.hz / fs); // 1.5 s; the last second holds whole cycles
         const auto out = runCrossover (crossover, in);
@@ -58,7 +58,7 @@ TEST (MinimumPhaseCrossover, FullSlopeIsAFourthOrderButterworthOnTheSide)
         EXPECT_NEAR (gainDb, c.expectedDb, 0.02) << c.hz << " Hz";
 
         // The mid only passes the phase-matching all-pass: its magnitude is unchanged.
-        auto midCrossover = settledCrossover (100, 100.0 / fs, fs);
+        auto midCrossover = settledMinimumPhase (100, 100.0 / fs, fs);
         CrossoverSignals midIn;
         midIn.side.assign (72000, 0.0);
         midIn.mid = sine (72000, c.hz / fs);
@@ -74,7 +74,7 @@ TEST (MinimumPhaseCrossover, EverySlopeCrossesAtMinus3DbAndFollowsItsTargetAtHal
     for (const auto& c : everySlopeCase (fs))
     {
         SCOPED_TRACE (testing::Message() << "index " << c.index << " at " << c.hz << " Hz");
-        auto crossover = settledCrossover (c.index, c.nu, fs);
+        auto crossover = settledMinimumPhase (c.index, c.nu, fs);
         EXPECT_DOUBLE_EQ (crossover.getOrder(), c.order);
 
         const auto& highPass = crossover.current.highPass;
@@ -89,7 +89,7 @@ TEST (MinimumPhaseCrossover, ResidualGainBlendsFilteredAndAllPassedSide)
     const auto input = noise (3000);
 
     auto run = [&] (auto gainOf) {
-        auto crossover = settledCrossover (60, 150.0 / fs, fs);
+        auto crossover = settledMinimumPhase (60, 150.0 / fs, fs);
         CrossoverSignals in;
         in.side = input;
         in.mid = noise (3000, 7);
@@ -119,7 +119,7 @@ TEST (MinimumPhaseCrossover, ResidualGainBlendsFilteredAndAllPassedSide)
 TEST (MinimumPhaseCrossover, RedesignFadesOverTheFadeLength)
 {
     const double fs = 44100.0;
-    auto crossover = settledCrossover (20, 100.0 / fs, fs);
+    auto crossover = settledMinimumPhase (20, 100.0 / fs, fs);
     EXPECT_EQ (crossover.fadeLength, 4410);
 
     CrossoverSignals warmUp;
@@ -129,7 +129,7 @@ TEST (MinimumPhaseCrossover, RedesignFadesOverTheFadeLength)
     auto unchanged = crossover; // keeps the old filter
     crossover.setFilter (80, 200.0 / fs);
     EXPECT_EQ (crossover.fadeCounter, 4410);
-    expectSameCoefficients (crossover.current, designOf (80, 200.0 / fs));
+    expectSameCoefficients (crossover.current, minimumPhaseDesign (80, 200.0 / fs));
     expectSameCoefficients (crossover.previous, unchanged.current);
 
     // The same design again starts nothing; an out-of-range index is clamped to the same row.
@@ -160,13 +160,13 @@ TEST (MinimumPhaseCrossover, RedesignFadesOverTheFadeLength)
 TEST (MinimumPhaseCrossover, DesignsDuringAFadeAreMergedIntoOneThatFollows)
 {
     const double fs = 44100.0;
-    auto crossover = settledCrossover (10, 80.0 / fs, fs);
+    auto crossover = settledMinimumPhase (10, 80.0 / fs, fs);
 
     crossover.setFilter (50, 80.0 / fs);   // A: fades in now
     crossover.setFilter (70, 120.0 / fs);  // B: waits
     crossover.setFilter (90, 300.0 / fs);  // C: replaces B
     EXPECT_TRUE (crossover.redesignPending);
-    expectSameCoefficients (crossover.current, designOf (50, 80.0 / fs));
+    expectSameCoefficients (crossover.current, minimumPhaseDesign (50, 80.0 / fs));
     EXPECT_EQ (crossover.getSlopeIndex(), 90);
     EXPECT_DOUBLE_EQ (crossover.getOrder(), 90 / 100.0 * 3.5 + 0.5);
 
@@ -177,14 +177,14 @@ TEST (MinimumPhaseCrossover, DesignsDuringAFadeAreMergedIntoOneThatFollows)
     // Only C follows A, with a fade of its own; B was never used.
     EXPECT_FALSE (crossover.redesignPending);
     EXPECT_EQ (crossover.fadeCounter, 4410); // C's fade started as A's ended
-    expectSameCoefficients (crossover.current, designOf (90, 300.0 / fs));
-    expectSameCoefficients (crossover.previous, designOf (50, 80.0 / fs));
+    expectSameCoefficients (crossover.current, minimumPhaseDesign (90, 300.0 / fs));
+    expectSameCoefficients (crossover.previous, minimumPhaseDesign (50, 80.0 / fs));
 }
 
 TEST (MinimumPhaseCrossover, ResetInstallsAWaitingDesignAtOnce)
 {
     const double fs = 48000.0;
-    auto crossover = settledCrossover (10, 80.0 / fs, fs);
+    auto crossover = settledMinimumPhase (10, 80.0 / fs, fs);
     crossover.setFilter (50, 80.0 / fs);
     crossover.setFilter (90, 300.0 / fs); // waits for the fade
     ASSERT_TRUE (crossover.redesignPending);
@@ -195,7 +195,7 @@ TEST (MinimumPhaseCrossover, ResetInstallsAWaitingDesignAtOnce)
 
     EXPECT_FALSE (crossover.redesignPending);
     EXPECT_EQ (crossover.fadeCounter, 0);
-    expectSameCoefficients (crossover.current, designOf (90, 300.0 / fs));
+    expectSameCoefficients (crossover.current, minimumPhaseDesign (90, 300.0 / fs));
 
     // Nothing is pending any more: after any amount of processing the filter
     // in use is still the last requested one and no fade starts by itself.
@@ -203,7 +203,7 @@ TEST (MinimumPhaseCrossover, ResetInstallsAWaitingDesignAtOnce)
     in.side = noise (20000);
     runCrossover (crossover, in);
     EXPECT_EQ (crossover.fadeCounter, 0);
-    expectSameCoefficients (crossover.current, designOf (90, 300.0 / fs));
+    expectSameCoefficients (crossover.current, minimumPhaseDesign (90, 300.0 / fs));
 
     // Reset clears the memories of the filter in use: silence in, silence out.
     crossover.reset();
@@ -221,7 +221,7 @@ TEST (MinimumPhaseCrossover, AtOrAboveHalfTheRateTheSideIsRemovedAndNothingBlows
     for (double nu : { 0.5, 0.7 })
         for (int index : { 0, 42, 43, 100 })
         {
-            auto crossover = settledCrossover (index, nu, 44100.0);
+            auto crossover = settledMinimumPhase (index, nu, 44100.0);
             CrossoverSignals in;
             in.side = noise (20000);
             in.mid = noise (20000, 5);

@@ -59,7 +59,7 @@ namespace
         std::function<void (Settings&)> change;
     };
 
-    struct Case
+    struct PathCase
     {
         const char* name;
         double sampleRate;
@@ -94,7 +94,7 @@ namespace
     };
 
     template <typename Engine>
-    Outputs run (const Case& c, const StereoSignal& input)
+    Outputs run (const PathCase& c, const StereoSignal& input)
     {
         const juce::ScopedNoDenormals noDenormals; // as the processor runs the engine
         auto engine = std::make_unique<Engine>();
@@ -172,7 +172,7 @@ namespace
         return { (std::size_t) (seconds * rate), std::move (change) };
     }
 
-    std::vector<Case> cases()
+    std::vector<PathCase> pathCases()
     {
         const double fs = 48000.0;
         auto every = [] (Settings s) { s.dynamic = s.reflect = s.even = s.odd = true; return s; };
@@ -230,7 +230,7 @@ namespace
 
 TEST (SignalPathEquivalence, EveryStageComputesTheSameNumbersAsBefore)
 {
-    for (const auto& c : cases())
+    for (const auto& c : pathCases())
     {
         SCOPED_TRACE (c.name);
         const auto input = testSignal ((std::size_t) (c.seconds * c.sampleRate), c.sampleRate);

@@ -9,7 +9,7 @@
 
 namespace
 {
-struct ScriptedForeground
+struct CountingForeground
 {
     ForegroundOwner owner = ForegroundOwner::none;
     int asked = 0;
@@ -18,7 +18,7 @@ struct ScriptedForeground
 class ScriptedProbe final : public ForegroundWindowProbe
 {
 public:
-    explicit ScriptedProbe (std::shared_ptr<ScriptedForeground> s) : state (std::move (s)) {}
+    explicit ScriptedProbe (std::shared_ptr<CountingForeground> s) : state (std::move (s)) {}
     ForegroundOwner getForegroundOwner() override
     {
         ++state->asked;
@@ -26,7 +26,7 @@ public:
     }
 
 private:
-    std::shared_ptr<ScriptedForeground> state;
+    std::shared_ptr<CountingForeground> state;
 };
 
 // An editor that owns its mode, as the product editor does, and records the
@@ -34,7 +34,7 @@ private:
 class ModeEditor final : public juce::Component
 {
 public:
-    ModeEditor (std::shared_ptr<ScriptedForeground> foreground, bool* deletedFlag = nullptr, int* closingCount = nullptr)
+    ModeEditor (std::shared_ptr<CountingForeground> foreground, bool* deletedFlag = nullptr, int* closingCount = nullptr)
         : deleted (deletedFlag),
           mode (*this, std::make_unique<ScriptedProbe> (std::move (foreground)),
                 { [this] { ++entered; }, [this] { ++left; }, [closingCount] { if (closingCount != nullptr) ++*closingCount; } })
@@ -88,7 +88,7 @@ protected:
         return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
     }
 
-    std::shared_ptr<ScriptedForeground> foreground = std::make_shared<ScriptedForeground>();
+    std::shared_ptr<CountingForeground> foreground = std::make_shared<CountingForeground>();
     std::unique_ptr<juce::Component> host;
     std::unique_ptr<ModeEditor> editor;
 };

@@ -41,7 +41,7 @@ std::map<std::string, Rect> named (const ProductLayout::Rectangles& r)
              { "resizeHandle", r.resizeHandle } };
 }
 
-struct Expected
+struct ExpectedRect
 {
     const char* name;
     Rect bounds;
@@ -50,7 +50,7 @@ struct Expected
 struct LayoutCase
 {
     ProductLayout::Inputs inputs;
-    std::vector<Expected> rectangles;
+    std::vector<ExpectedRect> rectangles;
 };
 
 const std::vector<LayoutCase>& layoutCases()

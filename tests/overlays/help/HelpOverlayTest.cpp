@@ -10,7 +10,7 @@
 
 namespace
 {
-const juce::String product { "KVL Brackwater" };
+const juce::String productName { "KVL Brackwater" };
 
 // An 800 x 600 editor at (100, 50) on screen with the help overlay over it
 // and a few of the product's controls registered.
@@ -30,7 +30,7 @@ protected:
 
     DynamicHelpOverlay& open (float scale = 1.0f)
     {
-        overlay = std::make_unique<DynamicHelpOverlay> (product, environment);
+        overlay = std::make_unique<DynamicHelpOverlay> (productName, environment);
         overlay->clearHelpAreas();
         overlay->addHelpArea (frequencyKnob, "frequency", 2);
         overlay->addHelpArea (mixKnob, "mix", 2);
@@ -44,7 +44,7 @@ protected:
 
     static void writeUserFile (const juce::String& text)
     {
-        auto file = HelpResources::getUserFile (product);
+        auto file = HelpResources::getUserFile (productName);
         file.getParentDirectory().createDirectory();
         file.replaceWithText (text);
     }
@@ -243,7 +243,7 @@ TEST_F (HelpOverlayTest, AnEmptyOrBinaryUserFileRaisesTheSameAlert)
 
     for (const auto& c : cases)
     {
-        auto file = HelpResources::getUserFile (product);
+        auto file = HelpResources::getUserFile (productName);
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE (file.deleteFile() && file.create().wasOk());
         ASSERT_TRUE (file.appendData (c.bytes.data(), c.bytes.size()));

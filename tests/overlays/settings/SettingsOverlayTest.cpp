@@ -22,7 +22,7 @@ namespace
 using P = juce::AudioProcessor;
 using R = juce::Rectangle<int>;
 
-struct ActionLog : juce::ActionListener
+struct SentActions : juce::ActionListener
 {
     void actionListenerCallback (const juce::String& a) override { actions.add (a); }
     juce::StringArray actions;
@@ -78,7 +78,7 @@ protected:
     LocalClipboard clipboard;
     std::unique_ptr<KvlHalyardAudioProcessor> processor;
     std::unique_ptr<SettingsOverlay> page;
-    ActionLog log;
+    SentActions log;
 };
 } // namespace
 

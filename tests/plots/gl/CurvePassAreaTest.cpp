@@ -14,17 +14,6 @@
 
 namespace
 {
-PlotDataImage dataImageOf (const OpenGLPlot& plot)
-{
-    PlotDataImage image;
-
-    for (int row = 0; row < PlotDataImage::rows; ++row)
-        for (int column = 0; column < PlotDataImage::width; ++column)
-            image.setPixel (column, row, plot.getDataPixel (column, row));
-
-    return image;
-}
-
 // Pixels the shader model draws (alpha above 0) that no rectangle holds.
 int pixelsLeftOut (const LineShaderUniforms& u, const PlotDataImage& image, const std::vector<juce::Rectangle<int>>& area)
 {

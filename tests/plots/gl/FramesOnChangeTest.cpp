@@ -21,7 +21,7 @@
 
 namespace
 {
-constexpr int width = 640, height = 400;
+constexpr int restingWidth = 640, restingHeight = 400;
 
 std::vector<double> shiftedInput (double db)
 {
@@ -49,7 +49,7 @@ struct FramesOnChange : ::testing::Test
 {
     void SetUp() override
     {
-        harness = std::make_unique<DisplayHarness> (width, height, 1.0f);
+        harness = std::make_unique<DisplayHarness> (restingWidth, restingHeight, 1.0f);
         harness->moveToCorner();
         harness->feedSyntheticCurves();
         harness->display().setOutputSpectrumShown (true);
@@ -231,7 +231,7 @@ TEST (FramesWithoutCoreProfile, ShowTheNoticeOnceAndRest)
         return;
     }
 
-    DisplayHarness harness (width, height, 1.0f);
+    DisplayHarness harness (restingWidth, restingHeight, 1.0f);
     harness.moveToCorner();
     harness.feedSyntheticCurves();
     harness.show();

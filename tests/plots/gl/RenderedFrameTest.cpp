@@ -29,18 +29,6 @@ juce::Colour predicted (const LineShaderUniforms& u, const PlotDataImage& image,
     return juce::Colour::fromFloatRGBA (c[0], c[1], c[2], 1.0f);
 }
 
-// The image the plot uploaded, rebuilt from the plot's encoded rows.
-PlotDataImage dataImageOf (const OpenGLPlot& plot)
-{
-    PlotDataImage image;
-
-    for (int row = 0; row < PlotDataImage::rows; ++row)
-        for (int column = 0; column < PlotDataImage::width; ++column)
-            image.setPixel (column, row, plot.getDataPixel (column, row));
-
-    return image;
-}
-
 bool nearGridLine (const std::vector<MeshLine>& lines, int x, int y, int margin)
 {
     for (const auto& l : lines)

@@ -7,9 +7,9 @@
 
 namespace
 {
-struct RecordingListener : BandHandleArea::Listener
+struct RecordingHandleListener : BandHandleArea::Listener
 {
-    RecordingListener (std::vector<int>& orderToUse, int idToUse) : order (orderToUse), id (idToUse) {}
+    RecordingHandleListener (std::vector<int>& orderToUse, int idToUse) : order (orderToUse), id (idToUse) {}
 
     void bandHandleMoved (BandHandleList&, int index) override
     {
@@ -141,7 +141,7 @@ TEST_F (HandleArea, FindsTheNearestHitTestableHandleWithinTwelveScaledPixels)
 TEST_F (HandleArea, MovesStopAtTheBoundsAndComputeValuesBack)
 {
     std::vector<int> order;
-    RecordingListener first (order, 1), second (order, 2);
+    RecordingHandleListener first (order, 1), second (order, 2);
     list.addListener (&first);
     list.addListener (&second);
     const int index = list.addHandle (handleAt (100.0f, 0.0f));

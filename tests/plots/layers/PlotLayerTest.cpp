@@ -8,9 +8,9 @@
 namespace
 {
 // Counts and orders the notifications of a layer.
-struct RecordingListener : PlotLayer::Listener
+struct RecordingLayerListener : PlotLayer::Listener
 {
-    explicit RecordingListener (std::vector<int>* orderToUse = nullptr, int idToUse = 0) : order (orderToUse), id (idToUse) {}
+    explicit RecordingLayerListener (std::vector<int>* orderToUse = nullptr, int idToUse = 0) : order (orderToUse), id (idToUse) {}
 
     void layerChanged (PlotLayer&) override
     {
@@ -58,7 +58,7 @@ struct DisplayLayer : ::testing::Test
     }
 
     PlotLayer layer;
-    RecordingListener listener;
+    RecordingLayerListener listener;
 };
 } // namespace
 
@@ -253,7 +253,7 @@ TEST (PlotLayer, EffectiveAlphaAndPresentationNotices)
 {
     PlotLayer layer;
     layer.setGlBound (true);
-    RecordingListener listener;
+    RecordingLayerListener listener;
     layer.addListener (&listener);
 
     struct Case
@@ -305,7 +305,7 @@ TEST (PlotLayer, ListenersAreCalledLastAddedFirst)
     layer.setGlBound (true);
     layer.setBounds (0, 0, 100, 50);
     std::vector<int> order;
-    RecordingListener first (&order, 1), second (&order, 2);
+    RecordingLayerListener first (&order, 1), second (&order, 2);
     layer.addListener (&first);
     layer.addListener (&second);
     layer.addListener (&first);

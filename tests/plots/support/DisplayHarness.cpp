@@ -292,3 +292,14 @@ int DisplayHarness::runWithOpenGL21 (const char* testName)
     waitpid (child, nullptr, 0);
     return -2;
 }
+
+PlotDataImage dataImageOf (const OpenGLPlot& plot)
+{
+    PlotDataImage image;
+
+    for (int row = 0; row < PlotDataImage::rows; ++row)
+        for (int column = 0; column < PlotDataImage::width; ++column)
+            image.setPixel (column, row, plot.getDataPixel (column, row));
+
+    return image;
+}

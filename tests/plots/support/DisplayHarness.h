@@ -1,11 +1,15 @@
 #pragma once
 
 #include "plots/display/FrequencyMagnitudeDisplay.h"
+#include "plots/gl/PlotDataImage.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+
+// The image the plot uploaded, rebuilt from the plot's encoded rows.
+[[nodiscard]] PlotDataImage dataImageOf (const OpenGLPlot& plot);
 
 // Opens a FrequencyMagnitudeDisplay in a window of the (virtual) desktop,
 // set up as the product editor sets it up, and reads its frames back.

@@ -5,8 +5,6 @@ using namespace OverlayTest;
 
 namespace
 {
-const juce::Colour midGrey { 0xff808080 };
-
 juce::Image render (MouseToggleButton& button, bool on, bool over = false, bool down = false)
 {
     button.setToggleState (on, juce::dontSendNotification);

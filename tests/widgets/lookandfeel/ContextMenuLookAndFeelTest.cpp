@@ -6,8 +6,6 @@ using namespace OverlayTest;
 
 namespace
 {
-const juce::Colour midGrey { 0xff808080 };
-
 juce::Image drawItem (LookAndFeelContextMenu& look, int width, int height, bool separator, bool active,
                       bool highlighted, const juce::String& text, const juce::Colour* textColour = nullptr)
 {

@@ -5,8 +5,6 @@ using namespace OverlayTest;
 
 namespace
 {
-const juce::Colour midGrey { 0xff808080 };
-
 template <typename ComponentType>
 juce::Image renderWithLook (ComponentType& component, ScalableLookAndFeel& look, float scale, int width, int height)
 {

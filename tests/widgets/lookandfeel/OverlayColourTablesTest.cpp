@@ -39,7 +39,7 @@ const std::map<std::string, Factory>& lookAndFeels()
     return all;
 }
 
-struct ColourCase
+struct OverlayColourCase
 {
     const char* lookAndFeel;
     int id;
@@ -48,7 +48,7 @@ struct ColourCase
 
 // A handful of ids per class: its own rows, rows it inherits and rows that
 // keep the classic value.
-const ColourCase colourCases[] {
+const OverlayColourCase overlayColourCases[] {
     { "Overlay", juce::TextButton::buttonColourId, 0xff111111 },
     { "Overlay", juce::TextEditor::backgroundColourId, 0xfff2f2f2 },
     { "Overlay", juce::PopupMenu::backgroundColourId, 0xff383838 },
@@ -91,7 +91,7 @@ const ColourCase colourCases[] {
 
 TEST (LookAndFeelColourTables, EachClassSetsItsOwnValues)
 {
-    for (const auto& c : colourCases)
+    for (const auto& c : overlayColourCases)
     {
         const auto lookAndFeel = lookAndFeels().at (c.lookAndFeel)();
         EXPECT_EQ (lookAndFeel->findColour (c.id).getARGB(), c.expected)

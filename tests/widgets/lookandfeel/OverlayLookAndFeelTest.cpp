@@ -5,8 +5,6 @@ using namespace OverlayTest;
 
 namespace
 {
-const juce::Colour midGrey { 0xff808080 };
-
 struct ScaledToggle
 {
     explicit ScaledToggle (float scale, bool ticked)

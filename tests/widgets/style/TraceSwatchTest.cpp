@@ -7,9 +7,9 @@ namespace
 {
 using WidgetTest::channelDistance;
 
-juce::Image drawSwatch (juce::Rectangle<float> area, int colourIndex, int styleIndex, juce::Colour backdrop = juce::Colours::black)
+juce::Image drawSwatch (juce::Rectangle<float> area, int colourIndex, int styleIndex, juce::Colour background = juce::Colours::black)
 {
-    auto image = WidgetTest::makeImage (60, 40, backdrop);
+    auto image = WidgetTest::makeImage (60, 40, background);
     juce::Graphics g (image);
     TraceSwatch::draw (g, area, colourIndex, styleIndex);
     return image;
