@@ -3,7 +3,7 @@
 
 #include "editor/base/SableMoorLabsEditor.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "editor/base/EditorScale.h"
 #include "services/desktop/ExternalLauncher.h"
 #include "services/desktop/PromptLayer.h"
@@ -207,7 +207,7 @@ void SableMoorLabsEditor::handle (const OverlayRequests::AddUserPreset& request)
 void SableMoorLabsEditor::handle (const OverlayRequests::OverwriteUserPreset& request)
 {
     // The dialog is about the preset that was current when it opened.
-    if (request.slot != controller.getCurrentPresetIndex())
+    if (request.slot != controller.lockManager()->getCurrentPreset())
     {
         tellPresetChangedMeanwhile ("Preset not overwritten", controller.getPresetName (request.slot), "overwritten");
         return;
@@ -216,7 +216,7 @@ void SableMoorLabsEditor::handle (const OverlayRequests::OverwriteUserPreset& re
     const bool rename = request.name != controller.getCurrentPresetName();
 
     if (rename)
-        controller.renamePreset (controller.getCurrentPresetIndex(), request.name);
+        controller.renamePreset (controller.lockManager()->getCurrentPreset(), request.name);
 
     if (! controller.saveCurrentPreset())
         reportFailedSave();
@@ -227,7 +227,7 @@ void SableMoorLabsEditor::handle (const OverlayRequests::OverwriteUserPreset& re
 
 void SableMoorLabsEditor::handle (const OverlayRequests::DeleteUserPreset& request)
 {
-    if (request.slot != controller.getCurrentPresetIndex())
+    if (request.slot != controller.lockManager()->getCurrentPreset())
     {
         tellPresetChangedMeanwhile ("Preset not deleted", request.presetName, "deleted");
         return;

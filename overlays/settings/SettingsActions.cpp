@@ -2,7 +2,7 @@
 
 #include "overlays/settings/SettingsOverlay.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "core/settings/DataFolder.h"
 #include "services/desktop/ExternalLauncher.h"
 #include "services/desktop/PromptLayer.h"

@@ -34,7 +34,7 @@ if(result EQUAL 0)
     message(FATAL_ERROR "the check passed a tree full of upward and sideways includes")
 endif()
 
-string(REGEX MATCHALL "[a-z]+/Probe.cpp \\([a-z]+\\) includes [a-z]+/Probe.h \\([a-z]+\\)" reported "${report}")
+string(REGEX MATCHALL "[a-z/]+/Probe.cpp \\([a-z_]+\\) includes [a-z/]+/Probe.h \\([a-z_]+\\)" reported "${report}")
 list(SORT reported)
 list(SORT expected)
 if(NOT reported STREQUAL expected)
