@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overlays/base/OverlayRequests.h"
+#include "widgets/base/Scalable.h"
 #include "widgets/lookandfeel/LookAndFeelOverlay.h"
 #include "widgets/lookandfeel/LookAndFeelOverlayButton.h"
 #include "widgets/lookandfeel/LookAndFeelOverlayVariants.h"
@@ -16,7 +17,7 @@
 // be closed as a change message, in that order.
 //
 // Message thread only.
-class AbstractOverlay : public juce::Component,
+class AbstractOverlay : public ScalableComponent,
                         public juce::Button::Listener,
                         public juce::ChangeBroadcaster
 {
@@ -29,9 +30,9 @@ public:
     using RequestHandler = std::function<void (const OverlayRequest&)>;
     void setRequestHandler (RequestHandler handler) { requestHandler = std::move (handler); }
 
-    // Stores a new scale, lays out and repaints; nothing when it is unchanged.
-    virtual void setScale (float newScale);
-    float getScale() const noexcept { return scale; }
+
+    // The UI scale (setScale): a new one lays out and repaints; an unchanged
+    // one does neither. Each overlay registers the looks that follow it.
 
     // A click on an overlay is swallowed and does not reach what lies below.
     void mouseDown (const juce::MouseEvent&) override {}
@@ -65,8 +66,6 @@ protected:
     LookAndFeelBigLabel bigLabelLookAndFeel;
     LookAndFeelOverlaySymbol symbolLookAndFeel;
 
-    float scale = 1.0f;
-
 private:
     RequestHandler requestHandler;
 
@@ -83,9 +82,7 @@ public:
 
     const juce::String& getTitle() const noexcept { return title; }
 
-    // As AbstractOverlay's, then the button and symbol look-and-feels take the
-    // scale whether or not it changed.
-    void setScale (float newScale) override;
+    // The button and symbol look-and-feels follow the UI scale.
 
     // A click outside the panel asks to be closed; the panel covers the
     // whole overlay, so in practice every click is swallowed.

@@ -95,7 +95,7 @@ public:
     bool getHighestQualityState() const;
     int getFrameRate() const;
 
-    void setScale (float newScale) override;
+    void setScale (float newScale, bool force = false) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     void buttonClicked (juce::Button* button) override;
