@@ -10,7 +10,7 @@
 
 void SableMoorLabsEditor::applyScale()
 {
-    for (auto* ownLookAndFeel : std::initializer_list<juce::ScalableLookAndFeel*> {
+    for (auto* ownLookAndFeel : std::initializer_list<looks::ScalableLookAndFeel*> {
              &toolbarLookAndFeel, &stateALookAndFeel, &stateBLookAndFeel, &symbolLookAndFeel, &overlayLookAndFeel,
              &menuLookAndFeel })
         ownLookAndFeel->scale = scale;

@@ -42,7 +42,7 @@ public:
 
     void setScale (float newScale);
     float getScale() const noexcept { return scale; }
-    juce::ScalableLookAndFeel& getMenuLookAndFeel() noexcept { return menuLookAndFeel; }
+    looks::ScalableLookAndFeel& getMenuLookAndFeel() noexcept { return menuLookAndFeel; }
 
     void mouseDown (const juce::MouseEvent& event) override;
     void resized() override;
@@ -50,6 +50,6 @@ public:
 private:
     void showPresetMenu();
 
-    LookAndFeelContextMenu menuLookAndFeel;
+    looks::LookAndFeelContextMenu menuLookAndFeel;
     float scale = 1.0f;
 };

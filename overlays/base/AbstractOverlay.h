@@ -49,10 +49,10 @@ protected:
     // Asks the editor to close this overlay.
     void requestClose() { sendChangeMessage(); }
 
-    LookAndFeelOverlay overlayLookAndFeel;
-    LookAndFeelOverlayButton buttonLookAndFeel;
-    LookAndFeelBigLabel bigLabelLookAndFeel;
-    LookAndFeelOverlaySymbol symbolLookAndFeel;
+    looks::LookAndFeelOverlay overlayLookAndFeel;
+    looks::LookAndFeelOverlayButton buttonLookAndFeel;
+    looks::LookAndFeelBigLabel bigLabelLookAndFeel;
+    looks::LookAndFeelOverlaySymbol symbolLookAndFeel;
 
     float scale = 1.0f;
 

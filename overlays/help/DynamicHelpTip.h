@@ -73,7 +73,7 @@ private:
     juce::Point<int> targetOrigin() const;
 
     juce::Point<int> pointerShift;
-    LfBubbleTextEditor bubbleLookAndFeel;
+    looks::LfBubbleTextEditor bubbleLookAndFeel;
     juce::TextEditor description;
     juce::String title;
     int side = -1;

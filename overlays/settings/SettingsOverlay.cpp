@@ -321,11 +321,11 @@ void SettingsOverlay::setScale (float newScale)
 {
     WindowOverlay::setScale (newScale);
 
-    for (auto* look : { (juce::ScalableLookAndFeel*) &overlayLookAndFeel,
-                               (juce::ScalableLookAndFeel*) &bigLabelLookAndFeel,
-                               (juce::ScalableLookAndFeel*) &checkboxLookAndFeel,
-                               (juce::ScalableLookAndFeel*) &symbolLookAndFeel,
-                               (juce::ScalableLookAndFeel*) &textEditorLookAndFeel })
+    for (auto* look : { (looks::ScalableLookAndFeel*) &overlayLookAndFeel,
+                               (looks::ScalableLookAndFeel*) &bigLabelLookAndFeel,
+                               (looks::ScalableLookAndFeel*) &checkboxLookAndFeel,
+                               (looks::ScalableLookAndFeel*) &symbolLookAndFeel,
+                               (looks::ScalableLookAndFeel*) &textEditorLookAndFeel })
         look->scale = newScale;
 
     setScaledSize (460.5, 360.5);

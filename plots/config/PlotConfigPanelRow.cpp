@@ -130,7 +130,7 @@ void PlotConfigPanelRow::setScaleWithParts (float newScale)
 {
     ScalableComp::setScaleWithParts (newScale);
 
-    for (auto* look : std::initializer_list<ScalableLookAndFeel*> { &customLook, &comboLook, &colourLook, &styleLook })
+    for (auto* look : std::initializer_list<looks::ScalableLookAndFeel*> { &customLook, &comboLook, &colourLook, &styleLook })
         look->scale = newScale;
 
     gainSlider.setScale (newScale);

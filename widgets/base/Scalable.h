@@ -16,12 +16,14 @@
     return (int) (x * scale + 0.5);
 }
 
-namespace juce
+// The program's own look-and-feel classes live in `looks`, apart from the
+// framework's names.
+namespace looks
 {
 // Base of every look-and-feel of the program: LookAndFeel_V4 with its default
 // colour scheme plus the UI scale factor, which the owner writes directly
 // (then repaints or lays out the components that use it). Message thread.
-class ScalableLookAndFeel : public LookAndFeel_V4
+class ScalableLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     ScalableLookAndFeel() = default;
@@ -29,9 +31,7 @@ public:
 
     float scale = 1.0f;
 };
-} // namespace juce
-
-using juce::ScalableLookAndFeel;
+} // namespace looks
 
 // A component whose paint and resized multiply their pixel constants by
 // `scale`; owners write it, then repaint or call resized. Message thread.

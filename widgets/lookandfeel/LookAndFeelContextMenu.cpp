@@ -5,6 +5,8 @@
 #include "widgets/lookandfeel/MenuItemDrawing.h"
 #include "widgets/style/FontCache.h"
 
+namespace looks
+{
 namespace
 {
 namespace C = ColourId;
@@ -206,3 +208,4 @@ void LookAndFeelContextMenu::drawTooltip (juce::Graphics& g, const juce::String&
                              findColour (juce::TooltipWindow::backgroundColourId),
                              findColour (juce::TooltipWindow::outlineColourId));
 }
+} // namespace looks

@@ -2,6 +2,8 @@
 
 #include "widgets/base/Scalable.h"
 
+namespace looks
+{
 // The look of the plug-in's popup menus: white, black text, a light grey
 // highlight bar, two-tone separators, bold section headers and shortcut texts
 // in a smaller font. Buttons, labels and combo boxes shown with it stay plain
@@ -46,3 +48,4 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 };
+} // namespace looks

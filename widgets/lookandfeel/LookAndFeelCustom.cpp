@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace looks
+{
 LookAndFeelCustom::LookAndFeelCustom()
 {
     applyColourTable (*this, colourTable());
@@ -482,3 +484,4 @@ void LookAndFeelCustom::drawTabButtonText (juce::TabBarButton& button, juce::Gra
     g.drawFittedText (button.getButtonText().trim(), 0, 0, (int) length, (int) depth, juce::Justification::centred,
                       std::max (1, ((int) depth) / 12));
 }
+} // namespace looks

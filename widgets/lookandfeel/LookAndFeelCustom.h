@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace looks
+{
 /**
     The look of the editor's ordinary controls: text and toggle buttons, combo
     boxes and their menus, labels, linear sliders, rotary knobs, slider text
@@ -18,7 +20,7 @@
 
     Message thread only.
 */
-class LookAndFeelCustom : public juce::ScalableLookAndFeel
+class LookAndFeelCustom : public ScalableLookAndFeel
 {
 public:
     LookAndFeelCustom();
@@ -94,3 +96,4 @@ private:
 // y = area.width * extent in the context's own coordinates. Draws nothing for
 // an empty area.
 void drawKnobRing (juce::Graphics& g, juce::Rectangle<float> area, float thickness, float extent);
+} // namespace looks

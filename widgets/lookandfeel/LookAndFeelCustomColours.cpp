@@ -2,6 +2,8 @@
 
 #include "widgets/lookandfeel/ColourTable.h"
 
+namespace looks
+{
 // The control look's own rows over the shared list; every other id keeps its
 // classic value, so the controls this editor never shows stay readable.
 // Literal ARGB values throughout: the entries made from palette colours are
@@ -56,3 +58,4 @@ const std::array<ColourRow, 98>& LookAndFeelCustom::colourTable()
 {
     return customColours;
 }
+} // namespace looks

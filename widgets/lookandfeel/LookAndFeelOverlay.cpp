@@ -4,6 +4,8 @@
 #include "widgets/lookandfeel/OverlayColourTables.h"
 #include "widgets/style/FontCache.h"
 
+namespace looks
+{
 namespace
 {
 const juce::Colour white { 0xffffffff };
@@ -420,3 +422,4 @@ void LookAndFeelOverlay::drawPopupMenuItemSized (juce::Graphics& g, int width, i
     if (hasSubMenu)
         drawSizedSubMenuArrow (g, scale, width, height);
 }
+} // namespace looks

@@ -2,6 +2,8 @@
 
 #include "widgets/base/Scalable.h"
 
+namespace looks
+{
 // The look of the in-editor dialogs and banners, the dialog window, JUCE's
 // alert windows and the help bubble: light grey panels, raised light buttons
 // with a soft shadow, embossed texts (each drawn a second time in white, one
@@ -100,3 +102,4 @@ private:
 // drops the typefaces JUCE has cached for fonts made from a name, so that
 // they are asked of the new default. Message thread.
 void makeDefaultLookAndFeel (juce::LookAndFeel* lookAndFeel);
+} // namespace looks

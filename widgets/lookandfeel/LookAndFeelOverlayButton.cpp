@@ -4,6 +4,8 @@
 #include "widgets/lookandfeel/DrawingHelpers.h"
 #include "widgets/style/FontCache.h"
 
+namespace looks
+{
 namespace
 {
 namespace C = ColourId;
@@ -118,3 +120,4 @@ void LookAndFeelBigLabel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     drawEmbossedLabel (g, label, FontCache::getBoldFont (24.0f * scale), juce::Colour (0xff111111));
 }
+} // namespace looks

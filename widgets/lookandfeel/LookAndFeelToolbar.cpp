@@ -6,6 +6,8 @@
 #include "widgets/style/FontCache.h"
 #include "widgets/style/IconFont.h"
 
+namespace looks
+{
 namespace
 {
 namespace C = ColourId;
@@ -370,3 +372,4 @@ void LookAndFeelToolbarSymbol::drawToggleButton (juce::Graphics& g, juce::Toggle
     g.setFont (font);
     drawShadowedText (g, text, width, height, 0, juce::Colour (0x99000000), buttonTextColour (button));
 }
+} // namespace looks

@@ -2,6 +2,8 @@
 
 #include "widgets/base/Scalable.h"
 
+namespace looks
+{
 // The look of the editor's toolbar strip and of its tooltips: dark grey
 // bevelled buttons with white text on a soft black shadow, a dark popup menu
 // and a white tooltip box beside the mouse (not kept inside the parent area).
@@ -93,3 +95,4 @@ class LookAndFeelToolbarBA : public LookAndFeelToolbar
 public:
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
 };
+} // namespace looks

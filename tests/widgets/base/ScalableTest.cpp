@@ -21,7 +21,7 @@ TEST (Scalable, PixelConstantsRoundHalfUpAtEveryUiScale)
 
 TEST (Scalable, BasesStartAtScaleOneAndScalableCompLaysOutOnlyOnChangeOrForce)
 {
-    juce::ScalableLookAndFeel lookAndFeel;
+    looks::ScalableLookAndFeel lookAndFeel;
     ScalableComponent component;
     EXPECT_EQ (lookAndFeel.scale, 1.0f);
     EXPECT_EQ (component.scale, 1.0f);

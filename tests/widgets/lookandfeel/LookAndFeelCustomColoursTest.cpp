@@ -8,6 +8,8 @@
 
 #include <set>
 
+using namespace looks;
+
 namespace
 {
 // Each numeric id must be the framework's own.
