@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/base/Scalable.h"
+#include "widgets/lookandfeel/PopupMenuLookAndFeel.h"
 
 namespace looks
 {
@@ -14,7 +14,7 @@ namespace looks
 //
 // Kept as they have always been: tooltips sit at the origin of their parent
 // area, and the slider text box is 50 x 20 pixels at any scale.
-class LookAndFeelOverlay : public ScalableLookAndFeel
+class LookAndFeelOverlay : public PopupMenuLookAndFeel
 {
 public:
     LookAndFeelOverlay();
@@ -58,12 +58,6 @@ public:
     int getAlertWindowButtonHeight() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
-
-    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
-    juce::Font getPopupMenuFont() override;
-    void drawPopupMenuUpDownArrow (juce::Graphics&, int width, int height, bool isScrollUpArrow) override;
-    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardHeight,
-                                    int& idealWidth, int& idealHeight) override;
 
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;

@@ -2,7 +2,6 @@
 
 #include "widgets/lookandfeel/ColourTable.h"
 #include "widgets/lookandfeel/DrawingHelpers.h"
-#include "widgets/lookandfeel/MenuItemDrawing.h"
 #include "widgets/style/FontCache.h"
 #include "widgets/style/IconFont.h"
 
@@ -44,6 +43,25 @@ constexpr std::array<ColourRow, 27> toolbarRows { {
 
 constexpr auto toolbarColours = ColourTable::withRows (ColourTable::classicScheme, toolbarRows);
 
+// A dark framed menu; rows as the context menu's with wider separators, a
+// font that keeps its size and shortcut texts in their own small font.
+PopupMenuStyle toolbarMenuStyle()
+{
+    MenuRowStyle rows;
+    rows.separator = TwoToneSeparator { scaledPixelsOf (15.5), juce::Colour (0x33000000), juce::Colour (0x22ffffff) };
+    rows.inactiveFade = FadeByOpacity { 0.3f };
+    rows.fitFontToRow = false;
+    rows.iconColumn.pad = scaledPixelsOf (4.5);
+    rows.textRightTrim = scaledPixelsOf (3.5);
+    rows.shortcutFont = MenuFont { &FontCache::getRegularFont, 11.0f };
+
+    PopupMenuStyle style;
+    style.font = { &FontCache::getRegularFont, 14.0f };
+    style.frame = MenuFrame { juce::Colour (0x33000000), juce::Colour (0x33ffffff) };
+    style.rows = rows;
+    return style;
+}
+
 const juce::Colour textShadow { 0x55000000 };
 
 juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour, float scale)
@@ -60,7 +78,7 @@ void fillVertical (juce::Graphics& g, juce::Colour top, float topY, juce::Colour
 }
 } // namespace
 
-LookAndFeelToolbar::LookAndFeelToolbar()
+LookAndFeelToolbar::LookAndFeelToolbar() : PopupMenuLookAndFeel (toolbarMenuStyle())
 {
     applyColourTable (*this, toolbarColours);
 }
@@ -102,7 +120,7 @@ juce::Typeface::Ptr LookAndFeelToolbar::getTypefaceForFont (const juce::Font& fo
     if (auto typeface = FontCache::getRegularTypeface())
         return typeface;
 
-    return ScalableLookAndFeel::getTypefaceForFont (font);
+    return PopupMenuLookAndFeel::getTypefaceForFont (font);
 }
 
 int LookAndFeelToolbar::textIndent (int height)
@@ -171,55 +189,6 @@ void LookAndFeelToolbar::fillTextEditorBackground (juce::Graphics& g, int width,
 void LookAndFeelToolbar::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     juce::LookAndFeel_V2::drawTextEditorOutline (g, width, height, editor);
-}
-
-void LookAndFeelToolbar::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
-{
-    g.fillAll (findColour (juce::PopupMenu::backgroundColourId));
-    g.setColour (juce::Colour (0x33000000));
-    g.drawRect (0, 0, width, height, 1);
-    g.setColour (juce::Colour (0x33ffffff));
-    g.drawLine (0.0f, 0.0f, (float) width, 0.0f, 1.0f);
-    g.drawLine (0.0f, 1.0f, 0.0f, (float) height - 1.0f, 1.0f);
-}
-
-void LookAndFeelToolbar::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                            bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
-                                            bool hasSubMenu, const juce::String& text,
-                                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                                            const juce::Colour* textColour)
-{
-    MenuItemStyle style;
-    style.scale = scale;
-    style.separatorInset = LnfDraw::truncScaled (15.5, scale);
-    style.separatorDark = juce::Colour (0x33000000);
-    style.separatorLight = juce::Colour (0x22ffffff);
-    style.fitFontToRow = false;
-    style.iconPad = LnfDraw::truncScaled (4.5, scale);
-    style.textRightTrim = LnfDraw::truncScaled (3.5, scale);
-    style.shortcutFontHeight = 11.0f * scale;
-
-    drawMenuItem (g, *this, area,
-                  { isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text, shortcutKeyText, icon, textColour },
-                  style);
-}
-
-juce::Font LookAndFeelToolbar::getPopupMenuFont()
-{
-    return FontCache::getRegularFont (14.0f * scale);
-}
-
-void LookAndFeelToolbar::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
-{
-    LnfDraw::drawMenuScrollArrow (g, width, height, isScrollUpArrow, findColour (juce::PopupMenu::backgroundColourId),
-                                  findColour (juce::PopupMenu::textColourId).withAlpha ((juce::uint8) 0x7f));
-}
-
-void LookAndFeelToolbar::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardHeight,
-                                                    int& idealWidth, int& idealHeight)
-{
-    idealMenuItemSize (text, isSeparator, standardHeight, FontCache::getRegularFont (14.0f * scale),
-                       idealWidth, idealHeight);
 }
 
 void LookAndFeelToolbar::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
