@@ -8,29 +8,27 @@ namespace looks
 {
 namespace
 {
-namespace C = ColourId;
-
 constexpr std::array<ColourRow, 20> contextMenuRows { {
-    { C::TextButton::buttonColourId, 0xffffffff },
-    { C::TextButton::buttonOnColourId, 0xffffffff },
-    { C::TextButton::textColourOffId, 0xffffffff },
-    { C::TextButton::textColourOnId, 0xffffffff },
-    { C::ToggleButton::textColourId, 0xffffffff },
-    { C::TextEditor::backgroundColourId, 0xffe0e0e0 },
-    { C::TextEditor::highlightColourId, 0xffaaaaaa },
-    { C::TextEditor::focusedOutlineColourId, 0x00000000 },
-    { C::Label::textColourId, 0xffffffff },
-    { C::Label::textWhenEditingColourId, 0xff000000 },
-    { C::PopupMenu::highlightedTextColourId, 0xff000000 },
-    { C::PopupMenu::highlightedBackgroundColourId, 0xffe0e0e0 },
-    { C::ComboBox::textColourId, 0xffffffff },
-    { C::ComboBox::backgroundColourId, 0xff000000 },
-    { C::Slider::thumbColourId, 0xffffffff },
-    { C::Slider::textBoxHighlightColourId, 0xffaaaaaa },
-    { C::TooltipWindow::backgroundColourId, 0xffffffff },
-    { C::DirectoryContentsDisplayComponent::highlightColourId, 0xffaaaaaa },
-    { C::CodeEditorComponent::highlightColourId, 0xffaaaaaa },
-    { C::ColourSelector::labelTextColourId, 0xffffffff },
+    { juce::TextButton::buttonColourId, 0xffffffff },
+    { juce::TextButton::buttonOnColourId, 0xffffffff },
+    { juce::TextButton::textColourOffId, 0xffffffff },
+    { juce::TextButton::textColourOnId, 0xffffffff },
+    { juce::ToggleButton::textColourId, 0xffffffff },
+    { juce::TextEditor::backgroundColourId, 0xffe0e0e0 },
+    { juce::TextEditor::highlightColourId, 0xffaaaaaa },
+    { juce::TextEditor::focusedOutlineColourId, 0x00000000 },
+    { juce::Label::textColourId, 0xffffffff },
+    { juce::Label::textWhenEditingColourId, 0xff000000 },
+    { juce::PopupMenu::highlightedTextColourId, 0xff000000 },
+    { juce::PopupMenu::highlightedBackgroundColourId, 0xffe0e0e0 },
+    { juce::ComboBox::textColourId, 0xffffffff },
+    { juce::ComboBox::backgroundColourId, 0xff000000 },
+    { juce::Slider::thumbColourId, 0xffffffff },
+    { juce::Slider::textBoxHighlightColourId, 0xffaaaaaa },
+    { juce::TooltipWindow::backgroundColourId, 0xffffffff },
+    { juce::DirectoryContentsDisplayComponent::highlightColourId, 0xffaaaaaa },
+    { juce::CodeEditorComponent::highlightColourId, 0xffaaaaaa },
+    { juce::ColourSelector::labelTextColourId, 0xffffffff },
 } };
 
 constexpr auto contextMenuColours = ColourTable::withRows (ColourTable::classicScheme, contextMenuRows);
