@@ -40,24 +40,8 @@ void SableMoorLabsEditor::frameTick()
     if (auto* help = dynamic_cast<HelpAreaSink*> (overlay.get()))
         registerHelpAreas (*help);
 
-    refreshDefaultMarkers();
+    bindings.takeNewDefaults();
     processor.sendPendingRequests();
-}
-
-void SableMoorLabsEditor::refreshDefaultMarkers()
-{
-    for (auto* slider : sliders)
-    {
-        auto* parameter = slider->parameter;
-
-        if (parameter == nullptr || ! parameter->testAndClearChangeFlags (ParameterChangeBits::defaultChanged))
-            continue;
-
-        // Binding again takes over the new default (and range and value).
-        slider->attachParameter (controller.getManager(), slider->index);
-        slider->updateText();
-        slider->repaint();
-    }
 }
 
 void SableMoorLabsEditor::advanceCurtain()
@@ -107,14 +91,12 @@ void SableMoorLabsEditor::flushDeferredParameters()
 
 void SableMoorLabsEditor::followSliderSettings()
 {
-    auto& globals = processor.getGlobalParams();
-    const bool changed = globals.testAndClearChangeFlags (GlobalParamList::sliderMode, ParameterChangeBits::editor)
-                         || globals.testAndClearChangeFlags (GlobalParamList::mouseSensitivity,
-                                                             ParameterChangeBits::editor);
+    sliderFeelWatch.poll();
 
-    if (! changed && ! sliderSettingsDirty)
+    if (! sliderSettingsDirty)
         return;
 
+    auto& globals = processor.getGlobalParams();
     juce::String incrementText;
     controller.getSetting ("sliderIncrement", "mode", incrementText);
 

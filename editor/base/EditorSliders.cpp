@@ -1,12 +1,10 @@
-// The product's parameter-bound sliders as the editor base drives them: the
-// UI scale, the slider feel of the global settings, and the gestures and
-// values that reach the parameters.
+// The bound sliders as the editor base drives them: the UI scale and the
+// slider feel of the global settings. Their gestures and values reach the
+// parameters through the parameter bindings.
 
 #include "editor/base/SableMoorLabsEditor.h"
 
 #include "core/params/ParamController.h"
-
-#include <algorithm>
 
 void SableMoorLabsEditor::applyScale()
 {
@@ -16,7 +14,7 @@ void SableMoorLabsEditor::applyScale()
         ownLookAndFeel->scale = scale;
 
     // The slider lays itself out again (knob area included) for the new scale.
-    for (auto* slider : sliders)
+    for (auto* slider : bindings.getSliders())
         if (slider->getScale() != scale)
             slider->setScale (scale);
 }
@@ -26,7 +24,7 @@ void SableMoorLabsEditor::applySliderSettings (int sliderMode, int sensitivity, 
     const float x = 1.0f - (float) sensitivity / 200.0f;
     const bool stepped = incrementMode == 1;
 
-    for (auto* slider : sliders)
+    for (auto* slider : bindings.getSliders())
     {
         // Stepped dragging always drags linearly.
         slider->setVelocityBasedMode (sliderMode == 0 && ! stepped);
@@ -40,48 +38,18 @@ void SableMoorLabsEditor::applySliderSettings (int sliderMode, int sensitivity, 
 
 void SableMoorLabsEditor::refreshSliders()
 {
-    for (auto* slider : sliders)
+    for (auto* slider : bindings.getSliders())
         slider->setTextBoxStyle (slider->getTextBoxPosition(), true, slider->getTextBoxWidth(),
                                  slider->getTextBoxHeight());
 }
 
-//==============================================================================
-void SableMoorLabsEditor::registerSlider (BetterSlider& slider)
+void SableMoorLabsEditor::watchSliderFeel()
 {
-    if (std::find (sliders.begin(), sliders.end(), &slider) != sliders.end())
-        return;
+    // A slider bound later gets the feel on the next frame too.
+    bindings.onSliderBound = [this] { sliderSettingsDirty = true; };
 
-    sliders.push_back (&slider);
-    slider.addListener (this);
-    sliderSettingsDirty = true;
-}
+    auto& globals = processor.getGlobalParams();
 
-int SableMoorLabsEditor::boundIndexOf (juce::Slider* slider) const
-{
-    auto* bound = dynamic_cast<BetterSlider*> (slider);
-    return bound != nullptr && bound->attached ? bound->index : -1;
-}
-
-void SableMoorLabsEditor::sliderDragStarted (juce::Slider* slider)
-{
-    if (const int index = boundIndexOf (slider); index >= 0)
-    {
-        processor.beginParameterGesture (index);
-        controller.beginParameterEdit (index);
-    }
-}
-
-void SableMoorLabsEditor::sliderValueChanged (juce::Slider* slider)
-{
-    if (const int index = boundIndexOf (slider); index >= 0)
-        processor.setParameterFromEditor (index, (float) slider->getValue());
-}
-
-void SableMoorLabsEditor::sliderDragEnded (juce::Slider* slider)
-{
-    if (const int index = boundIndexOf (slider); index >= 0)
-    {
-        controller.endParameterEdit (index);
-        processor.endParameterGesture (index);
-    }
+    for (const int index : { GlobalParamList::sliderMode, GlobalParamList::mouseSensitivity })
+        sliderFeelWatch.addAction (globals[index], [this] (Parameter&) { sliderSettingsDirty = true; });
 }

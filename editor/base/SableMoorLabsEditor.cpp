@@ -24,9 +24,11 @@ SableMoorLabsEditor::SableMoorLabsEditor (SableMoorLabsAudioProcessor& p, Update
     : juce::AudioProcessorEditor (p),
       processor (p),
       controller (p.getParamController()),
+      bindings (p, controller),
       updateCheck (updateCheckConfigFor (p, std::move (updateCheckConfig)))
 {
     readVersionSettings();
+    watchSliderFeel();
     updateCheck.onAnswer = [this] (const UpdateCheck::Answer& answer) { takeUpdateAnswer (answer); };
 
     setOpaque (true);
@@ -82,8 +84,8 @@ SableMoorLabsEditor::~SableMoorLabsEditor()
 
     controlParameters.clear();
 
-    // The sliders belong to the product editor, whose members are gone by now.
-    sliders.clear();
+    // The product's controls may be gone by now: the bindings skip those.
+    bindings.unbindAll();
 
     presetSelector.setLookAndFeel (nullptr);
     tooltipWindow.setLookAndFeel (nullptr);

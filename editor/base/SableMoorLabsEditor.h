@@ -3,6 +3,7 @@
 #include "core/processor/SableMoorLabsAudioProcessor.h"
 #include "editor/base/FrameClient.h"
 #include "editor/base/FrameTimerThread.h"
+#include "editor/base/ParameterBindings.h"
 #include "editor/base/SwitchableTooltipWindow.h"
 #include "editor/presets/PresetComboBox.h"
 #include "overlays/base/EditorHooks.h"
@@ -49,7 +50,6 @@ class ParamController;
 */
 class SableMoorLabsEditor : public juce::AudioProcessorEditor,
                             public FrameClient,
-                            public juce::Slider::Listener,
                             public juce::Button::Listener,
                             public juce::ComboBox::Listener,
                             public juce::ChangeListener,
@@ -107,10 +107,11 @@ public:
     // Per-frame hook for the product's controls (dimming).
     virtual void updateControlStates() {}
 
-    // The slider feel from the global settings: slider mode (0 velocity, 1
-    // linear), drag sensitivity (1 .. 200) and increment mode (1 stepped).
+    // The slider feel from the global settings, for every bound slider:
+    // slider mode (0 velocity, 1 linear), drag sensitivity (1 .. 200) and
+    // increment mode (1 stepped).
     virtual void applySliderSettings (int sliderMode, int sensitivity, int incrementMode);
-    // Makes every registered slider's text box read-only again.
+    // Makes every bound slider's text box read-only again.
     virtual void refreshSliders();
 
     // The result of the context menu or of the preset menu (0 does nothing).
@@ -196,17 +197,16 @@ public:
     SwitchableTooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
     Curtain& getCurtain() noexcept { return curtain; }
 
-    // A control the product binds to a parameter by hand (not through the
-    // parameter binding), for getControlParameterIndex.
+    // A component the host may ask about that is not bound through the
+    // parameter bindings, for getControlParameterIndex.
     void addControlParameter (juce::Component& component, int parameterIndex);
 
-    // A parameter-bound slider of the product: the editor listens to it (its
-    // gestures and values reach the parameter), gives it the slider feel of
-    // the global settings and the UI scale, and refreshes its default marker.
-    // The slider must outlive the editor base's use of it (a member of the
-    // product editor).
-    void registerSlider (BetterSlider& slider);
-    const std::vector<BetterSlider*>& getSliders() const noexcept { return sliders; }
+    // The one way the editors bind controls to the product's parameters
+    // (both directions). Bound sliders also get the editor's UI scale and
+    // the slider feel of the global settings, and take new defaults each
+    // frame; the product shows changed values in its frame tick.
+    ParameterBindings& getBindings() noexcept { return bindings; }
+    const ParameterBindings& getBindings() const noexcept { return bindings; }
 
     //==============================================================================
     // Framework overrides
@@ -216,9 +216,6 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     int getControlParameterIndex (juce::Component& component) override;
 
-    void sliderValueChanged (juce::Slider* slider) override;
-    void sliderDragStarted (juce::Slider* slider) override;
-    void sliderDragEnded (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* comboBox) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -254,8 +251,6 @@ protected:
     int toolbarHeight = 28;
     float scale = 1.0f;
 
-    // The product's parameter-bound sliders (owned by the product editor).
-    std::vector<BetterSlider*> sliders;
     bool sliderSettingsDirty = true;
     bool showScaleMenuItems = true;
 
@@ -266,13 +261,11 @@ private:
     void readVersionSettings();
     void readScaleSetting();
     void readFrameRateSetting();
+    void watchSliderFeel();
     void buildToolbar();
     void configureIconButton (juce::ToggleButton& button, int glyph);
     void configureTextButton (juce::ToggleButton& button, juce::LookAndFeel& lookAndFeel, const juce::String& text,
                               const juce::String& tooltip);
-
-    // The parameter a slider of ours is bound to, or -1.
-    int boundIndexOf (juce::Slider* slider) const;
 
     // Destruction steps.
     void handDefaultLookAndFeelOn();
@@ -289,7 +282,6 @@ private:
     void showLatencyNotice();
     void considerUpdateNotice();
     void takeUpdateAnswer (const UpdateCheck::Answer& answer);
-    void refreshDefaultMarkers();
 
     // Action steps.
     bool handleSettingsAction (const juce::String& action);
@@ -317,6 +309,11 @@ private:
 
     SableMoorLabsAudioProcessor& processor;
     ParamController& controller;
+
+    ParameterBindings bindings;
+    // The global settings that change the slider feel (slider mode and mouse
+    // sensitivity), looked at once per frame.
+    ParameterChangePoller sliderFeelWatch;
 
     // The "url" thread of the version query; after the processor and
     // controller it reads, before everything its answers reach.

@@ -9,7 +9,6 @@
 #include "editor/product/ProductLayout.h"
 #include "overlays/base/AbstractOverlay.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
-#include "widgets/style/IconFont.h"
 #include "widgets/style/Palette.h"
 
 using P = KvlHalyardAudioProcessor;
@@ -29,40 +28,15 @@ KvlHalyardAudioProcessorEditor::KvlHalyardAudioProcessorEditor (KvlHalyardAudioP
                         },
                         [this] { hostWindowClosing(); } })
 {
-    auto& plot = display.getPlot();
-
-    resizeHandle.setInterceptsMouseClicks (false, false);
-    plot.addAndMakeVisible (resizeHandle);
-    plot.setHandleList (&bandHandles);
-
-    configureToggle (bypassButton, "Bypass", paletteBlue, plot);
-    configureToggle (dynamicButton, "Dyn Bump", paletteMint, plot);
-    configureToggle (reflectButton, "Reflect", paletteMint, plot);
-    configureToggle (analyserInButton, "In", paletteBlue, *this);
-    configureToggle (analyserOutButton, "Out", paletteBlue, *this);
-
-    configureKnob (freqKnob, "Freq", P::freq);
-    configureKnob (mixKnob, "Mix", P::mix);
-    configureKnob (slopeKnob, "Slope", P::slope);
-
-    configureToggle (evenButton, juce::CharPointer_UTF8 ("x\xc2\xb2"), paletteMint, plot);
-    configureToggle (oddButton, juce::CharPointer_UTF8 ("x\xc2\xb3"), paletteMint, plot);
-    configureToggle (linPhaseButton, "Lin", paletteMint, plot);
-    configureToggle (minPhaseButton, "Min", paletteMint, plot);
+    display.getPlot().setHandleList (&bandHandles);
+    buildControls();
 
     display.setRanges (-160.0f, 10.0f, (float) AnalyserFeed::lowestFrequency, (float) AnalyserFeed::highestFrequency);
-
-    configureBar (widthSlider, "Gain", P::width);
-    configureCaption (widthLabel, "Stereo Diff");
-    configureCaption (energyLabel, "Energy");
-    configureBar (energySlider, "Energy", P::filterEnergyFactorNew);
-
-    configureFullScreenButton();
     addAndMakeVisible (display);
 
     readDisplaySettings (true);
     readSlopeDisplaySetting();
-    followParameters();
+    followDisplayParameters();
 
     baseWidth = 0;
     baseHeight = 0;
@@ -84,11 +58,7 @@ KvlHalyardAudioProcessorEditor::~KvlHalyardAudioProcessorEditor()
     display.getPlot().shutdownOpenGL();
     display.getPlot().setHandleList (nullptr);
 
-    for (auto* component : std::initializer_list<juce::Component*> {
-             &fullScreenButton, &freqKnob, &mixKnob, &slopeKnob, &dynamicButton, &bypassButton, &analyserInButton,
-             &analyserOutButton, &widthSlider, &widthLabel, &minPhaseButton, &linPhaseButton, &reflectButton,
-             &evenButton, &oddButton, &energyLabel, &energySlider })
-        component->setLookAndFeel (nullptr);
+    releaseControls();
 }
 
 //==============================================================================
@@ -116,68 +86,6 @@ void KvlHalyardAudioProcessorEditor::setKnobColours (RotaryVUSlider& knob, juce:
     knob.setColour (juce::Slider::rotarySliderOutlineColourId, colour.withAlpha ((juce::uint8) 0xbf));
     knob.setColour (juce::Slider::textBoxBackgroundColourId, paletteTransparent);
     knob.setMeterColour (colour.withAlpha ((juce::uint8) 0x7f));
-}
-
-void KvlHalyardAudioProcessorEditor::configureToggle (juce::TextButton& button, const juce::String& text,
-                                                      juce::Colour colour, juce::Component& parent)
-{
-    button.setLookAndFeel (&lookAndFeel);
-    button.setWantsKeyboardFocus (false);
-    button.setClickingTogglesState (true);
-    button.addListener (this);
-    button.setButtonText (text);
-    setToggleButtonColours (button, colour);
-    parent.addAndMakeVisible (button);
-}
-
-void KvlHalyardAudioProcessorEditor::configureKnob (RotaryVUSlider2& knob, const juce::String& name, int index)
-{
-    knob.setLookAndFeel (&lookAndFeel);
-    knob.paintOverChildrenMode = false;
-    knob.setName (name);
-    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    setKnobColours (knob, paletteMint);
-    knob.setMeterThickness (0.55f);
-    knob.ruler.setDefaultMarker (getController().getFactoryDefaultNormalised (index));
-    knob.attachParameter (getController().getManager(), index);
-    display.getPlot().addAndMakeVisible (knob);
-    registerSlider (knob);
-}
-
-void KvlHalyardAudioProcessorEditor::configureBar (BetterSlider& bar, const juce::String& name, int index)
-{
-    bar.setLookAndFeel (&lookAndFeel);
-    bar.setName (name);
-    bar.setSliderStyle (juce::Slider::LinearBarVertical);
-    bar.setColour (juce::Label::textColourId, paletteWhite);
-    bar.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (barTextBackgroundColour));
-    bar.ruler.setDefaultMarker (getController().getFactoryDefaultNormalised (index));
-    bar.attachParameter (getController().getManager(), index);
-    display.getPlot().addAndMakeVisible (bar);
-    registerSlider (bar);
-}
-
-void KvlHalyardAudioProcessorEditor::configureCaption (juce::Label& label, const juce::String& text)
-{
-    label.setLookAndFeel (&lookAndFeel);
-    label.setText (text, juce::dontSendNotification);
-    label.setJustificationType (juce::Justification::centredTop);
-    label.setBufferedToImage (true);
-    label.setColour (juce::Label::textColourId, juce::Colour (captionColour));
-    label.setInterceptsMouseClicks (false, false);
-    display.getPlot().addAndMakeVisible (label);
-}
-
-void KvlHalyardAudioProcessorEditor::configureFullScreenButton()
-{
-    fullScreenButton.setLookAndFeel (&symbolLookAndFeel);
-    fullScreenButton.setWantsKeyboardFocus (false);
-    fullScreenButton.setClickingTogglesState (true);
-    fullScreenButton.setBufferedToImage (false);
-    fullScreenButton.setRepaintsOnMouseActivity (true);
-    fullScreenButton.addListener (this);
-    fullScreenButton.setButtonText (iconGlyphText (IconGlyph::desktop));
-    addAndMakeVisible (fullScreenButton);
 }
 
 int KvlHalyardAudioProcessorEditor::readSettingInt (const char* section, const char* key)
@@ -216,39 +124,12 @@ void KvlHalyardAudioProcessorEditor::resized()
 {
     SableMoorLabsEditor::resized();
 
-    const auto r = ProductLayout::compute ({ getWidth(), getHeight(), scale, toolbarHeight,
-                                             getToolbarButtons().help.getX() });
-    display.setBounds (r.display);
-    bandHandles.setBounds (r.display);
+    layout = ProductLayout::compute ({ getWidth(), getHeight(), scale, toolbarHeight,
+                                       getToolbarButtons().help.getX() });
+    display.setBounds (layout.display);
+    bandHandles.setBounds (layout.display);
     bandHandles.updatePositions();
-
-    fullScreenButton.setBounds (r.fullScreenButton);
-    freqKnob.setBounds (r.freqKnob);
-    slopeKnob.setBounds (r.slopeKnob);
-    minPhaseButton.setBounds (r.minPhaseButton);
-    linPhaseButton.setBounds (r.linPhaseButton);
-    mixKnob.setBounds (r.mixKnob);
-    dynamicButton.setBounds (r.dynamicButton);
-    evenButton.setBounds (r.evenButton);
-    oddButton.setBounds (r.oddButton);
-    reflectButton.setBounds (r.reflectButton);
-    bypassButton.setBounds (r.bypassButton);
-    widthLabel.setBounds (r.widthLabel);
-    widthSlider.setBounds (r.widthSlider);
-    analyserInButton.setBounds (r.analyserInButton);
-    analyserOutButton.setBounds (r.analyserOutButton);
-
-    for (auto* knob : { &freqKnob, &mixKnob, &slopeKnob })
-        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, r.knobTextBoxWidth, r.knobTextBoxHeight);
-
-    energyLabel.setBounds (r.energyLabel);
-    energySlider.setBounds (r.energySlider);
-
-    resizeCorner = r.resizeCorner;
-    resizeRightEdge = r.resizeRightEdge;
-    dcArea = r.dcArea;
-    resizeBottomEdge = r.resizeBottomEdge;
-    resizeHandle.setBounds (r.resizeHandle);
+    placeControls();
 }
 
 //==============================================================================
@@ -256,13 +137,8 @@ void KvlHalyardAudioProcessorEditor::applyScale()
 {
     SableMoorLabsEditor::applyScale();
     lookAndFeel.scale = scale;
-    resizeHandle.scale = scale;
+    scaleControls();
     display.setScale (scale);
-
-    for (auto* component : std::initializer_list<juce::Component*> {
-             &fullScreenButton, &dynamicButton, &bypassButton, &analyserInButton, &analyserOutButton, &widthLabel,
-             &minPhaseButton, &linPhaseButton, &reflectButton, &evenButton, &oddButton, &energyLabel, &resizeHandle })
-        component->repaint();
 }
 
 void KvlHalyardAudioProcessorEditor::setUIScale (float requested)

@@ -4,9 +4,9 @@
 #include "editor/product/AnalyserFeed.h"
 #include "editor/product/ForegroundWindow.h"
 #include "editor/product/FullScreenMode.h"
+#include "editor/product/ProductControlTable.h"
 #include "plots/display/FrequencyMagnitudeDisplay.h"
 #include "plots/handles/BandHandleList.h"
-#include "widgets/controls/ParameterChangePoller.h"
 #include "widgets/controls/ResizeHandle.h"
 #include "widgets/controls/RotaryVUSlider.h"
 #include "widgets/lookandfeel/LookAndFeelCustom.h"
@@ -18,6 +18,11 @@ class KvlHalyardAudioProcessor;
     display, with the product's knobs, switches and bars floating over the
     curves (children of the display's plot) and the analyser "In"/"Out" and
     full-screen toggles in the toolbar row.
+
+    Every control is a row of one table (makeControlTable, in
+    ProductControlTable.cpp) with its parameter, help area, dimming and
+    layout slot; construction, the parameter binding, layout, scale,
+    dimming, help areas and teardown loop over it.
 
     Each frame brings the controls in line with the parameters whose editor
     change bit is set, feeds the display with what the processor published
@@ -112,6 +117,8 @@ public:
     };
 
     [[nodiscard]] Controls getControls() noexcept;
+    // The control table, in its order.
+    [[nodiscard]] const std::vector<ProductControls::Row>& getControlTable() const noexcept { return controls; }
     [[nodiscard]] FrequencyMagnitudeDisplay& getDisplay() noexcept { return display; }
     [[nodiscard]] const AnalyserFeed& getAnalyserFeed() const noexcept { return feed; }
     [[nodiscard]] BandHandleList& getBandHandles() noexcept { return bandHandles; }
@@ -126,7 +133,10 @@ public:
     {
         juce::Rectangle<int> corner, rightEdge, dc, bottomEdge;
     };
-    [[nodiscard]] MouseZones getMouseZones() const noexcept { return { resizeCorner, resizeRightEdge, dcArea, resizeBottomEdge }; }
+    [[nodiscard]] MouseZones getMouseZones() const noexcept
+    {
+        return { layout.resizeCorner, layout.resizeRightEdge, layout.dcArea, layout.resizeBottomEdge };
+    }
 
     // Colours of the product's toggles: the body and the off text, literals of
     // the derived colours (0xff80848a at 0.51 brightness; the colour without
@@ -137,15 +147,24 @@ public:
     static constexpr juce::uint32 captionColour = 0xccffffff;
 
 private:
+    // The control table and its loops (ProductControlTable.cpp).
+    [[nodiscard]] std::vector<ProductControls::Row> makeControlTable();
+    void buildControls();
+    void placeControls();
+    void scaleControls();
+    void dimControls (bool dim);
+    void addControlHelpAreas (HelpAreaSink& help);
+    void releaseControls();
+    void buildControl (const ProductControls::Row& row);
+    void bindControl (const ProductControls::Row& row);
+    [[nodiscard]] juce::Component& parentOf (const ProductControls::Row& row);
+    [[nodiscard]] juce::Rectangle<int> helpAreaOf (const ProductControls::Row& row);
+    [[nodiscard]] bool isEnergyUsed() const;
+
     // Construction steps.
-    void configureToggle (juce::TextButton& button, const juce::String& text, juce::Colour colour, juce::Component& parent);
-    void configureKnob (RotaryVUSlider2& knob, const juce::String& name, int parameterIndex);
-    void configureBar (BetterSlider& bar, const juce::String& name, int parameterIndex);
-    void configureCaption (juce::Label& label, const juce::String& text);
-    void configureFullScreenButton();
     void readDisplaySettings (bool forceBackground);
     void readSlopeDisplaySetting();
-    void followParameters();
+    void followDisplayParameters();
 
     static void setToggleButtonColours (juce::Button& button, juce::Colour colour);
     static void setKnobColours (RotaryVUSlider& knob, juce::Colour colour);
@@ -154,7 +173,6 @@ private:
     void followDisplaySize();
     void showMouseReadouts();
     [[nodiscard]] AnalyserFeed::Switches analyserSwitches() const;
-    void dimControls (bool dim);
 
     // Input steps.
     void setParameter (int index, double plainValue);
@@ -181,7 +199,6 @@ private:
     juce::TextButton minPhaseButton, linPhaseButton, reflectButton, evenButton, oddButton;
     juce::Label energyLabel;
     BetterSlider energySlider;
-    juce::Rectangle<int> resizeCorner, resizeRightEdge, dcArea, resizeBottomEdge;
     ResizeHandle resizeHandle;
 
     // Declared before the display, which points to it, so that it outlives
@@ -199,8 +216,12 @@ private:
     int resizeMode = 0; // 0 corner, 1 right edge, 2 bottom edge
     FullScreenMode fullScreenMode;
 
-    // Follows the controls above, so it goes first.
-    ParameterChangePoller poller;
+    // Where the last layout put everything; the mouse zones and the help
+    // areas that are no control are read from here.
+    ProductLayout::Rectangles layout;
+
+    // Refers to the controls above.
+    std::vector<ProductControls::Row> controls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KvlHalyardAudioProcessorEditor)
 };

@@ -10,42 +10,20 @@
 
 using P = KvlHalyardAudioProcessor;
 
-void KvlHalyardAudioProcessorEditor::followParameters()
+void KvlHalyardAudioProcessorEditor::followDisplayParameters()
 {
-    const auto toggle = [this] (juce::Button& button) {
-        return [&button] (Parameter& p) { button.setToggleState (p.getBoolValue(), juce::dontSendNotification); };
-    };
+    // The controls show their parameters through their bindings; these
+    // follow parameters with what is no control.
+    auto& follower = getBindings();
 
-    poller.addControl (freqKnob);
-    poller.addAction (param (P::freq), [this] (Parameter& p) {
+    follower.follow (P::freq, [this] (Parameter& p) {
         bandHandles.setHandleFrequency (0, (float) p.getValue());
         display.getPlot().repaintPlot();
     });
-    poller.addAction (param (P::analyserIn), [this] (Parameter& p) {
-        analyserInButton.setToggleState (p.getBoolValue(), juce::dontSendNotification);
-        display.setInputSpectrumShown (p.getBoolValue());
-    });
-    poller.addAction (param (P::analyserOut), [this] (Parameter& p) {
-        analyserOutButton.setToggleState (p.getBoolValue(), juce::dontSendNotification);
-        display.setOutputSpectrumShown (p.getBoolValue());
-    });
-    poller.addControl (widthSlider);
-    poller.addControl (mixKnob);
-    poller.addControl (slopeKnob);
-    poller.addAction (param (P::dynamic), toggle (dynamicButton));
-    poller.addAction (param (P::reflect), toggle (reflectButton));
-    poller.addAction (param (P::even), toggle (evenButton));
-    poller.addAction (param (P::odd), toggle (oddButton));
-    poller.addControl (energySlider);
-    poller.addAction (param (P::analyserTilt), [this] (Parameter& p) { feed.setTilt (p.getBoolValue()); });
-    poller.addAction (param (P::phase), [this] (Parameter& p) {
-        minPhaseButton.setToggleState (p.getValueAsInt() == 0, juce::dontSendNotification);
-        linPhaseButton.setToggleState (p.getValueAsInt() == 1, juce::dontSendNotification);
-    });
-    poller.addAction (param (P::analyzerSmoothing), [this] (Parameter&) { smoothingChanged = true; });
-
-    // Host bypass, undo, presets and A/B reach the Bypass switch like any other.
-    poller.addAction (param (P::bypass), toggle (bypassButton));
+    follower.follow (P::analyserIn, [this] (Parameter& p) { display.setInputSpectrumShown (p.getBoolValue()); });
+    follower.follow (P::analyserOut, [this] (Parameter& p) { display.setOutputSpectrumShown (p.getBoolValue()); });
+    follower.follow (P::analyserTilt, [this] (Parameter& p) { feed.setTilt (p.getBoolValue()); });
+    follower.follow (P::analyzerSmoothing, [this] (Parameter&) { smoothingChanged = true; });
 }
 
 AnalyserFeed::Switches KvlHalyardAudioProcessorEditor::analyserSwitches() const
@@ -71,7 +49,7 @@ void KvlHalyardAudioProcessorEditor::frameTick()
     followDisplaySize();
     fullScreenButton.setToggleState (isFullScreen(), juce::dontSendNotification);
 
-    poller.poll();
+    getBindings().showChangedValues();
     showMouseReadouts();
 
     feed.rebuildTables (product.getProcessorSampleRate(), param (P::analyzerSmoothing).getValueAsInt(), smoothingChanged);
@@ -130,26 +108,4 @@ void KvlHalyardAudioProcessorEditor::showMouseReadouts()
 void KvlHalyardAudioProcessorEditor::updateControlStates()
 {
     dimControls (param (P::bypass).getBoolValue() || feed.isProcessorBypassed());
-}
-
-void KvlHalyardAudioProcessorEditor::dimControls (bool dim)
-{
-    const auto alphaFor = [dim] (const juce::Component& c) { return dim || ! c.isEnabled() ? 0.3f : 1.0f; };
-
-    for (auto* c : std::initializer_list<juce::Component*> { &mixKnob, &slopeKnob, &dynamicButton, &analyserInButton,
-                                                             &analyserOutButton, &evenButton, &oddButton, &widthLabel,
-                                                             &widthSlider, &reflectButton, &minPhaseButton,
-                                                             &linPhaseButton })
-        c->setAlpha (alphaFor (*c));
-
-    bypassButton.setAlpha (bypassButton.isEnabled() ? 1.0f : 0.3f);
-
-    // The energy factor only matters while something adds to the low band.
-    const bool energyUsed = oddButton.getToggleState() || evenButton.getToggleState() || dynamicButton.getToggleState();
-
-    for (auto* c : std::initializer_list<juce::Component*> { &energySlider, &energyLabel })
-        c->setAlpha (energyUsed && ! dim && c->isEnabled() ? 1.0f : 0.3f);
-
-    if (dim != display.isDimmed())
-        display.setDimmed (dim);
 }

@@ -9,7 +9,6 @@
 #include "editor/product/EditorSizeRules.h"
 #include "editor/product/ProductLayout.h"
 #include "editor/product/ProductMenu.h"
-#include "overlays/help/ProductHelpAreas.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 
 using P = KvlHalyardAudioProcessor;
@@ -21,31 +20,11 @@ void KvlHalyardAudioProcessorEditor::setParameter (int index, double plainValue)
 
 void KvlHalyardAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
+    // The switches of parameters reach them through their bindings.
     SableMoorLabsEditor::buttonClicked (button);
-
-    // The switches have toggled themselves already.
-    const double on = button->getToggleState() ? 1.0 : 0.0;
 
     if (button == &fullScreenButton)
         isFullScreen() ? exitFullScreen() : enterFullScreen();
-    else if (button == &bypassButton)
-        setParameter (P::bypass, on);
-    else if (button == &dynamicButton)
-        setParameter (P::dynamic, on);
-    else if (button == &analyserInButton)
-        setParameter (P::analyserIn, on);
-    else if (button == &analyserOutButton)
-        setParameter (P::analyserOut, on);
-    else if (button == &reflectButton)
-        setParameter (P::reflect, on);
-    else if (button == &evenButton)
-        setParameter (P::even, on);
-    else if (button == &oddButton)
-        setParameter (P::odd, on);
-    else if (button == &minPhaseButton)
-        setParameter (P::phase, 1.0 - on); // the next frame sets both phase switches from the parameter
-    else if (button == &linPhaseButton)
-        setParameter (P::phase, on);
 }
 
 bool KvlHalyardAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component* origin)
@@ -162,13 +141,13 @@ juce::MouseCursor KvlHalyardAudioProcessorEditor::cursorAt (juce::Point<int> pos
     if (isFullScreen())
         return juce::MouseCursor::NormalCursor;
 
-    if (resizeCorner.contains (position))
+    if (layout.resizeCorner.contains (position))
         return juce::MouseCursor::BottomRightCornerResizeCursor;
 
-    if (resizeRightEdge.contains (position))
+    if (layout.resizeRightEdge.contains (position))
         return juce::MouseCursor::RightEdgeResizeCursor;
 
-    if (resizeBottomEdge.contains (position))
+    if (layout.resizeBottomEdge.contains (position))
         return juce::MouseCursor::BottomEdgeResizeCursor;
 
     return juce::MouseCursor::NormalCursor;
@@ -200,9 +179,9 @@ void KvlHalyardAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
     const auto& mods = event.mods;
     lastMousePosition = at;
 
-    const bool inCorner = resizeCorner.contains (at);
-    const bool onRight = resizeRightEdge.contains (at);
-    const bool onBottom = resizeBottomEdge.contains (at);
+    const bool inCorner = layout.resizeCorner.contains (at);
+    const bool onRight = layout.resizeRightEdge.contains (at);
+    const bool onBottom = layout.resizeBottomEdge.contains (at);
     resizing = (inCorner || onRight || onBottom) && ! isFullScreen() && ! mods.isRightButtonDown();
     resizeMode = inCorner ? 0 : (onBottom ? 2 : (onRight ? 1 : 0));
 
@@ -285,37 +264,5 @@ void KvlHalyardAudioProcessorEditor::hostWindowClosing()
 void KvlHalyardAudioProcessorEditor::registerHelpAreas (HelpAreaSink& help)
 {
     SableMoorLabsEditor::registerHelpAreas (help);
-
-    // The help's table of areas takes editor coordinates: the controls on the
-    // plot are moved by the display's position.
-    const auto onPlot = [this] (const juce::Component& c) { return c.getBounds() + display.getPosition(); };
-    const ProductLayout::Inputs in { getWidth(), getHeight(), scale, toolbarHeight, getToolbarButtons().help.getX() };
-
-    ProductHelpLayout l;
-    l.fullScreen = isFullScreen();
-    l.fullScreenButton = fullScreenButton.getBounds();
-    l.resizeCorner = resizeCorner;
-    l.resizeRightEdge = resizeRightEdge;
-    l.resizeBottomEdge = resizeBottomEdge;
-    l.resizeHandle = onPlot (resizeHandle);
-    l.energyLabel = onPlot (energyLabel);
-    l.energySlider = onPlot (energySlider);
-    l.freqKnob = onPlot (freqKnob);
-    l.slopeKnob = onPlot (slopeKnob);
-    l.mixKnob = onPlot (mixKnob);
-    l.dynamicButton = onPlot (dynamicButton);
-    l.bypassButton = onPlot (bypassButton);
-    l.analyserInButton = analyserInButton.getBounds();
-    l.analyserOutButton = analyserOutButton.getBounds();
-    l.dcArea = dcArea;
-    l.evenButton = onPlot (evenButton);
-    l.oddButton = onPlot (oddButton);
-    l.reflectButton = onPlot (reflectButton);
-    l.minPhaseButton = onPlot (minPhaseButton);
-    l.linPhaseButton = onPlot (linPhaseButton);
-    l.widthSlider = onPlot (widthSlider);
-    l.correlationArea = ProductLayout::correlationHelpArea (in, display.getBounds());
-    l.displayArea = ProductLayout::displayHelpArea (in, display.getBounds());
-
-    addProductHelpAreas (help, l);
+    addControlHelpAreas (help);
 }

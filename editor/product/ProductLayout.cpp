@@ -87,6 +87,9 @@ Rectangles compute (const Inputs& in)
     r.resizeBottomEdge = { 0, H - R (10, s), W, R (10, s) };
 
     r.resizeHandle = { W - R (16, s), r.display.getHeight() - R (16, s), R (16, s), R (16, s) };
+
+    r.correlationArea = correlationHelpArea (in, r.display);
+    r.displayArea = displayHelpArea (in, r.display);
     return r;
 }
 

@@ -43,6 +43,9 @@ struct Rectangles
     // mouse zones
     juce::Rectangle<int> resizeCorner, resizeRightEdge, dcArea, resizeBottomEdge;
 
+    // the help areas that are no control (correlationHelpArea and displayHelpArea)
+    juce::Rectangle<int> correlationArea, displayArea;
+
     // the knobs' value boxes (below each knob)
     int knobTextBoxWidth = 0, knobTextBoxHeight = 0;
 };

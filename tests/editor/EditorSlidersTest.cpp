@@ -59,27 +59,27 @@ TEST_F (EditorTest, ASliderGestureIsOneUndoStepAndReachesTheParameter)
 
     EXPECT_EQ (editor.getControlParameterIndex (slider), Index::mix);
 
-    editor.sliderDragStarted (&slider);
+    editor.getBindings().sliderDragStarted (&slider);
     for (const double v : { 0.9, 0.7, 0.45 })
         slider.setValue (v, juce::sendNotificationSync);
-    editor.sliderDragEnded (&slider);
+    editor.getBindings().sliderDragEnded (&slider);
 
     EXPECT_NEAR (controller.getParameter (Index::mix).getValueNormalised(), 0.45, 1e-6);
     EXPECT_EQ (controller.getUndoHistory().getUndoCount(), 1);
 
     // A drag that ends where it began leaves no step.
-    editor.sliderDragStarted (&slider);
+    editor.getBindings().sliderDragStarted (&slider);
     slider.setValue (0.6, juce::sendNotificationSync);
     slider.setValue (0.45, juce::sendNotificationSync);
-    editor.sliderDragEnded (&slider);
+    editor.getBindings().sliderDragEnded (&slider);
     EXPECT_EQ (controller.getUndoHistory().getUndoCount(), 1);
 
     // An unbound slider is not ours to pass on.
     BetterSlider loose;
     loose.setRange (0.0, 1.0);
-    editor.sliderDragStarted (&loose);
+    editor.getBindings().sliderDragStarted (&loose);
     loose.setValue (0.1, juce::sendNotificationSync);
-    editor.sliderValueChanged (&loose);
+    editor.getBindings().sliderValueChanged (&loose);
     EXPECT_NEAR (controller.getParameter (Index::mix).getValueNormalised(), 0.45, 1e-6);
 }
 

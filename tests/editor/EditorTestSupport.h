@@ -89,9 +89,8 @@ public:
     {
         // One knob bound to "mix", as a product binds its controls.
         mixSlider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        mixSlider.attachParameter (getController().getManager(), KvlHalyardAudioProcessor::mix);
+        getBindings().bindSlider (mixSlider, KvlHalyardAudioProcessor::mix);
         addAndMakeVisible (mixSlider);
-        registerSlider (mixSlider);
 
         if (applyStoredScale)
             setUIScale (scale);

@@ -10,14 +10,18 @@ bool takeEditorChange (Parameter& parameter)
     return parameter.testAndClearChangeFlags (ParameterChangeBits::editor);
 }
 
+ParameterChangePoller::ParameterChangePoller() : ParameterChangePoller (ParameterChangeBits::editor) {}
+
+ParameterChangePoller::ParameterChangePoller (int bit) : changeBit (bit) {}
+
 void ParameterChangePoller::addControl (ParamManagerComponent& control)
 {
     entries.emplace_back (&control);
 }
 
-void ParameterChangePoller::addAction (Parameter& parameter, Action action)
+void ParameterChangePoller::addAction (Parameter& parameter, Action action, const void* owner)
 {
-    entries.emplace_back (ActionEntry { &parameter, std::move (action) });
+    entries.emplace_back (ActionEntry { &parameter, std::move (action), owner });
 }
 
 void ParameterChangePoller::removeControl (ParamManagerComponent& control)
@@ -29,6 +33,18 @@ void ParameterChangePoller::removeControl (ParamManagerComponent& control)
     });
 }
 
+void ParameterChangePoller::removeActionsOf (const void* owner)
+{
+    if (owner == nullptr)
+        return;
+
+    std::erase_if (entries, [owner] (const Entry& entry)
+    {
+        const auto* action = std::get_if<ActionEntry> (&entry);
+        return action != nullptr && action->owner == owner;
+    });
+}
+
 bool ParameterChangePoller::changedThisFrame (Parameter& parameter)
 {
     // The bit is cleared by the first look, so later entries of the same
@@ -37,7 +53,7 @@ bool ParameterChangePoller::changedThisFrame (Parameter& parameter)
         if (t.parameter == &parameter)
             return t.changed;
 
-    const bool changed = takeEditorChange (parameter);
+    const bool changed = parameter.testAndClearChangeFlags (changeBit);
     tested.push_back ({ &parameter, changed });
     return changed;
 }

@@ -200,7 +200,9 @@ TEST_F (ProductEditorTest, ControlTextsBindingsAndColours)
         EXPECT_EQ (k.slider.getName(), k.name);
         EXPECT_EQ (k.slider.index, k.index) << k.name;
         EXPECT_EQ (k.slider.parameter, &param (k.index)) << k.name;
-        EXPECT_NE (std::find (e.getSliders().begin(), e.getSliders().end(), &k.slider), e.getSliders().end()) << k.name;
+        const auto sliders = e.getBindings().getSliders();
+        EXPECT_NE (std::find (sliders.begin(), sliders.end(), &k.slider), sliders.end()) << k.name;
+        EXPECT_EQ (e.getBindings().indexOf (k.slider), k.index) << k.name;
     }
 
     EXPECT_EQ (c.mix.findColour (juce::Slider::rotarySliderOutlineColourId), juce::Colour (0xbf99ffc1));
