@@ -25,7 +25,17 @@ function(brackwater_layer name)
 endfunction()
 
 brackwater_layer(dsp     FOLDERS dsp      JUCE_MODULES juce_core juce_audio_basics)
-brackwater_layer(core    FOLDERS core     USES dsp)
+# core, lowest first. The parameter controller sits above the parts it holds
+# together, which know nothing of it or of what lies above them; the
+# processor (the rest of core/) sits on top.
+brackwater_layer(core_settings   FOLDERS core/settings)
+brackwater_layer(core_resources  FOLDERS core/resources)
+brackwater_layer(core_reaper     FOLDERS core/reaper)
+brackwater_layer(core_params     FOLDERS core/params      USES core_settings dsp)
+brackwater_layer(core_presets    FOLDERS core/presets     USES core_params)
+brackwater_layer(core_undo       FOLDERS core/undo        USES core_presets)
+brackwater_layer(core_controller FOLDERS core/controller  USES core_undo)
+brackwater_layer(core    FOLDERS core     USES core_controller core_reaper core_resources)
 brackwater_layer(aax     FOLDERS aax      USES core)
 brackwater_layer(widgets FOLDERS widgets  USES core)
 brackwater_layer(product FOLDERS plots editor overlays plugin  USES widgets aax)

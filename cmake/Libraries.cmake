@@ -64,7 +64,7 @@ endforeach()
 # What the layers need beyond JUCE: FFTW for the signal processing and the
 # embedded resources, whose headers are generated before these compile.
 target_link_libraries(brackwater_dsp PUBLIC PkgConfig::FFTW3F)
-target_link_libraries(brackwater_core PRIVATE brackwater_resources)
+target_link_libraries(brackwater_core_resources PRIVATE brackwater_resources)
 target_link_libraries(brackwater_widgets PRIVATE brackwater_icon_font)
 
 # A top-level folder with C++ sources that belongs to no layer would drop out

@@ -5,7 +5,7 @@
 #include "core/params/DiscreteParameter.h"
 #include "core/params/LowFrequencyParameter.h"
 #include "core/resources/NamedResource.h"
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/params/SlopeParameter.h"
 
 #include <cmath>
@@ -32,35 +32,42 @@ bool isWithinInputLimit (double sample) noexcept
 } // namespace
 
 //==============================================================================
-ParamManager* KvlHalyardAudioProcessor::createParamManager()
+std::unique_ptr<ParamManager> KvlHalyardAudioProcessor::createParamManager()
 {
     auto manager = std::make_unique<ParamManager> (numParameters, factorySlots, userSlots);
     auto& m = *manager;
 
-    m.set (freq, new LowFrequencyParameter ("freq", "Frequency", 40.0, 500.0, 160.0, 2));
-    m.set (bypass, new BooleanParameter ("bypass", "Bypass", {}, false, offOn, ParameterFlags::bypass));
-    m.set (analyserIn, new BooleanParameter ("analyserIn", "Analyser In", {}, true, offOn, displayOnlyFlags));
-    m.set (analyserOut, new BooleanParameter ("analyserOut", "Analyser Out", {}, true, offOn, displayOnlyFlags));
-    m.set (mix, new Parameter ("mix", "Mix", "%", 0.0, 100.0, 100.0, 1, {}, 0));
-    m.set (slope, new SlopeParameter ("slope", "Slope", 3.0, 24.0));
-    m.set (dynamic, new BooleanParameter ("dynamic", "Dynamic", {}, false, offOn, 0));
-    m.set (reflect, new BooleanParameter ("reflect", "Reflect", {}, false, offOn, 0));
-    m.set (even, new BooleanParameter ("even", "Even", {}, false, offOn, 0));
-    m.set (odd, new BooleanParameter ("odd", "Odd", {}, false, offOn, 0));
-    m.set (phase, new BooleanParameter ("phase", "Phase", {}, false, "Min. Phase|Lin. Phase", ParameterFlags::noUndo));
-    m.set (fixedLatency, new BooleanParameter ("fixedLatency", "Fixed Latency", {}, false, offOn, ParameterFlags::noUndo));
-    m.set (filterEnergyFactor, new DiscreteParameter ("filterEnergyFactor", "Filtered Energy Factor (old)", "%", 0, 11, 8,
-                                                      "2|5|10|15|20|25|50|75|100|125|150|200"));
+    m.set (freq, std::make_unique<LowFrequencyParameter> ("freq", "Frequency", 40.0, 500.0, 160.0, 2));
+    m.set (bypass, std::make_unique<BooleanParameter> ("bypass", "Bypass", "", false, offOn, ParameterFlags::bypass));
+    m.set (analyserIn,
+           std::make_unique<BooleanParameter> ("analyserIn", "Analyser In", "", true, offOn, displayOnlyFlags));
+    m.set (analyserOut,
+           std::make_unique<BooleanParameter> ("analyserOut", "Analyser Out", "", true, offOn, displayOnlyFlags));
+    m.set (mix, std::make_unique<Parameter> ("mix", "Mix", "%", 0.0, 100.0, 100.0, 1, "", 0));
+    m.set (slope, std::make_unique<SlopeParameter> ("slope", "Slope", 3.0, 24.0));
+    m.set (dynamic, std::make_unique<BooleanParameter> ("dynamic", "Dynamic", "", false, offOn, 0));
+    m.set (reflect, std::make_unique<BooleanParameter> ("reflect", "Reflect", "", false, offOn, 0));
+    m.set (even, std::make_unique<BooleanParameter> ("even", "Even", "", false, offOn, 0));
+    m.set (odd, std::make_unique<BooleanParameter> ("odd", "Odd", "", false, offOn, 0));
+    m.set (phase, std::make_unique<BooleanParameter> ("phase", "Phase", "", false, "Min. Phase|Lin. Phase",
+                                                      ParameterFlags::noUndo));
+    m.set (fixedLatency, std::make_unique<BooleanParameter> ("fixedLatency", "Fixed Latency", "", false, offOn,
+                                                             ParameterFlags::noUndo));
+    m.set (filterEnergyFactor,
+           std::make_unique<DiscreteParameter> ("filterEnergyFactor", "Filtered Energy Factor (old)", "%", 0, 11, 8,
+                                                "2|5|10|15|20|25|50|75|100|125|150|200"));
     m.set (filterEnergyFactorNew,
-           new Parameter ("filterEnergyFactorNew", "Filtered Energy Factor", "%", 0.0, 200.0, 100.0, 1, {}, 0));
-    m.set (analyserTilt, new BooleanParameter ("analyserTilt", "Analyser Tilt", {}, false, offOn, displayOnlyFlags));
-    m.set (width, new DecibelParameter ("width", "Stereo Width", "dB", -12.0, 12.0, 0.0, 1, {}));
-    m.set (analyzerSmoothing, new DiscreteParameter ("analyzerSmoothing", "Analyzer Smoothing", {}, 0, 2, 1,
-                                                     "Raw|1/12 oct|1/3 oct"));
+           std::make_unique<Parameter> ("filterEnergyFactorNew", "Filtered Energy Factor", "%", 0.0, 200.0, 100.0, 1,
+                                        "", 0));
+    m.set (analyserTilt,
+           std::make_unique<BooleanParameter> ("analyserTilt", "Analyser Tilt", "", false, offOn, displayOnlyFlags));
+    m.set (width, std::make_unique<DecibelParameter> ("width", "Stereo Width", "dB", -12.0, 12.0, 0.0, 1, ""));
+    m.set (analyzerSmoothing, std::make_unique<DiscreteParameter> ("analyzerSmoothing", "Analyzer Smoothing", "", 0, 2, 1,
+                                                                   "Raw|1/12 oct|1/3 oct"));
 
     m.initPresetSlots();
     loadFactoryPresets (m);
-    return manager.release();
+    return manager;
 }
 
 void KvlHalyardAudioProcessor::loadFactoryPresets (ParamManager& manager)
@@ -134,7 +141,7 @@ void KvlHalyardAudioProcessor::matchEngineToInput (bool isMono)
     if (engine.isStereo() == isMono)
     {
         engine.setStereo (! isMono);
-        getParamController().getManager().addChangeFlagsToAll (ParameterChangeBits::signalPath);
+        getParamController().getParameters().addChangeFlagsToAll (ParameterChangeBits::signalPath);
     }
 }
 
@@ -173,8 +180,8 @@ void KvlHalyardAudioProcessor::processBlockDouble (juce::AudioBuffer<double>& bu
 
     const auto& controller = getParamController();
     const bool analyserOff = ! editorOpen.load (std::memory_order_relaxed) || nonRealtimeBlock
-                          || (! controller.getParameter (analyserIn).getBoolValue()
-                              && ! controller.getParameter (analyserOut).getBoolValue());
+                          || (! controller.getParameters()[analyserIn].getBoolValue()
+                              && ! controller.getParameters()[analyserOut].getBoolValue());
 
     const int numSamples = buffer.getNumSamples();
     auto in = getBusBuffer (buffer, true, 0);
@@ -257,7 +264,7 @@ void KvlHalyardAudioProcessor::processBlockDouble (juce::AudioBuffer<double>& bu
 void KvlHalyardAudioProcessor::parameterChanged (int index)
 {
     auto& controller = getParamController();
-    auto param = [&controller] (int i) -> Parameter& { return controller.getParameter (i); };
+    auto param = [&controller] (int i) -> Parameter& { return controller.getParameters()[i]; };
 
     switch (index)
     {
@@ -367,8 +374,8 @@ void KvlHalyardAudioProcessor::setData (int id, const juce::var&)
 //==============================================================================
 void KvlHalyardAudioProcessor::stateRestored (const juce::XmlElement& state)
 {
-    const auto oldId = getParamController().getParameter (filterEnergyFactor).getId();
-    const auto newId = getParamController().getParameter (filterEnergyFactorNew).getId();
+    const auto oldId = getParamController().getParameters()[filterEnergyFactor].getId();
+    const auto newId = getParamController().getParameters()[filterEnergyFactorNew].getId();
 
     if (state.hasAttribute (oldId) && ! state.hasAttribute (newId))
         migrateEnergyFactor (state.getStringAttribute (oldId));
@@ -377,8 +384,8 @@ void KvlHalyardAudioProcessor::stateRestored (const juce::XmlElement& state)
 void KvlHalyardAudioProcessor::migrateEnergyFactor (const juce::String& oldChoiceText)
 {
     auto& controller = getParamController();
-    const auto& oldParameter = controller.getParameter (filterEnergyFactor);
-    auto& newParameter = controller.getParameter (filterEnergyFactorNew);
+    const auto& oldParameter = controller.getParameters()[filterEnergyFactor];
+    auto& newParameter = controller.getParameters()[filterEnergyFactorNew];
 
     // The old state's own text decides; a text that names no choice falls
     // back to what the restore made of it.

@@ -58,7 +58,7 @@ public:
 
     // The product's parameters with their preset slots, the factory presets
     // taken in and "Default" applied. The caller owns the result.
-    static ParamManager* createParamManager();
+    static std::unique_ptr<ParamManager> createParamManager();
 
     // Parses the embedded factory presets document into the manager's
     // factory slots. Throws when the document is missing or unreadable.

@@ -32,7 +32,6 @@ public:
     // The parameter takes the slot, deleting the one that held it. For an index
     // outside the list the parameter is deleted and nothing changes.
     virtual void set (int index, std::unique_ptr<Parameter> parameter);
-    void set (int index, Parameter* parameter) { set (index, std::unique_ptr<Parameter> (parameter)); }
 
     int size() const noexcept { return (int) parameters.size(); }
     bool isValidIndex (int index) const noexcept { return index >= 0 && index < size(); }

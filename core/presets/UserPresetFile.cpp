@@ -1,7 +1,7 @@
 #include "core/presets/UserPresetFile.h"
 
 #include "core/settings/DataFolder.h"
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/presets/PresetSlot.h"
 #include "core/settings/XmlFileFormat.h"
 

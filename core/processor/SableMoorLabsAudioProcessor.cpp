@@ -6,7 +6,7 @@
 #include "core/settings/GlobalSettings.h"
 #include "core/processor/InstanceRegistry.h"
 #include "core/processor/LastInstanceRelease.h"
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/params/Parameter.h"
 #include "core/params/NumberText.h"
 #include "core/reaper/ReaperApi.h"
@@ -66,34 +66,36 @@ void SableMoorLabsAudioProcessor::applyLatencyForHost()
 
 //==============================================================================
 SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity productIdentity,
-                                                          ParamManager* manager,
+                                                          std::unique_ptr<ParamManager> manager,
                                                           std::vector<DataInterface::Descriptor> remoteDescriptors,
                                                           const BusesProperties& buses,
                                                           std::vector<int> hostOrder)
     : juce::AudioProcessor (buses),
       DataInterface (getCallbackLock(), remoteDescriptors),
       identity (std::move (productIdentity)),
-      paramController (manager, identity.configFileName)
+      paramController (std::move (manager), identity.configFileName)
 {
     if (! hostOrder.empty())
-        paramController.setHostOrder (hostOrder);
+        paramController.getHostOrder().setOrder (hostOrder);
 
-    const int count = paramController.getParameterCount();
+    const int count = paramController.getParameters().size();
 
     for (int position = 0; position < count; ++position)
     {
-        const int internalIndex = paramController.isHostOrderActive() ? paramController.getInternalIndex (position)
-                                                                      : position;
-        auto* adapter = new SableMoorLabsAudioProcessorParameter (*this, internalIndex);
-        addParameter (adapter);
-        hostAdapters.push_back (adapter);
+        // Without a host order every position is its parameter's index.
+        const int internalIndex = paramController.getHostOrder().getInternalIndex (position);
+        auto adapter = std::make_unique<SableMoorLabsAudioProcessorParameter> (*this, internalIndex);
+        hostAdapters.push_back (adapter.get());
 
-        if (paramController.getParameter (internalIndex).hasFlag (ParameterFlags::bypass))
-            bypassAdapter = adapter;
+        if (paramController.getParameters()[internalIndex].hasFlag (ParameterFlags::bypass))
+            bypassAdapter = adapter.get();
+
+        // JUCE's processor owns its parameters from here on.
+        addParameter (adapter.release());
     }
 
     for (int i = 0; i < count; ++i)
-        if (paramController.getParameter (i).hasFlag (ParameterFlags::priority))
+        if (paramController.getParameters()[i].hasFlag (ParameterFlags::priority))
             priorityIndices.push_back (i);
 
     sampleRate = 44100.0;
@@ -101,7 +103,6 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
 
     globalParams.initSnapValues();
     globalParams.setFile (GlobalParamList::defaultFileName);
-    paramController.setGlobalParams (&globalParams);
 
     juce::String rendering;
 
@@ -274,7 +275,7 @@ bool SableMoorLabsAudioProcessor::pushIfPending (int index)
 {
     // Clearing before the push means a change that arrives during the push
     // raises the bit again and is pushed next time; nothing is lost.
-    if (! paramController.getParameter (index).testAndClearChangeFlags (ParameterChangeBits::signalPath))
+    if (! paramController.getParameters()[index].testAndClearChangeFlags (ParameterChangeBits::signalPath))
         return false;
 
     parameterChanged (index);
@@ -296,7 +297,7 @@ void SableMoorLabsAudioProcessor::tickParameters (int numSamples)
     if (flushCounter > flushCounterLimit)
         flushCounter = 0;
 
-    if (const int count = paramController.getParameterCount(); count > 0)
+    if (const int count = paramController.getParameters().size(); count > 0)
         pushIfPending ((flushCounter / flushInterval) % count);
 
     answerWaitingEditor();
@@ -311,7 +312,7 @@ void SableMoorLabsAudioProcessor::flushChangedParameters()
 
     flushPriorityParameters();
 
-    const int count = paramController.getParameterCount();
+    const int count = paramController.getParameters().size();
     int limit = getBlockSize() / flushInterval;
 
     if (limit == 0 || ! isAudioRunning())
@@ -349,7 +350,7 @@ void SableMoorLabsAudioProcessor::flushAllChangedParameters()
 
     flushPriorityParameters();
 
-    for (int i = 0; i < paramController.getParameterCount(); ++i)
+    for (int i = 0; i < paramController.getParameters().size(); ++i)
         pushIfPending (i);
 
     paramController.clearChangeBits();
@@ -409,8 +410,8 @@ void SableMoorLabsAudioProcessor::tellHostPendingValues()
 
     bool anyPending = false;
 
-    for (int i = 0; i < paramController.getParameterCount() && ! anyPending; ++i)
-        anyPending = paramController.getParameter (i).hasChangeFlags (ParameterChangeBits::host);
+    for (int i = 0; i < paramController.getParameters().size() && ! anyPending; ++i)
+        anyPending = paramController.getParameters()[i].hasChangeFlags (ParameterChangeBits::host);
 
     if (! anyPending)
         return;
@@ -423,8 +424,8 @@ void SableMoorLabsAudioProcessor::tellHostPendingValues()
 
 void SableMoorLabsAudioProcessor::discardHostNotices()
 {
-    for (int i = 0; i < paramController.getParameterCount(); ++i)
-        paramController.getParameter (i).testAndClearChangeFlags (ParameterChangeBits::host);
+    for (int i = 0; i < paramController.getParameters().size(); ++i)
+        paramController.getParameters()[i].testAndClearChangeFlags (ParameterChangeBits::host);
 }
 
 void SableMoorLabsAudioProcessor::detachFromMessageThread()
@@ -434,15 +435,17 @@ void SableMoorLabsAudioProcessor::detachFromMessageThread()
 
 void SableMoorLabsAudioProcessor::sendChangedValuesToHost()
 {
-    for (int i = 0; i < paramController.getParameterCount(); ++i)
+    for (int i = 0; i < paramController.getParameters().size(); ++i)
     {
-        auto& parameter = paramController.getParameter (i);
+        auto& parameter = paramController.getParameters()[i];
 
         if (! parameter.testAndClearChangeFlags (ParameterChangeBits::host))
             continue;
 
-        if (auto* adapter = getHostAdapter (paramController.getHostPosition (i)))
-            adapter->setValueNotifyingHost (paramController.toHostValue (i, parameter.getValueNormalised()));
+        const auto& hostOrder = paramController.getHostOrder();
+
+        if (auto* adapter = getHostAdapter (hostOrder.getHostPosition (i)))
+            adapter->setValueNotifyingHost (hostOrder.toHostValue (i, parameter.getValueNormalised()));
     }
 }
 
@@ -451,21 +454,21 @@ void SableMoorLabsAudioProcessor::setParameterFromEditor (int index, float value
     paramController.setParameterWithUndo (index, value);
     tryFlushChangedParameters();
 
-    if (auto* adapter = getHostAdapter (paramController.getHostPosition (index)))
-        adapter->setValueNotifyingHost (paramController.toHostValue (index, value));
+    if (auto* adapter = getHostAdapter (paramController.getHostOrder().getHostPosition (index)))
+        adapter->setValueNotifyingHost (paramController.getHostOrder().toHostValue (index, value));
 
-    paramController.getParameter (index).testAndClearChangeFlags (ParameterChangeBits::host);
+    paramController.getParameters()[index].testAndClearChangeFlags (ParameterChangeBits::host);
 }
 
 void SableMoorLabsAudioProcessor::beginParameterGesture (int index)
 {
-    if (auto* adapter = getHostAdapter (paramController.getHostPosition (index)))
+    if (auto* adapter = getHostAdapter (paramController.getHostOrder().getHostPosition (index)))
         adapter->beginChangeGesture();
 }
 
 void SableMoorLabsAudioProcessor::endParameterGesture (int index)
 {
-    if (auto* adapter = getHostAdapter (paramController.getHostPosition (index)))
+    if (auto* adapter = getHostAdapter (paramController.getHostOrder().getHostPosition (index)))
         adapter->endChangeGesture();
 }
 
@@ -543,18 +546,17 @@ void SableMoorLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
 
 int SableMoorLabsAudioProcessor::getNumPrograms()
 {
-    return paramController.getNumPresetSlots();
+    return paramController.lockManager()->getNumSlots();
 }
 
 int SableMoorLabsAudioProcessor::getCurrentProgram()
 {
-    return paramController.getCurrentPresetIndex();
+    return paramController.lockManager()->getCurrentPreset();
 }
 
 void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
 {
-    if (index >= 0 && index < paramController.getNumPresetSlots() && paramController.isSlotSelectable (index))
-        paramController.setCurrentPreset (index);
+    paramController.selectPresetIfAvailable (index);
 
     tryFlushChangedParameters();
 
@@ -577,8 +579,8 @@ void SableMoorLabsAudioProcessor::changeProgramName (int index, const juce::Stri
 
 void SableMoorLabsAudioProcessor::writeStateElement (juce::XmlElement& element) const
 {
-    const juce::ScopedLock controllerLock (paramController.getLock());
-    const auto& manager = paramController.getManager();
+    const auto lockedManager = paramController.lockManager();
+    const auto& manager = *lockedManager;
 
     PresetSlot current (manager.size());
     manager.storeValuesInto (current);
@@ -596,8 +598,8 @@ void SableMoorLabsAudioProcessor::writeStateElement (juce::XmlElement& element) 
 
 void SableMoorLabsAudioProcessor::applyStateElement (const juce::XmlElement& element)
 {
-    const juce::ScopedLock controllerLock (paramController.getLock());
-    auto& manager = paramController.getManager();
+    const auto lockedManager = paramController.lockManager();
+    auto& manager = *lockedManager;
     const auto* logical = element.getChildByName (logicalTag);
 
     const int current = element.getIntAttribute (currentPresetAttribute, -1);
@@ -815,12 +817,11 @@ juce::pointer_sized_int SableMoorLabsAudioProcessor::handleVstManufacturerSpecif
     // A bad index reaches the placeholder parameter.
     int internalIndex = -1;
 
-    if (value >= 0 && value < paramController.getParameterCount())
-        internalIndex = paramController.isHostOrderActive() ? paramController.getInternalIndex ((int) value)
-                                                            : (int) value;
+    if (value >= 0 && value < paramController.getParameters().size())
+        internalIndex = paramController.getHostOrder().getInternalIndex ((int) value);
 
     if (index == reaperIsParameterStepped)
-        return paramController.getParameter (internalIndex).getNumSteps() > 0 ? reaperHandled : 0;
+        return paramController.getParameters()[internalIndex].getNumSteps() > 0 ? reaperHandled : 0;
 
     if (index == reaperParseParameterText)
     {
@@ -836,7 +837,7 @@ juce::pointer_sized_int SableMoorLabsAudioProcessor::handleVstManufacturerSpecif
         // The text is what the user typed beside the parameter's unit; the
         // answer is written as "%f" would in the C locale, whatever locale
         // the host has switched to.
-        if (paramController.getParameter (internalIndex).displayTextToNormalised (input, position)
+        if (paramController.getParameters()[internalIndex].displayTextToNormalised (input, position)
             && std::isfinite (position))
         {
             const auto answer = NumberText::formatFixed ((double) position, 6);

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/controller/ParamController.h"
 #include "core/params/GlobalParamList.h"
-#include "core/params/ParamController.h"
 #include "core/processor/DataInterface.h"
 #include "core/processor/MessageThreadSteps.h"
 #include "core/processor/ProductIdentity.h"
@@ -44,7 +44,7 @@ public:
     // hostOrder: internal parameter indices in host order, or empty when the
     // host sees the internal order.
     SableMoorLabsAudioProcessor (ProductIdentity identity,
-                                 ParamManager* manager,
+                                 std::unique_ptr<ParamManager> manager,
                                  std::vector<DataInterface::Descriptor> descriptors,
                                  const BusesProperties& buses,
                                  std::vector<int> hostOrder = {});

@@ -13,7 +13,7 @@ Adapter::SableMoorLabsAudioProcessorParameter (SableMoorLabsAudioProcessor& owne
 
 Parameter& Adapter::parameter() const
 {
-    return processor.paramController.getParameter (index);
+    return processor.paramController.getParameters()[index];
 }
 
 bool Adapter::isBypassAdapter() const
@@ -57,7 +57,7 @@ void Adapter::setValue (float newValue)
 
     // The host repeating the position it was told (as every notification
     // does) must not move the plain value, which may lie between positions.
-    const float position = processor.paramController.fromHostValue (index, newValue);
+    const float position = processor.paramController.getHostOrder().fromHostValue (index, newValue);
 
     if (position != p.getValueNormalised())
         p.setValueNormalised (position, false, automationBits);
@@ -99,7 +99,8 @@ juce::String Adapter::getText (float normalisedValue, int) const
 {
     // The number that goes with getLabel, so a display in another unit than
     // the stored value (the slope in dB) shows that unit's number.
-    return parameter().getDisplayTextForNormalised (processor.paramController.fromHostValue (index, normalisedValue));
+    const auto& hostOrder = processor.paramController.getHostOrder();
+    return parameter().getDisplayTextForNormalised (hostOrder.fromHostValue (index, normalisedValue));
 }
 
 float Adapter::getValueForText (const juce::String& text) const
@@ -111,7 +112,7 @@ float Adapter::getValueForText (const juce::String& text) const
     if (! parameter().displayTextToNormalised (text, position) || ! std::isfinite (position))
         return getValue();
 
-    return processor.paramController.toHostValue (index, position);
+    return processor.paramController.getHostOrder().toHostValue (index, position);
 }
 
 bool Adapter::isOrientationInverted() const

@@ -1,7 +1,7 @@
 #include "core/undo/UndoOperations.h"
 
-#include "core/params/ParamManager.h"
 #include "core/params/Parameter.h"
+#include "core/presets/ParamManager.h"
 
 namespace
 {

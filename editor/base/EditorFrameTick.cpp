@@ -4,8 +4,8 @@
 
 #include "editor/base/SableMoorLabsEditor.h"
 
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
+#include "core/presets/ParamManager.h"
 #include "editor/base/EditorScale.h"
 #include "overlays/base/AbstractOverlay.h"
 
@@ -73,11 +73,11 @@ void SableMoorLabsEditor::followSettingsGeneration()
 
 void SableMoorLabsEditor::flushDeferredParameters()
 {
-    auto& manager = controller.getManager();
+    const auto& parameters = controller.getParameters();
 
-    for (int i = 0; i < manager.size(); ++i)
+    for (int i = 0; i < parameters.size(); ++i)
     {
-        if (! manager.getParameter (i)->hasChangeFlags (ParameterChangeBits::signalPath))
+        if (! parameters[i].hasChangeFlags (ParameterChangeBits::signalPath))
             continue;
 
         const juce::ScopedTryLock tryLock (processor.getCallbackLock());
@@ -108,31 +108,32 @@ void SableMoorLabsEditor::followSliderSettings()
 
 void SableMoorLabsEditor::refreshToolbarState()
 {
-    buttons.undo.setEnabled (controller.canUndo());
-    buttons.redo.setEnabled (controller.canRedo());
+    buttons.undo.setEnabled (controller.lockUndoHistory()->canUndo());
+    buttons.redo.setEnabled (controller.lockUndoHistory()->canRedo());
 
-    const bool linked = controller.isABLinked();
+    const bool linked = controller.lockManager()->isABLinked();
     const bool copyEnabled = ! controller.isABInSync() || linked;
     buttons.copyAToB.setEnabled (copyEnabled);
     buttons.copyBToA.setEnabled (copyEnabled);
     buttons.stateA.setEnabled (! linked);
     buttons.stateB.setEnabled (! linked);
 
-    const bool onB = controller.isStateBActive();
+    const bool onB = controller.lockManager()->isStateBActive();
     buttons.stateA.setVisible (! onB);
     buttons.copyAToB.setVisible (! onB);
     buttons.stateB.setVisible (onB);
     buttons.copyBToA.setVisible (onB);
 
-    const int current = controller.getCurrentPresetIndex();
+    const int current = controller.lockManager()->getCurrentPreset();
     auto& menuFlags = presetSelector.flags;
     menuFlags.modified = controller.isPresetModified();
-    menuFlags.storedUserPreset = current >= controller.getFactorySlotCount() && controller.isPresetSlotUsed (current);
+    menuFlags.storedUserPreset = controller.lockManager()->isUserSlot (current)
+                                 && controller.lockManager()->isSlotUsed (current);
     menuFlags.hasUserSlots = controller.getUserSlotCount() > 0;
-    menuFlags.storedDefault = controller.isPresetSlotUsed (0);
+    menuFlags.storedDefault = controller.lockManager()->isSlotUsed (0);
 
-    buttons.previousPreset.setEnabled (controller.canSelectPreviousPreset());
-    buttons.nextPreset.setEnabled (controller.canSelectNextPreset());
+    buttons.previousPreset.setEnabled (controller.lockManager()->canSelectPrevious());
+    buttons.nextPreset.setEnabled (controller.lockManager()->canSelectNext());
 }
 
 void SableMoorLabsEditor::refreshUndoTooltips()
@@ -140,18 +141,19 @@ void SableMoorLabsEditor::refreshUndoTooltips()
     if (! controller.takeUndoChanged())
         return;
 
-    buttons.undo.setTooltip (controller.canUndo() ? controller.getUndoText() : juce::String());
-    buttons.redo.setTooltip (controller.canRedo() ? controller.getRedoText() : juce::String());
+    // Empty texts (no tooltip) when there is nothing to undo or redo.
+    buttons.undo.setTooltip (controller.getUndoText());
+    buttons.redo.setTooltip (controller.getRedoText());
 }
 
 void SableMoorLabsEditor::refreshPresetList()
 {
-    if (! controller.takePresetListChanged())
+    if (! controller.lockManager()->takePresetListChanged())
         return;
 
-    const int factorySlots = controller.getFactorySlotCount();
+    const int factorySlots = controller.lockManager()->getFactorySlotCount();
 
-    for (int slot = 0; slot < controller.getNumPresetSlots(); ++slot)
+    for (int slot = 0; slot < controller.lockManager()->getNumSlots(); ++slot)
     {
         const int id = slot + 1;
 
@@ -160,13 +162,13 @@ void SableMoorLabsEditor::refreshPresetList()
             continue;
 
         presetSelector.changeItemText (id, controller.getPresetName (slot));
-        presetSelector.setItemEnabled (id, slot < factorySlots || controller.isPresetSlotUsed (slot));
+        presetSelector.setItemEnabled (id, slot < factorySlots || controller.lockManager()->isSlotUsed (slot));
     }
 
     // By id where the slot has an item: two presets may share a name, and
     // selecting by text would pick the first of them.
-    const juce::ScopedLock sl (controller.getLock());
-    const int currentId = controller.getCurrentPresetIndex() + 1;
+    const auto manager = controller.lockManager();
+    const int currentId = manager->getCurrentPreset() + 1;
 
     if (presetSelector.indexOfItemId (currentId) >= 0)
         presetSelector.setSelectedId (currentId, juce::dontSendNotification);
@@ -176,10 +178,10 @@ void SableMoorLabsEditor::refreshPresetList()
 
 void SableMoorLabsEditor::refreshPresetSelection()
 {
-    const juce::ScopedLock sl (controller.getLock());
+    const auto manager = controller.lockManager();
 
-    if (controller.takePresetSelectionChanged())
-        presetSelector.setSelectedId (controller.getCurrentPresetIndex() + 1, juce::dontSendNotification);
+    if (manager->takePresetSelectionChanged())
+        presetSelector.setSelectedId (manager->getCurrentPreset() + 1, juce::dontSendNotification);
 }
 
 void SableMoorLabsEditor::showLatencyNotice()

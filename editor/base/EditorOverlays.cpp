@@ -3,7 +3,7 @@
 
 #include "editor/base/SableMoorLabsEditor.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "editor/base/EditorScale.h"
 #include "editor/services/ExternalLauncher.h"
 #include "editor/services/PromptLayer.h"
@@ -228,7 +228,7 @@ void SableMoorLabsEditor::overwriteUserPreset()
         return;
 
     // The dialog is about the preset that was current when it opened.
-    if (panel->getSlotIndex() != controller.getCurrentPresetIndex())
+    if (panel->getSlotIndex() != controller.lockManager()->getCurrentPreset())
     {
         tellPresetChangedMeanwhile ("Preset not overwritten", controller.getPresetName (panel->getSlotIndex()),
                                     "overwritten");
@@ -239,7 +239,7 @@ void SableMoorLabsEditor::overwriteUserPreset()
     const bool rename = name != controller.getCurrentPresetName();
 
     if (rename)
-        controller.renamePreset (controller.getCurrentPresetIndex(), name);
+        controller.renamePreset (controller.lockManager()->getCurrentPreset(), name);
 
     if (! controller.saveCurrentPreset())
         reportFailedSave();
@@ -255,7 +255,7 @@ void SableMoorLabsEditor::deleteUserPreset()
     if (panel == nullptr)
         return;
 
-    if (panel->getSlotIndex() != controller.getCurrentPresetIndex())
+    if (panel->getSlotIndex() != controller.lockManager()->getCurrentPreset())
     {
         tellPresetChangedMeanwhile ("Preset not deleted", panel->getPresetName(), "deleted");
         return;

@@ -4,7 +4,7 @@
 
 #include "editor/base/SableMoorLabsEditor.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 
 void SableMoorLabsEditor::applyScale()
 {

@@ -3,7 +3,7 @@
 
 #include "editor/base/SableMoorLabsEditor.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "editor/base/EditorMenus.h"
 #include "editor/base/ShareCode.h"
 #include "editor/base/ToolbarLayout.h"
@@ -196,8 +196,9 @@ void SableMoorLabsEditor::handleMenuResult (int id)
 
 void SableMoorLabsEditor::openPresetDialog (int id)
 {
-    const int current = controller.getCurrentPresetIndex();
-    const bool onStoredUserPreset = current >= controller.getFactorySlotCount() && controller.isPresetSlotUsed (current);
+    const int current = controller.lockManager()->getCurrentPreset();
+    const bool onStoredUserPreset = controller.lockManager()->isUserSlot (current)
+                                    && controller.lockManager()->isSlotUsed (current);
 
     if (id == MenuId::saveAsUserPreset)
     {
@@ -283,7 +284,7 @@ void SableMoorLabsEditor::storePastedPreset (const juce::String& name)
         return;
     }
 
-    const auto saved = controller.saveAsNewUserPresetReporting (name.trim());
+    const auto saved = controller.saveAsNewUserPreset (name.trim());
 
     if (saved)
         processor.tryFlushAndUpdateHostDisplay();

@@ -1,7 +1,6 @@
 #include "editor/base/ParameterBindings.h"
 
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
 #include "core/processor/SableMoorLabsAudioProcessor.h"
 
 #include <algorithm>
@@ -30,14 +29,14 @@ const void* bindingTagOf (const juce::Component* control)
 
 Parameter& ParameterBindings::parameterAt (int index) const
 {
-    return controller.getParameter (index);
+    return controller.getParameters()[index];
 }
 
 //==============================================================================
 void ParameterBindings::bindSlider (BetterSlider& slider, int index)
 {
     unbind (slider);
-    slider.attachParameter (controller.getManager(), index);
+    slider.attachParameter (controller.getParameters(), index);
     slider.addListener (this);
 
     const juce::Component::SafePointer<BetterSlider> safe (&slider);
@@ -53,7 +52,7 @@ void ParameterBindings::bindSlider (BetterSlider& slider, int index)
         if (safe == nullptr)
             return;
 
-        safe->attachParameter (controller.getManager(), safe->index);
+        safe->attachParameter (controller.getParameters(), safe->index);
         safe->updateText();
         safe->repaint();
     }, bindingTagOf (&slider));

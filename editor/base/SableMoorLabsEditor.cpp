@@ -1,7 +1,7 @@
 #include "editor/base/SableMoorLabsEditor.h"
 
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
+#include "core/presets/ParamManager.h"
 #include "editor/base/EditorScale.h"
 #include "editor/base/LiveEditorRegistry.h"
 #include "editor/services/WebAddresses.h"
@@ -49,7 +49,7 @@ SableMoorLabsEditor::SableMoorLabsEditor (SableMoorLabsAudioProcessor& p, Update
     setWantsKeyboardFocus (true);
 
     // The first frame brings every control in line with its parameter.
-    controller.getManager().addChangeFlagsToAll (ParameterChangeBits::editor);
+    controller.getParameters().addChangeFlagsToAll (ParameterChangeBits::editor);
 
     LiveEditorRegistry::add (*this);
 
@@ -202,7 +202,7 @@ void SableMoorLabsEditor::buildToolbar()
     presetSelector.fill (controller);
     presetSelector.canPaste = [this] { return canPaste(); };
     presetSelector.addListener (this);
-    presetSelector.setSelectedId (controller.getCurrentPresetIndex() + 1, juce::dontSendNotification);
+    presetSelector.setSelectedId (controller.lockManager()->getCurrentPreset() + 1, juce::dontSendNotification);
     addAndMakeVisible (presetSelector);
 
     configureIconButton (buttons.previousPreset, IconGlyph::caretUp);

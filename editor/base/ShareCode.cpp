@@ -1,8 +1,8 @@
 #include "editor/base/ShareCode.h"
 
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
 #include "core/params/Parameter.h"
+#include "core/presets/ParamManager.h"
 #include "core/settings/BoundedXml.h"
 
 namespace
@@ -66,11 +66,11 @@ std::optional<Pasted> read (const juce::String& text, const ParamController& con
         return std::nullopt;
 
     Values values;
-    const auto& manager = controller.getManager();
+    const auto& parameters = controller.getParameters();
 
-    for (int i = 0; i < manager.size(); ++i)
+    for (int i = 0; i < parameters.size(); ++i)
     {
-        const auto& p = *manager.getParameter (i);
+        const auto& p = parameters[i];
 
         if (! isPastable (p))
             continue;

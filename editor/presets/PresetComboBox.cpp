@@ -1,6 +1,6 @@
 #include "editor/presets/PresetComboBox.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "editor/base/EditorMenus.h"
 #include "editor/base/SableMoorLabsEditor.h"
 
@@ -18,8 +18,8 @@ void PresetComboBox::fill (const ParamController& controller)
 {
     clear (juce::dontSendNotification);
 
-    const int factorySlots = controller.getFactorySlotCount();
-    const int allSlots = controller.getNumPresetSlots();
+    const int factorySlots = controller.lockManager()->getFactorySlotCount();
+    const int allSlots = controller.lockManager()->getNumSlots();
 
     for (int slot = 0; slot < allSlots; ++slot)
     {
@@ -30,7 +30,7 @@ void PresetComboBox::fill (const ParamController& controller)
             break;
 
         addItem (controller.getPresetName (slot), slot + 1);
-        setItemEnabled (slot + 1, slot < factorySlots || controller.isPresetSlotUsed (slot));
+        setItemEnabled (slot + 1, slot < factorySlots || controller.lockManager()->isSlotUsed (slot));
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
 
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
 #include "core/params/SlopeParameter.h"
+#include "core/presets/ParamManager.h"
 #include "editor/product/EditorSizeRules.h"
 #include "editor/product/ProductLayout.h"
 #include "overlays/base/AbstractOverlay.h"
@@ -69,7 +69,7 @@ int KvlHalyardAudioProcessorEditor::R (double k) const
 
 Parameter& KvlHalyardAudioProcessorEditor::param (int index) const
 {
-    return product.getParamController().getParameter (index);
+    return product.getParamController().getParameters()[index];
 }
 
 void KvlHalyardAudioProcessorEditor::setToggleButtonColours (juce::Button& button, juce::Colour colour)

@@ -4,7 +4,7 @@
 
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "overlays/help/HelpKeys.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "widgets/style/IconFont.h"
@@ -125,7 +125,7 @@ void KvlHalyardAudioProcessorEditor::buildControl (const ProductControls::Row& r
     using namespace ProductControls;
 
     const auto defaultMarker = [this, &row] (BetterSlider& s)
-    { s.ruler.setDefaultMarker (getController().getFactoryDefaultNormalised (row.parameter)); };
+    { s.ruler.setDefaultMarker (getController().getParameters().getFactoryDefaultNormalised (row.parameter)); };
 
     std::visit (RowVisitor {
                     [&] (const Knob& k)

@@ -3,7 +3,7 @@
 
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "editor/product/ProductLayout.h"
 #include "plots/AxisMapping.h"
 #include "plugin/KvlHalyardAudioProcessor.h"

@@ -4,7 +4,7 @@
 
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "core/params/SlopeParameter.h"
 #include "editor/product/EditorSizeRules.h"
 #include "editor/product/ProductLayout.h"

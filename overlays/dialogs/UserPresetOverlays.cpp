@@ -1,6 +1,6 @@
 #include "overlays/dialogs/UserPresetOverlays.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 
 AddUserPresetOverlay::AddUserPresetOverlay (const juce::String& titleText, ParamController& paramController)
     : AddUserPresetOverlay (titleText, paramController, "You are about to create a new global user preset.",

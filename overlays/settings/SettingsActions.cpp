@@ -2,7 +2,7 @@
 
 #include "overlays/settings/SettingsOverlay.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "core/settings/DataFolder.h"
 #include "editor/base/SableMoorLabsEditor.h"
 #include "editor/services/ExternalLauncher.h"

@@ -3,7 +3,7 @@
 
 #include "overlays/settings/SettingsOverlay.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "plots/display/Logo.h"
 #include "widgets/base/Scalable.h"
 #include "widgets/style/FontCache.h"

@@ -6,6 +6,6 @@ namespace TestProductModel
 {
 std::unique_ptr<ParamManager> makeManager()
 {
-    return std::unique_ptr<ParamManager> (KvlHalyardAudioProcessor::createParamManager());
+    return KvlHalyardAudioProcessor::createParamManager();
 }
 } // namespace TestProductModel

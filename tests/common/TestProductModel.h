@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "tests/editor/EditorTestSupport.h"
 
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "editor/base/EditorMenus.h"
 #include "overlays/dialogs/SharePresetOverlay.h"
 
@@ -21,7 +21,7 @@ TEST_F (EditorTest, CtrlCPutsOneLineWithoutHeaderAndCtrlVRestoresItAsOneStep)
     editor.stopFrames();
     auto& controller = processor.getParamController();
 
-    controller.setParameterWithUndo (Index::freq, controller.getParameter (Index::freq).normalise (95.0));
+    controller.setParameterWithUndo (Index::freq, controller.getParameters()[Index::freq].normalise (95.0));
     controller.setParameterWithUndo (Index::reflect, 1.0f);
     const auto copied = valueTexts (controller);
 
@@ -34,15 +34,15 @@ TEST_F (EditorTest, CtrlCPutsOneLineWithoutHeaderAndCtrlVRestoresItAsOneStep)
     EXPECT_TRUE (code.contains ("freq=\"95")) << code;
 
     // Later edits, then the paste brings the copied state back.
-    controller.setParameterWithUndo (Index::freq, controller.getParameter (Index::freq).normalise (300.0));
+    controller.setParameterWithUndo (Index::freq, controller.getParameters()[Index::freq].normalise (300.0));
     controller.setParameterWithUndo (Index::mix, 0.2f);
     controller.setParameterWithUndo (Index::reflect, 0.0f);
     const auto edited = valueTexts (controller);
-    const int stepsBefore = controller.getUndoHistory().getUndoCount();
+    const int stepsBefore = controller.lockUndoHistory()->getUndoCount();
 
     EXPECT_TRUE (editor.keyPressed (ctrlV, &editor));
     EXPECT_EQ (valueTexts (controller), copied);
-    EXPECT_EQ (controller.getUndoHistory().getUndoCount(), stepsBefore + 1);
+    EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), stepsBefore + 1);
     EXPECT_EQ (editor.getInfoBanner(), nullptr) << "a valid code shows no notice";
 
     ASSERT_TRUE (controller.undo());
@@ -50,9 +50,9 @@ TEST_F (EditorTest, CtrlCPutsOneLineWithoutHeaderAndCtrlVRestoresItAsOneStep)
 
     // Pasting what is already there records nothing.
     ASSERT_TRUE (controller.redo());
-    const int steps = controller.getUndoHistory().getUndoCount();
+    const int steps = controller.lockUndoHistory()->getUndoCount();
     editor.pasteState (code);
-    EXPECT_EQ (controller.getUndoHistory().getUndoCount(), steps);
+    EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), steps);
 }
 
 TEST_F (EditorTest, OnlyCtrlWithCOrVIsACommand)
@@ -75,12 +75,12 @@ TEST_F (EditorTest, PasteReadsKnownAttributesWithClampingAndIgnoresTheRest)
 
     editor.pasteState ("<KVLBrackwater freq=\"9999\" mix=\"25\" colour=\"blue\" _preset_name=\"Mine\" slope=\"steep\"/>");
 
-    EXPECT_EQ (controller.getParameter (Index::freq).getValue(), 500.0) << "clamped to the range";
-    EXPECT_NEAR (controller.getParameter (Index::mix).getValue(), 25.0, 1e-9);
-    EXPECT_EQ (controller.getParameter (Index::slope).getText(), controller.getParameter (Index::slope).valueToText (
-                                                                       controller.getParameter (Index::slope).getDefaultValue()))
+    EXPECT_EQ (controller.getParameters()[Index::freq].getValue(), 500.0) << "clamped to the range";
+    EXPECT_NEAR (controller.getParameters()[Index::mix].getValue(), 25.0, 1e-9);
+    const auto& slope = controller.getParameters()[Index::slope];
+    EXPECT_EQ (slope.getText(), slope.valueToText (slope.getDefaultValue()))
         << "a text that does not parse leaves the value alone";
-    EXPECT_EQ (controller.getUndoHistory().getUndoCount(), 1);
+    EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), 1);
 }
 
 TEST_F (EditorTest, AnythingElseOnTheClipboardChangesNothingAndSaysSo)
@@ -108,7 +108,7 @@ TEST_F (EditorTest, AnythingElseOnTheClipboardChangesNothingAndSaysSo)
         editor.closeInfoBanner();
         EXPECT_TRUE (editor.keyPressed (ctrlV, &editor)) << text;
         EXPECT_EQ (valueTexts (controller), before) << text;
-        EXPECT_EQ (controller.getUndoHistory().getUndoCount(), 0) << text;
+        EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), 0) << text;
         ASSERT_NE (editor.getInfoBanner(), nullptr) << text;
         EXPECT_TRUE (editor.getInfoBanner()->getText().contains ("no KVL Brackwater state")) << text;
     }
@@ -148,8 +148,8 @@ TEST_F (EditorTest, ShareCodeAndMailAddressOfAGivenState)
     auto& editor = openEditor (processor);
     editor.stopFrames();
     auto& controller = processor.getParamController();
-    controller.setParameterWithUndo (Index::freq, controller.getParameter (Index::freq).normalise (95.0));
-    controller.setParameterWithUndo (Index::mix, controller.getParameter (Index::mix).normalise (40.0));
+    controller.setParameterWithUndo (Index::freq, controller.getParameters()[Index::freq].normalise (95.0));
+    controller.setParameterWithUndo (Index::mix, controller.getParameters()[Index::mix].normalise (40.0));
     controller.setParameterWithUndo (Index::reflect, 1.0f);
 
     editor.copyState();
@@ -188,8 +188,8 @@ juce::StringArray userPresetNames (ParamController& controller)
 {
     juce::StringArray names;
 
-    for (int i = controller.getFactorySlotCount(); i < controller.getNumPresetSlots(); ++i)
-        if (controller.isPresetSlotUsed (i))
+    for (int i = controller.lockManager()->getFactorySlotCount(); i < controller.lockManager()->getNumSlots(); ++i)
+        if (controller.lockManager()->isSlotUsed (i))
             names.add (controller.getPresetName (i));
 
     return names;
@@ -202,7 +202,7 @@ TEST_F (EditorTest, ACodeFromTheShareDialogWithANameBecomesThatUserPreset)
     auto& editor = openEditor (processor);
     editor.stopFrames();
     auto& controller = processor.getParamController();
-    controller.setParameterWithUndo (Index::mix, controller.getParameter (Index::mix).normalise (40.0));
+    controller.setParameterWithUndo (Index::mix, controller.getParameters()[Index::mix].normalise (40.0));
 
     // The name typed into the share dialog goes into the copied code.
     editor.handleMenuResult (MenuId::shareState);
@@ -214,12 +214,12 @@ TEST_F (EditorTest, ACodeFromTheShareDialogWithANameBecomesThatUserPreset)
     ASSERT_TRUE (clipboard.text.contains ("_preset_name=\" Low Mono \"")) << clipboard.text;
     editor.closeDialog();
 
-    controller.setParameterWithUndo (Index::mix, controller.getParameter (Index::mix).normalise (80.0));
+    controller.setParameterWithUndo (Index::mix, controller.getParameters()[Index::mix].normalise (80.0));
     EXPECT_TRUE (editor.keyPressed (ctrlV, &editor));
 
-    EXPECT_NEAR (controller.getParameter (Index::mix).getValue(), 40.0, 1e-4);
+    EXPECT_NEAR (controller.getParameters()[Index::mix].getValue(), 40.0, 1e-4);
     EXPECT_EQ (userPresetNames (controller), juce::StringArray ("Low Mono")) << "trimmed, as the add dialog stores it";
-    const int slot = controller.getCurrentPresetIndex();
+    const int slot = controller.lockManager()->getCurrentPreset();
     EXPECT_EQ (controller.getPresetName (slot), "Low Mono") << "the new preset is the current one";
     EXPECT_FALSE (controller.isPresetModified());
     EXPECT_EQ (editor.getInfoBanner(), nullptr) << "nothing to explain";
@@ -257,12 +257,12 @@ TEST_F (EditorTest, APastedNameThatCannotBeAPresetStillPastesTheValuesAndSaysWhy
     for (const auto& c : cases)
     {
         const auto presets = userPresetNames (controller);
-        controller.setParameterWithUndo (Index::mix, controller.getParameter (Index::mix).normalise (80.0));
+        controller.setParameterWithUndo (Index::mix, controller.getParameters()[Index::mix].normalise (80.0));
         editor.closeInfoBanner();
 
         editor.pasteState ("<KVLBrackwater _preset_name=\"" + c.name + "\" mix=\"25\"/>");
 
-        EXPECT_NEAR (controller.getParameter (Index::mix).getValue(), 25.0, 1e-9) << c.notice;
+        EXPECT_NEAR (controller.getParameters()[Index::mix].getValue(), 25.0, 1e-9) << c.notice;
         EXPECT_EQ (userPresetNames (controller), presets) << c.notice;
         ASSERT_NE (editor.getInfoBanner(), nullptr) << c.notice;
         EXPECT_EQ (editor.getInfoBanner()->getText(),
@@ -278,12 +278,12 @@ TEST_F (EditorTest, APastedNameWithoutAFreeSlotStillPastesTheValuesAndSaysWhy)
     auto& controller = processor.getParamController();
 
     while (controller.findFreeUserSlot() >= 0)
-        ASSERT_GE (controller.saveAsNewUserPreset ("P" + juce::String (controller.findFreeUserSlot())), 0);
+        ASSERT_TRUE (controller.saveAsNewUserPreset ("P" + juce::String (controller.findFreeUserSlot())));
 
     const auto presets = userPresetNames (controller);
     editor.pasteState ("<KVLBrackwater _preset_name=\"One Too Many\" mix=\"25\"/>");
 
-    EXPECT_NEAR (controller.getParameter (Index::mix).getValue(), 25.0, 1e-9);
+    EXPECT_NEAR (controller.getParameters()[Index::mix].getValue(), 25.0, 1e-9);
     EXPECT_EQ (userPresetNames (controller), presets);
     ASSERT_NE (editor.getInfoBanner(), nullptr);
     EXPECT_EQ (editor.getInfoBanner()->getText(),

@@ -36,7 +36,7 @@ TEST_F (EditorTest, HostileClipboardTextIsNoStateAndChangesNothing)
     const auto valid = clipboard.text.toStdString();
     controller.setParameterWithUndo (Index::mix, 0.3f);
     const auto before = valueTexts (controller);
-    const int steps = controller.getUndoHistory().getUndoCount();
+    const int steps = controller.lockUndoHistory()->getUndoCount();
 
     auto cases = HostileDocuments::spoiled ("KVLBrackwater", valid, BoundedXml::shareCode.maxBytes);
     cases.push_back ({ "60,000 levels", HostileDocuments::nested ("KVLBrackwater", 60000) });
@@ -52,7 +52,7 @@ TEST_F (EditorTest, HostileClipboardTextIsNoStateAndChangesNothing)
         editor.closeInfoBanner();
         EXPECT_TRUE (editor.keyPressed (ctrlV, &editor));
         EXPECT_EQ (valueTexts (controller), before);
-        EXPECT_EQ (controller.getUndoHistory().getUndoCount(), steps);
+        EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), steps);
         ASSERT_NE (editor.getInfoBanner(), nullptr);
         EXPECT_TRUE (editor.getInfoBanner()->getText().contains ("no KVL Brackwater state"));
     }
@@ -61,5 +61,5 @@ TEST_F (EditorTest, HostileClipboardTextIsNoStateAndChangesNothing)
     clipboard.text = valid;
     EXPECT_TRUE (pasteEnabled (editor.buildContextMenu ({})));
     EXPECT_TRUE (editor.keyPressed (ctrlV, &editor));
-    EXPECT_EQ (controller.getParameter (Index::mix).getText(), "100.0");
+    EXPECT_EQ (controller.getParameters()[Index::mix].getText(), "100.0");
 }

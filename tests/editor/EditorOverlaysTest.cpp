@@ -1,6 +1,6 @@
 #include "tests/editor/EditorTestSupport.h"
 
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/settings/DataFolder.h"
 #include "editor/base/EditorMenus.h"
 #include "editor/base/ShareCode.h"
@@ -92,10 +92,10 @@ TEST_F (EditorTest, CreateUserPresetThroughItsDialog)
     add->getConfirmButton().triggerClick();
 
     EXPECT_TRUE (MessagePump::runUntil ([&] { return editor.getDialog() == nullptr; }));
-    EXPECT_TRUE (controller.isPresetSlotUsed (8));
+    EXPECT_TRUE (controller.lockManager()->isSlotUsed (8));
     EXPECT_EQ (controller.getPresetName (8), "Deep Sub");
-    EXPECT_EQ (controller.getCurrentPresetIndex(), 8);
-    EXPECT_FLOAT_EQ (controller.getParameter (Index::mix).getValueNormalised(), 0.4f);
+    EXPECT_EQ (controller.lockManager()->getCurrentPreset(), 8);
+    EXPECT_FLOAT_EQ (controller.getParameters()[Index::mix].getValueNormalised(), 0.4f);
 }
 
 TEST_F (EditorTest, CreateWithoutAFreeSlotSaysSo)
@@ -106,13 +106,13 @@ TEST_F (EditorTest, CreateWithoutAFreeSlotSaysSo)
     auto& controller = processor.getParamController();
 
     for (int i = 0; i < 29; ++i)
-        ASSERT_GE (controller.saveAsNewUserPreset ("P" + juce::String (i)), 0);
+        ASSERT_TRUE (controller.saveAsNewUserPreset ("P" + juce::String (i)));
 
     // One slot left when the dialog opens; another instance takes it meanwhile.
     editor.handleMenuResult (MenuId::saveAsUserPreset);
     auto* add = dialogAs<AddUserPresetOverlay> (editor);
     ASSERT_NE (add, nullptr);
-    ASSERT_GE (makeProcessor().getParamController().saveAsNewUserPreset ("Elsewhere"), 0);
+    ASSERT_TRUE (makeProcessor().getParamController().saveAsNewUserPreset ("Elsewhere"));
 
     MessagePump::type (add->getNameEditor(), "Too Late");
     add->getConfirmButton().triggerClick();
@@ -190,13 +190,13 @@ TEST_F (EditorTest, OverwriteAndDeleteActOnlyOnThePresetTheyWereOpenedFor)
     controller.setCurrentPreset (1);
     remove->getConfirmButton().triggerClick();
     EXPECT_TRUE (MessagePump::runUntil ([&] { return editor.getDialog() == nullptr; }));
-    EXPECT_TRUE (controller.isPresetSlotUsed (8));
+    EXPECT_TRUE (controller.lockManager()->isSlotUsed (8));
 
     controller.setCurrentPreset (8);
     editor.handleMenuResult (MenuId::deleteUserPreset);
     dialogAs<DeleteUserPresetOverlay> (editor)->getConfirmButton().triggerClick();
     EXPECT_TRUE (MessagePump::runUntil ([&] { return editor.getDialog() == nullptr; }));
-    EXPECT_FALSE (controller.isPresetSlotUsed (8));
+    EXPECT_FALSE (controller.lockManager()->isSlotUsed (8));
 }
 
 TEST_F (EditorTest, DefaultPresetDialogs)
@@ -211,18 +211,18 @@ TEST_F (EditorTest, DefaultPresetDialogs)
     ASSERT_NE (dialogAs<OverwriteDefaultPresetOverlay> (editor), nullptr);
     dialogAs<OverwriteDefaultPresetOverlay> (editor)->getConfirmButton().triggerClick();
     EXPECT_TRUE (MessagePump::runUntil ([&] { return editor.getDialog() == nullptr; }));
-    EXPECT_TRUE (controller.isPresetSlotUsed (0));
+    EXPECT_TRUE (controller.lockManager()->isSlotUsed (0));
 
     editor.handleMenuResult (MenuId::revertDefault);
     ASSERT_NE (dialogAs<RevertDefaultPresetOverlay> (editor), nullptr);
     dialogAs<RevertDefaultPresetOverlay> (editor)->getCancelButton()->triggerClick();
     EXPECT_TRUE (MessagePump::runUntil ([&] { return editor.getDialog() == nullptr; }));
-    EXPECT_TRUE (controller.isPresetSlotUsed (0)) << "cancel sends nothing";
+    EXPECT_TRUE (controller.lockManager()->isSlotUsed (0)) << "cancel sends nothing";
 
     editor.handleMenuResult (MenuId::revertDefault);
     dialogAs<RevertDefaultPresetOverlay> (editor)->getConfirmButton().triggerClick();
     EXPECT_TRUE (MessagePump::runUntil ([&] { return editor.getDialog() == nullptr; }));
-    EXPECT_FALSE (controller.isPresetSlotUsed (0));
+    EXPECT_FALSE (controller.lockManager()->isSlotUsed (0));
 }
 
 TEST_F (EditorTest, ActionsWhoseDialogIsNotOpenDoNothing)
@@ -470,9 +470,9 @@ TEST_F (EditorTest, DialogsOvertakenByTheHostSayWhyNothingHappened)
         EXPECT_EQ (prompts.prompts[0].title, c.title);
         EXPECT_EQ (prompts.prompts[0].text, c.text);
         EXPECT_EQ (prompts.prompts[0].associatedComponent, &editor);
-        EXPECT_TRUE (controller.isPresetSlotUsed (8)) << c.title;
+        EXPECT_TRUE (controller.lockManager()->isSlotUsed (8)) << c.title;
         EXPECT_EQ (controller.getPresetName (8), "Mine") << c.title;
-        EXPECT_EQ (controller.getCurrentPresetIndex(), 2) << c.title;
+        EXPECT_EQ (controller.lockManager()->getCurrentPreset(), 2) << c.title;
     }
 
     // On the preset it was opened for, a dialog does its work without a word.
@@ -481,6 +481,6 @@ TEST_F (EditorTest, DialogsOvertakenByTheHostSayWhyNothingHappened)
     editor.handleMenuResult (MenuId::deleteUserPreset);
     dialogAs<DeleteUserPresetOverlay> (editor)->getConfirmButton().triggerClick();
     EXPECT_TRUE (MessagePump::runUntil ([&] { return editor.getDialog() == nullptr; }));
-    EXPECT_FALSE (controller.isPresetSlotUsed (8));
+    EXPECT_FALSE (controller.lockManager()->isSlotUsed (8));
     EXPECT_TRUE (prompts.prompts.empty());
 }

@@ -1,6 +1,6 @@
 #include "tests/editor/EditorTestSupport.h"
 
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 
 // The product's parameter-bound sliders as the editor base drives them:
 // gestures and values into the parameter, the slider feel from the global
@@ -64,15 +64,15 @@ TEST_F (EditorTest, ASliderGestureIsOneUndoStepAndReachesTheParameter)
         slider.setValue (v, juce::sendNotificationSync);
     editor.getBindings().sliderDragEnded (&slider);
 
-    EXPECT_NEAR (controller.getParameter (Index::mix).getValueNormalised(), 0.45, 1e-6);
-    EXPECT_EQ (controller.getUndoHistory().getUndoCount(), 1);
+    EXPECT_NEAR (controller.getParameters()[Index::mix].getValueNormalised(), 0.45, 1e-6);
+    EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), 1);
 
     // A drag that ends where it began leaves no step.
     editor.getBindings().sliderDragStarted (&slider);
     slider.setValue (0.6, juce::sendNotificationSync);
     slider.setValue (0.45, juce::sendNotificationSync);
     editor.getBindings().sliderDragEnded (&slider);
-    EXPECT_EQ (controller.getUndoHistory().getUndoCount(), 1);
+    EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), 1);
 
     // An unbound slider is not ours to pass on.
     BetterSlider loose;
@@ -80,7 +80,7 @@ TEST_F (EditorTest, ASliderGestureIsOneUndoStepAndReachesTheParameter)
     editor.getBindings().sliderDragStarted (&loose);
     loose.setValue (0.1, juce::sendNotificationSync);
     editor.getBindings().sliderValueChanged (&loose);
-    EXPECT_NEAR (controller.getParameter (Index::mix).getValueNormalised(), 0.45, 1e-6);
+    EXPECT_NEAR (controller.getParameters()[Index::mix].getValueNormalised(), 0.45, 1e-6);
 }
 
 TEST_F (EditorTest, SlidersFollowTheScaleAndANewDefault)
@@ -95,7 +95,7 @@ TEST_F (EditorTest, SlidersFollowTheScaleAndANewDefault)
     editor.setUIScale (1.0f);
     EXPECT_EQ (slider.getScale(), 1.0f);
 
-    auto& mix = processor.getParamController().getParameter (Index::mix);
+    auto& mix = processor.getParamController().getParameters()[Index::mix];
     editor.frameTick();
     EXPECT_NEAR (slider.getDoubleClickReturnValue(), 1.0, 1e-6);
 

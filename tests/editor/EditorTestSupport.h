@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
+#include "core/presets/ParamManager.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "editor/base/SableMoorLabsEditor.h"
 #include "overlays/base/AbstractOverlay.h"
@@ -20,8 +20,8 @@ inline const juce::KeyPress ctrlV ('v', juce::ModifierKeys::ctrlModifier, 0);
 inline std::vector<juce::String> valueTexts (ParamController& controller)
 {
     std::vector<juce::String> texts;
-    for (int i = 0; i < controller.getParameterCount(); ++i)
-        texts.push_back (controller.getParameter (i).getText());
+    for (int i = 0; i < controller.getParameters().size(); ++i)
+        texts.push_back (controller.getParameters()[i].getText());
     return texts;
 }
 

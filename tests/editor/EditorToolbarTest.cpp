@@ -1,6 +1,6 @@
 #include "tests/editor/EditorTestSupport.h"
 
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "editor/base/EditorMenus.h"
 #include "editor/base/ToolbarLayout.h"
 
@@ -170,13 +170,13 @@ TEST_F (EditorTest, PickingAPresetInTheListSelectsIt)
     editor.stopFrames();
 
     editor.getPresetSelector().setSelectedId (4, juce::sendNotificationSync);
-    EXPECT_EQ (processor.getParamController().getCurrentPresetIndex(), 3);
+    EXPECT_EQ (processor.getParamController().lockManager()->getCurrentPreset(), 3);
 
     // The frame tick moves the selection itself without selecting anything.
     processor.getParamController().setCurrentPreset (5);
     editor.frameTick();
     EXPECT_EQ (editor.getPresetSelector().getSelectedId(), 6);
-    EXPECT_EQ (processor.getParamController().getCurrentPresetIndex(), 5);
+    EXPECT_EQ (processor.getParamController().lockManager()->getCurrentPreset(), 5);
 }
 
 TEST_F (EditorTest, ABButtonsFollowTheController)
@@ -208,7 +208,7 @@ TEST_F (EditorTest, ABButtonsFollowTheController)
 
     b.copyAToB.triggerClick();
     MessagePump::flush();
-    EXPECT_FALSE (controller.isABLinked());
+    EXPECT_FALSE (controller.lockManager()->isABLinked());
     check ({ true, true, false }, "after copy A > B: in sync");
 
     controller.setParameterWithUndo (Index::mix, 0.5f);
@@ -216,12 +216,12 @@ TEST_F (EditorTest, ABButtonsFollowTheController)
 
     b.stateA.triggerClick();
     MessagePump::flush();
-    EXPECT_TRUE (controller.isStateBActive());
+    EXPECT_TRUE (controller.lockManager()->isStateBActive());
     check ({ false, true, true }, "on B");
 
     b.stateB.triggerClick();
     MessagePump::flush();
-    EXPECT_FALSE (controller.isStateBActive());
+    EXPECT_FALSE (controller.lockManager()->isStateBActive());
 }
 
 TEST_F (EditorTest, UndoButtonsAndTooltipsFollowTheHistory)
@@ -248,7 +248,7 @@ TEST_F (EditorTest, UndoButtonsAndTooltipsFollowTheHistory)
     b.undo.triggerClick();
     MessagePump::flush();
     editor.frameTick();
-    EXPECT_FLOAT_EQ (controller.getParameter (Index::mix).getValueNormalised(), 1.0f);
+    EXPECT_FLOAT_EQ (controller.getParameters()[Index::mix].getValueNormalised(), 1.0f);
     EXPECT_FALSE (b.undo.isEnabled());
     EXPECT_TRUE (b.redo.isEnabled());
     EXPECT_TRUE (b.undo.getTooltip().isEmpty());
@@ -256,7 +256,7 @@ TEST_F (EditorTest, UndoButtonsAndTooltipsFollowTheHistory)
 
     b.redo.triggerClick();
     MessagePump::flush();
-    EXPECT_FLOAT_EQ (controller.getParameter (Index::mix).getValueNormalised(), 0.5f);
+    EXPECT_FLOAT_EQ (controller.getParameters()[Index::mix].getValueNormalised(), 0.5f);
 }
 
 TEST_F (EditorTest, NextAndPreviousPresetAtTheEndsOfTheList)
@@ -273,7 +273,7 @@ TEST_F (EditorTest, NextAndPreviousPresetAtTheEndsOfTheList)
 
     b.nextPreset.triggerClick();
     MessagePump::flush();
-    EXPECT_EQ (controller.getCurrentPresetIndex(), 1);
+    EXPECT_EQ (controller.lockManager()->getCurrentPreset(), 1);
 
     controller.setCurrentPreset (7);
     editor.frameTick();
@@ -281,12 +281,12 @@ TEST_F (EditorTest, NextAndPreviousPresetAtTheEndsOfTheList)
     EXPECT_FALSE (b.nextPreset.isEnabled()) << "the last factory preset, no user preset stored";
 
     // Clicked anyway (a stale state): nothing is selected and no step recorded.
-    const int steps = controller.getUndoHistory().getUndoCount();
+    const int steps = controller.lockUndoHistory()->getUndoCount();
     b.nextPreset.setEnabled (true);
     b.nextPreset.triggerClick();
     MessagePump::flush();
-    EXPECT_EQ (controller.getCurrentPresetIndex(), 7);
-    EXPECT_EQ (controller.getUndoHistory().getUndoCount(), steps);
+    EXPECT_EQ (controller.lockManager()->getCurrentPreset(), 7);
+    EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), steps);
 
     // A stored user preset further up makes next reachable again.
     ASSERT_TRUE (controller.saveAsUserPreset (12, "Later"));
@@ -295,5 +295,5 @@ TEST_F (EditorTest, NextAndPreviousPresetAtTheEndsOfTheList)
     EXPECT_TRUE (b.nextPreset.isEnabled());
     b.nextPreset.triggerClick();
     MessagePump::flush();
-    EXPECT_EQ (controller.getCurrentPresetIndex(), 12);
+    EXPECT_EQ (controller.lockManager()->getCurrentPreset(), 12);
 }

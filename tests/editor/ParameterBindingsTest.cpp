@@ -1,6 +1,6 @@
 #include "tests/editor/EditorTestSupport.h"
 
-#include "core/params/ParamManager.h"
+#include "core/params/Parameter.h"
 #include "editor/base/ParameterBindings.h"
 
 // The one binding of controls to parameters, on its own: edits with undo
@@ -46,11 +46,11 @@ TEST_F (EditorTest, ASliderGestureIsOneUndoStepInsideTheHostsGesture)
     BetterSlider slider;
     ParameterBindings bindings (processor, controller);
     bindings.bindSlider (slider, BindingIndex::mix);
-    ASSERT_EQ (slider.parameter, &controller.getParameter (BindingIndex::mix)) << "binding attaches";
+    ASSERT_EQ (slider.parameter, &controller.getParameters()[BindingIndex::mix]) << "binding attaches";
 
     HostEar ear;
     processor.addListener (&ear);
-    const auto host = juce::String (controller.getHostPosition (BindingIndex::mix));
+    const auto host = juce::String (controller.getHostOrder().getHostPosition (BindingIndex::mix));
 
     bindings.sliderDragStarted (&slider);
     for (const double v : { 0.9, 0.7, 0.45 })
@@ -58,8 +58,8 @@ TEST_F (EditorTest, ASliderGestureIsOneUndoStepInsideTheHostsGesture)
     bindings.sliderDragEnded (&slider);
     processor.removeListener (&ear);
 
-    EXPECT_NEAR (controller.getParameter (BindingIndex::mix).getValueNormalised(), 0.45, 1e-6);
-    EXPECT_EQ (controller.getUndoHistory().getUndoCount(), 1);
+    EXPECT_NEAR (controller.getParameters()[BindingIndex::mix].getValueNormalised(), 0.45, 1e-6);
+    EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), 1);
     ASSERT_GE (ear.events.size(), 5u);
     EXPECT_EQ (ear.events.front(), "begin " + host);
     EXPECT_EQ (ear.events.back(), "end " + host);
@@ -77,7 +77,7 @@ TEST_F (EditorTest, SwitchesSetTheirValueAndShowTheirParameter)
     bindings.bindSwitch (makeSwitch (minPhase), BindingIndex::phase, { 0, 1 });
     bindings.bindSwitch (makeSwitch (linPhase), BindingIndex::phase, { 1, 0 });
 
-    controller.getManager().addChangeFlagsToAll (ParameterChangeBits::editor);
+    controller.getParameters().addChangeFlagsToAll (ParameterChangeBits::editor);
     bindings.showChangedValues();
     ASSERT_FALSE (dynamic.getToggleState());
     ASSERT_TRUE (minPhase.getToggleState()) << "minimum phase is the default";
@@ -86,15 +86,15 @@ TEST_F (EditorTest, SwitchesSetTheirValueAndShowTheirParameter)
     HostEar ear;
     processor.addListener (&ear);
     dynamic.triggerClick();
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return controller.getParameter (BindingIndex::dynamic).getBoolValue(); }));
-    EXPECT_EQ (controller.getUndoHistory().getUndoCount(), 1);
-    EXPECT_EQ (ear.events, std::vector<juce::String> { "value " + juce::String (controller.getHostPosition (BindingIndex::dynamic)) })
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return controller.getParameters()[BindingIndex::dynamic].getBoolValue(); }));
+    EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), 1);
+    EXPECT_EQ (ear.events, std::vector<juce::String> { "value " + juce::String (controller.getHostOrder().getHostPosition (BindingIndex::dynamic)) })
         << "a click is a value without a gesture";
     processor.removeListener (&ear);
 
     // Min clicked while on: it turns off, which is the other value.
     minPhase.triggerClick();
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return controller.getParameter (BindingIndex::phase).getValueAsInt() == 1; }));
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return controller.getParameters()[BindingIndex::phase].getValueAsInt() == 1; }));
     bindings.showChangedValues();
     EXPECT_FALSE (minPhase.getToggleState());
     EXPECT_TRUE (linPhase.getToggleState());
@@ -136,8 +136,8 @@ TEST_F (EditorTest, UnboundControlsReachNothingAndShowNothing)
 {
     auto& processor = makeProcessor();
     auto& controller = processor.getParamController();
-    auto& width = controller.getParameter (BindingIndex::width);
-    auto& reflect = controller.getParameter (BindingIndex::reflect);
+    auto& width = controller.getParameters()[BindingIndex::width];
+    auto& reflect = controller.getParameters()[BindingIndex::reflect];
     BetterSlider slider, kept;
     juce::TextButton button;
 
@@ -163,7 +163,7 @@ TEST_F (EditorTest, UnboundControlsReachNothingAndShowNothing)
     } // the bindings go; the controls stay
 
     kept.setValue (0.2, juce::sendNotificationSync);
-    EXPECT_NE (controller.getParameter (BindingIndex::mix).getValueNormalised(), 0.2f);
+    EXPECT_NE (controller.getParameters()[BindingIndex::mix].getValueNormalised(), 0.2f);
 
     const bool before = reflect.getBoolValue();
     button.triggerClick();
@@ -186,7 +186,7 @@ TEST_F (EditorTest, AControlDestroyedWhileBoundIsSkipped)
     EXPECT_TRUE (bindings.getSliders().empty());
     controller.setParameterWithUndo (BindingIndex::mix, 0.4f);
     controller.setParameterWithUndo (BindingIndex::odd, 1.0f);
-    controller.getParameter (BindingIndex::mix).setDefaultValue (30.0);
+    controller.getParameters()[BindingIndex::mix].setDefaultValue (30.0);
     bindings.showChangedValues();
     bindings.takeNewDefaults();
     bindings.unbindAll();

@@ -137,7 +137,7 @@ TEST_F (EditorAtRest, WithoutAudioTheDisplayRendersNothing)
 TEST_F (EditorAtRest, AHostParameterChangeBringsItsFrames)
 {
     ASSERT_TRUE (framesUntilRest().has_value());
-    auto& out = processor->getParamController().getParameter (P::analyserOut);
+    auto& out = processor->getParamController().getParameters()[P::analyserOut];
     const bool shown = out.getBoolValue();
     auto* hosted = hostParameterNamed (*processor, out.getName());
     ASSERT_NE (hosted, nullptr);

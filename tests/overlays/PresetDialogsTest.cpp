@@ -1,4 +1,4 @@
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "overlays/dialogs/ConfirmationOverlays.h"
 #include "overlays/dialogs/EditInstanceNameOverlay.h"

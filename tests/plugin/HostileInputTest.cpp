@@ -6,7 +6,7 @@
 
 #include "plugin/KvlHalyardAudioProcessor.h"
 
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/processor/StateChunk.h"
 #include "core/resources/NamedResource.h"
 #include "core/settings/BoundedXml.h"
@@ -35,8 +35,8 @@ std::vector<juce::String> valueTexts (P& processor)
 {
     std::vector<juce::String> texts;
     auto& controller = processor.getParamController();
-    for (int i = 0; i < controller.getParameterCount(); ++i)
-        texts.push_back (controller.getParameter (i).getText());
+    for (int i = 0; i < controller.getParameters().size(); ++i)
+        texts.push_back (controller.getParameters()[i].getText());
     return texts;
 }
 
@@ -114,7 +114,7 @@ TEST_F (HostileInput, ARefusedStateKeepsTheSessionsValuesAndConvertsNothing)
     P processor;
     auto& controller = processor.getParamController();
     processor.setCurrentProgram (3);
-    controller.setParameterWithUndo (P::freq, controller.getParameter (P::freq).normalise (95.0));
+    controller.setParameterWithUndo (P::freq, controller.getParameters()[P::freq].normalise (95.0));
     const auto before = valueTexts (processor);
 
     // An old state that would be converted, spoiled each way but the root.
@@ -135,8 +135,8 @@ TEST_F (HostileInput, ARefusedStateKeepsTheSessionsValuesAndConvertsNothing)
     // The same state whole is restored and converted.
     const auto chunk = HostileDocuments::stateChunk (old);
     processor.setStateInformation (chunk.data(), (int) chunk.size());
-    EXPECT_EQ (controller.getParameter (P::freq).getText(), "90.0");
-    EXPECT_EQ (controller.getParameter (P::filterEnergyFactorNew).getText(), "10.0");
+    EXPECT_EQ (controller.getParameters()[P::freq].getText(), "90.0");
+    EXPECT_EQ (controller.getParameters()[P::filterEnergyFactorNew].getText(), "10.0");
 }
 
 TEST_F (HostileInput, MutatedStatesAreRestoredOrLeaveEveryValue)
@@ -163,7 +163,7 @@ TEST_F (HostileInput, MutatedStatesAreRestoredOrLeaveEveryValue)
 
         for (int p = 0; p < P::numParameters; ++p)
         {
-            const auto& parameter = processor.getParamController().getParameter (p);
+            const auto& parameter = processor.getParamController().getParameters()[p];
             EXPECT_TRUE (parameter.getValue() >= parameter.getMinimum() && parameter.getValue() <= parameter.getMaximum()) << i;
         }
     }

@@ -3,7 +3,7 @@
 // and the conversion of older states.
 
 #include "plugin/KvlHalyardAudioProcessor.h"
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/params/SlopeParameter.h"
 #include "tests/common/AllocationCounter.h"
 #include "tests/dsp/analyser/FasterFFTAnalyzerTestProbe.h"
@@ -25,7 +25,7 @@ class ProcessorTest : public ::testing::Test
 protected:
     void SetUp() override { processor = std::make_unique<P>(); }
 
-    Parameter& param (int index) { return processor->getParamController().getParameter (index); }
+    Parameter& param (int index) { return processor->getParamController().getParameters()[index]; }
 
     void prepare (double rate = 44100.0, int blockSize = 512)
     {
@@ -81,9 +81,9 @@ bool sameSamples (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<do
 TEST_F (ProcessorTest, BuildsTheProductParametersWithTheDefaultPresetApplied)
 {
     auto& controller = processor->getParamController();
-    ASSERT_EQ (controller.getParameterCount(), P::numParameters);
-    EXPECT_EQ (controller.getNumPresetSlots(), 38);
-    EXPECT_EQ (controller.getFactorySlotCount(), 8);
+    ASSERT_EQ (controller.getParameters().size(), P::numParameters);
+    EXPECT_EQ (controller.lockManager()->getNumSlots(), 38);
+    EXPECT_EQ (controller.lockManager()->getFactorySlotCount(), 8);
 
     const struct { int index; const char* id; const char* text; } cases[] = {
         { P::freq, "freq", "120.0" },
@@ -144,7 +144,7 @@ TEST_F (ProcessorTest, BlocksAreCutIntoChunksOfThirtyTwoFramesWithATickAfterEach
 
     // Ticks after 32, 64, 96 and 100 frames push, round robin, the parameters
     // 1, 2, 3 and 3; a single tick after 100 frames would push only 3.
-    processor->getParamController().getManager().addChangeFlagsToAll (ParameterChangeBits::signalPath);
+    processor->getParamController().getParameters().addChangeFlagsToAll (ParameterChangeBits::signalPath);
     process (noise (100, 1));
     EXPECT_EQ (processor->getFlushCounter(), 100);
 
@@ -439,7 +439,7 @@ TEST (ProcessorMonoPath, MonoInputPassesUnfilteredDelayedByTheLatency)
     layout.outputBuses.add (juce::AudioChannelSet::mono());
     ASSERT_TRUE (processor.setBusesLayout (layout));
 
-    processor.getParamController().getParameter (P::phase).setValue (1.0, true);
+    processor.getParamController().getParameters()[P::phase].setValue (1.0, true);
     processor.setRateAndBufferSizeDetails (44100.0, 512);
     processor.prepareToPlay (44100.0, 512);
     EXPECT_TRUE (processor.isMonoInput());

@@ -20,7 +20,7 @@
 // pictures are composed the way the screen shows them: the editor's own
 // drawing, the plot's OpenGL frame read back with glReadPixels, and the
 // plot's children painted over it; other windows of the display never get in.
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/AudioFeeder.h"
@@ -50,7 +50,7 @@ bool takeShot (const Shot& shot, const juce::File& folder)
     controller.setSetting ("ui_scale", "scale", juce::String (shot.scale, 2));
 
     for (const auto& [index, value] : shot.parameters)
-        processor.setParameterFromEditor (index, controller.getParameter (index).normalise (value));
+        processor.setParameterFromEditor (index, controller.getParameters()[index].normalise (value));
 
     AudioFeeder feeder (processor);
     feeder.start();

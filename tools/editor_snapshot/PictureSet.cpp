@@ -25,7 +25,7 @@
 // (every animation at its target).
 #include "tools/editor_snapshot/PictureSet.h"
 
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "editor/base/EditorMenus.h"
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
 #include "overlays/dialogs/ConfirmationOverlays.h"
@@ -200,13 +200,13 @@ public:
         processor->setInstanceName (instanceName, false);
 
         auto& controller = processor->getParamController();
-        controller.setClock ([t = (uint32_t) 0]() mutable { return t += 60000; }); // no two edits merge
+        controller.lockUndoHistory()->setClock ([t = (uint32_t) 0]() mutable { return t += 60000; }); // no two edits merge
         controller.setSetting ("ui_scale", "scale", juce::String (scale, 2));
         processor->setRateAndBufferSizeDetails (48000.0, 512);
         processor->prepareToPlay (48000.0, 512);
 
         for (const auto& [index, value] : parameters)
-            controller.setParameterWithoutUndo (index, controller.getParameter (index).normalise (value));
+            controller.setParameterWithoutUndo (index, controller.getParameters()[index].normalise (value));
 
         editor = std::make_unique<StillEditor> (*processor);
         processor->setEditorOpen (true);
@@ -401,10 +401,8 @@ private:
     static void selectUserPreset (Session& s)
     {
         auto& c = s.controller();
-        const int slot = c.saveAsNewUserPreset (userPresetName);
-
-        if (slot >= 0)
-            c.setCurrentPreset (slot);
+        if (const auto slot = c.saveAsNewUserPreset (userPresetName).getSlot())
+            c.setCurrentPreset (*slot);
 
         s.tick (2);
     }

@@ -5,8 +5,8 @@
 
 #include "core/settings/BoundedXml.h"
 #include "core/settings/DataFolder.h"
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
+#include "core/presets/ParamManager.h"
 #include "tests/common/HostileDocuments.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/TestProductModel.h"
@@ -30,7 +30,7 @@ protected:
 
     static std::unique_ptr<ParamController> makeController()
     {
-        return std::make_unique<ParamController> (makeManager().release(), configName);
+        return std::make_unique<ParamController> (makeManager(), configName);
     }
 
     static juce::File configFile() { return DataFolder::getFile (configName); }
@@ -61,11 +61,11 @@ protected:
 
     void setValue (int index, double plain)
     {
-        auto& parameter = controller->getParameter (index);
+        auto& parameter = controller->getParameters()[index];
         controller->setParameterWithUndo (index, parameter.normalise (plain));
     }
 
-    double plain (int index) const { return controller->getParameter (index).getValue(); }
+    double plain (int index) const { return controller->getParameters()[index].getValue(); }
 
     std::unique_ptr<ParamController> controller;
 };
@@ -84,11 +84,11 @@ TEST_F (UserPresetTest, SavingANewUserPresetWritesItsElementAndAFreshInstanceSee
     setValue (dynamic, 1.0);
     ASSERT_TRUE (controller->saveAsUserPreset (controller->findFreeUserSlot(), "My Bass"));
 
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 8);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 8);
     EXPECT_EQ (controller->getCurrentPresetName(), "My Bass");
-    EXPECT_TRUE (controller->isPresetSlotUsed (8));
+    EXPECT_TRUE (controller->lockManager()->isSlotUsed (8));
     EXPECT_FALSE (controller->isPresetModified());
-    EXPECT_TRUE (controller->takePresetListChanged());
+    EXPECT_TRUE (controller->lockManager()->takePresetListChanged());
     EXPECT_DOUBLE_EQ (plain (mix), 50.0);
 
     // The file: root, "presets", one "preset" with its attributes in order.
@@ -128,27 +128,27 @@ TEST_F (UserPresetTest, SavingANewUserPresetWritesItsElementAndAFreshInstanceSee
     // A second instance created afterwards finds it, and selecting it shows
     // the stored values without calling the preset modified.
     auto second = makeController();
-    EXPECT_TRUE (second->isPresetSlotUsed (8));
+    EXPECT_TRUE (second->lockManager()->isSlotUsed (8));
     EXPECT_EQ (second->getPresetName (8), "My Bass");
     EXPECT_EQ (second->findFreeUserSlot(), 9);
-    EXPECT_EQ (second->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (second->lockManager()->getCurrentPreset(), 0);
     second->setCurrentPreset (8);
-    EXPECT_DOUBLE_EQ (second->getParameter (mix).getValue(), 50.0);
-    EXPECT_TRUE (second->getParameter (dynamic).getBoolValue());
+    EXPECT_DOUBLE_EQ (second->getParameters()[mix].getValue(), 50.0);
+    EXPECT_TRUE (second->getParameters()[dynamic].getBoolValue());
     EXPECT_FALSE (second->isPresetModified());
 
     // An edit marks it modified; reverting reads it back from the file.
     second->setParameterWithUndo (mix, 0.9f);
     EXPECT_TRUE (second->isPresetModified());
     second->revertCurrentPreset();
-    EXPECT_DOUBLE_EQ (second->getParameter (mix).getValue(), 50.0);
+    EXPECT_DOUBLE_EQ (second->getParameters()[mix].getValue(), 50.0);
     EXPECT_FALSE (second->isPresetModified());
     EXPECT_EQ (second->getUndoText(), "Restore \"My Bass\" preset values");
 }
 
 TEST_F (UserPresetTest, OverwritingTheCurrentUserPresetUpdatesItsElementInPlace)
 {
-    ASSERT_EQ (controller->saveAsNewUserPreset ("Bass"), 8);
+    ASSERT_EQ (controller->saveAsNewUserPreset ("Bass").getSlot(), 8);
     setValue (mix, 25.0);
     EXPECT_TRUE (controller->isPresetModified());
     ASSERT_TRUE (controller->saveCurrentPreset());
@@ -167,11 +167,11 @@ TEST_F (UserPresetTest, OverwritingTheCurrentUserPresetUpdatesItsElementInPlace)
 
 TEST_F (UserPresetTest, DeletingMarksTheElementAndTheSlotIsReusedLater)
 {
-    ASSERT_EQ (controller->saveAsNewUserPreset ("Doomed"), 8);
+    ASSERT_EQ (controller->saveAsNewUserPreset ("Doomed").getSlot(), 8);
     controller->setCurrentPreset (3);
     controller->setCurrentPreset (8);
     setValue (mix, 12.5);
-    controller->takePresetListChanged();
+    controller->lockManager()->takePresetListChanged();
 
     ASSERT_TRUE (controller->deleteCurrentUserPreset());
 
@@ -182,15 +182,15 @@ TEST_F (UserPresetTest, DeletingMarksTheElementAndTheSlotIsReusedLater)
 
     // Back to the preset that was current before, the slot empty again, and
     // the history holds nothing that leads to the deleted preset.
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 3);
-    EXPECT_FALSE (controller->isPresetSlotUsed (8));
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 3);
+    EXPECT_FALSE (controller->lockManager()->isSlotUsed (8));
     EXPECT_EQ (controller->getPresetName (8), "USER001");
-    EXPECT_TRUE (controller->takePresetListChanged());
+    EXPECT_TRUE (controller->lockManager()->takePresetListChanged());
     EXPECT_FALSE (controller->isPresetModified());
     while (controller->undo())
-        EXPECT_NE (controller->getCurrentPresetIndex(), 8);
+        EXPECT_NE (controller->lockManager()->getCurrentPreset(), 8);
 
-    EXPECT_FALSE (makeController()->isPresetSlotUsed (8));
+    EXPECT_FALSE (makeController()->lockManager()->isSlotUsed (8));
 
     // Only a user preset can be deleted.
     controller->setCurrentPreset (0);
@@ -206,12 +206,12 @@ TEST_F (UserPresetTest, DeletingMarksTheElementAndTheSlotIsReusedLater)
     EXPECT_EQ (presets[0].getStringAttribute ("_Deleted_"), "0");
     EXPECT_EQ (presets[0].getStringAttribute ("_Name_"), "Reborn");
     EXPECT_EQ (presets[0].getStringAttribute ("mix"), "75.0");
-    EXPECT_TRUE (makeController()->isPresetSlotUsed (8));
+    EXPECT_TRUE (makeController()->lockManager()->isSlotUsed (8));
 }
 
 TEST_F (UserPresetTest, DeletingAPresetReachedFromTheDefaultReturnsToTheDefault)
 {
-    ASSERT_EQ (controller->saveAsNewUserPreset ("X"), 8);
+    ASSERT_EQ (controller->saveAsNewUserPreset ("X").getSlot(), 8);
     controller->setCurrentPreset (0);
     setValue (slope, 25.0);
     controller->setCurrentPreset (8);
@@ -219,10 +219,10 @@ TEST_F (UserPresetTest, DeletingAPresetReachedFromTheDefaultReturnsToTheDefault)
     setValue (width, 6.0);
 
     ASSERT_TRUE (controller->deleteCurrentUserPreset());
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 0);
 
     // Only the edit made on the Default is left to undo.
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), 1);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), 1);
     EXPECT_EQ (controller->getUndoText(), "Change \"Slope\" parameter value back to 50.0 %");
 }
 
@@ -253,15 +253,15 @@ TEST_F (UserPresetTest, FreeSlotFollowsTheFileOnly)
     }
     ASSERT_TRUE (root.writeTo (configFile()));
     EXPECT_EQ (controller->findFreeUserSlot(), -1);
-    EXPECT_EQ (controller->saveAsNewUserPreset ("No room"), -1);
+    EXPECT_EQ (controller->saveAsNewUserPreset ("No room").getSlot(), std::nullopt);
 
     // The editor tells a full list apart from a broken file.
     EXPECT_EQ (controller->whyNoUserPresetCanBeSaved(), PresetSaveError::allUserSlotsInUse);
-    EXPECT_EQ (controller->saveAsNewUserPresetReporting ("No room").getError(), PresetSaveError::allUserSlotsInUse);
+    EXPECT_EQ (controller->saveAsNewUserPreset ("No room").getError(), PresetSaveError::allUserSlotsInUse);
     const auto intoTakenSlot = controller->saveAsUserPreset (8, "No room");
     EXPECT_FALSE (intoTakenSlot);
     EXPECT_EQ (intoTakenSlot.getError(), PresetSaveError::allUserSlotsInUse);
-    EXPECT_FALSE (controller->isPresetSlotUsed (8));
+    EXPECT_FALSE (controller->lockManager()->isSlotUsed (8));
 }
 
 TEST_F (UserPresetTest, SaveAsDefaultThenRevertToFactory)
@@ -270,9 +270,9 @@ TEST_F (UserPresetTest, SaveAsDefaultThenRevertToFactory)
     setValue (mix, 37.5);
     ASSERT_TRUE (controller->saveAsDefaultPreset());
 
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 0);
     EXPECT_DOUBLE_EQ (plain (mix), 37.5);
-    EXPECT_TRUE (controller->isPresetSlotUsed (0));
+    EXPECT_TRUE (controller->lockManager()->isSlotUsed (0));
     EXPECT_FALSE (controller->isPresetModified());
 
     auto presets = presetElements();
@@ -280,32 +280,32 @@ TEST_F (UserPresetTest, SaveAsDefaultThenRevertToFactory)
     EXPECT_EQ (presets[0].getStringAttribute ("_No_"), "1");
     EXPECT_EQ (presets[0].getStringAttribute ("_Name_"), "Default");
     EXPECT_EQ (presets[0].getStringAttribute ("mix"), "37.5");
-    EXPECT_EQ (presets[0].getStringAttribute ("freq"), controller->getParameter (freq).getText());
+    EXPECT_EQ (presets[0].getStringAttribute ("freq"), controller->getParameters()[freq].getText());
 
     // A new instance starts with the stored Default, unmodified; a host state
     // restore returns to it as well.
     auto second = makeController();
-    EXPECT_DOUBLE_EQ (second->getParameter (mix).getValue(), 37.5);
+    EXPECT_DOUBLE_EQ (second->getParameters()[mix].getValue(), 37.5);
     EXPECT_FALSE (second->isPresetModified());
     second->setCurrentPreset (4);
     second->resetToDefaults();
-    EXPECT_DOUBLE_EQ (second->getParameter (mix).getValue(), 37.5);
+    EXPECT_DOUBLE_EQ (second->getParameters()[mix].getValue(), 37.5);
 
     // Reverting gives the factory Default, marks the element deleted, and is undoable.
     controller->setCurrentPreset (5);
     ASSERT_TRUE (controller->revertDefaultPreset());
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 0);
     EXPECT_DOUBLE_EQ (plain (mix), 100.0);
     EXPECT_DOUBLE_EQ (plain (freq), 120.0);
     EXPECT_DOUBLE_EQ (plain (slope), 50.0);
-    EXPECT_FALSE (controller->isPresetSlotUsed (0));
+    EXPECT_FALSE (controller->lockManager()->isSlotUsed (0));
     EXPECT_EQ (controller->getUndoText(), "Restore \"Default\" preset values");
 
     presets = presetElements();
     ASSERT_EQ (presets.size(), 1u);
     EXPECT_EQ (presets[0].getStringAttribute ("_No_"), "1");
     EXPECT_EQ (presets[0].getStringAttribute ("_Deleted_"), "1");
-    EXPECT_DOUBLE_EQ (makeController()->getParameter (mix).getValue(), 100.0);
+    EXPECT_DOUBLE_EQ (makeController()->getParameters()[mix].getValue(), 100.0);
 
     ASSERT_TRUE (controller->undo());
     EXPECT_DOUBLE_EQ (plain (mix), 37.5);
@@ -323,21 +323,21 @@ TEST_F (UserPresetTest, ACorruptFileIsLeftAloneAndTheSaveFails)
     EXPECT_EQ (broken->findFreeUserSlot(), -1);
     EXPECT_EQ (broken->whyNoUserPresetCanBeSaved(), PresetSaveError::fileUnusable);
     EXPECT_FALSE (broken->saveAsUserPreset (8, "Lost"));
-    EXPECT_EQ (broken->saveAsNewUserPreset ("Lost"), -1);
+    EXPECT_EQ (broken->saveAsNewUserPreset ("Lost").getSlot(), std::nullopt);
     EXPECT_FALSE (broken->saveAsDefaultPreset());
 
     // Each says the file is at fault, not that the slots are full.
     EXPECT_EQ (broken->saveAsUserPreset (8, "Lost").getError(), PresetSaveError::fileUnusable);
-    EXPECT_EQ (broken->saveAsNewUserPresetReporting ("Lost").getError(), PresetSaveError::fileUnusable);
+    EXPECT_EQ (broken->saveAsNewUserPreset ("Lost").getError(), PresetSaveError::fileUnusable);
     EXPECT_EQ (broken->saveAsDefaultPreset().getError(), PresetSaveError::fileUnusable);
 
     broken->setParameterWithUndo (mix, 0.5f);
     EXPECT_FALSE (broken->saveCurrentPreset());
     EXPECT_TRUE (broken->isPresetModified());
-    EXPECT_FALSE (broken->isPresetSlotUsed (8));
-    EXPECT_FALSE (broken->isPresetSlotUsed (0));
+    EXPECT_FALSE (broken->lockManager()->isSlotUsed (8));
+    EXPECT_FALSE (broken->lockManager()->isSlotUsed (0));
     EXPECT_EQ (broken->getPresetName (8), "USER001");
-    EXPECT_EQ (broken->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (broken->lockManager()->getCurrentPreset(), 0);
 
     broken->setCurrentPreset (0);
     EXPECT_FALSE (broken->revertDefaultPreset());
@@ -364,13 +364,13 @@ TEST_F (UserPresetTest, HostileFilesAreReadAsUnusableAndLeftAlone)
         // A new instance starts with the factory presets only.
         auto broken = makeController();
         EXPECT_EQ (broken->getPresetName (8), "USER001");
-        EXPECT_FALSE (broken->isPresetSlotUsed (8));
-        EXPECT_DOUBLE_EQ (broken->getParameter (mix).getValue(), 100.0);
+        EXPECT_FALSE (broken->lockManager()->isSlotUsed (8));
+        EXPECT_DOUBLE_EQ (broken->getParameters()[mix].getValue(), 100.0);
 
         // Nothing is stored into it, and it says the file is at fault.
         EXPECT_EQ (broken->findFreeUserSlot(), -1);
         EXPECT_EQ (broken->whyNoUserPresetCanBeSaved(), PresetSaveError::fileUnusable);
-        EXPECT_EQ (broken->saveAsNewUserPresetReporting ("Lost").getError(), PresetSaveError::fileUnusable);
+        EXPECT_EQ (broken->saveAsNewUserPreset ("Lost").getError(), PresetSaveError::fileUnusable);
         EXPECT_FALSE (broken->saveAsDefaultPreset());
         broken->resetToDefaults();
 
@@ -411,9 +411,9 @@ TEST_F (UserPresetTest, SavingFailsWhenTheDataFolderCannotBeCreated)
     const auto result = homeless->saveAsUserPreset (8, "Nowhere");
     EXPECT_FALSE (result);
     EXPECT_EQ (result.getError(), PresetSaveError::fileUnusable);
-    EXPECT_EQ (homeless->saveAsNewUserPresetReporting ("Nowhere").getError(), PresetSaveError::fileUnusable);
-    EXPECT_FALSE (homeless->isPresetSlotUsed (8));
-    EXPECT_EQ (homeless->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (homeless->saveAsNewUserPreset ("Nowhere").getError(), PresetSaveError::fileUnusable);
+    EXPECT_FALSE (homeless->lockManager()->isSlotUsed (8));
+    EXPECT_EQ (homeless->lockManager()->getCurrentPreset(), 0);
 
     TestDataFolder::makeFresh();
 }
@@ -424,9 +424,9 @@ TEST_F (UserPresetTest, AnotherInstanceSavingMeanwhileIsNeverOverwritten)
     const int offered = controller->findFreeUserSlot();
     ASSERT_EQ (offered, 8);
 
-    ASSERT_EQ (other->saveAsNewUserPreset ("Theirs"), 8);
+    ASSERT_EQ (other->saveAsNewUserPreset ("Theirs").getSlot(), 8);
     ASSERT_TRUE (controller->saveAsUserPreset (offered, "Mine"));
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 9);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 9);
 
     const auto presets = presetElements();
     ASSERT_EQ (presets.size(), 2u);
@@ -444,7 +444,7 @@ TEST_F (UserPresetTest, InstancesSavingAtTheSameTimeEachGetTheirOwnSlots)
     auto saveTen = [] (ParamController& c, const juce::String& prefix, std::vector<int>& slots)
     {
         for (int n = 0; n < 10; ++n)
-            slots.push_back (c.saveAsNewUserPreset (prefix + juce::String (n)));
+            slots.push_back (c.saveAsNewUserPreset (prefix + juce::String (n)).getSlot().value_or (-1));
     };
 
     std::thread a ([&] { saveTen (*controller, "A", mine); });
@@ -488,62 +488,62 @@ TEST_F (UserPresetTest, StoredElementsFillOnlyTheDefaultAndUserSlots)
 
     auto reader = makeController();
     EXPECT_EQ (reader->getPresetName (0), "Default");
-    EXPECT_DOUBLE_EQ (reader->getParameter (mix).getValue(), 100.0);
+    EXPECT_DOUBLE_EQ (reader->getParameters()[mix].getValue(), 100.0);
     EXPECT_EQ (reader->getPresetName (3), "Snobbish Mono Bass");
     EXPECT_FALSE (reader->presetNameExists ("Ghost"));
 
-    EXPECT_TRUE (reader->isPresetSlotUsed (11));
+    EXPECT_TRUE (reader->lockManager()->isSlotUsed (11));
     reader->setCurrentPreset (11);
     EXPECT_EQ (reader->getCurrentPresetName(), "Logical");
-    EXPECT_DOUBLE_EQ (reader->getParameter (mix).getValue(), 42.0);
+    EXPECT_DOUBLE_EQ (reader->getParameters()[mix].getValue(), 42.0);
     EXPECT_FALSE (reader->isPresetModified());
 }
 
 TEST_F (UserPresetTest, RestoringTheHostStateKeepsTheSessionsUserPresets)
 {
     setValue (mix, 62.5);
-    ASSERT_EQ (controller->saveAsNewUserPreset ("Keep"), 8);
+    ASSERT_EQ (controller->saveAsNewUserPreset ("Keep").getSlot(), 8);
     controller->setCurrentPreset (3);
     EXPECT_TRUE (controller->renameCurrentPreset ("Renamed factory"));
-    controller->takePresetListChanged();
-    controller->takePresetSelectionChanged();
+    controller->lockManager()->takePresetListChanged();
+    controller->lockManager()->takePresetSelectionChanged();
 
     controller->resetToDefaults();
 
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 0);
     EXPECT_DOUBLE_EQ (plain (mix), 100.0);
-    EXPECT_TRUE (controller->isPresetSlotUsed (8));
+    EXPECT_TRUE (controller->lockManager()->isSlotUsed (8));
     EXPECT_EQ (controller->getPresetName (8), "Keep");
     EXPECT_EQ (controller->getPresetName (3), "Snobbish Mono Bass");
-    EXPECT_TRUE (controller->takePresetListChanged());
-    EXPECT_TRUE (controller->takePresetSelectionChanged());
+    EXPECT_TRUE (controller->lockManager()->takePresetListChanged());
+    EXPECT_TRUE (controller->lockManager()->takePresetSelectionChanged());
     EXPECT_FALSE (controller->isPresetModified());
     EXPECT_TRUE (controller->isABInSync());
 
     controller->selectPresetIfAvailable (8);
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 8);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 8);
     EXPECT_DOUBLE_EQ (plain (mix), 62.5);
 }
 
 TEST_F (UserPresetTest, RestoringTheHostStateTakesInWhatOtherInstancesStored)
 {
     auto other = makeController();
-    ASSERT_EQ (other->saveAsNewUserPreset ("Theirs"), 8);
-    EXPECT_FALSE (controller->isPresetSlotUsed (8));
+    ASSERT_EQ (other->saveAsNewUserPreset ("Theirs").getSlot(), 8);
+    EXPECT_FALSE (controller->lockManager()->isSlotUsed (8));
 
     controller->resetToDefaults();
-    EXPECT_TRUE (controller->isPresetSlotUsed (8));
+    EXPECT_TRUE (controller->lockManager()->isSlotUsed (8));
     EXPECT_EQ (controller->getPresetName (8), "Theirs");
 
     ASSERT_TRUE (other->deleteCurrentUserPreset());
     controller->resetToDefaults();
-    EXPECT_FALSE (controller->isPresetSlotUsed (8));
+    EXPECT_FALSE (controller->lockManager()->isSlotUsed (8));
     EXPECT_EQ (controller->getPresetName (8), "USER001");
 }
 
 TEST_F (UserPresetTest, SettingsWrittenAfterAPresetKeepThePreset)
 {
-    ASSERT_EQ (controller->saveAsNewUserPreset ("Survivor"), 8);
+    ASSERT_EQ (controller->saveAsNewUserPreset ("Survivor").getSlot(), 8);
     EXPECT_TRUE (controller->setSetting ("ui_scale", "scale", "1.25"));
 
     auto root = readConfig();
@@ -553,7 +553,7 @@ TEST_F (UserPresetTest, SettingsWrittenAfterAPresetKeepThePreset)
     EXPECT_EQ (presetElements()[0].getStringAttribute ("_Name_"), "Survivor");
 
     // And a preset saved after a setting keeps the setting.
-    ASSERT_EQ (controller->saveAsNewUserPreset ("Second"), 9);
+    ASSERT_EQ (controller->saveAsNewUserPreset ("Second").getSlot(), 9);
     juce::String scale;
     auto fresh = makeController();
     ASSERT_TRUE (fresh->getSetting ("ui_scale", "scale", scale));
@@ -564,11 +564,11 @@ TEST_F (UserPresetTest, SettingsWrittenAfterAPresetKeepThePreset)
 TEST_F (UserPresetTest, PresetsFromTheFileCarryTheirOwnValuesAsDefaults)
 {
     // The parameter defaults a double-click and the default marker go to.
-    const auto defaultOf = [] (ParamController& c, int index) { return c.getParameter (index).getDefaultValue(); };
+    const auto defaultOf = [] (ParamController& c, int index) { return c.getParameters()[index].getDefaultValue(); };
 
     setValue (mix, 50.0);
     setValue (freq, 80.0);
-    const auto saved = controller->saveAsNewUserPresetReporting ("Mine");
+    const auto saved = controller->saveAsNewUserPreset ("Mine");
     ASSERT_TRUE (saved);
     EXPECT_EQ (saved.getSlot(), 8);
     EXPECT_DOUBLE_EQ (defaultOf (*controller, mix), 50.0);
@@ -587,7 +587,7 @@ TEST_F (UserPresetTest, PresetsFromTheFileCarryTheirOwnValuesAsDefaults)
     EXPECT_DOUBLE_EQ (defaultOf (*later, mix), 37.5);
     later->setCurrentPreset (8);
     EXPECT_DOUBLE_EQ (defaultOf (*later, mix), 50.0);
-    EXPECT_DOUBLE_EQ (defaultOf (*later, freq), later->getParameter (freq).getValue());
+    EXPECT_DOUBLE_EQ (defaultOf (*later, freq), later->getParameters()[freq].getValue());
     EXPECT_NEAR (defaultOf (*later, freq), 80.0, 1e-4);
     later->setCurrentPreset (3);
     later->setCurrentPreset (8);
@@ -596,7 +596,7 @@ TEST_F (UserPresetTest, PresetsFromTheFileCarryTheirOwnValuesAsDefaults)
     EXPECT_DOUBLE_EQ (defaultOf (*later, mix), 50.0);
 
     // Overwriting the preset moves its defaults to the new values at once.
-    later->setParameterWithUndo (mix, later->getParameter (mix).normalise (25.0));
+    later->setParameterWithUndo (mix, later->getParameters()[mix].normalise (25.0));
     ASSERT_TRUE (later->saveCurrentPreset());
     EXPECT_DOUBLE_EQ (defaultOf (*later, mix), 25.0);
     later->setCurrentPreset (0);
@@ -632,9 +632,10 @@ TEST_F (UserPresetTest, SavingAsANewPresetLeavesTheActiveStateHoldingIt)
         }
 
         setValue (mix, 50.0);
-        ASSERT_EQ (controller->saveAsNewUserPreset ("Saved"), 8);
+        ASSERT_EQ (controller->saveAsNewUserPreset ("Saved").getSlot(), 8);
 
-        const auto& manager = controller->getManager();
+        const auto lockedManager = controller->lockManager();
+        const auto& manager = *lockedManager;
         const auto& active = manager.isStateBActive() ? manager.getStateB() : manager.getStateA();
         const auto& inactive = manager.isStateBActive() ? manager.getStateA() : manager.getStateB();
         EXPECT_DOUBLE_EQ (active.getValue (mix), 50.0);

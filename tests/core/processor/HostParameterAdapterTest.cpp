@@ -97,7 +97,7 @@ TEST (HostParameterAdapter, AutomationSetsValuesWithoutUndoOrEcho)
         }
     }
 
-    EXPECT_FALSE (processor.getParamController().canUndo());
+    EXPECT_FALSE (processor.getParamController().lockUndoHistory()->canUndo());
 
     // The values reached, from the test product's own ranges rather than the
     // adapter's conversions: gain -24..24 dB, mode 0..2, mix 100..0 % (inverted), focus 0..10.
@@ -241,7 +241,7 @@ TEST (HostParameterAdapter, StatusFlagsAreReadWithoutTheControllerLock)
     std::future<std::pair<bool, bool>> read;
     auto waited = std::future_status::timeout;
     {
-        const juce::ScopedLock held (controller.getLock());
+        const auto held = controller.lockManager();
         hostParameter (processor, T::gain).setValue (0.75f);
 
         read = std::async (std::launch::async, [&controller]

@@ -81,7 +81,7 @@ TEST_F (HostileStateChunk, ARefusedChunkLeavesEveryValueAndSaysWhy)
         SCOPED_TRACE (c.what);
         EditedInstance instance;
         const auto before = instance.values();
-        const auto undoSteps = instance.processor.getParamController().getUndoHistory().getUndoCount();
+        const auto undoSteps = instance.processor.getParamController().lockUndoHistory()->getUndoCount();
         RecordingLogger log;
 
         instance.restore (c.chunk);
@@ -89,7 +89,7 @@ TEST_F (HostileStateChunk, ARefusedChunkLeavesEveryValueAndSaysWhy)
         EXPECT_EQ (instance.values(), before);
         EXPECT_EQ (instance.processor.getCurrentProgram(), 4);
         EXPECT_TRUE (instance.processor.getParamController().isPresetModified());
-        EXPECT_EQ (instance.processor.getParamController().getUndoHistory().getUndoCount(), undoSteps);
+        EXPECT_EQ (instance.processor.getParamController().lockUndoHistory()->getUndoCount(), undoSteps);
         ASSERT_EQ (log.lines.size(), 1);
         EXPECT_TRUE (log.lines[0].contains ("refused (" + c.reason)) << log.lines[0];
         EXPECT_TRUE (log.lines[0].contains ("every value is kept")) << log.lines[0];

@@ -178,7 +178,7 @@ TEST (ParameterFlush, EditorEditsReachTheSignalPathAndTheHost)
     EXPECT_FLOAT_EQ (host.changes[0].second, 0.4f);
     EXPECT_EQ (host.gestures, (std::vector<int> { 100 + T::mix, 200 + T::mix }));
     EXPECT_FALSE (processor.param (T::mix).hasChangeFlags (ParameterChangeBits::host));
-    EXPECT_TRUE (processor.getParamController().canUndo());
+    EXPECT_TRUE (processor.getParamController().lockUndoHistory()->canUndo());
 
     // While the audio thread holds the lock the edit stays pending for it.
     processor.pushed.clear();

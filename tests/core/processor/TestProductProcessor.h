@@ -2,8 +2,8 @@
 
 #include "core/params/BooleanParameter.h"
 #include "core/params/DiscreteParameter.h"
-#include "core/params/ParamManager.h"
 #include "core/params/Parameter.h"
+#include "core/presets/ParamManager.h"
 #include "core/processor/SableMoorLabsAudioProcessor.h"
 
 #include <functional>
@@ -29,16 +29,19 @@ public:
     static constexpr int factorySlots = 8;
     static constexpr int userSlots = 30;
 
-    static ParamManager* createParamManager()
+    static std::unique_ptr<ParamManager> createParamManager()
     {
-        auto* manager = new ParamManager (numParameters, factorySlots, userSlots);
-        manager->set (gain, new Parameter ("gain", "Gain", "dB", -24.0, 24.0, 0.0, 1));
-        manager->set (bypass, new BooleanParameter ("bypass", "Bypass", "", false, "Off|On", ParameterFlags::bypass));
-        manager->set (mode, new DiscreteParameter ("mode", "Mode", "", 0, 2, 0, "Raw|1/12 oct|1/3 oct"));
-        manager->set (mix, new Parameter ("mix", "Mix", "%", 0.0, 100.0, 100.0, 1, {}, ParameterFlags::inverted));
-        manager->set (trim, new Parameter ("trim", "Trim", "dB", -6.0, 6.0, 0.0, 2, {},
-                                           ParameterFlags::notAutomatable | ParameterFlags::noUndo));
-        manager->set (focus, new Parameter ("focus", "Focus", "", 0.0, 10.0, 5.0, 0, {}, ParameterFlags::priority));
+        auto manager = std::make_unique<ParamManager> (numParameters, factorySlots, userSlots);
+        manager->set (gain, std::make_unique<Parameter> ("gain", "Gain", "dB", -24.0, 24.0, 0.0, 1));
+        manager->set (bypass, std::make_unique<BooleanParameter> ("bypass", "Bypass", "", false, "Off|On",
+                                                                  ParameterFlags::bypass));
+        manager->set (mode, std::make_unique<DiscreteParameter> ("mode", "Mode", "", 0, 2, 0, "Raw|1/12 oct|1/3 oct"));
+        manager->set (mix, std::make_unique<Parameter> ("mix", "Mix", "%", 0.0, 100.0, 100.0, 1, "",
+                                                        ParameterFlags::inverted));
+        manager->set (trim, std::make_unique<Parameter> ("trim", "Trim", "dB", -6.0, 6.0, 0.0, 2, "",
+                                                         ParameterFlags::notAutomatable | ParameterFlags::noUndo));
+        manager->set (focus, std::make_unique<Parameter> ("focus", "Focus", "", 0.0, 10.0, 5.0, 0, "",
+                                                          ParameterFlags::priority));
         manager->initPresetSlots();
 
         // Factory presets: slot 0 is the Default, the others move the gain.
@@ -93,7 +96,7 @@ public:
                 tickParameters (juce::jmin (32, buffer.getNumSamples() - start));
     }
 
-    Parameter& param (int index) { return getParamController().getParameter (index); }
+    Parameter& param (int index) { return getParamController().getParameters()[index]; }
 
     // Prepares as a wrapper does: block size and rate first, then prepareToPlay.
     void prepare (double rate, int samplesPerBlock)

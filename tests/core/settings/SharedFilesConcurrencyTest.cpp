@@ -4,7 +4,7 @@
 
 #include "core/settings/DataFolder.h"
 #include "core/params/GlobalParamList.h"
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "core/settings/GlobalSettings.h"
 #include "core/settings/SettingsAccess.h"
 #include "core/settings/SharedFileLock.h"
@@ -28,7 +28,7 @@ constexpr int presetsPerInstance = 15;
 // One instance's share of the work. Returns the number of failed operations.
 int runInstance (const juce::String& tag, int globalIndex)
 {
-    ParamController presets (TestProductModel::makeManager().release(), GlobalSettings::productConfigFileName);
+    ParamController presets (TestProductModel::makeManager(), GlobalSettings::productConfigFileName);
     SettingsAccess settings;
     GlobalParamList globals;
     globals.setFile();
@@ -39,7 +39,7 @@ int runInstance (const juce::String& tag, int globalIndex)
         if (! settings.setSetting ("section_" + tag, "key" + juce::String (i), juce::String (i)))
             ++failures;
 
-        if (i < presetsPerInstance && ! presets.saveAsNewUserPresetReporting (tag + juce::String (i)))
+        if (i < presetsPerInstance && ! presets.saveAsNewUserPreset (tag + juce::String (i)))
             ++failures;
 
         auto* setting = globals.getParameter (globalIndex);

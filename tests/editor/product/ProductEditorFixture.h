@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
+#include "core/presets/ParamManager.h"
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/MessagePump.h"
@@ -59,7 +59,7 @@ protected:
     void tick (int n = 1);
 
     ParamController& controller() { return processor->getParamController(); }
-    Parameter& param (int index) { return controller().getParameter (index); }
+    Parameter& param (int index) { return controller().getParameters()[index]; }
     juce::String readSetting (const juce::String& section, const juce::String& key);
 
     // A mouse event on the editor at a position in its coordinates.

@@ -69,8 +69,8 @@ TEST_F (ProductEditorTest, ControlsFollowEveryKindOfChangeWithinOneFrame)
         EXPECT_FALSE (s.dynamic || s.reflect || s.even || s.odd) << how;
         EXPECT_TRUE (s.analyserIn) << how;
         EXPECT_TRUE (s.minPhase && ! s.linPhase) << how;
-        EXPECT_NEAR (s.freq, controller().getFactoryDefaultNormalised (P::freq), 1e-3) << how;
-        EXPECT_NEAR (s.mix, controller().getFactoryDefaultNormalised (P::mix), 1e-3) << how;
+        EXPECT_NEAR (s.freq, controller().getParameters().getFactoryDefaultNormalised (P::freq), 1e-3) << how;
+        EXPECT_NEAR (s.mix, controller().getParameters().getFactoryDefaultNormalised (P::mix), 1e-3) << how;
     };
 
     // Host automation, through the parameters the host sees.
@@ -95,7 +95,7 @@ TEST_F (ProductEditorTest, ControlsFollowEveryKindOfChangeWithinOneFrame)
     controller().copyAToB();
     controller().switchToA();
     for (const auto& [index, value] : edited)
-        controller().setParameterWithoutUndo (index, controller().getFactoryDefaultNormalised (index));
+        controller().setParameterWithoutUndo (index, controller().getParameters().getFactoryDefaultNormalised (index));
     tick();
     expectFactory ("A");
     controller().switchToB();
@@ -108,7 +108,7 @@ TEST_F (ProductEditorTest, ControlsFollowEveryKindOfChangeWithinOneFrame)
     // A preset brings its own values: each factory preset in turn, from B.
     controller().switchToB();
     tick();
-    for (int slot = 1; slot < controller().getFactorySlotCount(); ++slot)
+    for (int slot = 1; slot < controller().lockManager()->getFactorySlotCount(); ++slot)
     {
         controller().setCurrentPreset (slot);
         tick();
@@ -197,7 +197,7 @@ TEST_F (ProductEditorTest, ButtonsSetTheirParametersAndThePhaseButtonsActAsAPair
     EXPECT_EQ (param (P::phase).getValueAsInt(), 0);
     EXPECT_TRUE (c.minPhase.getToggleState());
     EXPECT_FALSE (c.linPhase.getToggleState());
-    EXPECT_TRUE (controller().canUndo()) << "the buttons edit with undo steps";
+    EXPECT_TRUE (controller().lockUndoHistory()->canUndo()) << "the buttons edit with undo steps";
 }
 
 TEST_F (ProductEditorTest, DisplayGetsWhatTheRunningProcessorPublishes)

@@ -210,7 +210,7 @@ TEST_F (ProductEditorTest, ControlTextsBindingsAndColours)
     EXPECT_FLOAT_EQ (c.mix.meterThickness, 0.55f);
     EXPECT_EQ (c.width.getSliderStyle(), juce::Slider::LinearBarVertical);
     EXPECT_EQ (c.width.findColour (juce::Slider::textBoxBackgroundColourId), juce::Colour (0x99404040));
-    EXPECT_FLOAT_EQ (c.freq.ruler.markerValue, controller().getFactoryDefaultNormalised (P::freq));
+    EXPECT_FLOAT_EQ (c.freq.ruler.markerValue, controller().getParameters().getFactoryDefaultNormalised (P::freq));
 
     EXPECT_EQ (c.widthLabel.getText(), "Stereo Diff");
     EXPECT_EQ (c.energyLabel.getText(), "Energy");

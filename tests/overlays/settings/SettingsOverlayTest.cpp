@@ -1,4 +1,4 @@
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 #include "core/settings/DataFolder.h"
 #include "overlays/settings/SettingsOverlay.h"
 #include "overlays/settings/SettingsTexts.h"

@@ -1,25 +1,21 @@
-#include "core/params/ParamController.h"
+#include "core/controller/ParamController.h"
 
-#include "core/params/GlobalParamList.h"
-#include "core/params/InvalidParameter.h"
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/settings/SharedFileLock.h"
 
 #include <algorithm>
-#include <cmath>
 
-ParamController::ParamController (ParamManager* managerToOwn, const juce::String& name)
-    : manager (managerToOwn),
+ParamController::ParamController (std::unique_ptr<ParamManager> managerToOwn, const juce::String& name)
+    : manager (std::move (managerToOwn)),
       fileName (name),
       settings (name),
       undoSteps (*manager),
       presets (name, *manager, undoSteps),
       abStates (*manager, undoSteps),
+      status ((size_t) juce::jmax (0, manager->size())),
       smoothers ((size_t) juce::jmax (0, manager->size())),
-      status ((size_t) juce::jmax (0, manager->size()))
+      hostOrder (manager->size())
 {
-    filePath = settings.getFilePath();
-
     const juce::ScopedLock controllerLock (lock);
     presets.loadStoredPresets();
     takeStatusReference();
@@ -28,19 +24,9 @@ ParamController::ParamController (ParamManager* managerToOwn, const juce::String
 ParamController::~ParamController() = default;
 
 //==============================================================================
-int ParamController::getParameterCount() const
-{
-    return manager->size();
-}
-
 bool ParamController::isValidIndex (int index) const
 {
     return manager->isValidIndex (index);
-}
-
-Parameter& ParamController::getParameter (int index) const
-{
-    return *manager->getParameter (index);
 }
 
 void ParamController::recomputeFlags()
@@ -105,7 +91,7 @@ void ParamController::setParameterWithUndo (int index, float normalisedValue)
         return;
 
     undoSteps.recordEdit (index, normalisedValue);
-    getParameter (index).setValueNormalised (normalisedValue, true, ParameterChangeBits::allValueBits);
+    (*manager)[index].setValueNormalised (normalisedValue, true, ParameterChangeBits::allValueBits);
 
     markEdited();
     changeBits.fetch_or (ControllerChangeBits::parameterEdit);
@@ -135,7 +121,7 @@ bool ParamController::applyValuesAsOneStep (const std::vector<std::pair<int, flo
     // Values that read the same need no step (and must not cut off the redo steps).
     const bool anyDiffers = std::any_of (normalisedValues.begin(), normalisedValues.end(), [this] (const auto& entry)
     {
-        const auto& p = getParameter (entry.first);
+        const auto& p = (*manager)[entry.first];
         return isValidIndex (entry.first) && p.getTextForNormalised (entry.second) != p.getText();
     });
 
@@ -147,7 +133,7 @@ bool ParamController::applyValuesAsOneStep (const std::vector<std::pair<int, flo
 
     for (const auto& [index, value] : normalisedValues)
         if (isValidIndex (index))
-            getParameter (index).setValueNormalised (value, true, ParameterChangeBits::allValueBits);
+            (*manager)[index].setValueNormalised (value, true, ParameterChangeBits::allValueBits);
 
     if (undoSteps.currentPlainValues() == before)
     {
@@ -167,7 +153,7 @@ void ParamController::setParameterWithoutUndo (int index, float normalisedValue)
     if (! isValidIndex (index))
         return;
 
-    auto& parameter = getParameter (index);
+    auto& parameter = (*manager)[index];
 
     if (parameter.getValueNormalised() == normalisedValue)
         return;
@@ -176,26 +162,6 @@ void ParamController::setParameterWithoutUndo (int index, float normalisedValue)
                                   ParameterChangeBits::allValueBits & ~ParameterChangeBits::signalPath);
     markEdited();
     changeBits.fetch_or (ControllerChangeBits::setWithoutUndo);
-}
-
-int ParamController::getIntValue (int index) const
-{
-    return manager->getIntValue (index);
-}
-
-bool ParamController::testAndClearChangeFlags (int index, int mask)
-{
-    return manager->testAndClearChangeFlags (index, mask);
-}
-
-float ParamController::getFactoryDefaultNormalised (int index) const
-{
-    return manager->getFactoryDefaultNormalised (index);
-}
-
-bool ParamController::textToNormalised (int index, const juce::String& text, float& out) const
-{
-    return manager->textToNormalised (index, text, out);
 }
 
 //==============================================================================
@@ -240,18 +206,6 @@ bool ParamController::selectPreviousPreset()
 bool ParamController::selectNextPreset()
 {
     return selectWithSwitchStep (&ParamManager::selectNext);
-}
-
-bool ParamController::canSelectPreviousPreset() const
-{
-    const juce::ScopedLock sl (lock);
-    return manager->canSelectPrevious();
-}
-
-bool ParamController::canSelectNextPreset() const
-{
-    const juce::ScopedLock sl (lock);
-    return manager->canSelectNext();
 }
 
 void ParamController::switchToA()
@@ -361,12 +315,7 @@ PresetSaveResult ParamController::saveAsUserPreset (int userSlotIndex, const juc
     return result;
 }
 
-int ParamController::saveAsNewUserPreset (const juce::String& name)
-{
-    return saveAsNewUserPresetReporting (name).getSlot().value_or (-1);
-}
-
-PresetSaveResult ParamController::saveAsNewUserPresetReporting (const juce::String& name)
+PresetSaveResult ParamController::saveAsNewUserPreset (const juce::String& name)
 {
     const juce::ScopedLock sl (lock);
 
@@ -464,46 +413,6 @@ juce::String ParamController::getCurrentPresetName() const
     return manager->getSlot (manager->getCurrentPreset()).name;
 }
 
-int ParamController::getCurrentPresetIndex() const
-{
-    const juce::ScopedLock sl (lock);
-    return manager->getCurrentPreset();
-}
-
-int ParamController::getNumPresetSlots() const
-{
-    return manager->getNumSlots();
-}
-
-int ParamController::getFactorySlotCount() const
-{
-    return manager->getFactorySlotCount();
-}
-
-bool ParamController::isPresetSlotUsed (int slotIndex) const
-{
-    const juce::ScopedLock sl (lock);
-    return manager->isValidSlot (slotIndex) && manager->getSlot (slotIndex).used;
-}
-
-bool ParamController::isSlotSelectable (int slotIndex) const
-{
-    const juce::ScopedLock sl (lock);
-    return manager->isValidSlot (slotIndex) && manager->isSlotSelectable (slotIndex);
-}
-
-bool ParamController::isStateBActive() const
-{
-    const juce::ScopedLock sl (lock);
-    return manager->isStateBActive();
-}
-
-bool ParamController::isABLinked() const
-{
-    const juce::ScopedLock sl (lock);
-    return manager->isABLinked();
-}
-
 void ParamController::writeStateXml (juce::XmlElement& element) const
 {
     const juce::ScopedLock sl (lock);
@@ -523,18 +432,6 @@ std::optional<PresetSaveError> ParamController::whyNoUserPresetCanBeSaved() cons
 int ParamController::getUserSlotCount() const
 {
     return manager->getUserSlotCount();
-}
-
-bool ParamController::takePresetListChanged()
-{
-    const juce::ScopedLock sl (lock);
-    return manager->takePresetListChanged();
-}
-
-bool ParamController::takePresetSelectionChanged()
-{
-    const juce::ScopedLock sl (lock);
-    return manager->takePresetSelectionChanged();
 }
 
 //==============================================================================
@@ -560,18 +457,6 @@ bool ParamController::stepThroughHistory (bool forward)
     return true;
 }
 
-bool ParamController::canUndo() const
-{
-    const juce::ScopedLock sl (lock);
-    return undoSteps.canUndo();
-}
-
-bool ParamController::canRedo() const
-{
-    const juce::ScopedLock sl (lock);
-    return undoSteps.canRedo();
-}
-
 bool ParamController::takeUndoChanged()
 {
     return undoSteps.takeChanged();
@@ -587,17 +472,6 @@ juce::String ParamController::getRedoText() const
 {
     const juce::ScopedLock sl (lock);
     return undoSteps.getRedoText();
-}
-
-juce::String ParamController::getStepDescription (const UndoEntry& step) const
-{
-    return undoSteps.describe (step);
-}
-
-void ParamController::setClock (UndoHistory::Clock clock)
-{
-    const juce::ScopedLock sl (lock);
-    undoSteps.getHistory().setClock (std::move (clock));
 }
 
 //==============================================================================
@@ -634,7 +508,7 @@ void ParamController::setSnapValues (int index, const juce::String& defaultSpec)
     if (! isValidIndex (index))
         return;
 
-    auto& parameter = getParameter (index);
+    auto& parameter = (*manager)[index];
     juce::String stored;
 
     // The user may have edited the list in the config file: it wins when it is usable.
@@ -651,7 +525,7 @@ void ParamController::storeSnapValuesInSettings()
 
     for (int i = 0; i < manager->size(); ++i)
     {
-        auto& parameter = getParameter (i);
+        auto& parameter = (*manager)[i];
         if (parameter.getSnapValues().isEmpty())
             continue;
 
@@ -686,71 +560,4 @@ void ParamController::reloadSettingsIfChanged()
 bool ParamController::settingsChanged()
 {
     return settings.settingsChanged();
-}
-
-//==============================================================================
-void ParamController::setHostOrder (const std::vector<int>& hostOrder)
-{
-    const int count = manager->size();
-    hostOrderActive = ! hostOrder.empty();
-    hostToInternal.assign ((size_t) count, 0);
-    internalToHost.assign ((size_t) count, 0);
-
-    for (int i = 0; i < count; ++i)
-        hostToInternal[(size_t) i] = internalToHost[(size_t) i] = i;
-
-    if (! hostOrderActive)
-        return;
-
-    for (int position = 0; position < count && position < (int) hostOrder.size(); ++position)
-    {
-        const int internal = hostOrder[(size_t) position];
-        if (internal < 0 || internal >= count)
-            continue;
-
-        hostToInternal[(size_t) position] = internal;
-        internalToHost[(size_t) internal] = position;
-    }
-}
-
-int ParamController::getHostPosition (int internalIndex) const
-{
-    if (hostOrderActive && internalIndex >= 0 && internalIndex < (int) internalToHost.size())
-        return internalToHost[(size_t) internalIndex];
-
-    return internalIndex;
-}
-
-int ParamController::getInternalIndex (int hostPosition) const
-{
-    if (hostOrderActive && hostPosition >= 0 && hostPosition < (int) hostToInternal.size())
-        return hostToInternal[(size_t) hostPosition];
-
-    return hostPosition;
-}
-
-void ParamController::setHostRangeFactor (int internalIndex, float factor)
-{
-    if (factor > 0.0f && std::isfinite (factor))
-        hostRangeFactors[internalIndex] = factor;
-}
-
-bool ParamController::hasHostRangeFactor (int internalIndex) const
-{
-    return hostRangeFactors.count (internalIndex) != 0;
-}
-
-float ParamController::toHostValue (int internalIndex, float value) const
-{
-    const auto found = hostRangeFactors.find (internalIndex);
-    if (found == hostRangeFactors.end())
-        return value;
-
-    return juce::jlimit (0.0f, 1.0f, value / found->second);
-}
-
-float ParamController::fromHostValue (int internalIndex, float value) const
-{
-    const auto found = hostRangeFactors.find (internalIndex);
-    return found == hostRangeFactors.end() ? value : value * found->second;
 }

@@ -1,6 +1,6 @@
-#include "core/presets/PresetStore.h"
+#include "core/controller/PresetStore.h"
 
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/settings/SharedFileLock.h"
 #include "core/undo/UndoOperations.h"
 

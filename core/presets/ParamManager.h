@@ -43,6 +43,8 @@ public:
     int getUserSlotCount() const noexcept { return userSlotCount; }
     bool isValidSlot (int index) const noexcept { return index >= 0 && index < getNumSlots(); }
     bool isUserSlot (int index) const noexcept { return index >= factorySlotCount && index < getNumSlots(); }
+    // Holds a stored preset (a user preset, or the stored Default in slot 0); false for a bad index.
+    bool isSlotUsed (int index) const noexcept { return isValidSlot (index) && slots[(size_t) index].used; }
 
     // The slot at an index; callers check with isValidSlot. A bad index reaches
     // a scratch slot that belongs to no preset rather than memory outside the list.

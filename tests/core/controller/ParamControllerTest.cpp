@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/params/ParamController.h"
-#include "core/params/ParamManager.h"
+#include "core/controller/ParamController.h"
 #include "core/params/SlopeParameter.h"
+#include "core/presets/ParamManager.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/TestProductModel.h"
 
@@ -18,14 +18,14 @@ protected:
     void SetUp() override
     {
         TestDataFolder::makeFresh();
-        controller = std::make_unique<ParamController> (makeManager().release(), "KVL Brackwater.conf");
-        controller->setClock ([this] { return now; });
+        controller = std::make_unique<ParamController> (makeManager(), "KVL Brackwater.conf");
+        controller->lockUndoHistory()->setClock ([this] { return now; });
         controller->takeUndoChanged();
         controller->clearChangeBits();
     }
 
-    float value (int index) const { return controller->getParameter (index).getValueNormalised(); }
-    ParamManager& manager() { return controller->getManager(); }
+    float value (int index) const { return controller->getParameters()[index].getValueNormalised(); }
+    LockedPart<const ParamManager> manager() const { return std::as_const (*controller).lockManager(); }
 
     void setAfter (uint32_t milliseconds, int index, float normalised)
     {
@@ -65,7 +65,7 @@ TEST_F (ControllerTest, ParameterChangeIsDescribedUndoneAndRedone)
     // Undo, then a new change: the redo step is gone.
     ASSERT_TRUE (controller->undo());
     setAfter (5000, width, 0.75f);
-    EXPECT_FALSE (controller->canRedo());
+    EXPECT_FALSE (controller->lockUndoHistory()->canRedo());
     EXPECT_EQ (controller->getRedoText(), "");
     EXPECT_EQ (controller->getUndoText(), "Change \"Stereo Width\" parameter value back to 0.0 dB");
 }
@@ -77,10 +77,12 @@ TEST_F (ControllerTest, ChangesWithin50MsFormOneStepNamingEveryParameter)
     setAfter (10, filterEnergyFactorNew, 0.1f);
     setAfter (10, mix, 0.2f); // mix again: the value recorded first stays
 
-    auto& history = controller->getUndoHistory();
-    EXPECT_EQ (history.getUndoCount(), 1);
-    ASSERT_NE (history.getNewestStep(), nullptr);
-    EXPECT_TRUE (history.getNewestStep()->is<UndoStep::SeveralParameters>());
+    {
+        const auto history = controller->lockUndoHistory();
+        EXPECT_EQ (history->getUndoCount(), 1);
+        ASSERT_NE (history->getNewestStep(), nullptr);
+        EXPECT_TRUE (history->getNewestStep()->is<UndoStep::SeveralParameters>());
+    }
     EXPECT_EQ (controller->getUndoText(),
                "Change \"Mix\" to 100.0 % and \"Stereo Width\" to 0.0 dB and \"Filtered Energy Factor\" to 100.0 %");
 
@@ -109,14 +111,14 @@ TEST_F (ControllerTest, SeveralParametersTextStopsAfterSixEntries)
         for (int n = 0; n < count; ++n)
             setAfter (1, indexes[n], n < 4 ? 1.0f : 0.3f);
 
-        EXPECT_EQ (controller->getUndoHistory().getUndoCount(), 1);
+        EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), 1);
         EXPECT_EQ (controller->getUndoText(), sixth);
     }
 }
 
 TEST_F (ControllerTest, SlopeStepsAreDescribedInDecibelsWhenTheSlopeShowsDecibels)
 {
-    dynamic_cast<SlopeParameter&> (controller->getParameter (slope)).setDecibelDisplay (true);
+    dynamic_cast<SlopeParameter&> (controller->getParameters()[slope]).setDecibelDisplay (true);
 
     setAfter (0, slope, 0.0f);   // from the Default's 50 %
     EXPECT_EQ (controller->getUndoText(), "Change \"Slope\" parameter value back to 13.5 dB");
@@ -127,7 +129,7 @@ TEST_F (ControllerTest, SlopeStepsAreDescribedInDecibelsWhenTheSlopeShowsDecibel
     ASSERT_TRUE (controller->undo());
     EXPECT_EQ (controller->getRedoText(), "Change \"Slope\" to 3.0 dB and \"Mix\" to 50.0 %");
 
-    dynamic_cast<SlopeParameter&> (controller->getParameter (slope)).setDecibelDisplay (false);
+    dynamic_cast<SlopeParameter&> (controller->getParameters()[slope]).setDecibelDisplay (false);
     EXPECT_EQ (controller->getRedoText(), "Change \"Slope\" to 0.0 % and \"Mix\" to 50.0 %");
 }
 
@@ -141,14 +143,14 @@ TEST_F (ControllerTest, RepeatedChangesOfOneParameterJoinWithin1000Ms)
         for (int n = 0; n < 5; ++n)
             setAfter (c.interval, mix, 0.1f * (float) (n + 1));
 
-        EXPECT_EQ (controller->getUndoHistory().getUndoCount(), c.expectedSteps);
+        EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), c.expectedSteps);
     }
 
     // Another parameter after 60 ms is a step of its own.
     SetUp();
     setAfter (0, mix, 0.5f);
     setAfter (60, width, 0.2f);
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), 2);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), 2);
 }
 
 TEST_F (ControllerTest, TheRingHolds255UndoableChanges)
@@ -156,7 +158,7 @@ TEST_F (ControllerTest, TheRingHolds255UndoableChanges)
     for (int n = 0; n < 256; ++n)
         setAfter (2000, n % 2 == 0 ? mix : width, (float) (n % 100) / 100.0f);
 
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), 255);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), 255);
 
     int undone = 0;
     while (controller->undo())
@@ -176,7 +178,7 @@ TEST_F (ControllerTest, AKnobDragRecordsOneStepOrNone)
     setAfter (100, mix, 0.7f);
     setAfter (100, mix, 1.0f);
     controller->endParameterEdit (mix);
-    EXPECT_FALSE (controller->canUndo());
+    EXPECT_FALSE (controller->lockUndoHistory()->canUndo());
     EXPECT_TRUE (controller->takeUndoChanged());
 
     // Released elsewhere: exactly the step of the drag's start.
@@ -184,14 +186,14 @@ TEST_F (ControllerTest, AKnobDragRecordsOneStepOrNone)
     setAfter (2000, mix, 0.3f);
     setAfter (2000, mix, 0.6f);
     controller->endParameterEdit (mix);
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), 1);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), 1);
     EXPECT_EQ (controller->getUndoText(), "Change \"Mix\" parameter value back to 100.0 %");
 
     // Bad indexes are ignored.
     controller->beginParameterEdit (17);
     controller->endParameterEdit (-1);
     controller->setParameterWithUndo (99, 0.5f);
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), 1);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), 1);
 }
 
 TEST_F (ControllerTest, UnrecordedAndUnchangedEditsStillMarkThePreset)
@@ -201,12 +203,12 @@ TEST_F (ControllerTest, UnrecordedAndUnchangedEditsStillMarkThePreset)
     {
         SCOPED_TRACE (index);
         SetUp();
-        auto& parameter = controller->getParameter (index);
+        auto& parameter = controller->getParameters()[index];
         parameter.testAndClearChangeFlags (0xffff);
 
         controller->setParameterWithUndo (index, 1.0f);
 
-        EXPECT_FALSE (controller->canUndo());
+        EXPECT_FALSE (controller->lockUndoHistory()->canUndo());
         EXPECT_TRUE (controller->isPresetModified());
         EXPECT_FALSE (controller->isABInSync());
         EXPECT_EQ (controller->getChangeBits(), ControllerChangeBits::parameterEdit);
@@ -220,13 +222,13 @@ TEST_F (ControllerTest, SettingWithoutUndoRecordsNothingAndLeavesTheSignalPathBi
     for (const int index : { (int) filterEnergyFactorNew, (int) mix })
     {
         SCOPED_TRACE (index);
-        auto& parameter = controller->getParameter (index);
+        auto& parameter = controller->getParameters()[index];
         parameter.testAndClearChangeFlags (0xffff);
         controller->clearChangeBits();
 
         controller->setParameterWithoutUndo (index, 0.25f);
         EXPECT_FLOAT_EQ (value (index), 0.25f);
-        EXPECT_FALSE (controller->canUndo());
+        EXPECT_FALSE (controller->lockUndoHistory()->canUndo());
         EXPECT_EQ (parameter.getChangeFlags() & 0xffffu, 0xfffeu);
         EXPECT_EQ (controller->getChangeBits(), ControllerChangeBits::setWithoutUndo);
         EXPECT_TRUE (controller->isPresetModified());
@@ -251,46 +253,46 @@ TEST_F (ControllerTest, PresetSelectionAndNavigation)
 
     // Previous and next walk the factory slots; the unused user slots are skipped.
     EXPECT_TRUE (controller->selectNextPreset());
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 2);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 2);
     EXPECT_TRUE (controller->selectPreviousPreset());
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 1);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 1);
     EXPECT_EQ (controller->getUndoText(), "Change the current preset back to \"Sharp Center\"");
 
     controller->setCurrentPreset (7);
-    const int steps = controller->getUndoHistory().getUndoCount();
+    const int steps = controller->lockUndoHistory()->getUndoCount();
     controller->clearChangeBits();
     EXPECT_FALSE (controller->selectNextPreset());
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), steps);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), steps);
     EXPECT_EQ (controller->getChangeBits(), ControllerChangeBits::presetSelected);
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 7);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 7);
 
     // An unused user slot is not offered to the host.
     controller->selectPresetIfAvailable (12);
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 7);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 7);
 
     // Undo walks the selections back to the Default.
     while (controller->undo()) {}
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 0);
-    EXPECT_FLOAT_EQ ((float) controller->getParameter (freq).getValue(), 120.0f);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 0);
+    EXPECT_FLOAT_EQ ((float) controller->getParameters()[freq].getValue(), 120.0f);
 }
 
 TEST_F (ControllerTest, ABSwitchAndCopiesWithUndo)
 {
     controller->switchToB();
-    EXPECT_TRUE (controller->isStateBActive());
+    EXPECT_TRUE (controller->lockManager()->isStateBActive());
     EXPECT_EQ (controller->getUndoText(), "Restore A/B back to A");
     EXPECT_EQ (controller->getChangeBits(), ControllerChangeBits::abSwitched);
     ASSERT_TRUE (controller->undo());
-    EXPECT_FALSE (controller->isStateBActive());
+    EXPECT_FALSE (controller->lockManager()->isStateBActive());
     EXPECT_EQ (controller->getRedoText(), "Restore A/B back to B");
 
     // A copy while A and B are linked: undo only relinks them.
     controller->copyAToB();
-    EXPECT_FALSE (controller->isABLinked());
+    EXPECT_FALSE (controller->lockManager()->isABLinked());
     EXPECT_TRUE (controller->isABInSync());
     EXPECT_EQ (controller->getUndoText(), "Revert A>B to initial state");
     ASSERT_TRUE (controller->undo());
-    EXPECT_TRUE (controller->isABLinked());
+    EXPECT_TRUE (controller->lockManager()->isABLinked());
 
     // Separate them, make B different, then copy A over B and undo it.
     controller->copyAToB();
@@ -302,11 +304,11 @@ TEST_F (ControllerTest, ABSwitchAndCopiesWithUndo)
 
     controller->copyAToB();
     EXPECT_EQ (controller->getUndoText(), "Restore overwritten values by copy A>B operation");
-    EXPECT_DOUBLE_EQ (manager().getStateB().getValue (mix), 100.0);
+    EXPECT_DOUBLE_EQ (manager()->getStateB().getValue (mix), 100.0);
 
     ASSERT_TRUE (controller->undo());
-    EXPECT_DOUBLE_EQ (manager().getStateB().getValue (mix), 25.0);
-    EXPECT_FALSE (controller->isABLinked());
+    EXPECT_DOUBLE_EQ (manager()->getStateB().getValue (mix), 25.0);
+    EXPECT_FALSE (controller->lockManager()->isABLinked());
     controller->switchToB();
     EXPECT_FLOAT_EQ (value (mix), 0.25f);
 
@@ -314,29 +316,29 @@ TEST_F (ControllerTest, ABSwitchAndCopiesWithUndo)
     controller->copyBToA();
     EXPECT_EQ (controller->getUndoText(), "Restore overwritten values by copy B>A operation");
     ASSERT_TRUE (controller->undo());
-    EXPECT_DOUBLE_EQ (manager().getStateA().getValue (mix), 100.0);
+    EXPECT_DOUBLE_EQ (manager()->getStateA().getValue (mix), 100.0);
 }
 
 TEST_F (ControllerTest, RenamingAndNames)
 {
     // Slot 0 refuses a new name until a preset has been selected.
     EXPECT_FALSE (controller->renameCurrentPreset ("Mine"));
-    EXPECT_FALSE (controller->canUndo());
+    EXPECT_FALSE (controller->lockUndoHistory()->canUndo());
 
     controller->setCurrentPreset (3);
-    const int steps = controller->getUndoHistory().getUndoCount();
+    const int steps = controller->lockUndoHistory()->getUndoCount();
     EXPECT_FALSE (controller->renameCurrentPreset ("Snobbish Mono Bass"));
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), steps);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), steps);
 
     EXPECT_TRUE (controller->renameCurrentPreset ("Mono Bass"));
     EXPECT_EQ (controller->getUndoText(), "Restore the preset name back to \"Snobbish Mono Bass\"");
-    EXPECT_TRUE (controller->takePresetListChanged());
+    EXPECT_TRUE (controller->lockManager()->takePresetListChanged());
     ASSERT_TRUE (controller->undo());
     EXPECT_EQ (controller->getCurrentPresetName(), "Snobbish Mono Bass");
 
     // Another slot: renamed without a step, the preset counts as modified.
     EXPECT_TRUE (controller->renamePreset (5, ""));
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), steps);
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), steps);
     EXPECT_TRUE (controller->isPresetModified());
     EXPECT_EQ (controller->getPresetName (5), "N/A");
     EXPECT_EQ (controller->getPresetName (99), "N/A");
@@ -366,25 +368,25 @@ TEST_F (ControllerTest, ResetToDefaultsKeepsTheHistory)
 {
     controller->setCurrentPreset (5);
     setAfter (5000, mix, 0.5f);
-    const int steps = controller->getUndoHistory().getUndoCount();
-    controller->takePresetListChanged();
-    controller->takePresetSelectionChanged();
+    const int steps = controller->lockUndoHistory()->getUndoCount();
+    controller->lockManager()->takePresetListChanged();
+    controller->lockManager()->takePresetSelectionChanged();
     controller->clearChangeBits();
 
     controller->resetToDefaults();
-    EXPECT_EQ (controller->getCurrentPresetIndex(), 0);
+    EXPECT_EQ (controller->lockManager()->getCurrentPreset(), 0);
     EXPECT_FLOAT_EQ (value (mix), 1.0f);
-    EXPECT_TRUE (controller->isABLinked());
+    EXPECT_TRUE (controller->lockManager()->isABLinked());
     EXPECT_EQ (controller->getChangeBits(), ControllerChangeBits::resetToDefaults);
-    EXPECT_EQ (controller->getUndoHistory().getUndoCount(), steps);
-    EXPECT_TRUE (controller->takePresetListChanged());
-    EXPECT_TRUE (controller->takePresetSelectionChanged());
+    EXPECT_EQ (controller->lockUndoHistory()->getUndoCount(), steps);
+    EXPECT_TRUE (controller->lockManager()->takePresetListChanged());
+    EXPECT_TRUE (controller->lockManager()->takePresetSelectionChanged());
 }
 
 TEST_F (ControllerTest, SampleRateRetimesOnlyOnAChange)
 {
     EXPECT_EQ (controller->getSmoother (0).getRampLength(), 4410);
-    auto& frequency = controller->getParameter (freq);
+    auto& frequency = controller->getParameters()[freq];
     frequency.testAndClearChangeFlags (0xffff);
 
     controller->setSampleRate (44100.0); // first call: the stored rate starts at 0
@@ -410,47 +412,29 @@ TEST_F (ControllerTest, SnapValuesComeFromTheSettingsWhenTheUserEditedThem)
 
     juce::String stored;
     ASSERT_TRUE (controller->getSetting ("snap", "freq", stored));
-    EXPECT_EQ (stored, controller->getParameter (freq).getSnapValuesText());
-    EXPECT_EQ (controller->getParameter (freq).getSnapValues().size(), 11);
+    EXPECT_EQ (stored, controller->getParameters()[freq].getSnapValuesText());
+    EXPECT_EQ (controller->getParameters()[freq].getSnapValues().size(), 11);
 
     // The user edits the list: the next instance takes it and keeps it.
     EXPECT_TRUE (controller->setSetting ("snap", "freq", "100,200"));
-    ParamController second (makeManager().release(), "KVL Brackwater.conf");
+    ParamController second (makeManager(), "KVL Brackwater.conf");
     second.setSnapValues (freq, freqDefault);
     second.storeSnapValuesInSettings();
-    EXPECT_EQ (second.getParameter (freq).getSnapValues().size(), 4); // 40, 100, 200, 500
+    EXPECT_EQ (second.getParameters()[freq].getSnapValues().size(), 4); // 40, 100, 200, 500
     ASSERT_TRUE (second.getSetting ("snap", "freq", stored));
     EXPECT_EQ (stored, "100,200");
 
     // A snap list that breaks the limits falls back to the default without touching the file.
     EXPECT_TRUE (controller->setSetting ("snap", "freq", ":40:500:5000S"));
     second.setSnapValues (freq, freqDefault);
-    EXPECT_EQ (second.getParameter (freq).getSnapValues().size(), 11);
+    EXPECT_EQ (second.getParameters()[freq].getSnapValues().size(), 11);
     ASSERT_TRUE (second.getSetting ("snap", "freq", stored));
     EXPECT_EQ (stored, ":40:500:5000S");
 }
 
-TEST_F (ControllerTest, HostOrderMapsBothWays)
-{
-    EXPECT_EQ (controller->getHostPosition (4), 4);
-    std::vector<int> order (17);
-    for (int i = 0; i < 17; ++i)
-        order[(size_t) i] = 16 - i;
-    controller->setHostOrder (order);
-    EXPECT_TRUE (controller->isHostOrderActive());
-    EXPECT_EQ (controller->getHostPosition (0), 16);
-    EXPECT_EQ (controller->getInternalIndex (16), 0);
-
-    controller->setHostRangeFactor (5, 0.5f);
-    EXPECT_FLOAT_EQ (controller->toHostValue (5, 0.25f), 0.5f);
-    EXPECT_FLOAT_EQ (controller->toHostValue (5, 0.75f), 1.0f);
-    EXPECT_FLOAT_EQ (controller->fromHostValue (5, 0.5f), 0.25f);
-    EXPECT_FLOAT_EQ (controller->toHostValue (6, 0.75f), 0.75f);
-}
-
 TEST_F (ControllerTest, SwitchingBetweenAAndBKeepsThePresetsDefaults)
 {
-    const auto slopeDefault = [this] { return controller->getParameter (slope).getDefaultValue(); };
+    const auto slopeDefault = [this] { return controller->getParameters()[slope].getDefaultValue(); };
 
     // "Smooth Widener" gives the slope its own 25 as default, the Default 50.
     controller->setCurrentPreset (1);

@@ -1,4 +1,4 @@
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 
 #include "core/params/NumberText.h"
 

@@ -1,6 +1,6 @@
-#include "core/presets/ABStates.h"
+#include "core/controller/ABStates.h"
 
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "core/undo/UndoOperations.h"
 
 void ABStates::switchTo (bool toB)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/controller/ABStates.h"
+#include "core/controller/HostParameterOrder.h"
+#include "core/controller/LockedPart.h"
+#include "core/controller/PresetStore.h"
 #include "core/params/ValueSmoother.h"
-#include "core/presets/ABStates.h"
+#include "core/presets/ParamManager.h"
 #include "core/presets/PresetName.h"
 #include "core/presets/PresetSaveResult.h"
-#include "core/presets/PresetStore.h"
 #include "core/settings/SettingsAccess.h"
 #include "core/undo/UndoOperations.h"
 
@@ -12,14 +15,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
-
-class GlobalParamList;
-class ParamManager;
-class Parameter;
 
 // Kinds of change carried by the pending parameter changes, OR-ed into the
 // controller's change bits by its operations and cleared by the processor's
@@ -49,28 +47,26 @@ constexpr uint32_t setWithoutUndo = 0x1000;
 // process-wide preset-file lock after it.
 //
 // Everything runs on the message thread except the change-bit word, which the
-// audio thread's flush may clear, and the ParamList accessors, which take no lock.
+// audio thread's flush may clear, and the parameter list, which takes no lock.
 class ParamController
 {
 public:
-    // Takes ownership of the manager, which must already hold its parameters
-    // and factory presets. Loads the user presets and the stored Default from
+    // Takes the manager, which must already hold its parameters and factory
+    // presets (not null). Loads the user presets and the stored Default from
     // the product config file.
-    ParamController (ParamManager* manager, const juce::String& fileName);
+    ParamController (std::unique_ptr<ParamManager> manager, const juce::String& fileName);
     ~ParamController();
 
-    ParamManager& getManager() noexcept { return *manager; }
-    const ParamManager& getManager() const noexcept { return *manager; }
-    const juce::CriticalSection& getLock() const noexcept { return lock; }
     const juce::String& getFileName() const noexcept { return fileName; }
-    const juce::String& getFilePath() const noexcept { return filePath; }
 
     //==========================================================================
     // Parameters
 
-    int getParameterCount() const;
-    // The parameter, or the process-wide placeholder for a bad index.
-    Parameter& getParameter (int index) const;
+    // The parameter list, without the controller lock (the audio thread's
+    // flush reads it too): each parameter by index (the placeholder for a bad
+    // one), its value, change flags, default and text conversion. Any thread.
+    ParamList& getParameters() noexcept { return *manager; }
+    const ParamList& getParameters() const noexcept { return *manager; }
 
     // An edit from the editor: records (or merges into) an undo step, sets the
     // normalised value with force and all change bits.
@@ -92,22 +88,23 @@ public:
     // or the index is outside the list.
     void setParameterWithoutUndo (int index, float normalisedValue);
 
-    // Accessors of the parameter list; no lock.
-    int getIntValue (int index) const;
-    bool testAndClearChangeFlags (int index, int mask);
-    float getFactoryDefaultNormalised (int index) const;
-    bool textToNormalised (int index, const juce::String& text, float& out) const;
-
     //==========================================================================
     // Presets and A/B states
+
+    // The manager with the preset slots, the A/B states and the flags the
+    // editor polls, under the controller lock for as long as the handle
+    // lives: for questions the operations below do not answer (the current
+    // slot, which slots are used, A/B state) and for reading several answers
+    // as one state. Changing the slots through it is the host state restore's
+    // business alone, which then calls refreshStatusFlags. Message thread.
+    LockedPart<ParamManager> lockManager() { return { *manager, lock }; }
+    LockedPart<const ParamManager> lockManager() const { return { *manager, lock }; }
 
     void setCurrentPreset (int slotIndex);
     // setCurrentPreset for a factory slot or a used user slot; nothing otherwise.
     void selectPresetIfAvailable (int slotIndex);
     bool selectPreviousPreset();
     bool selectNextPreset();
-    bool canSelectPreviousPreset() const;
-    bool canSelectNextPreset() const;
 
     void switchToA();
     void switchToB();
@@ -133,10 +130,8 @@ public:
     // taken in the file meanwhile (by another instance), the first free slot is
     // used instead, found and written under one hold of the preset-file lock.
     PresetSaveResult saveAsUserPreset (int userSlotIndex, const juce::String& name);
-    // Finds a free slot and stores there; the slot, or -1 when none is free or
-    // the save failed (the reporting form says which).
-    int saveAsNewUserPreset (const juce::String& name);
-    PresetSaveResult saveAsNewUserPresetReporting (const juce::String& name);
+    // Finds a free slot and stores there.
+    PresetSaveResult saveAsNewUserPreset (const juce::String& name);
     PresetSaveResult saveCurrentPreset();
     bool deleteCurrentUserPreset();
 
@@ -153,13 +148,6 @@ public:
     std::optional<PresetName::Problem> checkNewPresetName (const juce::String& name) const;
     juce::String getPresetName (int slotIndex) const;  // "N/A" for an empty name
     juce::String getCurrentPresetName() const;
-    int getCurrentPresetIndex() const;
-    int getNumPresetSlots() const;
-    int getFactorySlotCount() const;
-    bool isPresetSlotUsed (int slotIndex) const;
-    bool isSlotSelectable (int slotIndex) const;
-    bool isStateBActive() const;
-    bool isABLinked() const;
 
     void writeStateXml (juce::XmlElement& element) const;
 
@@ -170,24 +158,23 @@ public:
     std::optional<PresetSaveError> whyNoUserPresetCanBeSaved() const;
     int getUserSlotCount() const;
 
-    bool takePresetListChanged();
-    bool takePresetSelectionChanged();
-
     //==========================================================================
     // Undo and redo
 
+    // Apply the step before / at the cursor; false when there is none.
     bool undo();
     bool redo();
-    bool canUndo() const;
-    bool canRedo() const;
+    // The history changed since the last call (the editor then refreshes its tooltips).
     bool takeUndoChanged();
+    // What undo / redo would do, empty when there is nothing to undo / redo.
     juce::String getUndoText() const;
     juce::String getRedoText() const;
-    juce::String getStepDescription (const UndoEntry& step) const;
 
-    UndoHistory& getUndoHistory() noexcept { return undoSteps.getHistory(); }
-    // Millisecond clock for step times and the merge rules (tests inject one).
-    void setClock (UndoHistory::Clock clock);
+    // The history under the controller lock for as long as the handle lives:
+    // whether there is a step to undo or redo, how many, and the clock that
+    // stamps the steps (tests inject their own). Message thread.
+    LockedPart<UndoHistory> lockUndoHistory() { return { undoSteps.getHistory(), lock }; }
+    LockedPart<const UndoHistory> lockUndoHistory() const { return { undoSteps.getHistory(), lock }; }
 
     //==========================================================================
     // Status for the editor
@@ -210,14 +197,15 @@ public:
 
     uint32_t getChangeBits() const noexcept { return changeBits.load(); }
     void clearChangeBits() noexcept { changeBits.store (0); }
-    void addChangeBits (uint32_t bits) noexcept { changeBits.fetch_or (bits); }
 
     //==========================================================================
     // Sample rate and smoothers
 
+    // Retimes the smoothers for a new rate and raises the change bits of the
+    // rate-dependent parameters; nothing when the rate is the one last seen.
     void setSampleRate (double rate);
-    double getSmootherSampleRate() const noexcept { return smootherSampleRate; }
     void resetSmoothers();
+    // The smoother of a parameter (the last one for a bad index).
     ValueSmoother& getSmoother (int index);
 
     //==========================================================================
@@ -238,19 +226,10 @@ public:
     bool settingsChanged();
 
     //==========================================================================
-    // Host order and host ranges (filled by the processor)
+    // Host order and host ranges (filled by the processor's constructor)
 
-    void setHostOrder (const std::vector<int>& hostOrder);
-    bool isHostOrderActive() const noexcept { return hostOrderActive; }
-    int getHostPosition (int internalIndex) const;
-    int getInternalIndex (int hostPosition) const;
-    void setHostRangeFactor (int internalIndex, float factor);
-    bool hasHostRangeFactor (int internalIndex) const;
-    float toHostValue (int internalIndex, float value) const;
-    float fromHostValue (int internalIndex, float value) const;
-
-    void setGlobalParams (GlobalParamList* list) noexcept { globalParams = list; }
-    GlobalParamList* getGlobalParams() const noexcept { return globalParams; }
+    HostParameterOrder& getHostOrder() noexcept { return hostOrder; }
+    const HostParameterOrder& getHostOrder() const noexcept { return hostOrder; }
 
 private:
     bool isValidIndex (int index) const;
@@ -266,7 +245,6 @@ private:
     std::unique_ptr<ParamManager> manager;
     juce::CriticalSection lock;
     juce::String fileName;
-    juce::String filePath;
     SettingsAccess settings;
     UndoOperations undoSteps;
     PresetStore presets;
@@ -290,12 +268,7 @@ private:
     std::vector<ValueSmoother> smoothers;
     std::atomic<uint32_t> changeBits { ControllerChangeBits::constructed };
 
-    bool hostOrderActive = false;
-    std::vector<int> hostToInternal;
-    std::vector<int> internalToHost;
-    std::map<int, float> hostRangeFactors;
-
-    GlobalParamList* globalParams = nullptr;
+    HostParameterOrder hostOrder;
 
     JUCE_DECLARE_NON_COPYABLE (ParamController)
 };

@@ -5,7 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include "core/params/BooleanParameter.h"
-#include "core/params/ParamManager.h"
+#include "core/presets/ParamManager.h"
 #include "tests/common/TestProductModel.h"
 
 using namespace TestProductModel;
@@ -17,9 +17,9 @@ namespace
 std::unique_ptr<ParamManager> makeSmallManager()
 {
     auto m = std::make_unique<ParamManager> (3, 2, 3);
-    m->set (0, new Parameter ("gain|oldGain", "Gain", "dB", -10.0, 10.0, 0.0, 1));
-    m->set (1, new BooleanParameter ("power", "Power", {}, true, "Off|On", 0));
-    m->set (2, new Parameter ("scratch", "Scratch", {}, 0.0, 1.0, 0.0, 2, {}, 0x400));
+    m->set (0, std::make_unique<Parameter> ("gain|oldGain", "Gain", "dB", -10.0, 10.0, 0.0, 1));
+    m->set (1, std::make_unique<BooleanParameter> ("power", "Power", "", true, "Off|On", 0));
+    m->set (2, std::make_unique<Parameter> ("scratch", "Scratch", "", 0.0, 1.0, 0.0, 2, "", 0x400));
     m->initPresetSlots();
     return m;
 }
@@ -40,8 +40,8 @@ void setPlain (ParamManager& m, int index, double value)
 TEST (ParamManager, SlotNamesBeforeAndAfterTheFactoryPresets)
 {
     ParamManager fresh (2, 8, 30);
-    fresh.set (0, new Parameter ("a", "", "", 0.0, 1.0, 0.0, 2));
-    fresh.set (1, new Parameter ("b", "", "", 0.0, 1.0, 0.0, 2));
+    fresh.set (0, std::make_unique<Parameter> ("a", "", "", 0.0, 1.0, 0.0, 2));
+    fresh.set (1, std::make_unique<Parameter> ("b", "", "", 0.0, 1.0, 0.0, 2));
     fresh.initPresetSlots();
 
     ASSERT_EQ (fresh.getNumSlots(), 38);
