@@ -306,7 +306,7 @@ void SableMoorLabsEditor::reportFailedSave()
 void SableMoorLabsEditor::setUIScale (float newScale)
 {
     const auto choice = EditorScale::choose (newScale);
-    scale = choice.scale;
+    storeScale (choice.scale);
     toolbarHeight = choice.toolbarHeight;
 
     applyScale();

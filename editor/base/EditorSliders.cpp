@@ -8,15 +8,11 @@
 
 void SableMoorLabsEditor::applyScale()
 {
-    for (auto* ownLookAndFeel : std::initializer_list<looks::ScalableLookAndFeel*> {
-             &toolbarLookAndFeel, &stateALookAndFeel, &stateBLookAndFeel, &symbolLookAndFeel, &overlayLookAndFeel,
-             &menuLookAndFeel })
-        ownLookAndFeel->scale = scale;
+    passOnScale();
 
-    // The slider lays itself out again (knob area included) for the new scale.
+    // A slider lays itself out again (knob area included) for a new scale.
     for (auto* slider : bindings.getSliders())
-        if (slider->getScale() != scale)
-            slider->setScale (scale);
+        slider->setScale (scale);
 }
 
 void SableMoorLabsEditor::applySliderSettings (int sliderMode, int sensitivity, int incrementMode)

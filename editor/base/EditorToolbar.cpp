@@ -27,8 +27,7 @@ void SableMoorLabsEditor::resized()
     buttons.undo.setBounds (l.undo);
     buttons.redo.setBounds (l.redo);
 
-    if (presetSelector.getScale() != scale)
-        presetSelector.setScale (scale);
+    presetSelector.setScale (scale);
 
     presetSelector.setBounds (l.presetSelector);
     buttons.previousPreset.setBounds (l.previousPreset);

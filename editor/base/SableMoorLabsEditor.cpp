@@ -39,6 +39,11 @@ SableMoorLabsEditor::SableMoorLabsEditor (SableMoorLabsAudioProcessor& p, Update
     // window's title bar) take the overlay look.
     juce::LookAndFeel::setDefaultLookAndFeel (&overlayLookAndFeel);
 
+    for (auto* look : std::initializer_list<looks::ScalableLookAndFeel*> {
+             &toolbarLookAndFeel, &stateALookAndFeel, &stateBLookAndFeel, &symbolLookAndFeel, &overlayLookAndFeel,
+             &menuLookAndFeel })
+        scaleLook (*look);
+
     tooltipWindow.setLookAndFeel (&toolbarLookAndFeel);
     buildToolbar();
 
@@ -143,7 +148,7 @@ void SableMoorLabsEditor::readScaleSetting()
     juce::String text;
 
     if (controller.getSetting ("ui_scale", "scale", text) && text.isNotEmpty())
-        scale = EditorScale::parseSetting (text, EditorScale::maximumStartScale);
+        storeScale (EditorScale::parseSetting (text, EditorScale::maximumStartScale));
     else
         controller.setSetting ("ui_scale", "scale", "1.0");
 }

@@ -55,7 +55,8 @@ class SableMoorLabsEditor : public juce::AudioProcessorEditor,
                             public juce::ChangeListener,
                             public juce::KeyListener,
                             public juce::ActionListener,
-                            public KVLDialog::Listener
+                            public KVLDialog::Listener,
+                            public Scalable
 {
 public:
     using TimerThread = FrameTimerThread;
@@ -89,9 +90,12 @@ public:
     // 1.25 and 1.5 are kept, anything else becomes 1.0; resizes, stores the
     // setting and passes the scale on.
     virtual void setUIScale (float newScale);
-    // Writes the scale into the look-and-feels (and, in products, their controls).
+    // Writes the scale into the registered look-and-feels and parts, then
+    // the bound sliders (and, in products, their controls).
     virtual void applyScale();
     void refreshScale() { setUIScale (scale); }
+    // The editor's scale is chosen by setUIScale.
+    void setScale (float newScale, bool) override { setUIScale (newScale); }
 
     virtual void copyState();
     // Applies a share code like a preset load, as one undo step; anything
@@ -175,7 +179,6 @@ public:
     //==============================================================================
     // State
 
-    float getScale() const noexcept { return scale; }
     int getToolbarHeight() const noexcept { return toolbarHeight; }
     int getFrameRate() const noexcept { return frameRate; }
     int getTickCount() const noexcept { return tickCount; }
@@ -249,7 +252,6 @@ protected:
     // Unscaled content size below the toolbar; products set their own.
     int baseWidth = 400, baseHeight = 300;
     int toolbarHeight = 28;
-    float scale = 1.0f;
 
     bool sliderSettingsDirty = true;
     bool showScaleMenuItems = true;

@@ -8,6 +8,7 @@ PresetComboBox::PresetComboBox() : juce::ComboBox (juce::String())
 {
     setRepaintsOnMouseActivity (false);
     setPaintingIsUnclipped (true);
+    scaleLook (menuLookAndFeel);
 }
 
 // An open menu holds its look-and-feel through a weak reference, so it
@@ -83,18 +84,3 @@ void PresetComboBox::showPresetMenu()
     });
 }
 
-void PresetComboBox::resized()
-{
-    juce::ComboBox::resized();
-    menuLookAndFeel.scale = scale;
-}
-
-void PresetComboBox::setScale (float newScale)
-{
-    if (newScale == scale)
-        return;
-
-    scale = newScale;
-    juce::ComboBox::resized();
-    menuLookAndFeel.scale = scale;
-}

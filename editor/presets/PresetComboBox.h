@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/base/Scalable.h"
 #include "widgets/lookandfeel/LookAndFeelContextMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,7 +16,8 @@ class ParamController;
 // whose result goes to the parent editor's handleMenuResult.
 //
 // Message thread only.
-class PresetComboBox final : public juce::ComboBox
+class PresetComboBox final : public juce::ComboBox,
+                             public Scalable
 {
 public:
     // What the preset menu enables; written by the editor's frame tick.
@@ -40,16 +42,15 @@ public:
 
     [[nodiscard]] juce::PopupMenu buildPresetMenu() const;
 
-    void setScale (float newScale);
-    float getScale() const noexcept { return scale; }
+    // The UI scale (setScale) reaches the menu look; a change lays the
+    // selector out again.
     looks::ScalableLookAndFeel& getMenuLookAndFeel() noexcept { return menuLookAndFeel; }
 
     void mouseDown (const juce::MouseEvent& event) override;
-    void resized() override;
 
 private:
     void showPresetMenu();
+    void scaleChanged() override { juce::ComboBox::resized(); }
 
     looks::LookAndFeelContextMenu menuLookAndFeel;
-    float scale = 1.0f;
 };

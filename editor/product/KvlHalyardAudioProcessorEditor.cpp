@@ -28,6 +28,8 @@ KvlHalyardAudioProcessorEditor::KvlHalyardAudioProcessorEditor (KvlHalyardAudioP
                         },
                         [this] { hostWindowClosing(); } })
 {
+    scaleLook (lookAndFeel);
+    scalePart (display);
     display.getPlot().setHandleList (&bandHandles);
     buildControls();
 
@@ -135,17 +137,16 @@ void KvlHalyardAudioProcessorEditor::resized()
 //==============================================================================
 void KvlHalyardAudioProcessorEditor::applyScale()
 {
+    // The product's look and the display took the scale with the base's.
     SableMoorLabsEditor::applyScale();
-    lookAndFeel.scale = scale;
     scaleControls();
-    display.setScale (scale);
 }
 
 void KvlHalyardAudioProcessorEditor::setUIScale (float requested)
 {
     // 1.25 and 1.5 are kept, anything else is 1.0; the product's toolbar is a
     // pixel taller than the base's.
-    scale = (requested == 1.25f || requested == 1.5f) ? requested : 1.0f;
+    storeScale ((requested == 1.25f || requested == 1.5f) ? requested : 1.0f);
     toolbarHeight = ProductLayout::toolbarHeightFor (scale);
 
     applyScale();

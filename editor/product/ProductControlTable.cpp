@@ -241,7 +241,7 @@ void KvlHalyardAudioProcessorEditor::scaleControls()
     for (const auto& row : controls)
     {
         if (const auto* g = std::get_if<Grip> (&row.item))
-            g->handle.scale = scale;
+            g->handle.setScale (scale);
 
         if (auto* c = row.component(); c != nullptr && row.slider() == nullptr)
             c->repaint();

@@ -9,16 +9,6 @@ AbstractOverlay::AbstractOverlay()
 
 AbstractOverlay::~AbstractOverlay() = default;
 
-void AbstractOverlay::setScale (float newScale)
-{
-    if (newScale == scale)
-        return;
-
-    scale = newScale;
-    resized();
-    repaint();
-}
-
 void AbstractOverlay::drawShadowedFittedText (juce::Graphics& g, const juce::String& text, int x, int y, int width,
                                               int height, bool bold, juce::Justification justification,
                                               bool useColour, juce::Colour colour, float fontHeight) const
@@ -41,7 +31,11 @@ void AbstractOverlay::drawShadowedText (juce::Graphics& g, const juce::String& t
 }
 
 //==============================================================================
-WindowOverlay::WindowOverlay (const juce::String& titleText) : title (titleText) {}
+WindowOverlay::WindowOverlay (const juce::String& titleText) : title (titleText)
+{
+    scaleLook (buttonLookAndFeel);
+    scaleLook (symbolLookAndFeel);
+}
 
 WindowOverlay::Layout WindowOverlay::layoutFor (float s)
 {
@@ -54,13 +48,6 @@ WindowOverlay::Layout WindowOverlay::layoutFor (float s)
     l.inset = scaled (14.5);
     l.panel = { 0, 0, l.windowWidth + l.shadowSize, l.windowHeight };
     return l;
-}
-
-void WindowOverlay::setScale (float newScale)
-{
-    AbstractOverlay::setScale (newScale);
-    buttonLookAndFeel.scale = newScale;
-    symbolLookAndFeel.scale = newScale;
 }
 
 void WindowOverlay::resized()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/base/Scalable.h"
 #include "widgets/lookandfeel/LookAndFeelOverlay.h"
 #include "widgets/lookandfeel/LookAndFeelOverlayButton.h"
 #include "widgets/lookandfeel/LookAndFeelOverlayVariants.h"
@@ -14,7 +15,7 @@
 // the overlay's fields while it handles the action.
 //
 // Message thread only.
-class AbstractOverlay : public juce::Component,
+class AbstractOverlay : public ScalableComponent,
                         public juce::Button::Listener,
                         public juce::ChangeBroadcaster,
                         public juce::ActionBroadcaster
@@ -23,9 +24,8 @@ public:
     AbstractOverlay();
     ~AbstractOverlay() override;
 
-    // Stores a new scale, lays out and repaints; nothing when it is unchanged.
-    virtual void setScale (float newScale);
-    float getScale() const noexcept { return scale; }
+    // The UI scale (setScale): a new one lays out and repaints; an unchanged
+    // one does neither. Each overlay registers the looks that follow it.
 
     // A click on an overlay is swallowed and does not reach what lies below.
     void mouseDown (const juce::MouseEvent&) override {}
@@ -54,8 +54,6 @@ protected:
     looks::LookAndFeelBigLabel bigLabelLookAndFeel;
     looks::LookAndFeelOverlaySymbol symbolLookAndFeel;
 
-    float scale = 1.0f;
-
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AbstractOverlay)
 };
@@ -70,9 +68,7 @@ public:
 
     const juce::String& getTitle() const noexcept { return title; }
 
-    // As AbstractOverlay's, then the button and symbol look-and-feels take the
-    // scale whether or not it changed.
-    void setScale (float newScale) override;
+    // The button and symbol look-and-feels follow the UI scale.
 
     // A click outside the panel asks to be closed; the panel covers the
     // whole overlay, so in practice every click is swallowed.

@@ -8,6 +8,7 @@ InfoBanner::InfoBanner (juce::Colour bannerColour, const juce::String& noticeTex
 {
     closeToggle.setButtonText (iconGlyphText (IconGlyph::cross));
     closeToggle.setLookAndFeel (&symbolLookAndFeel);
+    scaleLook (symbolLookAndFeel);
     addAndMakeVisible (closeToggle);
     closeToggle.addListener (this);
     setOpaque (true);
@@ -27,10 +28,9 @@ juce::Colour InfoBanner::tintOf (juce::Colour c)
     return juce::Colour (lighten (c.getRed()), lighten (c.getGreen()), lighten (c.getBlue()), c.getAlpha());
 }
 
-void InfoBanner::setScale (float newScale)
+void InfoBanner::setScale (float newScale, bool force)
 {
-    AbstractOverlay::setScale (newScale);
-    symbolLookAndFeel.scale = newScale;
+    AbstractOverlay::setScale (newScale, force);
     repaint();
 }
 

@@ -26,7 +26,7 @@ public:
     // Two thirds of the way from the colour to white, alpha kept.
     [[nodiscard]] static juce::Colour tintOf (juce::Colour colour);
 
-    void setScale (float newScale) override;
+    void setScale (float newScale, bool force = false) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;

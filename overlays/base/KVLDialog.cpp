@@ -7,7 +7,8 @@ KVLDialog::KVLDialog (const juce::String& title, WindowOverlay* overlay, float i
     : juce::DocumentWindow (title, juce::Colour (backgroundColour), juce::DocumentWindow::closeButton, false)
 {
     setResizable (false, false);
-    setScale (initialScale);
+    // The title bar takes its height from the first scale, whatever it is.
+    setScale (initialScale, true);
 
     overlay->setScale (initialScale);
     overlay->setBufferedToImage (true);
@@ -41,12 +42,8 @@ WindowOverlay* KVLDialog::getOverlay() const
     return dynamic_cast<WindowOverlay*> (getContentComponent());
 }
 
-void KVLDialog::setScale (float newScale)
+void KVLDialog::scaleChanged()
 {
-    if (newScale == scale)
-        return;
-
-    scale = newScale;
     setTitleBarHeight ((int) (30.5f * scale));
     resized();
     repaint (getTitleBarArea());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/base/Scalable.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class WindowOverlay;
@@ -13,7 +15,8 @@ class WindowOverlay;
 // the editor, its only listener, then deletes it.
 //
 // Message thread only.
-class KVLDialog final : public juce::DocumentWindow
+class KVLDialog final : public juce::DocumentWindow,
+                        public Scalable
 {
 public:
     class Listener
@@ -30,10 +33,9 @@ public:
     KVLDialog (const juce::String& title, WindowOverlay* overlay, float scale);
     ~KVLDialog() override;
 
-    // Title-bar height int (30.5 * scale); nothing when the scale is unchanged.
-    // The overlay's own scale is the caller's to set; the window follows its size.
-    void setScale (float newScale);
-    float getScale() const noexcept { return scale; }
+    // The UI scale (setScale) sets the title-bar height int (30.5 * scale);
+    // nothing when the scale is unchanged. The overlay's own scale is the
+    // caller's to set; the window follows its size.
 
     WindowOverlay* getOverlay() const;
 
@@ -47,8 +49,9 @@ public:
     void centreAround (juce::Point<int> screenCentre);
 
 private:
+    void scaleChanged() override;
+
     juce::Array<Listener*> listeners;
-    float scale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVLDialog)
 };

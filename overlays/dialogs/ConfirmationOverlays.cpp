@@ -3,6 +3,8 @@
 ConfirmationOverlay::ConfirmationOverlay (const juce::String& titleText, Setup dialogSetup)
     : WindowOverlay (titleText), setup (std::move (dialogSetup)), confirmButton (setup.confirmText)
 {
+    scaleLook (overlayLookAndFeel);
+
     if (setup.buttons != Buttons::okOnly)
         cancelButton = std::make_unique<juce::TextButton> ("Cancel");
 
@@ -33,16 +35,15 @@ void ConfirmationOverlay::setQuestion (const juce::String& question)
     repaint();
 }
 
-void ConfirmationOverlay::setScale (float newScale)
+void ConfirmationOverlay::setScale (float newScale, bool force)
 {
-    WindowOverlay::setScale (newScale);
+    WindowOverlay::setScale (newScale, force);
     setScaledSize (setup.width, setup.height);
 }
 
 void ConfirmationOverlay::resized()
 {
     WindowOverlay::resized();
-    overlayLookAndFeel.scale = scale;
 
     const int p = layout.inset;
     const int w = getWidth(), h = getHeight();

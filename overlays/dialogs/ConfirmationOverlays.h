@@ -36,7 +36,7 @@ public:
     juce::TextButton* getCancelButton() noexcept { return cancelButton.get(); }
     const juce::String& getQuestion() const noexcept { return setup.question; }
 
-    void setScale (float newScale) override;
+    void setScale (float newScale, bool force = false) override;
     void resized() override;
     void paint (juce::Graphics& g) override;
     void buttonClicked (juce::Button* button) override;

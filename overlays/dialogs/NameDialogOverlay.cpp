@@ -18,6 +18,7 @@ NameDialogOverlay::NameDialogOverlay (const juce::String& titleText, const juce:
     : WindowOverlay (titleText), nameEditor (nameEditorName), confirmButton (confirmText),
       question (questionText), label (labelText)
 {
+    scaleLook (overlayLookAndFeel);
     NameRules::configureEditor (nameEditor);
     nameEditor.setLookAndFeel (&overlayLookAndFeel);
     nameEditor.addListener (this);
@@ -40,16 +41,15 @@ NameDialogOverlay::~NameDialogOverlay()
         c->setLookAndFeel (nullptr);
 }
 
-void NameDialogOverlay::setScale (float newScale)
+void NameDialogOverlay::setScale (float newScale, bool force)
 {
-    WindowOverlay::setScale (newScale);
+    WindowOverlay::setScale (newScale, force);
     setScaledSize (360.5, 140.5);
 }
 
 void NameDialogOverlay::resized()
 {
     WindowOverlay::resized();
-    overlayLookAndFeel.scale = scale;
 
     const int p = layout.inset;
     nameEditor.setBounds (getWidth() - px (232.5) - p, px (66.5), px (230.5), px (20.5));

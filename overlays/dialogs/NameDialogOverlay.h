@@ -36,7 +36,7 @@ public:
     // The field's text without leading and trailing white space.
     juce::String getTrimmedName() const { return nameEditor.getText().trim(); }
 
-    void setScale (float newScale) override;
+    void setScale (float newScale, bool force = false) override;
     void resized() override;
     void paint (juce::Graphics& g) override;
     void buttonClicked (juce::Button* button) override;

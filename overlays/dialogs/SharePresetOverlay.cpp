@@ -9,6 +9,9 @@
 SharePresetOverlay::SharePresetOverlay (const juce::String& titleText, const juce::String& product)
     : WindowOverlay (titleText), productName (product)
 {
+    scaleLook (overlayLookAndFeel);
+    scaleLook (codeLookAndFeel);
+
     for (auto* button : { &copyButton, &mailButton })
     {
         button->setLookAndFeel (&overlayLookAndFeel);
@@ -72,12 +75,10 @@ void SharePresetOverlay::buttonClicked (juce::Button* button)
     }
 }
 
-void SharePresetOverlay::setScale (float newScale)
+void SharePresetOverlay::setScale (float newScale, bool force)
 {
-    WindowOverlay::setScale (newScale);
+    WindowOverlay::setScale (newScale, force);
     setScaledSize (440.5, 370.5);
-    overlayLookAndFeel.scale = newScale;
-    codeLookAndFeel.scale = newScale;
 }
 
 void SharePresetOverlay::resized()

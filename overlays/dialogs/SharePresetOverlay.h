@@ -27,7 +27,7 @@ public:
     juce::TextButton& getCopyButton() noexcept { return copyButton; }
     juce::TextButton& getMailButton() noexcept { return mailButton; }
 
-    void setScale (float newScale) override;
+    void setScale (float newScale, bool force = false) override;
     void resized() override;
     void paint (juce::Graphics& g) override;
     void buttonClicked (juce::Button* button) override;

@@ -14,6 +14,8 @@ DynamicHelpOverlay::DynamicHelpOverlay (const juce::String& productName, const H
 
     tip.setTarget (this);
     tip.setEnvironment (environment);
+    scaleLook (overlayLookAndFeel);
+    scalePart (tip);
     tip.setScale (scale);
     tip.setVisible (false);
     tip.addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks
@@ -67,13 +69,6 @@ void DynamicHelpOverlay::placeTip()
 {
     const auto window = HelpTipGeometry::windowBounds (tip.placeNextTo(), scale);
     tip.setBounds (localAreaToGlobal (window));
-}
-
-void DynamicHelpOverlay::setScale (float newScale)
-{
-    AbstractOverlay::setScale (newScale);
-    overlayLookAndFeel.scale = newScale;
-    tip.setScale (newScale);
 }
 
 void DynamicHelpOverlay::resized()

@@ -44,8 +44,8 @@ public:
     // Shows the tip for the hovered area; nothing when its key has no help.
     void showTipForArea();
 
-    // As the base, then the look-and-feel and the tip take the scale in any case.
-    void setScale (float newScale) override;
+    // The UI scale (setScale) reaches the look-and-feel and the tip in any
+    // case; a change lays the overlay out and repaints it.
     void resized() override;
 
     void mouseMove (const juce::MouseEvent&) override {}

@@ -21,6 +21,7 @@ DynamicHelpTip::DynamicHelpTip()
     description.setScrollbarsShown (false);
     description.setIndents (0, 0);
     description.setLookAndFeel (&bubbleLookAndFeel);
+    scaleLook (bubbleLookAndFeel);
     addAndMakeVisible (description);
 }
 
@@ -29,10 +30,13 @@ DynamicHelpTip::~DynamicHelpTip()
     description.setLookAndFeel (nullptr);
 }
 
-void DynamicHelpTip::setScale (float newScale)
+void DynamicHelpTip::setScale (float newScale, bool)
 {
-    scale = newScale;
-    bubbleLookAndFeel.scale = newScale;
+    ScalableComponent::setScale (newScale, true);
+}
+
+void DynamicHelpTip::scaleChanged()
+{
     description.applyFontToAllText (FontCache::getRegularFont ((float) px (15, scale)), true);
     repaint();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overlays/help/HelpEnvironment.h"
+#include "widgets/base/Scalable.h"
 #include "widgets/lookandfeel/LookAndFeelOverlayVariants.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,7 +12,7 @@
 // overlay owns it, fills it and sets its window bounds; it ignores the mouse.
 //
 // Message thread only.
-class DynamicHelpTip : public juce::Component
+class DynamicHelpTip : public ScalableComponent
 {
 public:
     DynamicHelpTip();
@@ -22,9 +23,9 @@ public:
     // Where the displays and their user areas are read.
     void setEnvironment (const HelpEnvironment& newEnvironment) { environment = &newEnvironment; }
 
-    // Stores the scale and gives the description the regular face at 15 * scale.
-    void setScale (float newScale);
-    float getScale() const noexcept { return scale; }
+    // Stores the scale and gives the description the regular face at 15 *
+    // scale, whether or not the scale changed.
+    void setScale (float newScale, bool force = false) override;
 
     // The help area in the target's coordinates and the side the tip opens on
     // (0 below, 1 left, 2 above, 3 right, 4 below its middle, -1 automatic).
@@ -71,6 +72,7 @@ public:
 
 private:
     juce::Point<int> targetOrigin() const;
+    void scaleChanged() override;
 
     juce::Point<int> pointerShift;
     looks::LfBubbleTextEditor bubbleLookAndFeel;
@@ -80,7 +82,6 @@ private:
     juce::Rectangle<int> area;
     int maxWidth = 300;
     juce::Component::SafePointer<juce::Component> target;
-    float scale = 1.0f;
     const HelpEnvironment* environment = &HelpEnvironment::desktop();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicHelpTip)

@@ -40,6 +40,12 @@ SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProc
       editor (owner),
       product (identity)
 {
+    for (auto* look : { (looks::ScalableLookAndFeel*) &overlayLookAndFeel,
+                        (looks::ScalableLookAndFeel*) &bigLabelLookAndFeel,
+                        (looks::ScalableLookAndFeel*) &checkboxLookAndFeel,
+                        (looks::ScalableLookAndFeel*) &textEditorLookAndFeel })
+        scaleLook (*look);
+
     buildSliders();
     buildGraphics();
     buildProcessing();
@@ -317,17 +323,9 @@ void SettingsOverlay::showTab (int index)
     lastSettingsTab = index;
 }
 
-void SettingsOverlay::setScale (float newScale)
+void SettingsOverlay::setScale (float newScale, bool force)
 {
-    WindowOverlay::setScale (newScale);
-
-    for (auto* look : { (looks::ScalableLookAndFeel*) &overlayLookAndFeel,
-                               (looks::ScalableLookAndFeel*) &bigLabelLookAndFeel,
-                               (looks::ScalableLookAndFeel*) &checkboxLookAndFeel,
-                               (looks::ScalableLookAndFeel*) &symbolLookAndFeel,
-                               (looks::ScalableLookAndFeel*) &textEditorLookAndFeel })
-        look->scale = newScale;
-
+    WindowOverlay::setScale (newScale, force);
     setScaledSize (460.5, 360.5);
     resized();
 }

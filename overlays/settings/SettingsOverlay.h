@@ -85,7 +85,7 @@ public:
     bool getHighestQualityState() const override;
     int getFrameRate() const;
 
-    void setScale (float newScale) override;
+    void setScale (float newScale, bool force = false) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     void buttonClicked (juce::Button* button) override;

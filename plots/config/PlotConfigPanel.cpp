@@ -57,6 +57,7 @@ void PlotConfigPanel::ExpandButton::paintButton (juce::Graphics& g, bool isHighl
 //==============================================================================
 PlotConfigPanel::PlotConfigPanel()
 {
+    scaleLook (customLook);
     expandButton.addListener (this);
     addAndMakeVisible (expandButton);
 
@@ -64,6 +65,7 @@ PlotConfigPanel::PlotConfigPanel()
     {
         auto& row = rows[(size_t) i];
         row = std::make_unique<PlotConfigPanelRow>();
+        scalePart (*row);
         // The row's own background belongs to the panel: a press there
         // starts dragging the panel.
         row->setInterceptsMouseClicks (false, true);
@@ -202,14 +204,8 @@ void PlotConfigPanel::buttonClicked (juce::Button* button)
         setExpanded (expandButton.getToggleState());
 }
 
-void PlotConfigPanel::setScaleWithParts (float newScale)
+void PlotConfigPanel::scaleChanged()
 {
-    ScalableComp::setScaleWithParts (newScale);
-    customLook.scale = newScale;
-
-    for (auto& row : rows)
-        row->setScaleWithParts (newScale);
-
     for (auto* c : footerControls())
         c->sendLookAndFeelChange();
 

@@ -38,9 +38,8 @@ public:
     // collapses the panel as a click does.
     void toggleExpanded();
 
-    // Stores the scale and lays out; then hands it to the panel's look and
-    // every row, and recomputes size and layout.
-    void setScaleWithParts (float newScale) override;
+    // The UI scale (setScale) reaches the panel's look and every row; a
+    // change (or force) recomputes size and layout.
 
     [[nodiscard]] PlotConfigPanelRow& getRow (int index) { return *rows[(size_t) index]; }
 
@@ -93,6 +92,8 @@ public:
     juce::Colour panelColour { 0xff313439 };
 
 private:
+    void scaleChanged() override;
+
     [[nodiscard]] std::array<juce::Component*, 9> footerControls();
     void setUpFooter();
     void updateSize();

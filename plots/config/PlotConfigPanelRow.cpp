@@ -31,6 +31,10 @@ constexpr int nameTailLength = 20;
 
 PlotConfigPanelRow::PlotConfigPanelRow (bool withGain) : hasGain (withGain)
 {
+    for (auto* look : std::initializer_list<looks::ScalableLookAndFeel*> { &customLook, &comboLook, &colourLook, &styleLook })
+        scaleLook (*look);
+
+    scalePart (gainSlider);
     enableToggle.setLookAndFeel (&customLook);
     enableToggle.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff101010));
     enableToggle.onClick = [this]
@@ -126,14 +130,8 @@ void PlotConfigPanelRow::setExpanded (bool shouldBeExpanded)
     repaint();
 }
 
-void PlotConfigPanelRow::setScaleWithParts (float newScale)
+void PlotConfigPanelRow::scaleChanged()
 {
-    ScalableComp::setScaleWithParts (newScale);
-
-    for (auto* look : std::initializer_list<looks::ScalableLookAndFeel*> { &customLook, &comboLook, &colourLook, &styleLook })
-        look->scale = newScale;
-
-    gainSlider.setScale (newScale);
     gainSlider.setTextBoxStyle (juce::Slider::TextBoxAbove, false, T (64), T (23));
 
     // Fonts and text boxes are made by the looks: have every control take

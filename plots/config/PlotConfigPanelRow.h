@@ -32,10 +32,9 @@ public:
     [[nodiscard]] bool isExpanded() const noexcept { return expanded; }
     [[nodiscard]] bool hasGainSlider() const noexcept { return hasGain; }
 
-    // Stores the scale and lays out; then hands it to the four looks and the
-    // gain slider, has every control take up its look again (fonts, text
-    // boxes) and lays out once more.
-    void setScaleWithParts (float newScale) override;
+    // The UI scale (setScale) reaches the four looks and the gain slider; a
+    // change (or force) has every control take up its look again (fonts,
+    // text boxes) and lays the row out.
 
     //==============================================================================
     // The trace's settings, for the plot that draws it.
@@ -100,6 +99,8 @@ public:
     juce::TextButton nameButton;
 
 private:
+    void scaleChanged() override;
+
     void wheelStepped (SubMenuComboButton*, int direction) override;
     void setUpSelectors();
     void setUpGainSlider();

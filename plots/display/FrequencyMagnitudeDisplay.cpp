@@ -19,6 +19,10 @@ FrequencyMagnitudeDisplay::FrequencyMagnitudeDisplay()
                                                                 &correlationTitle, &logo })
         plot.addAndMakeVisible (part);
 
+    for (auto* part : std::initializer_list<ScalableComponent*> { &frequencyRuler, &levelRuler, &correlationRuler,
+                                                                  &correlationTitle, &logo, &analyserOffNotice })
+        scalePart (*part);
+
     correlationRuler.setInterceptsMouseClicks (false, false);
     correlationTitle.setInterceptsMouseClicks (false, false);
     setInterceptsMouseClicks (false, true);
@@ -136,18 +140,14 @@ void FrequencyMagnitudeDisplay::refreshLayerStyles()
     outputLayer->setShown (outputShown);
 }
 
-void FrequencyMagnitudeDisplay::setScale (float newScale)
+void FrequencyMagnitudeDisplay::setScale (float newScale, bool)
 {
-    scale = newScale;
-    plot.setScale (newScale);
+    ScalableComponent::setScale (newScale, true);
+}
 
-    for (auto* part : std::initializer_list<ScalableComponent*> { &frequencyRuler, &levelRuler, &correlationRuler,
-                                                                  &correlationTitle, &logo, &analyserOffNotice })
-    {
-        part->scale = newScale;
-        part->repaint();
-    }
-
+void FrequencyMagnitudeDisplay::scaleChanged()
+{
+    plot.setScale (scale);
     refreshLayerStyles();
     resized();
 }

@@ -32,8 +32,10 @@ public:
     void setRanges (float levelMin, float levelMax, float frequencyMin, float frequencyMax);
     // Applies line and fill styles, the dimmed state and the shown flags.
     void refreshLayerStyles();
-    // The UI scale factor (1.0, 1.25 or 1.5), passed on to every part.
-    void setScale (float newScale);
+    // The UI scale factor (1.0, 1.25 or 1.5), passed on to every part; the
+    // display is the only writer of its parts' scale. Always applied, even
+    // when unchanged, so the layer styles are refreshed.
+    void setScale (float newScale, bool force = false) override;
     // Half the sample rate; a change lays the display out again.
     void setNyquistFrequency (float hz);
     // Dims the rulers and the correlation parts and dims every layer.
@@ -75,6 +77,10 @@ public:
     static constexpr juce::uint32 spectrumFillColour = 0x36cce5ff;
 
 private:
+    // The plot takes the scale, the layer styles are refreshed and the
+    // display is laid out again, after its parts have the new scale.
+    void scaleChanged() override;
+
     [[nodiscard]] int T (double n) const { return scaledPixels (n, scale); }
     [[nodiscard]] float xOf (float hz, float width) const;
     [[nodiscard]] float yOf (float db, float height) const;

@@ -20,9 +20,9 @@ public:
         ++layouts;
         WindowOverlay::resized();
     }
-    void setScale (float s) override
+    void setScale (float s, bool force = false) override
     {
-        WindowOverlay::setScale (s);
+        WindowOverlay::setScale (s, force);
         setSize ((int) (300.5f * s), (int) (120.5f * s));
     }
     looks::ScalableLookAndFeel& buttonLook() { return buttonLookAndFeel; }

@@ -25,13 +25,15 @@ using namespace looks;
 
 namespace
 {
-class Gallery : public juce::Component
+class Gallery : public ScalableComponent
 {
 public:
-    explicit Gallery (float s) : scale (s)
+    explicit Gallery (float s)
     {
         for (auto* look : std::initializer_list<ScalableLookAndFeel*> { &lookAndFeel, &comboLook, &colourLook, &styleLook })
-            look->scale = s;
+            scaleLook (*look);
+
+        setScale (s);
 
         setLookAndFeel (&lookAndFeel);
         addKnobs();
@@ -203,7 +205,6 @@ private:
         comboSlider.setBounds (px (380), px (300), px (80), px (26));
     }
 
-    float scale;
     LookAndFeelCustom lookAndFeel;
     LookAndFeelComboButton comboLook;
     LookAndFeelColourComboButton colourLook;
@@ -232,7 +233,7 @@ public:
     {
         for (auto* panel : { &collapsed, &expanded })
         {
-            panel->setScaleWithParts (s);
+            panel->setScale (s, true);
             panel->getRow (2).setTraceOn (true);
             panel->getRow (2).setTraceName ("A rather long trace name that ends in Output Left");
             panel->getRow (2).sourceSelector.setSelectedId (5, juce::dontSendNotification);

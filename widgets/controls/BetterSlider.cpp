@@ -17,6 +17,7 @@ BetterSlider::BetterSlider (const juce::String& name) : juce::Slider (name)
     setOpaque (false);
     setRepaintsOnMouseActivity (false);
     setBufferedToImage (true);
+    scalePart (ruler);
 }
 
 BetterSlider::~BetterSlider() = default;
@@ -69,16 +70,6 @@ void BetterSlider::showParameterValue()
 void BetterSlider::setSnappedValue (double value, juce::NotificationType notification)
 {
     setValue (snapValue (value, notDragging), notification);
-}
-
-void BetterSlider::setScale (float newScale)
-{
-    if (newScale == scale)
-        return;
-
-    scale = newScale;
-    ruler.setScale (newScale);
-    resized();
 }
 
 //==============================================================================

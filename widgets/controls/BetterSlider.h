@@ -19,7 +19,8 @@
     Message thread only.
 */
 class BetterSlider : public juce::Slider,
-                     public ParamManagerComponent
+                     public ParamManagerComponent,
+                     public Scalable
 {
 public:
     explicit BetterSlider (const juce::String& name = {});
@@ -37,9 +38,8 @@ public:
     // Every value the program itself puts into the slider goes this way.
     void setSnappedValue (double value, juce::NotificationType notification);
 
-    // Stores the UI scale, hands it to the ruler and lays the slider out again.
-    void setScale (float newScale);
-    [[nodiscard]] float getScale() const noexcept { return scale; }
+    // The UI scale (setScale) reaches the ruler, then lays the slider out
+    // again when it changed.
 
     //==============================================================================
     double snapValue (double attemptedValue, DragMode dragMode) override;
@@ -65,7 +65,8 @@ public:
 protected:
     [[nodiscard]] bool isInvertedParameter() const;
 
-    float scale = 1.0f;
+    void scaleChanged() override { resized(); }
+
     bool mouseIsDown = false;
     int dragModifiers = 0; // raw modifier flags of the last mouse-down or drag
 

@@ -39,16 +39,6 @@ void RotaryRuler::setRange (float newMin, float newMax)
     repaint();
 }
 
-void RotaryRuler::setScale (float newScale)
-{
-    if (newScale == scale)
-        return;
-
-    scale = newScale;
-    resized();
-    repaint();
-}
-
 void RotaryRuler::setMarkerValue (float value)
 {
     if (value == markerValue)

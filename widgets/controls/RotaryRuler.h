@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/base/Scalable.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
@@ -11,7 +13,7 @@
 
     Buffered to an image; lets every mouse click through. Message thread only.
 */
-class RotaryRuler : public juce::Component
+class RotaryRuler : public ScalableComponent
 {
 public:
     RotaryRuler();
@@ -20,8 +22,8 @@ public:
     // The normalised range the marker value is placed in; repaints on a change.
     void setRange (float newMin, float newMax);
 
-    // Stores the UI scale and lays the ring out again when it changed.
-    void setScale (float newScale);
+    // The UI scale (setScale) lays the ring out again and repaints it when it
+    // changed.
 
     // Moves the value marker (none unless above 0); repaints on a change.
     void setMarkerValue (float value);
@@ -37,7 +39,6 @@ public:
     float rangeMin = 0.0f, rangeMax = 1.0f;
     bool showTrack = false;
     int tickCount = 48;
-    float scale = 1.0f;
     juce::Colour tickColour { 0xddffffff };
     juce::Colour shadowColour { 0x55000000 };
     int fadeMode = 0; // 0 fades in towards the right, 1 fades out, other values no fade

@@ -67,7 +67,7 @@ TEST (PlotConfigPanelRow, ControlsLineUpAtEachScaleWithAndWithoutGain)
     for (const auto& c : cases)
     {
         PlotConfigPanelRow row (c.withGain);
-        row.setScaleWithParts (c.scale);
+        row.setScale (c.scale, true);
         const int h = roundScaled (26, c.scale);
         row.setBounds (0, 0, roundScaled (564, c.scale), h);
 
@@ -89,9 +89,9 @@ TEST (PlotConfigPanelRow, ScaleReachesTheLooksAndTheControlsFonts)
 
     for (float scale : { 1.5f, 1.0f })
     {
-        row.setScaleWithParts (scale);
+        row.setScale (scale, true);
         row.setBounds (0, 0, roundScaled (564, scale), roundScaled (26, scale));
-        EXPECT_EQ (row.scale, scale);
+        EXPECT_EQ (row.getScale(), scale);
 
         for (const ScalableLookAndFeel* look : { static_cast<ScalableLookAndFeel*> (&row.customLook), static_cast<ScalableLookAndFeel*> (&row.comboLook),
                                                  static_cast<ScalableLookAndFeel*> (&row.colourLook), static_cast<ScalableLookAndFeel*> (&row.styleLook) })
@@ -161,7 +161,7 @@ TEST (PlotConfigPanelRow, CollapsedRowPaintsSwatchNameAndSummaryOnlyWhileOn)
     for (float scale : { 1.0f, 1.5f })
     {
         PlotConfigPanelRow row;
-        row.setScaleWithParts (scale);
+        row.setScale (scale, true);
         row.setExpanded (false);
         row.setBounds (0, 0, roundScaled (340, scale), roundScaled (26, scale));
         row.setTraceName ("Input spectrum");
@@ -262,7 +262,7 @@ TEST (PlotConfigPanel, SizeAndRowsFollowTheTracesAtEachScale)
         for (int i = 0; i < PlotConfigPanel::numRows; ++i)
             panel.getRow (i).setTraceName ("T" + juce::String (i));
 
-        panel.setScaleWithParts (c.scale);
+        panel.setScale (c.scale, true);
         setTracesOn (panel, { c.on[0], c.on[1], c.on[2], c.on[3] });
         panel.setExpanded (c.expanded);
 
@@ -289,7 +289,7 @@ TEST (PlotConfigPanel, CollapsedWidthFollowsTheWidestTraceWithinItsLimits)
     for (float scale : { 1.0f, 1.5f })
     {
         PlotConfigPanel panel;
-        panel.setScaleWithParts (scale);
+        panel.setScale (scale, true);
         setTracesOn (panel, { true, true, false, false });
         panel.getRow (0).setTraceName ("A");
         panel.getRow (1).setTraceName ("B");
@@ -340,7 +340,7 @@ TEST (PlotConfigPanel, ExpandButtonAndToggleSwitchTheStateAndGlyph)
     panel.toggleExpanded();
     EXPECT_TRUE (panel.isExpanded());
 
-    panel.setScaleWithParts (1.5f);
+    panel.setScale (1.5f, true);
     EXPECT_EQ (panel.getX(), 3) << "trunc(2 * 1.5 + 0.5)";
     EXPECT_EQ (panel.getWidth(), 846);
     EXPECT_EQ (panel.getRow (2).customLook.scale, 1.5f);
@@ -352,7 +352,7 @@ TEST (PlotConfigPanel, PaintsHeaderBodyIconAndCaption)
     for (float scale : { 1.0f, 1.5f })
     {
         PlotConfigPanel panel;
-        panel.setScaleWithParts (scale);
+        panel.setScale (scale, true);
         setTracesOn (panel, { false, false, false, false });
         panel.setExpanded (false);
         const auto T = [scale] (int n) { return roundScaled (n, scale); };
@@ -398,7 +398,7 @@ TEST (PlotConfigPanel, EveryItemOfEverySelectorFitsItsBoxAtEachScale)
     for (float scale : { 1.0f, 1.25f, 1.5f })
     {
         PlotConfigPanel panel;
-        panel.setScaleWithParts (scale);
+        panel.setScale (scale, true);
         panel.setExpanded (true);
         auto& row = panel.getRow (0);
 
@@ -418,7 +418,7 @@ TEST (PlotConfigPanel, FooterSitsBelowTheRowsInsideThePanelWithLivelyButtons)
     for (float scale : { 1.0f, 1.25f, 1.5f })
     {
         PlotConfigPanel panel;
-        panel.setScaleWithParts (scale);
+        panel.setScale (scale, true);
         panel.setExpanded (true);
         const int rowsBottom = panel.getRow (PlotConfigPanel::numRows - 1).getBottom();
         const auto inside = panel.getLocalBounds().reduced (roundScaled (4, scale));
@@ -545,7 +545,7 @@ TEST (PlotConfigPanel, DraggingMovesThePanelButNeverPastTheLeftEdge)
         parent.setSize (1200, 800);
         PlotConfigPanel panel;
         parent.addAndMakeVisible (panel);
-        panel.setScaleWithParts (scale);
+        panel.setScale (scale, true);
         panel.setTopLeftPosition (100, 50);
 
         // Positions relative to where the panel is when each event arrives.

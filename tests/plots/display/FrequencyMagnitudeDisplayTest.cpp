@@ -59,7 +59,7 @@ TEST_F (Display, LayoutAtEachScale)
         EXPECT_EQ (display.getPlot().getInsets(), c.plotInsets) << c.scale;
         EXPECT_EQ (display.getInputLayer().getInsets(), c.inputInsets) << c.scale;
         EXPECT_EQ (display.getOutputLayer().getInsets(), c.inputInsets) << c.scale;
-        EXPECT_FLOAT_EQ (display.getLogo().scale, c.scale);
+        EXPECT_FLOAT_EQ (display.getLogo().getScale(), c.scale);
         EXPECT_FLOAT_EQ (display.getPlot().getScale(), c.scale);
         EXPECT_FLOAT_EQ (display.getFilterLayer().getLineThickness(), c.scale * 1.25f);
         EXPECT_FLOAT_EQ (display.getInputLayer().getLineThickness(), c.scale * 0.9f);

@@ -36,7 +36,7 @@ TEST (Logo, MarkAndLetteringLandInTheirPlaces)
     for (float scale : { 1.0f, 1.5f })
     {
         Logo logo;
-        logo.scale = scale;
+        logo.setScale (scale);
         logo.setSize (scaledPixels (150, scale), scaledPixels (148, scale));
         const auto layout = Logo::layoutFor (logo.getHeight(), scale);
         const auto image = Ink::paint (logo);

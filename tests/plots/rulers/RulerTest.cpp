@@ -36,7 +36,7 @@ TEST (VerticalRuler, LabelsTheTensAboveTheBottomBand)
     for (const auto& c : cases)
     {
         VerticalRuler ruler;
-        ruler.scale = c.scale;
+        ruler.setScale (c.scale);
         ruler.setRange (-160.0f, 10.0f, 6.0f, 2000.0f);
         ruler.setSize (52, c.height);
         const auto labels = ruler.tickLabels();
@@ -184,7 +184,7 @@ TEST (CorrelationRuler, LabelsRunFromMinusOneAtTheBottom)
     }
 
     CorrelationRuler scaled;
-    scaled.scale = 1.5f;
+    scaled.setScale (1.5f);
     scaled.setSize (108, 330);
     EXPECT_EQ (scaled.labels().front().box, juce::Rectangle<int> (0, 330 - 30, 39, 30)) << "margin T(10) = 15, span 300";
 }
@@ -194,7 +194,7 @@ TEST (CorrelationTitle, AFaintCaptionAboveItsBottomMargin)
     for (float scale : { 1.0f, 1.25f, 1.5f })
     {
         CorrelationTitle title;
-        title.scale = scale;
+        title.setScale (scale);
         title.setSize (scaledPixels (60, scale), scaledPixels (24, scale));
         const auto image = Ink::paint (title);
         const auto ink = Ink::bounds (image, image.getBounds(), [] (juce::Colour c) { return c.getAlpha() > 8; });

@@ -19,36 +19,122 @@ TEST (Scalable, PixelConstantsRoundHalfUpAtEveryUiScale)
     }
 }
 
-TEST (Scalable, BasesStartAtScaleOneAndScalableCompLaysOutOnlyOnChangeOrForce)
+namespace
+{
+// A scalable part that counts its reactions and records which scale its
+// look carried when it reacted.
+struct CountingPart : ScalableComponent
+{
+    CountingPart() { scaleLook (look); }
+
+    void addPart (CountingPart& part) { scalePart (part); }
+
+    void scaleChanged() override
+    {
+        ++reactions;
+        lookScaleSeen = look.scale;
+        partScalesSeen.clear();
+
+        for (auto* part : parts)
+            partScalesSeen.push_back (part->getScale());
+    }
+
+    looks::ScalableLookAndFeel look;
+    std::vector<CountingPart*> parts;
+    int reactions = 0;
+    float lookScaleSeen = 0.0f;
+    std::vector<float> partScalesSeen;
+};
+
+struct CountingTree
+{
+    CountingTree()
+    {
+        for (auto* part : { &left, &right })
+        {
+            root.addPart (*part);
+            root.parts.push_back (part);
+        }
+
+        right.addPart (leaf);
+        right.parts.push_back (&leaf);
+    }
+
+    std::vector<CountingPart*> all() { return { &root, &left, &right, &leaf }; }
+
+    CountingPart root, left, right, leaf;
+};
+} // namespace
+
+TEST (Scalable, BasesStartAtScaleOne)
 {
     looks::ScalableLookAndFeel lookAndFeel;
     ScalableComponent component;
-    EXPECT_EQ (lookAndFeel.scale, 1.0f);
-    EXPECT_EQ (component.scale, 1.0f);
-
-    struct Counting : ScalableComp
+    struct Button : ScalableButton
     {
-        void resized() override { ++layouts; }
-        int layouts = 0;
-    } comp;
-
-    EXPECT_EQ (comp.scale, 1.0f);
-    EXPECT_FALSE (comp.scaleChanged);
-
-    comp.setScale (1.0f, false);
-    EXPECT_EQ (comp.layouts, 0);
-    EXPECT_FALSE (comp.scaleChanged);
-
-    comp.setScale (1.5f, false);
-    EXPECT_EQ (comp.layouts, 1);
-    EXPECT_EQ (comp.scale, 1.5f);
-    EXPECT_TRUE (comp.scaleChanged);
-
-    comp.setScale (1.5f, true);
-    EXPECT_EQ (comp.layouts, 2);
+        void paintButton (juce::Graphics&, bool, bool) override {}
+    } button;
+    EXPECT_EQ (lookAndFeel.scale, 1.0f);
+    EXPECT_EQ (component.getScale(), 1.0f);
+    EXPECT_EQ (button.getScale(), 1.0f);
 }
 
-TEST (Scalable, ScalingWithPartsTakesTheScaleItselfByDefault)
+TEST (Scalable, AScaleReachesEveryLookAndPartOnceBeforeEachReacts)
+{
+    CountingTree tree;
+    int expectedReactions = 0;
+
+    for (const float scale : { 1.0f, 1.25f, 1.5f, 1.5f, 1.0f })
+    {
+        const bool changed = scale != tree.root.getScale();
+        expectedReactions += changed ? 1 : 0;
+        tree.root.setScale (scale);
+
+        for (auto* part : tree.all())
+        {
+            EXPECT_EQ (part->getScale(), scale) << "at " << scale;
+            EXPECT_EQ (part->look.scale, scale) << "at " << scale;
+            EXPECT_EQ (part->reactions, expectedReactions) << "at " << scale << ": once per change, never twice";
+
+            if (changed)
+            {
+                EXPECT_EQ (part->lookScaleSeen, scale) << "the look has the scale when its owner lays out";
+
+                for (const float seen : part->partScalesSeen)
+                    EXPECT_EQ (seen, scale) << "the parts have the scale when their owner lays out";
+            }
+        }
+    }
+}
+
+TEST (Scalable, ForceReactsAgainDownTheWholeTree)
+{
+    CountingTree tree;
+    tree.root.setScale (1.25f);
+    tree.root.setScale (1.25f, true);
+
+    for (auto* part : tree.all())
+        EXPECT_EQ (part->reactions, 2);
+}
+
+TEST (Scalable, ALookRegisteredLateTakesTheCurrentScale)
+{
+    struct Late : ScalableComponent
+    {
+        void add (looks::ScalableLookAndFeel& look) { scaleLook (look); }
+    } component;
+
+    component.setScale (1.5f);
+    looks::ScalableLookAndFeel look;
+    component.add (look);
+    EXPECT_EQ (look.scale, 1.5f);
+
+    component.add (look);
+    component.setScale (1.25f);
+    EXPECT_EQ (look.scale, 1.25f) << "registered twice, still written";
+}
+
+TEST (Scalable, ComponentsLayOutOnlyOnChangeOrForce)
 {
     struct Counting : ScalableComp
     {
@@ -56,11 +142,16 @@ TEST (Scalable, ScalingWithPartsTakesTheScaleItselfByDefault)
         int layouts = 0;
     } comp;
 
-    comp.setScaleWithParts (1.25f);
-    EXPECT_EQ (comp.scale, 1.25f);
-    EXPECT_TRUE (comp.scaleChanged);
-    EXPECT_EQ (comp.layouts, 1);
+    comp.setScale (1.0f);
+    EXPECT_EQ (comp.layouts, 0);
 
-    comp.setScaleWithParts (1.25f);
-    EXPECT_EQ (comp.layouts, 1) << "an unchanged scale lays nothing out";
+    comp.setScale (1.5f);
+    EXPECT_EQ (comp.layouts, 1);
+    EXPECT_EQ (comp.getScale(), 1.5f);
+
+    comp.setScale (1.5f, true);
+    EXPECT_EQ (comp.layouts, 2);
+
+    comp.setScale (1.5f);
+    EXPECT_EQ (comp.layouts, 2) << "an unchanged scale lays nothing out";
 }

@@ -383,7 +383,7 @@ TEST (BetterSlider, ScaleReachesTheRulerAndRelaysTheSlider)
     SliderRig rig (decibels());
     rig.slider.setScale (1.5f);
     EXPECT_EQ (rig.slider.getScale(), 1.5f);
-    EXPECT_EQ (rig.slider.ruler.scale, 1.5f);
+    EXPECT_EQ (rig.slider.ruler.getScale(), 1.5f);
     EXPECT_EQ (rig.slider.ruler.getBounds(), juce::Rectangle<int> (0, 0, 200, 40));
     EXPECT_EQ (rig.slider.ruler.getParentComponent(), nullptr) << "kept laid out, not shown";
 }

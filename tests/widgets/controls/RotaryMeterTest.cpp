@@ -144,7 +144,7 @@ TEST (RotaryMeter, KnobLaysItsRulerOverTheWholeComponent)
     MeterKnob m (1.25f);
     m.knob.setSize (140, 160);
     EXPECT_EQ (m.knob.ruler.getBounds(), juce::Rectangle<int> (0, 0, 140, 160));
-    EXPECT_EQ (m.knob.ruler.scale, 1.25f);
+    EXPECT_EQ (m.knob.ruler.getScale(), 1.25f);
 }
 
 TEST (RotaryRuler, RingIsASquareAtTheTopCentredAcross)
