@@ -36,6 +36,14 @@ public:
 };
 } // namespace looks
 
+// The base's long-standing full name, juce::ScalableLookAndFeel, stays valid
+// as an alias, so code that names it so keeps compiling; the class itself is
+// declared in our own namespace.
+namespace juce
+{
+using ScalableLookAndFeel = looks::ScalableLookAndFeel;
+} // namespace juce
+
 // The one way a UI scale travels down the editor's tree. A scalable thing
 // registers, once, the look-and-feels it owns and the scalable parts it
 // passes the scale on to; setScale then stores the scale, writes it into

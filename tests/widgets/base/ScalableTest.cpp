@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
+static_assert (std::is_same_v<juce::ScalableLookAndFeel, looks::ScalableLookAndFeel>,
+               "the base's full name in the framework's namespace names our class");
+
 TEST (Scalable, PixelConstantsRoundHalfUpAtEveryUiScale)
 {
     struct Case { double n, scale; int scaled, rounded; };
