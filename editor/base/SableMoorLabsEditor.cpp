@@ -39,7 +39,7 @@ SableMoorLabsEditor::SableMoorLabsEditor (SableMoorLabsAudioProcessor& p, Update
     // window's title bar) take the overlay look.
     juce::LookAndFeel::setDefaultLookAndFeel (&overlayLookAndFeel);
 
-    for (auto* look : std::initializer_list<juce::ScalableLookAndFeel*> {
+    for (auto* look : std::initializer_list<looks::ScalableLookAndFeel*> {
              &toolbarLookAndFeel, &stateALookAndFeel, &stateBLookAndFeel, &symbolLookAndFeel, &overlayLookAndFeel,
              &menuLookAndFeel })
         scaleLook (*look);

@@ -240,12 +240,12 @@ protected:
     // The look-and-feels: toolbar (tooltips, copy buttons, preset selector),
     // the A and B state buttons, the icon buttons, the overlay look (the
     // process-wide default) and the context menu.
-    LookAndFeelToolbar toolbarLookAndFeel;
-    LookAndFeelToolbarAB stateALookAndFeel;
-    LookAndFeelToolbarBA stateBLookAndFeel;
-    LookAndFeelToolbarSymbol symbolLookAndFeel;
-    LookAndFeelOverlay overlayLookAndFeel;
-    LookAndFeelContextMenu menuLookAndFeel;
+    looks::LookAndFeelToolbar toolbarLookAndFeel;
+    looks::LookAndFeelToolbarAB stateALookAndFeel;
+    looks::LookAndFeelToolbarBA stateBLookAndFeel;
+    looks::LookAndFeelToolbarSymbol symbolLookAndFeel;
+    looks::LookAndFeelOverlay overlayLookAndFeel;
+    looks::LookAndFeelContextMenu menuLookAndFeel;
 
     juce::String latestVersion;
     bool updateAvailable = false;

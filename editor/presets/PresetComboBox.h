@@ -44,7 +44,7 @@ public:
 
     // The UI scale (setScale) reaches the menu look; a change lays the
     // selector out again.
-    juce::ScalableLookAndFeel& getMenuLookAndFeel() noexcept { return menuLookAndFeel; }
+    looks::ScalableLookAndFeel& getMenuLookAndFeel() noexcept { return menuLookAndFeel; }
 
     void mouseDown (const juce::MouseEvent& event) override;
 
@@ -52,5 +52,5 @@ private:
     void showPresetMenu();
     void scaleChanged() override { juce::ComboBox::resized(); }
 
-    LookAndFeelContextMenu menuLookAndFeel;
+    looks::LookAndFeelContextMenu menuLookAndFeel;
 };

@@ -191,7 +191,7 @@ private:
 
     bool ctrlDown = false, shiftDown = false, altDown = false;
 
-    LookAndFeelCustom lookAndFeel;
+    looks::LookAndFeelCustom lookAndFeel;
     juce::TextButton fullScreenButton;
     RotaryVUSlider2 freqKnob, mixKnob, slopeKnob;
     juce::TextButton dynamicButton, bypassButton, analyserInButton, analyserOutButton;

@@ -61,10 +61,10 @@ protected:
     // Asks the editor to close this overlay.
     void requestClose() { sendChangeMessage(); }
 
-    LookAndFeelOverlay overlayLookAndFeel;
-    LookAndFeelOverlayButton buttonLookAndFeel;
-    LookAndFeelBigLabel bigLabelLookAndFeel;
-    LookAndFeelOverlaySymbol symbolLookAndFeel;
+    looks::LookAndFeelOverlay overlayLookAndFeel;
+    looks::LookAndFeelOverlayButton buttonLookAndFeel;
+    looks::LookAndFeelBigLabel bigLabelLookAndFeel;
+    looks::LookAndFeelOverlaySymbol symbolLookAndFeel;
 
 private:
     RequestHandler requestHandler;

@@ -35,7 +35,7 @@ public:
     void textEditorReturnKeyPressed (juce::TextEditor&) override {}
 
 private:
-    LfTextEditor codeLookAndFeel;
+    looks::LfTextEditor codeLookAndFeel;
     juce::TextButton copyButton { "Copy to Clipboard" }, mailButton { "Share via e-mail" };
     juce::TextEditor codeEditor;
     BetterTextEditor nameEditor { {} };

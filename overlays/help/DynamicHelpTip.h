@@ -75,7 +75,7 @@ private:
     void scaleChanged() override;
 
     juce::Point<int> pointerShift;
-    LfBubbleTextEditor bubbleLookAndFeel;
+    looks::LfBubbleTextEditor bubbleLookAndFeel;
     juce::TextEditor description;
     juce::String title;
     int side = -1;

@@ -40,10 +40,10 @@ SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProc
       latestVersionCheck (std::move (versionCheck)),
       product (identity)
 {
-    for (auto* look : { (juce::ScalableLookAndFeel*) &overlayLookAndFeel,
-                        (juce::ScalableLookAndFeel*) &bigLabelLookAndFeel,
-                        (juce::ScalableLookAndFeel*) &checkboxLookAndFeel,
-                        (juce::ScalableLookAndFeel*) &textEditorLookAndFeel })
+    for (auto* look : { (looks::ScalableLookAndFeel*) &overlayLookAndFeel,
+                        (looks::ScalableLookAndFeel*) &bigLabelLookAndFeel,
+                        (looks::ScalableLookAndFeel*) &checkboxLookAndFeel,
+                        (looks::ScalableLookAndFeel*) &textEditorLookAndFeel })
         scaleLook (*look);
 
     buildSliders();

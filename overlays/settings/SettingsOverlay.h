@@ -221,8 +221,8 @@ private:
     ProductIdentity product;
     LocalDataManager dataManager;
 
-    LfTextEditor textEditorLookAndFeel;
-    LookAndFeelOverlayCheckbox checkboxLookAndFeel;
+    looks::LfTextEditor textEditorLookAndFeel;
+    looks::LookAndFeelOverlayCheckbox checkboxLookAndFeel;
 
     int latencySamples = 0;
     double sampleRate = 44100.0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace looks;
+
 // The overlay base, the dialog window and the info banner.
 
 namespace
@@ -23,8 +25,8 @@ public:
         WindowOverlay::setScale (s, force);
         setSize ((int) (300.5f * s), (int) (120.5f * s));
     }
-    juce::ScalableLookAndFeel& buttonLook() { return buttonLookAndFeel; }
-    juce::ScalableLookAndFeel& symbolLook() { return symbolLookAndFeel; }
+    looks::ScalableLookAndFeel& buttonLook() { return buttonLookAndFeel; }
+    looks::ScalableLookAndFeel& symbolLook() { return symbolLookAndFeel; }
     int layouts = 0;
 };
 

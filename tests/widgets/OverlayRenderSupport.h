@@ -22,10 +22,10 @@ inline const juce::Colour midGrey { 0xff808080 };
 class DefaultOverlayLookAndFeel : public ::testing::Test
 {
 protected:
-    void SetUp() override { makeDefaultLookAndFeel (&defaultLook); }
-    void TearDown() override { makeDefaultLookAndFeel (nullptr); }
+    void SetUp() override { looks::makeDefaultLookAndFeel (&defaultLook); }
+    void TearDown() override { looks::makeDefaultLookAndFeel (nullptr); }
 
-    LookAndFeelOverlay defaultLook;
+    looks::LookAndFeelOverlay defaultLook;
 };
 
 // Paints into a fresh ARGB image that starts filled with `background`.

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+using namespace looks;
+
 namespace
 {
 class Gallery : public ScalableComponent

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace looks
+{
 namespace
 {
 // The drop-down arrow of LookAndFeelCustom's combo box, at the right edge.
@@ -128,3 +130,4 @@ void LookAndFeelStyleComboButton::drawLabel (juce::Graphics& g, juce::Label& lab
 
     LookAndFeelCustom::drawLabel (g, label);
 }
+} // namespace looks

@@ -2,6 +2,8 @@
 
 #include "widgets/lookandfeel/LookAndFeelCustom.h"
 
+namespace looks
+{
 /**
     The looks of compact selector buttons, all on LookAndFeelCustom (its
     colours, fonts, menus and every other control drawn as it draws them).
@@ -54,3 +56,4 @@ public:
     // The trace colour the style swatch is drawn in (a TraceSwatch index).
     int swatchColourIndex = 9;
 };
+} // namespace looks

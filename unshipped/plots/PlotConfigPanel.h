@@ -78,7 +78,7 @@ public:
     };
 
     // The look of the footer controls.
-    LookAndFeelCustom customLook;
+    looks::LookAndFeelCustom customLook;
     ExpandButton expandButton;
     std::array<std::unique_ptr<PlotConfigPanelRow>, numRows> rows;
 

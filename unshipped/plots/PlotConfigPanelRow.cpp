@@ -31,7 +31,7 @@ constexpr int nameTailLength = 20;
 
 PlotConfigPanelRow::PlotConfigPanelRow (bool withGain) : hasGain (withGain)
 {
-    for (auto* look : std::initializer_list<ScalableLookAndFeel*> { &customLook, &comboLook, &colourLook, &styleLook })
+    for (auto* look : std::initializer_list<looks::ScalableLookAndFeel*> { &customLook, &comboLook, &colourLook, &styleLook })
         scaleLook (*look);
 
     scalePart (gainSlider);

@@ -83,10 +83,10 @@ public:
     [[nodiscard]] int T (int n) const { return roundScaled (n, scale); }
 
     // The looks, owned by the row and given to its controls.
-    LookAndFeelCustom customLook;
-    LookAndFeelComboButton comboLook;
-    LookAndFeelColourComboButton colourLook;
-    LookAndFeelStyleComboButton styleLook;
+    looks::LookAndFeelCustom customLook;
+    looks::LookAndFeelComboButton comboLook;
+    looks::LookAndFeelColourComboButton colourLook;
+    looks::LookAndFeelStyleComboButton styleLook;
 
     juce::ToggleButton enableToggle;
     ComboSlider styleSelector;

@@ -19,12 +19,14 @@
     return (int) (x * scale + 0.5);
 }
 
-namespace juce
+// The program's own look-and-feel classes live in `looks`, apart from the
+// framework's names.
+namespace looks
 {
 // Base of every look-and-feel of the program: LookAndFeel_V4 with its default
 // colour scheme plus the UI scale factor, which the owning Scalable writes
 // when its scale changes. Message thread.
-class ScalableLookAndFeel : public LookAndFeel_V4
+class ScalableLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     ScalableLookAndFeel() = default;
@@ -32,9 +34,15 @@ public:
 
     float scale = 1.0f;
 };
-} // namespace juce
+} // namespace looks
 
-using juce::ScalableLookAndFeel;
+// The base's long-standing full name, juce::ScalableLookAndFeel, stays valid
+// as an alias, so code that names it so keeps compiling; the class itself is
+// declared in our own namespace.
+namespace juce
+{
+using ScalableLookAndFeel = looks::ScalableLookAndFeel;
+} // namespace juce
 
 // The one way a UI scale travels down the editor's tree. A scalable thing
 // registers, once, the look-and-feels it owns and the scalable parts it
@@ -70,10 +78,10 @@ protected:
     const float& scale = currentScale;
 
     // A look-and-feel this thing owns; it takes the current scale at once.
-    void scaleLook (ScalableLookAndFeel& look)
+    void scaleLook (looks::ScalableLookAndFeel& look)
     {
-        if (std::find (looks.begin(), looks.end(), &look) == looks.end())
-            looks.push_back (&look);
+        if (std::find (ownLooks.begin(), ownLooks.end(), &look) == ownLooks.end())
+            ownLooks.push_back (&look);
 
         look.scale = currentScale;
     }
@@ -88,7 +96,7 @@ protected:
     // Writes the stored scale into the looks, then hands it to the parts.
     void passOnScale (bool force = false)
     {
-        for (auto* look : looks)
+        for (auto* look : ownLooks)
             look->scale = currentScale;
 
         for (auto* part : parts)
@@ -104,7 +112,7 @@ protected:
 
 private:
     float currentScale = 1.0f;
-    std::vector<ScalableLookAndFeel*> looks;
+    std::vector<looks::ScalableLookAndFeel*> ownLooks;
     std::vector<Scalable*> parts;
 };
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace looks
+{
 namespace
 {
 constexpr float degreesToRadians = 0.017453292f;
@@ -150,3 +152,4 @@ void LookAndFeelCustom::drawKnob (juce::Graphics& g, int x, int y, int width, in
     drawKnobRing (g, k.knob, 0.8f * s, 0.65f);
     drawName (g, k, slider, s);
 }
+} // namespace looks

@@ -2,37 +2,53 @@
 
 #include "widgets/lookandfeel/ColourTable.h"
 #include "widgets/lookandfeel/DrawingHelpers.h"
-#include "widgets/lookandfeel/MenuItemDrawing.h"
 #include "widgets/style/FontCache.h"
 
+namespace looks
+{
 namespace
 {
-namespace C = ColourId;
-
 constexpr std::array<ColourRow, 20> contextMenuRows { {
-    { C::TextButton::buttonColourId, 0xffffffff },
-    { C::TextButton::buttonOnColourId, 0xffffffff },
-    { C::TextButton::textColourOffId, 0xffffffff },
-    { C::TextButton::textColourOnId, 0xffffffff },
-    { C::ToggleButton::textColourId, 0xffffffff },
-    { C::TextEditor::backgroundColourId, 0xffe0e0e0 },
-    { C::TextEditor::highlightColourId, 0xffaaaaaa },
-    { C::TextEditor::focusedOutlineColourId, 0x00000000 },
-    { C::Label::textColourId, 0xffffffff },
-    { C::Label::textWhenEditingColourId, 0xff000000 },
-    { C::PopupMenu::highlightedTextColourId, 0xff000000 },
-    { C::PopupMenu::highlightedBackgroundColourId, 0xffe0e0e0 },
-    { C::ComboBox::textColourId, 0xffffffff },
-    { C::ComboBox::backgroundColourId, 0xff000000 },
-    { C::Slider::thumbColourId, 0xffffffff },
-    { C::Slider::textBoxHighlightColourId, 0xffaaaaaa },
-    { C::TooltipWindow::backgroundColourId, 0xffffffff },
-    { C::DirectoryContentsDisplayComponent::highlightColourId, 0xffaaaaaa },
-    { C::CodeEditorComponent::highlightColourId, 0xffaaaaaa },
-    { C::ColourSelector::labelTextColourId, 0xffffffff },
+    { juce::TextButton::buttonColourId, 0xffffffff },
+    { juce::TextButton::buttonOnColourId, 0xffffffff },
+    { juce::TextButton::textColourOffId, 0xffffffff },
+    { juce::TextButton::textColourOnId, 0xffffffff },
+    { juce::ToggleButton::textColourId, 0xffffffff },
+    { juce::TextEditor::backgroundColourId, 0xffe0e0e0 },
+    { juce::TextEditor::highlightColourId, 0xffaaaaaa },
+    { juce::TextEditor::focusedOutlineColourId, 0x00000000 },
+    { juce::Label::textColourId, 0xffffffff },
+    { juce::Label::textWhenEditingColourId, 0xff000000 },
+    { juce::PopupMenu::highlightedTextColourId, 0xff000000 },
+    { juce::PopupMenu::highlightedBackgroundColourId, 0xffe0e0e0 },
+    { juce::ComboBox::textColourId, 0xffffffff },
+    { juce::ComboBox::backgroundColourId, 0xff000000 },
+    { juce::Slider::thumbColourId, 0xffffffff },
+    { juce::Slider::textBoxHighlightColourId, 0xffaaaaaa },
+    { juce::TooltipWindow::backgroundColourId, 0xffffffff },
+    { juce::DirectoryContentsDisplayComponent::highlightColourId, 0xffaaaaaa },
+    { juce::CodeEditorComponent::highlightColourId, 0xffaaaaaa },
+    { juce::ColourSelector::labelTextColourId, 0xffffffff },
 } };
 
 constexpr auto contextMenuColours = ColourTable::withRows (ColourTable::classicScheme, contextMenuRows);
+
+// White rows, bold section headers, two-tone separators, filled sub-menu
+// triangles; the row font is lowered to fit short rows.
+PopupMenuStyle contextMenuStyle()
+{
+    MenuRowStyle rows;
+    rows.separator = TwoToneSeparator { fixedPixels (4.0), juce::Colour (0x20000000), juce::Colour (0x10ffffff) };
+    rows.inactiveFade = FadeByOpacity { 0.3f };
+    rows.iconColumn.pad = scaledPixelsOf (5.5);
+
+    PopupMenuStyle style;
+    style.font = { &FontCache::getRegularFont, 14.0f };
+    style.rows = rows;
+    style.header = MenuHeaderStyle { { &FontCache::getBoldFont, 14.0f }, scaledPixelsOf (4.5), scaledPixelsOf (8.5) };
+    style.rowSize.fontFitsStandardHeight = true;
+    return style;
+}
 
 juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour)
 {
@@ -41,7 +57,7 @@ juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colou
 }
 } // namespace
 
-LookAndFeelContextMenu::LookAndFeelContextMenu()
+LookAndFeelContextMenu::LookAndFeelContextMenu() : PopupMenuLookAndFeel (contextMenuStyle())
 {
     applyColourTable (*this, contextMenuColours);
 }
@@ -56,7 +72,7 @@ juce::Typeface::Ptr LookAndFeelContextMenu::getTypefaceForFont (const juce::Font
     if (auto typeface = FontCache::getRegularTypeface())
         return typeface;
 
-    return ScalableLookAndFeel::getTypefaceForFont (font);
+    return PopupMenuLookAndFeel::getTypefaceForFont (font);
 }
 
 void LookAndFeelContextMenu::drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool)
@@ -112,58 +128,6 @@ void LookAndFeelContextMenu::drawTickBox (juce::Graphics&, juce::Component&, flo
 {
 }
 
-void LookAndFeelContextMenu::drawPopupMenuBackground (juce::Graphics& g, int, int)
-{
-    g.fillAll (findColour (juce::PopupMenu::backgroundColourId));
-}
-
-void LookAndFeelContextMenu::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                                bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
-                                                bool hasSubMenu, const juce::String& text,
-                                                const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                                                const juce::Colour* textColour)
-{
-    MenuItemStyle style;
-    style.scale = scale;
-    style.iconPad = scaledPixels (5.0, scale);
-
-    drawMenuItem (g, *this, area,
-                  { isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text, shortcutKeyText, icon, textColour },
-                  style);
-}
-
-void LookAndFeelContextMenu::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                                         const juce::String& name)
-{
-    g.setFont (FontCache::getBoldFont (14.0f * scale));
-    g.setColour (findColour (juce::PopupMenu::headerTextColourId));
-    g.drawFittedText (name, area.getX() + scaledPixels (4.0, scale), area.getY(),
-                      area.getWidth() - scaledPixels (8.0, scale), (int) (area.getHeight() * 0.8),
-                      juce::Justification::bottomLeft, 1);
-}
-
-juce::Font LookAndFeelContextMenu::getPopupMenuFont()
-{
-    return FontCache::getRegularFont (14.0f * scale);
-}
-
-void LookAndFeelContextMenu::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
-{
-    LnfDraw::drawMenuScrollArrow (g, width, height, isScrollUpArrow, findColour (juce::PopupMenu::backgroundColourId),
-                                  findColour (juce::PopupMenu::textColourId).withAlpha ((juce::uint8) 0x7f));
-}
-
-void LookAndFeelContextMenu::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardHeight,
-                                                        int& idealWidth, int& idealHeight)
-{
-    auto font = FontCache::getRegularFont (14.0f * scale);
-
-    if (standardHeight >= 1 && font.getHeight() > (float) standardHeight / 1.3f)
-        font.setHeight (juce::jlimit (0.1f, 10000.0f, (float) standardHeight / 1.3f));
-
-    idealMenuItemSize (text, isSeparator, standardHeight, font, idealWidth, idealHeight);
-}
-
 void LookAndFeelContextMenu::drawComboBox (juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&)
 {
 }
@@ -206,3 +170,4 @@ void LookAndFeelContextMenu::drawTooltip (juce::Graphics& g, const juce::String&
                              findColour (juce::TooltipWindow::backgroundColourId),
                              findColour (juce::TooltipWindow::outlineColourId));
 }
+} // namespace looks

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "widgets/base/Scalable.h"
+#include "widgets/lookandfeel/PopupMenuLookAndFeel.h"
 
+namespace looks
+{
 // The look of the plug-in's popup menus: white, black text, a light grey
 // highlight bar, two-tone separators, bold section headers and shortcut texts
 // in a smaller font. Buttons, labels and combo boxes shown with it stay plain
 // (some draw nothing at all). Its tooltip sits at the origin of its parent
 // area, whatever the mouse position. The owner writes `scale`; message thread.
-class LookAndFeelContextMenu : public ScalableLookAndFeel
+class LookAndFeelContextMenu : public PopupMenuLookAndFeel
 {
 public:
     LookAndFeelContextMenu();
@@ -23,17 +25,6 @@ public:
     void changeToggleButtonWidthToFitText (juce::ToggleButton&) override;
     void drawTickBox (juce::Graphics&, juce::Component&, float, float, float, float, bool, bool, bool, bool) override;
 
-    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
-    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                            const juce::Colour* textColour) override;
-    void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area, const juce::String& name) override;
-    juce::Font getPopupMenuFont() override;
-    void drawPopupMenuUpDownArrow (juce::Graphics&, int width, int height, bool isScrollUpArrow) override;
-    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardHeight,
-                                    int& idealWidth, int& idealHeight) override;
-
     void drawComboBox (juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     juce::Label* createComboBoxTextBox (juce::ComboBox&) override;
@@ -46,3 +37,4 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 };
+} // namespace looks

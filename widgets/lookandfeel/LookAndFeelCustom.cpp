@@ -7,7 +7,37 @@
 #include <algorithm>
 #include <cmath>
 
-LookAndFeelCustom::LookAndFeelCustom()
+namespace looks
+{
+namespace
+{
+// A framed menu in the semibold font; rows fade their text when inactive and
+// keep it on the highlight, one tinted separator line, the tick and icon in a
+// column as wide as the row font is high, an open chevron for sub-menus; the
+// rows measure their text in the bold font, whatever height the menu suggests.
+PopupMenuStyle customMenuStyle()
+{
+    MenuRowStyle rows;
+    rows.separator = TintedSeparator { 5, 0x4c };
+    rows.inactiveFade = FadeTextAlpha { 0.5f };
+    rows.highlightInactiveRows = false;
+    rows.highlightChangesTextColour = false;
+    rows.sideMarginMax = 5;
+    rows.iconColumn = { false, scaledPixelsOf (2.5), 6.0f, 5.0f, true };
+    rows.arrowStroke = 2.0f;
+
+    PopupMenuStyle style;
+    style.font = { &FontCache::getSemiBoldFont, 16.0f };
+    style.frame = MenuFrame { paletteBlack.withAlpha ((juce::uint8) 0x33), paletteWhite.withAlpha ((juce::uint8) 0x19) };
+    style.rows = rows;
+    style.classicScrollArrows = false;
+    style.rowSize = { scaledPixelsOf (50.5), scaledPixelsOf (10.5), MenuFont { &FontCache::getBoldFont, 17.0f }, false, 1.5,
+                      false };
+    return style;
+}
+} // namespace
+
+LookAndFeelCustom::LookAndFeelCustom() : PopupMenuLookAndFeel (customMenuStyle())
 {
     applyColourTable (*this, colourTable());
 }
@@ -150,123 +180,6 @@ void LookAndFeelCustom::drawTextEditorOutline (juce::Graphics&, int, int, juce::
 }
 
 //==============================================================================
-void LookAndFeelCustom::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
-{
-    g.setColour (findColour (juce::PopupMenu::backgroundColourId));
-    g.fillRect (0, 0, width, height);
-
-    g.setColour (paletteBlack.withAlpha ((juce::uint8) 0x33));
-    g.drawRect (0, 0, width, height, 1);
-
-    g.setColour (paletteWhite.withAlpha ((juce::uint8) 0x19));
-    g.drawLine (0.0f, 0.0f, (float) width, 0.0f, 1.0f);
-    g.drawLine (0.0f, 1.0f, 0.0f, (float) height - 1.0f, 1.0f);
-}
-
-void LookAndFeelCustom::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
-                                           bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                                           const juce::String& text, const juce::String& shortcutKeyText,
-                                           const juce::Drawable* icon, const juce::Colour* textColour)
-{
-    using juce::PopupMenu;
-
-    if (isSeparator)
-    {
-        const int h = std::max (area.getHeight(), 0);
-        const int d = std::min (h, juce::roundToInt ((float) h * 0.5f - 0.5f));
-        g.setColour (findColour (PopupMenu::textColourId).withAlpha ((juce::uint8) 0x4c));
-        g.fillRect (area.getX() + 5, area.getY() + d, std::max (area.getWidth() - 10, 0), std::min (1, h - d));
-        return;
-    }
-
-    auto colour = textColour != nullptr ? *textColour : findColour (PopupMenu::textColourId);
-    auto r = area.reduced (1);
-
-    if (! isActive)
-        colour = colour.withMultipliedAlpha (0.5f);
-    else if (isHighlighted)
-    {
-        g.setColour (findColour (PopupMenu::highlightedBackgroundColourId));
-        g.fillRect (r);
-    }
-
-    // The highlighted item keeps its normal text colour on the highlight.
-    g.setColour (colour);
-    r.reduce (std::min (5, area.getWidth() / 20), 0);
-
-    auto font = getPopupMenuFont();
-    const float maxFontHeight = (float) r.getHeight() / 1.3f;
-
-    if (font.getHeight() > maxFontHeight)
-        font.setHeight (maxFontHeight);
-
-    g.setFont (font);
-
-    const int strip = std::min (r.getWidth(), juce::roundToInt (maxFontHeight));
-    r.removeFromLeft (strip);
-    const int k = px (2.5);
-    const juce::Rectangle<float> iconArea (6.0f, (float) (r.getY() + k), (float) std::max (strip - 2 * k, 0),
-                                           (float) std::max (r.getHeight() - 2 * k, 0));
-
-    if (icon != nullptr)
-    {
-        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
-        r.removeFromLeft (std::min (r.getWidth(), juce::roundToInt (maxFontHeight * 0.5f)));
-    }
-    else if (isTicked)
-    {
-        auto tick = getTickShape (1.0f);
-        g.fillPath (tick, tick.getTransformToScaleToFit (iconArea.reduced (iconArea.getWidth() / 5.0f, 0.0f), true));
-    }
-
-    if (hasSubMenu)
-    {
-        const float arrowH = 0.6f * getPopupMenuFont().getAscent();
-        const float x = (float) r.removeFromRight (std::min (r.getWidth(), (int) arrowH)).getX();
-        const float cy = (float) (r.getY() + r.getHeight() / 2);
-
-        juce::Path arrow;
-        arrow.startNewSubPath (x, cy - arrowH * 0.5f);
-        arrow.lineTo (x + 0.6f * arrowH, cy);
-        arrow.lineTo (x, cy + arrowH * 0.5f);
-        g.strokePath (arrow, juce::PathStrokeType (2.0f));
-    }
-
-    r.removeFromRight (std::min (3, r.getWidth()));
-    g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
-
-    if (shortcutKeyText.isNotEmpty())
-    {
-        auto small = font;
-        small.setHeight (small.getHeight() * 0.75f);
-        small.setHorizontalScale (0.95f);
-        g.setFont (small);
-        g.drawText (shortcutKeyText, r, juce::Justification::centredRight, true);
-    }
-}
-
-juce::Font LookAndFeelCustom::getPopupMenuFont()
-{
-    return FontCache::getSemiBoldFont (fs (16.0f));
-}
-
-void LookAndFeelCustom::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
-                                                   int& idealWidth, int& idealHeight)
-{
-    if (isSeparator)
-    {
-        idealWidth = px (50.5);
-        idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight / 2 : px (10.5);
-        return;
-    }
-
-    // Ordinary items size themselves from the bold font whatever height the
-    // menu suggests.
-    const auto font = FontCache::getBoldFont (fs (17.0f));
-    idealHeight = juce::roundToInt (1.5f * font.getHeight());
-    idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + 2 * idealHeight;
-}
-
 void LookAndFeelCustom::drawMenuBarBackground (juce::Graphics& g, int, int, bool, juce::MenuBarComponent& menuBar)
 {
     g.fillAll (menuBar.findColour (juce::PopupMenu::backgroundColourId));
@@ -482,3 +395,4 @@ void LookAndFeelCustom::drawTabButtonText (juce::TabBarButton& button, juce::Gra
     g.drawFittedText (button.getButtonText().trim(), 0, 0, (int) length, (int) depth, juce::Justification::centred,
                       std::max (1, ((int) depth) / 12));
 }
+} // namespace looks

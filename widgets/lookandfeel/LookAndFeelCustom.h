@@ -1,10 +1,12 @@
 #pragma once
 
-#include "widgets/base/Scalable.h"
+#include "widgets/lookandfeel/PopupMenuLookAndFeel.h"
 #include "widgets/lookandfeel/ColourIds.h"
 
 #include <array>
 
+namespace looks
+{
 /**
     The look of the editor's ordinary controls: text and toggle buttons, combo
     boxes and their menus, labels, linear sliders, rotary knobs, slider text
@@ -18,7 +20,7 @@
 
     Message thread only.
 */
-class LookAndFeelCustom : public juce::ScalableLookAndFeel
+class LookAndFeelCustom : public PopupMenuLookAndFeel
 {
 public:
     LookAndFeelCustom();
@@ -48,14 +50,6 @@ public:
 
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
-    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
-    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                            const juce::Colour* textColour) override;
-    juce::Font getPopupMenuFont() override;
-    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
-                                    int& idealWidth, int& idealHeight) override;
     void drawMenuBarBackground (juce::Graphics&, int width, int height, bool isMouseOverBar,
                                 juce::MenuBarComponent&) override;
 
@@ -94,3 +88,4 @@ private:
 // y = area.width * extent in the context's own coordinates. Draws nothing for
 // an empty area.
 void drawKnobRing (juce::Graphics& g, juce::Rectangle<float> area, float thickness, float extent);
+} // namespace looks

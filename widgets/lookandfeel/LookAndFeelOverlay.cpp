@@ -4,6 +4,8 @@
 #include "widgets/lookandfeel/OverlayColourTables.h"
 #include "widgets/style/FontCache.h"
 
+namespace looks
+{
 namespace
 {
 const juce::Colour white { 0xffffffff };
@@ -18,6 +20,19 @@ void fillRoundedClamped (juce::Graphics& g, float x, float y, float w, float h, 
     g.fillRoundedRectangle (x, y, juce::jmax (0.0f, w), juce::jmax (0.0f, h), corner);
 }
 
+// Rows as LookAndFeel_V4 draws them; a row asks for the menu's standard
+// height when it has one.
+PopupMenuStyle overlayMenuStyle()
+{
+    PopupMenuStyle style;
+    style.font = { &FontCache::getRegularFont, 14.0f };
+    style.rowSize.separatorWidth = scaledPixelsOf (50.5);
+    style.rowSize.fontFitsStandardHeight = true;
+    style.rowSize.heightPerFont = 1.3;
+    style.rowSize.standardHeightWins = true;
+    return style;
+}
+
 juce::ColourGradient verticalGradient (juce::uint32 top, float topY, juce::uint32 bottom, float bottomY)
 {
     return { juce::Colour (top), 0.0f, topY, juce::Colour (bottom), 0.0f, bottomY, false };
@@ -30,7 +45,7 @@ void makeDefaultLookAndFeel (juce::LookAndFeel* lookAndFeel)
     juce::Typeface::clearTypefaceCache();
 }
 
-LookAndFeelOverlay::LookAndFeelOverlay()
+LookAndFeelOverlay::LookAndFeelOverlay() : PopupMenuLookAndFeel (overlayMenuStyle())
 {
     applyColourTable (*this, OverlayColours::overlayTable);
 }
@@ -45,7 +60,7 @@ juce::Typeface::Ptr LookAndFeelOverlay::getTypefaceForFont (const juce::Font& fo
     if (auto typeface = FontCache::getRegularTypeface())
         return typeface;
 
-    return ScalableLookAndFeel::getTypefaceForFont (font);
+    return PopupMenuLookAndFeel::getTypefaceForFont (font);
 }
 
 void LookAndFeelOverlay::drawRaisedBox (juce::Graphics& g, float x, float y, float w, float h,
@@ -181,42 +196,6 @@ void LookAndFeelOverlay::drawTextEditorOutline (juce::Graphics& g, int width, in
 
     const auto shadow = editor.findColour (juce::TextEditor::shadowColourId);
     juce::LookAndFeel_V2::drawBevel (g, 0, 0, width, height + 1, 2, shadow, shadow);
-}
-
-void LookAndFeelOverlay::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
-{
-    g.setColour (findColour (juce::PopupMenu::backgroundColourId));
-    g.fillRect (0, 0, width, height);
-}
-
-juce::Font LookAndFeelOverlay::getPopupMenuFont()
-{
-    return FontCache::getRegularFont (14.0f * scale);
-}
-
-void LookAndFeelOverlay::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
-{
-    LnfDraw::drawMenuScrollArrow (g, width, height, isScrollUpArrow, findColour (juce::PopupMenu::backgroundColourId),
-                                  findColour (juce::PopupMenu::textColourId).withAlpha ((juce::uint8) 0x7f));
-}
-
-void LookAndFeelOverlay::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardHeight,
-                                                    int& idealWidth, int& idealHeight)
-{
-    if (isSeparator)
-    {
-        idealWidth = scaledPixels (50.0, scale);
-        idealHeight = standardHeight > 0 ? standardHeight / 2 : 10;
-        return;
-    }
-
-    auto font = FontCache::getRegularFont (14.0f * scale);
-
-    if (standardHeight > 0 && font.getHeight() > (float) standardHeight / 1.3f)
-        font.setHeight ((float) standardHeight / 1.3f);
-
-    idealHeight = standardHeight > 0 ? standardHeight : juce::roundToInt (font.getHeight() * 1.3f);
-    idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + 2 * idealHeight;
 }
 
 void LookAndFeelOverlay::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX,
@@ -420,3 +399,4 @@ void LookAndFeelOverlay::drawPopupMenuItemSized (juce::Graphics& g, int width, i
     if (hasSubMenu)
         drawSizedSubMenuArrow (g, scale, width, height);
 }
+} // namespace looks

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "widgets/base/Scalable.h"
+#include "widgets/lookandfeel/PopupMenuLookAndFeel.h"
 
+namespace looks
+{
 // The look of the in-editor dialogs and banners, the dialog window, JUCE's
 // alert windows and the help bubble: light grey panels, raised light buttons
 // with a soft shadow, embossed texts (each drawn a second time in white, one
@@ -12,7 +14,7 @@
 //
 // Kept as they have always been: tooltips sit at the origin of their parent
 // area, and the slider text box is 50 x 20 pixels at any scale.
-class LookAndFeelOverlay : public ScalableLookAndFeel
+class LookAndFeelOverlay : public PopupMenuLookAndFeel
 {
 public:
     LookAndFeelOverlay();
@@ -57,12 +59,6 @@ public:
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
 
-    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
-    juce::Font getPopupMenuFont() override;
-    void drawPopupMenuUpDownArrow (juce::Graphics&, int width, int height, bool isScrollUpArrow) override;
-    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardHeight,
-                                    int& idealWidth, int& idealHeight) override;
-
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
@@ -100,3 +96,4 @@ private:
 // drops the typefaces JUCE has cached for fonts made from a name, so that
 // they are asked of the new default. Message thread.
 void makeDefaultLookAndFeel (juce::LookAndFeel* lookAndFeel);
+} // namespace looks

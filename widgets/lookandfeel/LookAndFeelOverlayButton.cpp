@@ -4,35 +4,35 @@
 #include "widgets/lookandfeel/DrawingHelpers.h"
 #include "widgets/style/FontCache.h"
 
+namespace looks
+{
 namespace
 {
-namespace C = ColourId;
-
 constexpr std::array<ColourRow, 24> overlayButtonRows { {
-    { C::TextButton::buttonColourId, 0xffffffff },
-    { C::TextButton::buttonOnColourId, 0xffffffff },
-    { C::TextButton::textColourOnId, 0xffffffff },
-    { C::TextButton::textColourOffId, 0xffffffff },
-    { C::TextEditor::highlightColourId, 0xff000000 },
-    { C::TextEditor::highlightedTextColourId, 0xffffffff },
-    { C::TextEditor::focusedOutlineColourId, 0xffffffff },
-    { C::PopupMenu::backgroundColourId, 0xff383838 },
-    { C::PopupMenu::textColourId, 0xffffffff },
-    { C::PopupMenu::headerTextColourId, 0x66ffffff },
-    { C::PopupMenu::highlightedBackgroundColourId, 0x99222222 },
-    { C::ComboBox::outlineColourId, 0x99808080 },
-    { C::ComboBox::textColourId, 0xffffffff },
-    { C::ComboBox::backgroundColourId, 0xff000000 },
-    { C::TextPropertyComponent::outlineColourId, 0x99808080 },
-    { C::ListBox::outlineColourId, 0x99808080 },
-    { C::Slider::thumbColourId, 0xffffffff },
-    { C::Slider::textBoxHighlightColourId, 0xff000000 },
-    { C::Slider::textBoxOutlineColourId, 0x99808080 },
-    { C::TooltipWindow::backgroundColourId, 0xffffffff },
-    { C::DirectoryContentsDisplayComponent::highlightColourId, 0xff000000 },
-    { C::CodeEditorComponent::highlightColourId, 0xff000000 },
-    { C::ColourSelector::labelTextColourId, 0xffffffff },
-    { C::Label::textWhenEditingColourId, 0xff000000 },
+    { juce::TextButton::buttonColourId, 0xffffffff },
+    { juce::TextButton::buttonOnColourId, 0xffffffff },
+    { juce::TextButton::textColourOnId, 0xffffffff },
+    { juce::TextButton::textColourOffId, 0xffffffff },
+    { juce::TextEditor::highlightColourId, 0xff000000 },
+    { juce::TextEditor::highlightedTextColourId, 0xffffffff },
+    { juce::TextEditor::focusedOutlineColourId, 0xffffffff },
+    { juce::PopupMenu::backgroundColourId, 0xff383838 },
+    { juce::PopupMenu::textColourId, 0xffffffff },
+    { juce::PopupMenu::headerTextColourId, 0x66ffffff },
+    { juce::PopupMenu::highlightedBackgroundColourId, 0x99222222 },
+    { juce::ComboBox::outlineColourId, 0x99808080 },
+    { juce::ComboBox::textColourId, 0xffffffff },
+    { juce::ComboBox::backgroundColourId, 0xff000000 },
+    { juce::TextPropertyComponent::outlineColourId, 0x99808080 },
+    { juce::ListBox::outlineColourId, 0x99808080 },
+    { juce::Slider::thumbColourId, 0xffffffff },
+    { juce::Slider::textBoxHighlightColourId, 0xff000000 },
+    { juce::Slider::textBoxOutlineColourId, 0x99808080 },
+    { juce::TooltipWindow::backgroundColourId, 0xffffffff },
+    { juce::DirectoryContentsDisplayComponent::highlightColourId, 0xff000000 },
+    { juce::CodeEditorComponent::highlightColourId, 0xff000000 },
+    { juce::ColourSelector::labelTextColourId, 0xffffffff },
+    { juce::Label::textWhenEditingColourId, 0xff000000 },
 } };
 
 constexpr auto overlayButtonColours = ColourTable::withRows (ColourTable::classicScheme, overlayButtonRows);
@@ -118,3 +118,4 @@ void LookAndFeelBigLabel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     drawEmbossedLabel (g, label, FontCache::getBoldFont (24.0f * scale), juce::Colour (0xff111111));
 }
+} // namespace looks

@@ -2,6 +2,8 @@
 
 #include "widgets/base/Scalable.h"
 
+namespace looks
+{
 // The overlays' buttons and labels: no background at all, only bold text
 // embossed with a white copy one pixel lower. The owning overlay writes
 // `scale`; message thread.
@@ -27,3 +29,4 @@ class LookAndFeelBigLabel : public ScalableLookAndFeel
 public:
     void drawLabel (juce::Graphics&, juce::Label&) override;
 };
+} // namespace looks

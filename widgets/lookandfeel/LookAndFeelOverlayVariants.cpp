@@ -5,6 +5,8 @@
 #include "widgets/style/FontCache.h"
 #include "widgets/style/IconFont.h"
 
+namespace looks
+{
 namespace
 {
 int textInset (int height)
@@ -156,3 +158,4 @@ juce::Font LfBubbleTextEditor::getLabelFont (juce::Label&)
 {
     return FontCache::getRegularFont (15.0f * scale);
 }
+} // namespace looks

@@ -2,6 +2,8 @@
 
 #include "widgets/lookandfeel/LookAndFeelOverlay.h"
 
+namespace looks
+{
 // Overlay buttons and toggles whose text is one glyph of the icon font.
 class LookAndFeelOverlaySymbol : public LookAndFeelOverlay
 {
@@ -45,3 +47,4 @@ public:
     void drawLabel (juce::Graphics&, juce::Label&) override;
     juce::Font getLabelFont (juce::Label&) override;
 };
+} // namespace looks

@@ -6,6 +6,8 @@
 #include "widgets/lookandfeel/DrawingHelpers.h"
 #include "widgets/style/FontCache.h"
 
+namespace looks
+{
 namespace
 {
 juce::KeyPress shortcutFor (const juce::String& buttonText)
@@ -175,3 +177,4 @@ void LookAndFeelOverlay::positionDocumentWindowButtons (juce::DocumentWindow&, i
     closeButton->setBounds (titleBarX + titleBarW - buttonW - buttonW / 4 - scaledPixels (3.0, scale),
                             titleBarY + buttonH - 1, buttonW, buttonH);
 }
+} // namespace looks

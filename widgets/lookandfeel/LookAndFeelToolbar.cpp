@@ -2,45 +2,63 @@
 
 #include "widgets/lookandfeel/ColourTable.h"
 #include "widgets/lookandfeel/DrawingHelpers.h"
-#include "widgets/lookandfeel/MenuItemDrawing.h"
 #include "widgets/style/FontCache.h"
 #include "widgets/style/IconFont.h"
 
+namespace looks
+{
 namespace
 {
-namespace C = ColourId;
-
 constexpr std::array<ColourRow, 27> toolbarRows { {
-    { C::TextButton::buttonColourId, 0xff666666 },
-    { C::TextButton::buttonOnColourId, 0xffffffff },
-    { C::TextButton::textColourOffId, 0xffffffff },
-    { C::TextButton::textColourOnId, 0xffffffff },
-    { C::ToggleButton::textColourId, 0xffffffff },
-    { C::TextEditor::highlightColourId, 0xff000000 },
-    { C::TextEditor::highlightedTextColourId, 0xffffffff },
-    { C::TextEditor::focusedOutlineColourId, 0xff666666 },
-    { C::Label::textColourId, 0xffffffff },
-    { C::Label::textWhenEditingColourId, 0xff000000 },
-    { C::PopupMenu::backgroundColourId, 0xff323232 },
-    { C::PopupMenu::textColourId, 0xffffffff },
-    { C::PopupMenu::headerTextColourId, 0x66ffffff },
-    { C::PopupMenu::highlightedBackgroundColourId, 0x99222222 },
-    { C::ComboBox::textColourId, 0xffffffff },
-    { C::ComboBox::backgroundColourId, 0xff000000 },
-    { C::ComboBox::outlineColourId, 0x99808080 },
-    { C::TextPropertyComponent::outlineColourId, 0x99808080 },
-    { C::ListBox::outlineColourId, 0x99808080 },
-    { C::Slider::thumbColourId, 0xff666666 },
-    { C::Slider::textBoxHighlightColourId, 0xff000000 },
-    { C::Slider::textBoxOutlineColourId, 0x99808080 },
-    { C::TooltipWindow::backgroundColourId, 0xffffffff },
-    { C::Toolbar::separatorColourId, 0x20000000 },
-    { C::DirectoryContentsDisplayComponent::highlightColourId, 0xff000000 },
-    { C::CodeEditorComponent::highlightColourId, 0xff000000 },
-    { C::ColourSelector::labelTextColourId, 0xffffffff },
+    { juce::TextButton::buttonColourId, 0xff666666 },
+    { juce::TextButton::buttonOnColourId, 0xffffffff },
+    { juce::TextButton::textColourOffId, 0xffffffff },
+    { juce::TextButton::textColourOnId, 0xffffffff },
+    { juce::ToggleButton::textColourId, 0xffffffff },
+    { juce::TextEditor::highlightColourId, 0xff000000 },
+    { juce::TextEditor::highlightedTextColourId, 0xffffffff },
+    { juce::TextEditor::focusedOutlineColourId, 0xff666666 },
+    { juce::Label::textColourId, 0xffffffff },
+    { juce::Label::textWhenEditingColourId, 0xff000000 },
+    { juce::PopupMenu::backgroundColourId, 0xff323232 },
+    { juce::PopupMenu::textColourId, 0xffffffff },
+    { juce::PopupMenu::headerTextColourId, 0x66ffffff },
+    { juce::PopupMenu::highlightedBackgroundColourId, 0x99222222 },
+    { juce::ComboBox::textColourId, 0xffffffff },
+    { juce::ComboBox::backgroundColourId, 0xff000000 },
+    { juce::ComboBox::outlineColourId, 0x99808080 },
+    { juce::TextPropertyComponent::outlineColourId, 0x99808080 },
+    { juce::ListBox::outlineColourId, 0x99808080 },
+    { juce::Slider::thumbColourId, 0xff666666 },
+    { juce::Slider::textBoxHighlightColourId, 0xff000000 },
+    { juce::Slider::textBoxOutlineColourId, 0x99808080 },
+    { juce::TooltipWindow::backgroundColourId, 0xffffffff },
+    { juce::Toolbar::separatorColourId, 0x20000000 },
+    { juce::DirectoryContentsDisplayComponent::highlightColourId, 0xff000000 },
+    { juce::CodeEditorComponent::highlightColourId, 0xff000000 },
+    { juce::ColourSelector::labelTextColourId, 0xffffffff },
 } };
 
 constexpr auto toolbarColours = ColourTable::withRows (ColourTable::classicScheme, toolbarRows);
+
+// A dark framed menu; rows as the context menu's with wider separators, a
+// font that keeps its size and shortcut texts in their own small font.
+PopupMenuStyle toolbarMenuStyle()
+{
+    MenuRowStyle rows;
+    rows.separator = TwoToneSeparator { scaledPixelsOf (15.5), juce::Colour (0x33000000), juce::Colour (0x22ffffff) };
+    rows.inactiveFade = FadeByOpacity { 0.3f };
+    rows.fitFontToRow = false;
+    rows.iconColumn.pad = scaledPixelsOf (4.5);
+    rows.textRightTrim = scaledPixelsOf (3.5);
+    rows.shortcutFont = MenuFont { &FontCache::getRegularFont, 11.0f };
+
+    PopupMenuStyle style;
+    style.font = { &FontCache::getRegularFont, 14.0f };
+    style.frame = MenuFrame { juce::Colour (0x33000000), juce::Colour (0x33ffffff) };
+    style.rows = rows;
+    return style;
+}
 
 const juce::Colour textShadow { 0x55000000 };
 
@@ -58,7 +76,7 @@ void fillVertical (juce::Graphics& g, juce::Colour top, float topY, juce::Colour
 }
 } // namespace
 
-LookAndFeelToolbar::LookAndFeelToolbar()
+LookAndFeelToolbar::LookAndFeelToolbar() : PopupMenuLookAndFeel (toolbarMenuStyle())
 {
     applyColourTable (*this, toolbarColours);
 }
@@ -100,7 +118,7 @@ juce::Typeface::Ptr LookAndFeelToolbar::getTypefaceForFont (const juce::Font& fo
     if (auto typeface = FontCache::getRegularTypeface())
         return typeface;
 
-    return ScalableLookAndFeel::getTypefaceForFont (font);
+    return PopupMenuLookAndFeel::getTypefaceForFont (font);
 }
 
 int LookAndFeelToolbar::textIndent (int height)
@@ -169,55 +187,6 @@ void LookAndFeelToolbar::fillTextEditorBackground (juce::Graphics& g, int width,
 void LookAndFeelToolbar::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     juce::LookAndFeel_V2::drawTextEditorOutline (g, width, height, editor);
-}
-
-void LookAndFeelToolbar::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
-{
-    g.fillAll (findColour (juce::PopupMenu::backgroundColourId));
-    g.setColour (juce::Colour (0x33000000));
-    g.drawRect (0, 0, width, height, 1);
-    g.setColour (juce::Colour (0x33ffffff));
-    g.drawLine (0.0f, 0.0f, (float) width, 0.0f, 1.0f);
-    g.drawLine (0.0f, 1.0f, 0.0f, (float) height - 1.0f, 1.0f);
-}
-
-void LookAndFeelToolbar::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                            bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
-                                            bool hasSubMenu, const juce::String& text,
-                                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                                            const juce::Colour* textColour)
-{
-    MenuItemStyle style;
-    style.scale = scale;
-    style.separatorInset = LnfDraw::truncScaled (15.5, scale);
-    style.separatorDark = juce::Colour (0x33000000);
-    style.separatorLight = juce::Colour (0x22ffffff);
-    style.fitFontToRow = false;
-    style.iconPad = LnfDraw::truncScaled (4.5, scale);
-    style.textRightTrim = LnfDraw::truncScaled (3.5, scale);
-    style.shortcutFontHeight = 11.0f * scale;
-
-    drawMenuItem (g, *this, area,
-                  { isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text, shortcutKeyText, icon, textColour },
-                  style);
-}
-
-juce::Font LookAndFeelToolbar::getPopupMenuFont()
-{
-    return FontCache::getRegularFont (14.0f * scale);
-}
-
-void LookAndFeelToolbar::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
-{
-    LnfDraw::drawMenuScrollArrow (g, width, height, isScrollUpArrow, findColour (juce::PopupMenu::backgroundColourId),
-                                  findColour (juce::PopupMenu::textColourId).withAlpha ((juce::uint8) 0x7f));
-}
-
-void LookAndFeelToolbar::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardHeight,
-                                                    int& idealWidth, int& idealHeight)
-{
-    idealMenuItemSize (text, isSeparator, standardHeight, FontCache::getRegularFont (14.0f * scale),
-                       idealWidth, idealHeight);
 }
 
 void LookAndFeelToolbar::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
@@ -370,3 +339,4 @@ void LookAndFeelToolbarSymbol::drawToggleButton (juce::Graphics& g, juce::Toggle
     g.setFont (font);
     drawShadowedText (g, text, width, height, 0, juce::Colour (0x99000000), buttonTextColour (button));
 }
+} // namespace looks

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "widgets/base/Scalable.h"
+#include "widgets/lookandfeel/PopupMenuLookAndFeel.h"
 
+namespace looks
+{
 // The look of the editor's toolbar strip and of its tooltips: dark grey
 // bevelled buttons with white text on a soft black shadow, a dark popup menu
 // and a white tooltip box beside the mouse (not kept inside the parent area).
 // The variants below draw the icon buttons and the two state buttons. The
 // owner writes `scale` into all of them; message thread.
-class LookAndFeelToolbar : public ScalableLookAndFeel
+class LookAndFeelToolbar : public PopupMenuLookAndFeel
 {
 public:
     LookAndFeelToolbar();
@@ -32,16 +34,6 @@ public:
 
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
-
-    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
-    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                            const juce::Colour* textColour) override;
-    juce::Font getPopupMenuFont() override;
-    void drawPopupMenuUpDownArrow (juce::Graphics&, int width, int height, bool isScrollUpArrow) override;
-    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardHeight,
-                                    int& idealWidth, int& idealHeight) override;
 
     void drawComboBox (juce::Graphics&, int width, int height, bool, int, int, int, int, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
@@ -93,3 +85,4 @@ class LookAndFeelToolbarBA : public LookAndFeelToolbar
 public:
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
 };
+} // namespace looks

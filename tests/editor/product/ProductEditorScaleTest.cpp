@@ -17,7 +17,7 @@ void collectUnscaled (juce::Component& c, float scale, const juce::String& path,
     if (auto* scalable = dynamic_cast<Scalable*> (&c); scalable != nullptr && scalable->getScale() != scale)
         unscaled.add (name + " at " + juce::String (scalable->getScale()));
 
-    if (auto* look = dynamic_cast<juce::ScalableLookAndFeel*> (&c.getLookAndFeel());
+    if (auto* look = dynamic_cast<looks::ScalableLookAndFeel*> (&c.getLookAndFeel());
         look != nullptr && look->scale != scale)
         unscaled.add (name + " draws with a look at " + juce::String (look->scale));
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+using namespace looks;
+
 namespace
 {
 using WidgetTest::DesktopMouse;

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+using namespace looks;
+
 namespace
 {
 using Bounds = juce::Rectangle<int>;

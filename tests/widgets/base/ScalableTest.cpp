@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
+static_assert (std::is_same_v<juce::ScalableLookAndFeel, looks::ScalableLookAndFeel>,
+               "the base's full name in the framework's namespace names our class");
+
 TEST (Scalable, PixelConstantsRoundHalfUpAtEveryUiScale)
 {
     struct Case { double n, scale; int scaled, rounded; };
@@ -39,7 +44,7 @@ struct CountingPart : ScalableComponent
             partScalesSeen.push_back (part->getScale());
     }
 
-    juce::ScalableLookAndFeel look;
+    looks::ScalableLookAndFeel look;
     std::vector<CountingPart*> parts;
     int reactions = 0;
     float lookScaleSeen = 0.0f;
@@ -68,7 +73,7 @@ struct CountingTree
 
 TEST (Scalable, BasesStartAtScaleOne)
 {
-    juce::ScalableLookAndFeel lookAndFeel;
+    looks::ScalableLookAndFeel lookAndFeel;
     ScalableComponent component;
     struct Button : ScalableButton
     {
@@ -121,11 +126,11 @@ TEST (Scalable, ALookRegisteredLateTakesTheCurrentScale)
 {
     struct Late : ScalableComponent
     {
-        void add (juce::ScalableLookAndFeel& look) { scaleLook (look); }
+        void add (looks::ScalableLookAndFeel& look) { scaleLook (look); }
     } component;
 
     component.setScale (1.5f);
-    juce::ScalableLookAndFeel look;
+    looks::ScalableLookAndFeel look;
     component.add (look);
     EXPECT_EQ (look.scale, 1.5f);
 

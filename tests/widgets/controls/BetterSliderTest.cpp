@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace looks;
+
 using namespace WidgetTest;
 
 namespace

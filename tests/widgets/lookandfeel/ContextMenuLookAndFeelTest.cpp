@@ -2,6 +2,8 @@
 #include "widgets/lookandfeel/LookAndFeelContextMenu.h"
 #include "widgets/style/FontCache.h"
 
+using namespace looks;
+
 using namespace OverlayTest;
 
 namespace

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace looks;
+
 using namespace WidgetTest;
 
 namespace

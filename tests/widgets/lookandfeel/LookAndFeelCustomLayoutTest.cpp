@@ -4,6 +4,8 @@
 
 #include <memory>
 
+using namespace looks;
+
 namespace
 {
 using juce::Slider;

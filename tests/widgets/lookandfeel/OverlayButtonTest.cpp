@@ -1,6 +1,8 @@
 #include "tests/widgets/OverlayRenderSupport.h"
 #include "widgets/lookandfeel/LookAndFeelOverlayButton.h"
 
+using namespace looks;
+
 using namespace OverlayTest;
 
 namespace

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+using namespace looks;
+
 namespace
 {
 using Factory = std::function<std::unique_ptr<juce::LookAndFeel>()>;

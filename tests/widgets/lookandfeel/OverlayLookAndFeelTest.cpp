@@ -1,6 +1,8 @@
 #include "tests/widgets/OverlayRenderSupport.h"
 #include "widgets/style/FontCache.h"
 
+using namespace looks;
+
 using namespace OverlayTest;
 
 namespace

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+using namespace looks;
+
 using namespace OverlayTest;
 
 namespace

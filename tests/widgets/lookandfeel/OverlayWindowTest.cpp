@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+using namespace looks;
+
 using namespace OverlayTest;
 
 namespace

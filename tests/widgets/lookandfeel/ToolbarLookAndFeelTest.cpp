@@ -3,6 +3,8 @@
 #include "widgets/style/FontCache.h"
 #include "widgets/style/IconFont.h"
 
+using namespace looks;
+
 using namespace OverlayTest;
 
 namespace
