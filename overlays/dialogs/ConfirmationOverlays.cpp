@@ -92,8 +92,6 @@ DeleteUserPresetOverlay::DeleteUserPresetOverlay (const juce::String& titleText)
 
 void DeleteUserPresetOverlay::setPreset (int slot, const juce::String& name)
 {
-    slotIndex = slot;
-    presetName = name;
     setQuestion ("You are about to delete \"" + name + "\", are you sure?");
     setRequest (OverlayRequests::DeleteUserPreset { slot, name });
 }

@@ -61,13 +61,9 @@ class DeleteUserPresetOverlay final : public ConfirmationOverlay
 public:
     explicit DeleteUserPresetOverlay (const juce::String& titleText);
 
+    // The preset the dialog is about: its question names it, and its
+    // request carries the slot and the name.
     void setPreset (int slotIndex, const juce::String& name);
-    int getSlotIndex() const noexcept { return slotIndex; }
-    const juce::String& getPresetName() const noexcept { return presetName; }
-
-private:
-    int slotIndex = -1;
-    juce::String presetName;
 };
 
 // "OVERWRITE DEFAULT PRESET": asks for the current values to become the default.
