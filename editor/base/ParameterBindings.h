@@ -79,7 +79,6 @@ public:
 
     // The parameter index the control is bound to, -1 when it is not bound.
     [[nodiscard]] int indexOf (const juce::Component& control) const;
-    [[nodiscard]] bool isBound (const juce::Component& control) const { return indexOf (control) >= 0; }
     [[nodiscard]] int getNumBound() const noexcept { return (int) bound.size(); }
 
     // The bound sliders that are still there, in the order they were bound;
