@@ -16,6 +16,35 @@ constexpr int updateCheckTick = 30;
 constexpr int updatePhaseCycle = 200;
 constexpr int updatePhaseShow = 100;
 constexpr juce::int64 updateNoticeIntervalMs = 86400000; // one day
+
+// What the toolbar shows of the controller.
+struct ToolbarState
+{
+    bool canUndo, canRedo, linked, inSync, onB, modified, storedUserPreset, hasUserSlots, storedDefault;
+    bool canSelectPrevious, canSelectNext;
+};
+
+// Read under one hold of the controller lock, so that a host thread loading
+// state meanwhile cannot leave the toolbar half old and half new, and shown
+// after it is let go.
+ToolbarState readToolbarState (ParamController& controller)
+{
+    const auto manager = controller.lockManager();
+    const auto history = controller.lockUndoHistory();
+    const int current = manager->getCurrentPreset();
+
+    return { history->canUndo(),
+             history->canRedo(),
+             manager->isABLinked(),
+             controller.isABInSync(),
+             manager->isStateBActive(),
+             controller.isPresetModified(),
+             manager->isUserSlot (current) && manager->isSlotUsed (current),
+             controller.getUserSlotCount() > 0,
+             manager->isSlotUsed (0),
+             manager->canSelectPrevious(),
+             manager->canSelectNext() };
+}
 } // namespace
 
 void SableMoorLabsEditor::frameTick()
@@ -108,32 +137,30 @@ void SableMoorLabsEditor::followSliderSettings()
 
 void SableMoorLabsEditor::refreshToolbarState()
 {
-    buttons.undo.setEnabled (controller.lockUndoHistory()->canUndo());
-    buttons.redo.setEnabled (controller.lockUndoHistory()->canRedo());
+    const auto state = readToolbarState (controller);
 
-    const bool linked = controller.lockManager()->isABLinked();
-    const bool copyEnabled = ! controller.isABInSync() || linked;
+    buttons.undo.setEnabled (state.canUndo);
+    buttons.redo.setEnabled (state.canRedo);
+
+    const bool copyEnabled = ! state.inSync || state.linked;
     buttons.copyAToB.setEnabled (copyEnabled);
     buttons.copyBToA.setEnabled (copyEnabled);
-    buttons.stateA.setEnabled (! linked);
-    buttons.stateB.setEnabled (! linked);
+    buttons.stateA.setEnabled (! state.linked);
+    buttons.stateB.setEnabled (! state.linked);
 
-    const bool onB = controller.lockManager()->isStateBActive();
-    buttons.stateA.setVisible (! onB);
-    buttons.copyAToB.setVisible (! onB);
-    buttons.stateB.setVisible (onB);
-    buttons.copyBToA.setVisible (onB);
+    buttons.stateA.setVisible (! state.onB);
+    buttons.copyAToB.setVisible (! state.onB);
+    buttons.stateB.setVisible (state.onB);
+    buttons.copyBToA.setVisible (state.onB);
 
-    const int current = controller.lockManager()->getCurrentPreset();
     auto& menuFlags = presetSelector.flags;
-    menuFlags.modified = controller.isPresetModified();
-    menuFlags.storedUserPreset = controller.lockManager()->isUserSlot (current)
-                                 && controller.lockManager()->isSlotUsed (current);
-    menuFlags.hasUserSlots = controller.getUserSlotCount() > 0;
-    menuFlags.storedDefault = controller.lockManager()->isSlotUsed (0);
+    menuFlags.modified = state.modified;
+    menuFlags.storedUserPreset = state.storedUserPreset;
+    menuFlags.hasUserSlots = state.hasUserSlots;
+    menuFlags.storedDefault = state.storedDefault;
 
-    buttons.previousPreset.setEnabled (controller.lockManager()->canSelectPrevious());
-    buttons.nextPreset.setEnabled (controller.lockManager()->canSelectNext());
+    buttons.previousPreset.setEnabled (state.canSelectPrevious);
+    buttons.nextPreset.setEnabled (state.canSelectNext);
 }
 
 void SableMoorLabsEditor::refreshUndoTooltips()
