@@ -251,6 +251,25 @@ juce::String decodeText (const juce::MemoryBlock& bytes)
 
 } // namespace
 
+template <typename Received>
+void AsyncUrl::deliver (bool wasReceived, int status, Received&& received)
+{
+    const juce::MessageManagerLock messageLock (this);
+
+    if (! messageLock.lockWasGained() || shouldStop())
+        return;
+
+    if (wasReceived)
+        listeners.call (std::forward<Received> (received));
+    else
+        listeners.call ([this, status] (Listener& l) { l.urlRequestFailed (this, juce::String (status)); });
+
+    // Still under the message-manager lock: once the message thread runs
+    // again, the request is over and the next one is accepted. (A listener
+    // asking for another from inside its callback is still dropped.)
+    busy = false;
+}
+
 void AsyncUrl::deliverText (const Fetched& fetched)
 {
     const int status = statusCode.load();
@@ -261,17 +280,7 @@ void AsyncUrl::deliverText (const Fetched& fetched)
         resultText = text;
     }
 
-    const juce::MessageManagerLock messageLock (this);
-
-    if (! messageLock.lockWasGained() || shouldStop())
-        return;
-
-    if (text.isNotEmpty())
-        listeners.call ([this, &text] (Listener& l) { l.urlTextReceived (this, text); });
-    else
-        listeners.call ([this, status] (Listener& l) { l.urlRequestFailed (this, juce::String (status)); });
-
-    endRequestWhileLocked();
+    deliver (text.isNotEmpty(), status, [this, &text] (Listener& l) { l.urlTextReceived (this, text); });
 }
 
 void AsyncUrl::deliverImage (const Fetched& fetched)
@@ -280,23 +289,5 @@ void AsyncUrl::deliverImage (const Fetched& fetched)
     const auto image = fetched.complete && status < 400 ? PictureDecoder::decode (fetched.bytes.getData(), fetched.bytes.getSize(), options.maxImageSide)
                                                         : juce::Image();
 
-    const juce::MessageManagerLock messageLock (this);
-
-    if (! messageLock.lockWasGained() || shouldStop())
-        return;
-
-    if (image.isValid())
-        listeners.call ([this, &image] (Listener& l) { l.urlImageReceived (this, image); });
-    else
-        listeners.call ([this, status] (Listener& l) { l.urlRequestFailed (this, juce::String (status)); });
-
-    endRequestWhileLocked();
-}
-
-void AsyncUrl::endRequestWhileLocked()
-{
-    // Still under the message-manager lock: once the message thread runs
-    // again, the request is over and the next one is accepted. (A listener
-    // asking for another from inside its callback is still dropped.)
-    busy = false;
+    deliver (image.isValid(), status, [this, &image] (Listener& l) { l.urlImageReceived (this, image); });
 }

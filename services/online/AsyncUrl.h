@@ -127,8 +127,12 @@ private:
     bool readInto (juce::InputStream& stream, std::size_t cap, juce::MemoryBlock& out);
     void deliverText (const Fetched& fetched);
     void deliverImage (const Fetched& fetched);
+    // Under the message-manager lock, unless the request was stopped: the
+    // listeners get what was received, or the failure with the status, and
+    // the request is over.
+    template <typename Received>
+    void deliver (bool wasReceived, int status, Received&& received);
     void reportProgress (juce::int64 bytesRead, juce::int64 totalBytes);
-    void endRequestWhileLocked();
 
     const Options options;
     // Locked, so that a listener may leave while urlProgress is being called.
