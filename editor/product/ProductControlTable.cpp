@@ -11,6 +11,7 @@
 #include "widgets/style/Palette.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace ProductControls
 {
@@ -319,7 +320,7 @@ void KvlHalyardAudioProcessorEditor::addControlHelpAreas (HelpAreaSink& help)
 
         const auto bounds = helpAreaOf (row);
         const auto same = std::find_if (areas.begin(), areas.end(),
-                                        [&row] (const Area& a) { return juce::String (a.key) == row.help.key; });
+                                        [&row] (const Area& a) { return std::string_view (a.key) == row.help.key; });
 
         // Rows that share a key share one area; an empty part is left out.
         if (same != areas.end())
