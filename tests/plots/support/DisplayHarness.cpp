@@ -95,7 +95,7 @@ double DisplayHarness::syntheticInputDb (double hz, int index)
     return std::max (-150.0, -38.0 - 4.5 * std::log2 (hz / 100.0) + peak + 2.0 * std::sin (index * 0.7));
 }
 
-void DisplayHarness::feedSyntheticCurves()
+void DisplayHarness::feedSyntheticCurves (double inputShiftDb, double inputDc, double outputDc)
 {
     const auto x = syntheticFrequencies();
     std::vector<double> filter (x.size()), input (x.size());
@@ -103,10 +103,10 @@ void DisplayHarness::feedSyntheticCurves()
     for (size_t i = 0; i < x.size(); ++i)
     {
         filter[i] = syntheticFilterDb (x[i]);
-        input[i] = syntheticInputDb (x[i], (int) i);
+        input[i] = syntheticInputDb (x[i], (int) i) + inputShiftDb;
     }
 
-    const double dc[] = { -50.0, -70.0 };
+    const double dc[] = { inputDc, outputDc };
     content->setCurves (x.data(), filter.data(), input.data(), (int) x.size(), dc);
 }
 
