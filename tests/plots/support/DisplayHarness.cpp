@@ -1,5 +1,6 @@
 #include "tests/plots/support/DisplayHarness.h"
 #include "tests/common/MessagePump.h"
+#include "tests/plots/support/PlotRest.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -121,9 +122,7 @@ void DisplayHarness::show()
 
 void DisplayHarness::moveToCorner()
 {
-    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
-    window->setTopLeftPosition (std::max (0, screen.getRight() - window->getWidth() - 8),
-                                std::max (0, screen.getBottom() - window->getHeight() - 8));
+    PlotRest::moveToCorner (*window);
 }
 
 void DisplayHarness::setSize (int width, int height)
@@ -221,30 +220,7 @@ int DisplayHarness::renderedFrames() const
 std::optional<int> DisplayHarness::waitForRest (int quietMs, int limitMs)
 {
     show();
-    auto count = renderedFrames();
-    auto quietSince = juce::Time::getMillisecondCounter();
-
-    const bool rested = MessagePump::runUntil ([&]
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-
-        if (renderedFrames() != count)
-        {
-            count = renderedFrames();
-            quietSince = now;
-        }
-
-        return now - quietSince >= (juce::uint32) quietMs;
-    }, limitMs);
-
-    return rested ? std::optional<int> (count) : std::nullopt;
-}
-
-int DisplayHarness::framesDuring (int milliseconds)
-{
-    const int before = renderedFrames();
-    MessagePump::run (milliseconds);
-    return renderedFrames() - before;
+    return PlotRest::waitFor (content->getPlot(), quietMs, limitMs);
 }
 
 LineShaderUniforms DisplayHarness::lastUniforms() const

@@ -72,9 +72,6 @@ public:
     // never came to rest within the limit.
     [[nodiscard]] std::optional<int> waitForRest (int quietMs = 400, int limitMs = frameLimitMs);
 
-    // Frames rendered while the message loop runs for the given time.
-    [[nodiscard]] int framesDuring (int milliseconds);
-
     // The uniforms of the last frame read back.
     [[nodiscard]] LineShaderUniforms lastUniforms() const;
 
