@@ -15,6 +15,7 @@
 #include "editor/base/ShareCode.h"
 #include "overlays/help/HelpResources.h"
 #include "tests/common/HostileDocuments.h"
+#include "tests/common/FreshSettingsTest.h"
 #include "tests/common/TestDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -48,17 +49,9 @@ void writeFile (const juce::String& name, const std::string& bytes)
     ASSERT_TRUE (file.appendData (bytes.data(), bytes.size()));
 }
 
-class HostileInput : public ::testing::Test
+class HostileInput : public FreshSettingsTest
 {
 protected:
-    void SetUp() override
-    {
-        TestDataFolder::makeFresh();
-        GlobalSettings::release();
-    }
-
-    void TearDown() override { GlobalSettings::release(); }
-
     QuietLogger log;
 };
 

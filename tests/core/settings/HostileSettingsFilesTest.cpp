@@ -5,7 +5,7 @@
 #include "core/settings/GlobalSettings.h"
 #include "tests/common/RecordingLogger.h"
 #include "tests/common/HostileDocuments.h"
-#include "tests/common/TestDataFolder.h"
+#include "tests/common/FreshSettingsTest.h"
 #include "tests/core/processor/TestProductProcessor.h"
 
 // A processor is constructed with a damaged or hostile settings file in the
@@ -14,16 +14,14 @@
 
 namespace
 {
-class HostileSettingsFiles : public ::testing::Test
+class HostileSettingsFiles : public FreshSettingsTest
 {
 protected:
     void SetUp() override { fresh(); }
-    void TearDown() override { GlobalSettings::release(); }
 
     static void fresh()
     {
-        TestDataFolder::makeFresh();
-        GlobalSettings::release();
+        freshSettings();
         ASSERT_TRUE (DataFolder::ensureExists());
     }
 
