@@ -685,9 +685,7 @@ TEST_F (SettingsOverlayTest, RefusedPackagesSayWhyInTheBox)
     for (const auto& c : HostilePackages::cases())
     {
         const auto bytes = c.makePackage();
-        package.deleteFile();
-        ASSERT_TRUE (package.create().wasOk());
-        ASSERT_TRUE (bytes.isEmpty() || package.replaceWithData (bytes.getData(), bytes.getSize()));
+        ASSERT_TRUE (HostilePackages::writePackage (package, bytes)) << c.what;
         const auto before = HostilePackages::snapshot (data);
         const auto shown = prompts.prompts.size();
 
