@@ -74,6 +74,13 @@ std::string stateChunk (const std::string& xmlText)
     return chunk;
 }
 
+std::string fileBytes (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return { static_cast<const char*> (block.getData()), block.getSize() };
+}
+
 Mutator::Mutator (std::string text, std::uint32_t seed)
     : original (std::move (text)), state (0x9e3779b97f4a7c15ull ^ seed)
 {

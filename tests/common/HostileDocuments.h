@@ -39,6 +39,10 @@ std::vector<Case> spoiled (const std::string& root, const std::string& valid, st
 // "VC2!", the text's length (little-endian), the text, a zero byte.
 std::string stateChunk (const std::string& xmlText);
 
+// The bytes a file holds, to compare with the bad bytes that must have stayed
+// on disk; empty for a file that cannot be read.
+std::string fileBytes (const juce::File& file);
+
 // One damaged copy of a document at a time, the same sequence for the same
 // seed: bytes flipped, inserted, deleted, a span duplicated or moved, the
 // text cut, markup characters and nesting inserted.

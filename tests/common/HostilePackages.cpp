@@ -223,6 +223,12 @@ std::vector<Case> cases()
     return all;
 }
 
+bool writePackage (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    file.deleteFile();
+    return file.create().wasOk() && (bytes.isEmpty() || file.replaceWithData (bytes.getData(), bytes.getSize()));
+}
+
 std::map<juce::String, juce::MemoryBlock> snapshot (const juce::File& folder)
 {
     std::map<juce::String, juce::MemoryBlock> files;

@@ -42,6 +42,10 @@ struct Case
 // Every hostile package the import must turn away.
 std::vector<Case> cases();
 
+// Writes the bytes as the file's whole content; no bytes leave an empty file
+// (juce::File::replaceWithData would remove it). Whether it was written.
+[[nodiscard]] bool writePackage (const juce::File& file, const juce::MemoryBlock& bytes);
+
 // Every file below folder by relative path, with its bytes (links not followed).
 std::map<juce::String, juce::MemoryBlock> snapshot (const juce::File& folder);
 } // namespace HostilePackages

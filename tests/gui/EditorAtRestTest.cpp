@@ -3,6 +3,7 @@
 #include "tests/common/AudioFeeder.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/TestDataFolder.h"
+#include "tests/plots/support/PlotRest.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +48,7 @@ struct EditorAtRest : ::testing::Test
 
         // Away from where the other test programs on the shared X server put
         // their windows, which would make JUCE draw frames as they pass.
-        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
-        editor->setTopLeftPosition (std::max (0, screen.getRight() - editor->getWidth() - 8),
-                                    std::max (0, screen.getBottom() - editor->getHeight() - 8));
+        PlotRest::moveToCorner (*editor);
         editor->addToDesktop (0);
         editor->setVisible (true);
         ASSERT_TRUE (MessagePump::runUntil ([this] { return frames() > 0; }, 20000)) << "no first frame";
@@ -80,22 +79,8 @@ struct EditorAtRest : ::testing::Test
     std::optional<int> framesUntilRest (int limitMs = 20000)
     {
         const int start = frames();
-        int count = start;
-        auto quietSince = juce::Time::getMillisecondCounter();
-
-        const bool rested = MessagePump::runUntil ([&] {
-            const auto now = juce::Time::getMillisecondCounter();
-
-            if (frames() != count)
-            {
-                count = frames();
-                quietSince = now;
-            }
-
-            return now - quietSince >= 500;
-        }, limitMs);
-
-        return rested ? std::optional<int> (count - start) : std::nullopt;
+        const auto rest = PlotRest::waitFor (editor->getDisplay().getPlot(), 500, limitMs);
+        return rest.has_value() ? std::optional<int> (*rest - start) : std::nullopt;
     }
 
     struct LastFrame

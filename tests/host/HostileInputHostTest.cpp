@@ -26,13 +26,6 @@ void writeDataFile (const juce::String& name, const std::string& bytes)
     ASSERT_TRUE (dataFolder().getChildFile (name).replaceWithData (bytes.data(), bytes.size()));
 }
 
-std::string bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return { static_cast<const char*> (block.getData()), block.getSize() };
-}
-
 class HostileInputThroughHost : public ::testing::TestWithParam<Format>
 {
 protected:
@@ -79,8 +72,8 @@ TEST_P (HostileInputThroughHost, DeepSettingsFilesDoNotStopThePlugInLoading)
     // dated name, "global.conf" untouched until a setting in it is saved.
     const auto aside = dataFolder().findChildFiles (juce::File::findFiles, false, "KVL Brackwater.conf.*.bak");
     ASSERT_EQ (aside.size(), 1);
-    EXPECT_TRUE (bytesOf (aside[0]) == deep);
-    EXPECT_TRUE (bytesOf (dataFolder().getChildFile ("global.conf")) == deep);
+    EXPECT_TRUE (HostileDocuments::fileBytes (aside[0]) == deep);
+    EXPECT_TRUE (HostileDocuments::fileBytes (dataFolder().getChildFile ("global.conf")) == deep);
 
     // Every later load comes up too.
     auto again = load();

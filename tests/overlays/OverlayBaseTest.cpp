@@ -2,6 +2,7 @@
 #include "overlays/base/InfoBanner.h"
 #include "overlays/base/KVLDialog.h"
 #include "tests/common/MessagePump.h"
+#include "tests/overlays/OverlayLog.h"
 
 #include <gtest/gtest.h>
 
@@ -28,18 +29,6 @@ public:
     looks::ScalableLookAndFeel& buttonLook() { return buttonLookAndFeel; }
     looks::ScalableLookAndFeel& symbolLook() { return symbolLookAndFeel; }
     int layouts = 0;
-};
-
-struct ListenerLog : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
-    void listenTo (AbstractOverlay& overlay)
-    {
-        overlay.addChangeListener (this);
-        overlay.setRequestHandler ([this] (const OverlayRequest& r) { actions.add (OverlayActionStrings::of (r)); });
-    }
-    int changes = 0;
-    juce::StringArray actions;
 };
 
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> downAt)
@@ -95,14 +84,14 @@ TEST (WindowOverlay, SameScaleLaysNothingOutButStillScalesItsLooks)
 TEST (WindowOverlay, AClickOnThePanelNeverClosesIt)
 {
     CountingOverlay overlay;
-    ListenerLog log;
+    OverlayLog log;
     overlay.addChangeListener (&log);
 
     for (const auto p : { juce::Point<float> (0, 0), juce::Point<float> (150, 60), juce::Point<float> (299, 119) })
         overlay.mouseDown (mouseAt (overlay, p));
 
     MessagePump::flush();
-    EXPECT_EQ (log.changes, 0);
+    EXPECT_EQ (log.closeRequests, 0);
 }
 
 TEST (WindowOverlay, PanelAndTopEdgeShading)
@@ -300,12 +289,12 @@ TEST (InfoBanner, ClicksOnTheTextSendTheRequestOrClose)
         InfoBanner banner (juce::Colours::white, "Text", request, 0);
         banner.setBounds (0, 0, 400, 30);
         banner.setScale (c.scale);
-        ListenerLog log;
+        OverlayLog log;
         log.listenTo (banner);
 
         banner.mouseUp (mouseAt (banner, { c.x, 5.0f }));
         MessagePump::flush();
-        EXPECT_EQ (log.changes, c.changes) << c.hasRequest << " at " << c.x;
+        EXPECT_EQ (log.closeRequests, c.changes) << c.hasRequest << " at " << c.x;
         EXPECT_EQ (log.actions, c.actions == 1 ? juce::StringArray ("updateNotificationBanner_download")
                                                : juce::StringArray())
             << c.hasRequest << " at " << c.x;
@@ -316,31 +305,31 @@ TEST (InfoBanner, TimeoutAndCloseToggle)
 {
     {
         InfoBanner banner (juce::Colours::white, "Text", {}, 1000);
-        ListenerLog log;
+        OverlayLog log;
         banner.addChangeListener (&log);
         const auto start = juce::Time::getMillisecondCounter();
-        EXPECT_TRUE (MessagePump::runUntil ([&] { return log.changes == 1; }));
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return log.closeRequests == 1; }));
         EXPECT_GE (juce::Time::getMillisecondCounter() - start, 900u);
     }
     {
         InfoBanner banner (juce::Colours::white, "Text", {}, 0);
-        ListenerLog log;
+        OverlayLog log;
         banner.addChangeListener (&log);
         MessagePump::run (50);
-        EXPECT_EQ (log.changes, 0) << "no timeout, no timer";
+        EXPECT_EQ (log.closeRequests, 0) << "no timeout, no timer";
 
         banner.getCloseToggle().triggerClick();
         MessagePump::flush();
-        EXPECT_EQ (log.changes, 1);
+        EXPECT_EQ (log.closeRequests, 1);
     }
     {
         // Closed by its toggle before the timeout: no second close request.
         InfoBanner banner (juce::Colours::white, "Text", {}, 100);
-        ListenerLog log;
+        OverlayLog log;
         banner.addChangeListener (&log);
         banner.getCloseToggle().triggerClick();
         MessagePump::run (300);
-        EXPECT_EQ (log.changes, 1);
+        EXPECT_EQ (log.closeRequests, 1);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "overlays/dialogs/UserPresetOverlays.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/TestDataFolder.h"
+#include "tests/overlays/OverlayLog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,29 +13,6 @@
 
 namespace
 {
-// A dialog's requests (and their action strings) and close requests.
-struct ActionLog : juce::ChangeListener
-{
-    explicit ActionLog (AbstractOverlay& overlay)
-    {
-        overlay.addChangeListener (this);
-        overlay.setRequestHandler ([this] (const OverlayRequest& request)
-        {
-            requests.push_back (request);
-            actions.add (OverlayActionStrings::of (request));
-        });
-    }
-    void changeListenerCallback (juce::ChangeBroadcaster*) override
-    {
-        ++closeRequests;
-        closedAfterRequests.push_back ((int) requests.size());
-    }
-    int closeRequests = 0;
-    std::vector<int> closedAfterRequests;
-    std::vector<OverlayRequest> requests;
-    juce::StringArray actions;
-};
-
 void pressReturn (NameDialogOverlay& dialog)
 {
     dialog.textEditorReturnKeyPressed (dialog.getNameEditor());
@@ -90,7 +68,7 @@ TEST_F (PresetDialogs, ReturnConfirmsOnlyWhatTheButtonWould)
     for (const auto* typed : { "", "   ", "default", " Deep Sub " })
     {
         AddUserPresetOverlay dialog ("CREATE USER PRESET", controller());
-        ActionLog log (dialog);
+        OverlayLog log (dialog);
         MessagePump::type (dialog.getNameEditor(), typed);
         pressReturn (dialog);
         MessagePump::flush();
@@ -131,7 +109,7 @@ TEST_F (PresetDialogs, OverwriteKeepsItsOwnNameAndRefusesOthers)
         EXPECT_EQ (dialog.getConfirmButton().isEnabled(), c.enabled) << c.typed;
     }
 
-    ActionLog log (dialog);
+    OverlayLog log (dialog);
     MessagePump::type (dialog.getNameEditor(), "Wider Bass");
     dialog.getConfirmButton().triggerClick();
     MessagePump::flush();
@@ -166,7 +144,7 @@ TEST_F (PresetDialogs, RenameValidatesTheTrimmedName)
     }
 
     // Return on a blank name does nothing; on a good one it renames, trimmed.
-    ActionLog log (dialog);
+    OverlayLog log (dialog);
     MessagePump::type (dialog.getNameEditor(), "  ");
     pressReturn (dialog);
     MessagePump::flush();
@@ -221,7 +199,7 @@ TEST_F (PresetDialogs, ConfirmationDialogsSendTheirActionThenClose)
     for (const auto& c : cases)
     {
         auto dialog = c.make();
-        ActionLog log (*dialog);
+        OverlayLog log (*dialog);
         dialog->getConfirmButton().triggerClick();
         MessagePump::flush();
         EXPECT_EQ (log.actions, juce::String (c.action).isEmpty() ? juce::StringArray() : juce::StringArray (c.action));
@@ -240,7 +218,7 @@ TEST_F (PresetDialogs, ConfirmationDialogsSendTheirActionThenClose)
 
         if (auto* cancel = dialog->getCancelButton())
         {
-            ActionLog cancelLog (*dialog);
+            OverlayLog cancelLog (*dialog);
             cancel->triggerClick();
             MessagePump::flush();
             EXPECT_TRUE (cancelLog.actions.isEmpty()) << c.action;

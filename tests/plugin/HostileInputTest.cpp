@@ -15,6 +15,7 @@
 #include "editor/base/ShareCode.h"
 #include "overlays/help/HelpResources.h"
 #include "tests/common/HostileDocuments.h"
+#include "tests/common/FreshSettingsTest.h"
 #include "tests/common/TestDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -48,24 +49,9 @@ void writeFile (const juce::String& name, const std::string& bytes)
     ASSERT_TRUE (file.appendData (bytes.data(), bytes.size()));
 }
 
-std::string bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return { static_cast<const char*> (block.getData()), block.getSize() };
-}
-
-class HostileInput : public ::testing::Test
+class HostileInput : public FreshSettingsTest
 {
 protected:
-    void SetUp() override
-    {
-        TestDataFolder::makeFresh();
-        GlobalSettings::release();
-    }
-
-    void TearDown() override { GlobalSettings::release(); }
-
     QuietLogger log;
 };
 
@@ -99,8 +85,8 @@ TEST_F (HostileInput, TheProductComesUpWithDeepSettingsFilesInTheDataFolder)
     // Both sets of bad bytes are still on disk: one moved aside, one untouched.
     const auto aside = DataFolder::getFolder().findChildFiles (juce::File::findFiles, false, "KVL Brackwater.conf.*.bak");
     ASSERT_EQ (aside.size(), 1);
-    EXPECT_TRUE (bytesOf (aside[0]) == deep);
-    EXPECT_TRUE (bytesOf (DataFolder::getFile ("global.conf")) == deep);
+    EXPECT_TRUE (HostileDocuments::fileBytes (aside[0]) == deep);
+    EXPECT_TRUE (HostileDocuments::fileBytes (DataFolder::getFile ("global.conf")) == deep);
     EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("nested deeper than 64 levels"));
 
     // The next instance starts from the fresh file.

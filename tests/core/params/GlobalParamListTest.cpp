@@ -6,21 +6,13 @@
 #include "core/params/GlobalParamList.h"
 #include "core/settings/GlobalSettings.h"
 #include "core/settings/SettingsAccess.h"
-#include "tests/common/TestDataFolder.h"
+#include "tests/common/FreshSettingsTest.h"
 
 namespace
 {
-class GlobalSettingsFile : public ::testing::Test
+class GlobalSettingsFile : public FreshSettingsTest
 {
 protected:
-    void SetUp() override
-    {
-        TestDataFolder::makeFresh();
-        GlobalSettings::release();
-    }
-
-    void TearDown() override { GlobalSettings::release(); }
-
     static juce::File globalFile() { return DataFolder::getFile ("global.conf"); }
 
     static void writeGlobalFile (const juce::String& text)

@@ -6,6 +6,7 @@
 #include "tests/core/processor/TestProductProcessor.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -26,6 +27,49 @@ struct Gate
     }
 
     juce::WaitableEvent entered { true }, released { true };
+};
+
+// Tears an owner down on a host thread of its own once a step is held at the
+// gate, while a third thread opens the gate 100 ms later: a teardown that
+// does not wait for the running step returns before the step has finished.
+class TeardownWhileHeld
+{
+public:
+    TeardownWhileHeld (Gate& gate, std::function<void()> teardown, const std::atomic<bool>& stepFinished)
+        : thread ([this, &gate, teardown = std::move (teardown), &stepFinished] {
+              gate.entered.wait (10000);
+              std::thread releaser ([&gate] {
+                  juce::Thread::sleep (100);
+                  gate.released.signal();
+              });
+              teardown();
+              stepFinishedFirst = stepFinished.load();
+              releaser.join();
+              done = true;
+          })
+    {
+    }
+
+    ~TeardownWhileHeld()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // Runs the message loop until the teardown has returned; whether it did.
+    bool finish()
+    {
+        const bool returned = MessagePump::runUntil ([this] { return done.load(); });
+        thread.join();
+        return returned;
+    }
+
+    // Whether the step had finished when the teardown returned.
+    std::atomic<bool> stepFinishedFirst { false };
+
+private:
+    std::atomic<bool> done { false };
+    std::thread thread; // last: it uses the members above
 };
 } // namespace
 
@@ -93,7 +137,7 @@ TEST (MessageThreadSteps, DeferredRequestsFromAnyThreadCoalesceIntoOneRun)
 TEST (MessageThreadSteps, DetachWaitsForTheRunningStepAndStopsQueuedOnes)
 {
     Gate gate;
-    std::atomic<bool> stepFinished { false }, finishedBeforeDetachReturned { false }, detached { false };
+    std::atomic<bool> stepFinished { false };
     std::atomic<int> runs { 0 };
 
     auto steps = std::make_unique<MessageThreadSteps> ([&] {
@@ -108,21 +152,9 @@ TEST (MessageThreadSteps, DetachWaitsForTheRunningStepAndStopsQueuedOnes)
     steps->requestDeferred();
 
     // The owner goes away on another thread while the step is running.
-    std::thread owner ([&] {
-        gate.entered.wait (10000);
-        std::thread releaser ([&] {
-            juce::Thread::sleep (100);
-            gate.released.signal();
-        });
-        steps->detach();
-        finishedBeforeDetachReturned = stepFinished.load();
-        releaser.join();
-        detached = true;
-    });
-
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return detached.load(); }));
-    owner.join();
-    EXPECT_TRUE (finishedBeforeDetachReturned) << "detach returned while a step was still running";
+    TeardownWhileHeld owner (gate, [&] { steps->detach(); }, stepFinished);
+    EXPECT_TRUE (owner.finish());
+    EXPECT_TRUE (owner.stepFinishedFirst) << "detach returned while a step was still running";
 
     // Requested after detach: never runs.
     steps->requestDeferred();
@@ -201,7 +233,7 @@ TEST_F (ProcessorMessageThread, DestructionWaitsForALatencyNoticeInFlight)
     auto processor = std::make_unique<TestProductProcessor>();
     HostDisplay host;
     Gate gate;
-    std::atomic<bool> noticeFinished { false }, finishedBeforeDestroyed { false }, destroyed { false };
+    std::atomic<bool> noticeFinished { false };
 
     host.onChange = [&] {
         gate.wait();
@@ -212,19 +244,7 @@ TEST_F (ProcessorMessageThread, DestructionWaitsForALatencyNoticeInFlight)
     std::thread audio ([&] { processor->setLatency (6615); });
     audio.join();
 
-    std::thread hostThread ([&] {
-        gate.entered.wait (10000);
-        std::thread releaser ([&] {
-            juce::Thread::sleep (100);
-            gate.released.signal();
-        });
-        processor.reset();
-        finishedBeforeDestroyed = noticeFinished.load();
-        releaser.join();
-        destroyed = true;
-    });
-
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return destroyed.load(); }));
-    hostThread.join();
-    EXPECT_TRUE (finishedBeforeDestroyed) << "the processor was destroyed under a running notice";
+    TeardownWhileHeld hostThread (gate, [&] { processor.reset(); }, noticeFinished);
+    EXPECT_TRUE (hostThread.finish());
+    EXPECT_TRUE (hostThread.stepFinishedFirst) << "the processor was destroyed under a running notice";
 }

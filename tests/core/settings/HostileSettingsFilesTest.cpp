@@ -5,7 +5,7 @@
 #include "core/settings/GlobalSettings.h"
 #include "tests/common/RecordingLogger.h"
 #include "tests/common/HostileDocuments.h"
-#include "tests/common/TestDataFolder.h"
+#include "tests/common/FreshSettingsTest.h"
 #include "tests/core/processor/TestProductProcessor.h"
 
 // A processor is constructed with a damaged or hostile settings file in the
@@ -14,16 +14,14 @@
 
 namespace
 {
-class HostileSettingsFiles : public ::testing::Test
+class HostileSettingsFiles : public FreshSettingsTest
 {
 protected:
     void SetUp() override { fresh(); }
-    void TearDown() override { GlobalSettings::release(); }
 
     static void fresh()
     {
-        TestDataFolder::makeFresh();
-        GlobalSettings::release();
+        freshSettings();
         ASSERT_TRUE (DataFolder::ensureExists());
     }
 
@@ -34,13 +32,6 @@ protected:
         ASSERT_TRUE (bytes.empty() ? file.deleteFile() && file.create().wasOk()
                                    : file.replaceWithData (bytes.data(), bytes.size()));
         ASSERT_TRUE (file.existsAsFile());
-    }
-
-    static std::string bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return { static_cast<const char*> (block.getData()), block.getSize() };
     }
 
     static juce::Array<juce::File> filesMovedAside (const juce::String& name)
@@ -92,7 +83,7 @@ TEST_F (HostileSettingsFiles, TheProductConfigFileIsMovedAsideAndAFreshOneStarte
         // The bad bytes are kept, whole, beside the fresh file.
         const auto aside = filesMovedAside ("KVL Brackwater.conf");
         ASSERT_EQ (aside.size(), 1);
-        EXPECT_TRUE (bytesOf (aside[0]) == c.bytes);
+        EXPECT_TRUE (HostileDocuments::fileBytes (aside[0]) == c.bytes);
         auto fresh = juce::parseXML (DataFolder::getFile ("KVL Brackwater.conf"));
         ASSERT_NE (fresh, nullptr);
         EXPECT_EQ (fresh->getTagName(), "SableMoorLabs");
@@ -145,7 +136,7 @@ TEST_F (HostileSettingsFiles, TheGlobalFileIsIgnoredAtLoadAndMovedAsideAtTheNext
         EXPECT_EQ (global.getParameter (GlobalParamList::mouseSensitivity)->getText(), "100");
 
         // Loading changes nothing on disk.
-        EXPECT_TRUE (bytesOf (DataFolder::getFile ("global.conf")) == c.bytes);
+        EXPECT_TRUE (HostileDocuments::fileBytes (DataFolder::getFile ("global.conf")) == c.bytes);
         EXPECT_EQ (filesMovedAside ("global.conf").size(), 0);
 
         // A change is saved into a fresh file; the bad one is kept.
@@ -153,7 +144,7 @@ TEST_F (HostileSettingsFiles, TheGlobalFileIsIgnoredAtLoadAndMovedAsideAtTheNext
         ASSERT_TRUE (global.save());
         const auto aside = filesMovedAside ("global.conf");
         ASSERT_EQ (aside.size(), 1);
-        EXPECT_TRUE (bytesOf (aside[0]) == c.bytes);
+        EXPECT_TRUE (HostileDocuments::fileBytes (aside[0]) == c.bytes);
 
         GlobalParamList reread;
         reread.setFile();
@@ -179,6 +170,6 @@ TEST_F (HostileSettingsFiles, MutatedSettingsFilesNeverStopAProcessor)
 
         // The file as read, or its bytes kept aside.
         const auto aside = filesMovedAside ("KVL Brackwater.conf");
-        EXPECT_TRUE (aside.isEmpty() || bytesOf (aside[0]) == damaged) << i;
+        EXPECT_TRUE (aside.isEmpty() || HostileDocuments::fileBytes (aside[0]) == damaged) << i;
     }
 }

@@ -7,23 +7,16 @@
 #include "core/settings/SettingsAccess.h"
 #include "core/settings/XmlFileFormat.h"
 #include "tests/common/RecordingLogger.h"
+#include "tests/common/FreshSettingsTest.h"
 #include "tests/common/TestDataFolder.h"
 
 #include <set>
 
 namespace
 {
-class SettingsStore : public ::testing::Test
+class SettingsStore : public FreshSettingsTest
 {
 protected:
-    void SetUp() override
-    {
-        TestDataFolder::makeFresh();
-        GlobalSettings::release();
-    }
-
-    void TearDown() override { GlobalSettings::release(); }
-
     static juce::File configFile() { return DataFolder::getFile ("KVL Brackwater.conf"); }
 
     static juce::MemoryBlock bytesOf (const juce::File& f)

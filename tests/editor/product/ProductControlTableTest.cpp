@@ -1,6 +1,5 @@
 #include "tests/editor/product/ProductEditorFixture.h"
 
-#include "overlays/help/HelpAreaList.h"
 #include "overlays/help/HelpResources.h"
 
 #include <map>
@@ -12,19 +11,6 @@
 
 namespace
 {
-// The help areas in the order they were registered.
-class OrderedHelpSink final : public HelpAreaSink
-{
-public:
-    void clearHelpAreas() override { list.clear(); }
-    void addHelpArea (juce::Rectangle<int> bounds, const juce::String& key, int side) override
-    {
-        list.add (bounds, key, side);
-    }
-
-    HelpAreaList list;
-};
-
 constexpr int toolbarAreas = 5; // the editor base's, registered first
 
 struct ExpectedHelp
@@ -47,7 +33,7 @@ TEST_F (ProductEditorTest, HelpAreasFollowTheTableInItsOrderWithItsSides)
     auto& e = openEditor();
     auto c = e.getControls();
     const auto plotOrigin = e.getDisplay().getPosition();
-    OrderedHelpSink sink;
+    RecordingHelpAreas sink;
     e.registerHelpAreas (sink);
 
     ASSERT_EQ (sink.list.size(), toolbarAreas + (int) std::size (productHelpTable));
@@ -90,7 +76,7 @@ TEST_F (ProductEditorTest, FullScreenHidesTheResizeZonesAndAnEmptyPartLeavesTheU
     ASSERT_TRUE (e.isFullScreen());
     c.energyLabel.setBounds ({});
 
-    OrderedHelpSink sink;
+    RecordingHelpAreas sink;
     e.registerHelpAreas (sink);
 
     ASSERT_EQ (sink.list.size(), toolbarAreas + (int) std::size (productHelpTable) - 4);

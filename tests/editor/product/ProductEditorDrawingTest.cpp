@@ -5,32 +5,12 @@
 #include "overlays/settings/SettingsOverlay.h"
 #include "widgets/style/Palette.h"
 
-#include <map>
-
 // What the product editor hands the inline help, how its switches look
 // (pixel probes of flat areas, never of glyphs), and the help and settings
 // its toolbar opens.
 
 namespace
 {
-class RecordingHelpSink final : public HelpAreaSink
-{
-public:
-    void clearHelpAreas() override { areas.clear(); }
-    void addHelpArea (juce::Rectangle<int> bounds, const juce::String& key, int side) override
-    {
-        areas[key] = { bounds, side };
-    }
-
-    struct Area
-    {
-        juce::Rectangle<int> bounds;
-        int side;
-    };
-
-    std::map<juce::String, Area> areas;
-};
-
 void expectColourNear (juce::Colour actual, juce::Colour expected, int tolerance, const juce::String& what)
 {
     EXPECT_NEAR (actual.getRed(), expected.getRed(), tolerance) << what << " " << actual.toString();
@@ -54,10 +34,10 @@ TEST_F (ProductEditorTest, HelpAreasOfTheProductInAndOutOfFullScreen)
     auto& e = openEditor();
     auto c = e.getControls();
     const auto plotOrigin = e.getDisplay().getPosition();
-    RecordingHelpSink help;
+    RecordingHelpAreas help;
 
     e.registerHelpAreas (help);
-    EXPECT_TRUE (help.areas.count ("help")) << "the base's toolbar areas come first";
+    EXPECT_TRUE (help.find ("help").has_value()) << "the base's toolbar areas come first";
 
     struct Row
     {
@@ -79,21 +59,22 @@ TEST_F (ProductEditorTest, HelpAreasOfTheProductInAndOutOfFullScreen)
                            Row { "dc", e.getMouseZones().dc, 3 },
                            Row { "width", c.width.getBounds() + plotOrigin, 3 } })
     {
-        ASSERT_TRUE (help.areas.count (r.key)) << r.key;
-        EXPECT_EQ (help.areas[r.key].bounds, r.bounds) << r.key;
-        EXPECT_EQ (help.areas[r.key].side, r.side) << r.key;
+        const auto area = help.find (r.key);
+        ASSERT_TRUE (area.has_value()) << r.key;
+        EXPECT_EQ (area->bounds, r.bounds) << r.key;
+        EXPECT_EQ (area->side, r.side) << r.key;
     }
 
     // Correlation and display areas at 1.0: W 734, H 539, toolbar 29.
-    EXPECT_EQ (help.areas["correlation"].bounds, juce::Rectangle<int> (734 - 80, 29, 70, 539 - 140));
-    EXPECT_EQ (help.areas["display"].bounds, juce::Rectangle<int> (0, 20 + 29, 734, 539 - 170));
-    EXPECT_EQ (help.areas.size(), 5u + 22u) << "five toolbar areas and the product's";
+    EXPECT_EQ (help.find ("correlation").value_or (HelpArea {}).bounds, juce::Rectangle<int> (734 - 80, 29, 70, 539 - 140));
+    EXPECT_EQ (help.find ("display").value_or (HelpArea {}).bounds, juce::Rectangle<int> (0, 20 + 29, 734, 539 - 170));
+    EXPECT_EQ (help.list.size(), 5 + 22) << "five toolbar areas and the product's";
 
     e.enterFullScreen();
     e.registerHelpAreas (help);
     for (const char* key : { "resize", "resizeH", "resizeV", "resizeHandle" })
-        EXPECT_EQ (help.areas.count (key), 0u) << key << " is hidden in full screen";
-    EXPECT_TRUE (help.areas.count ("fullscreen"));
+        EXPECT_FALSE (help.find (key).has_value()) << key << " is hidden in full screen";
+    EXPECT_TRUE (help.find ("fullscreen").has_value());
     e.exitFullScreen();
 }
 

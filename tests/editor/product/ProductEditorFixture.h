@@ -3,6 +3,7 @@
 #include "core/controller/ParamController.h"
 #include "core/presets/ParamManager.h"
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
+#include "overlays/help/HelpAreaList.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/RecordingServices.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 // What the desktop says about the foreground window, as a test scripts it.
 struct ScriptedForeground
@@ -25,6 +27,29 @@ public:
 
 private:
     std::shared_ptr<ScriptedForeground> state;
+};
+
+// The help areas an editor registers, in their order.
+class RecordingHelpAreas final : public HelpAreaSink
+{
+public:
+    void clearHelpAreas() override { list.clear(); }
+    void addHelpArea (juce::Rectangle<int> bounds, const juce::String& key, int side) override
+    {
+        list.add (bounds, key, side);
+    }
+
+    // The first area registered under the key; nothing for none.
+    [[nodiscard]] std::optional<HelpArea> find (const juce::String& key) const
+    {
+        for (int i = 0; i < list.size(); ++i)
+            if (list.get (i).key == key)
+                return list.get (i);
+
+        return std::nullopt;
+    }
+
+    HelpAreaList list;
 };
 
 // The product editor with its frame timer stopped, so that a test runs its

@@ -8,6 +8,7 @@
 #include "tests/common/RecordingServices.h"
 #include "tests/common/RenderInspection.h"
 #include "tests/common/TestDataFolder.h"
+#include "tests/overlays/OverlayLog.h"
 
 #include <gtest/gtest.h>
 
@@ -21,25 +22,6 @@ namespace
 {
 using P = juce::AudioProcessor;
 using R = juce::Rectangle<int>;
-
-// The page's requests and their action strings.
-struct SentActions
-{
-    void record (const OverlayRequest& request)
-    {
-        requests.push_back (request);
-        actions.add (OverlayActionStrings::of (request));
-    }
-
-    void clear()
-    {
-        requests.clear();
-        actions.clear();
-    }
-
-    std::vector<OverlayRequest> requests;
-    juce::StringArray actions;
-};
 
 class SettingsOverlayTest : public ::testing::Test
 {
@@ -91,7 +73,7 @@ protected:
     LocalClipboard clipboard;
     std::unique_ptr<KvlHalyardAudioProcessor> processor;
     std::unique_ptr<SettingsOverlay> page;
-    SentActions log;
+    OverlayLog log; // the page's requests only
 };
 } // namespace
 
@@ -300,7 +282,7 @@ TEST_F (SettingsOverlayTest, EachControlSendsItsAction)
 
     for (const auto& c : cases)
     {
-        log.clear();
+        log.clearRequests();
         click (*c.button);
         MessagePump::flush();
         EXPECT_EQ (log.actions, juce::StringArray (c.action)) << c.action;
@@ -313,7 +295,7 @@ TEST_F (SettingsOverlayTest, EachControlSendsItsAction)
     EXPECT_EQ (k.updateStatus.getText(), "Searching...");
 
     // The mouse toggle and "Invert Left/Right Buttons" show one setting from both sides.
-    log.clear();
+    log.clearRequests();
     click (k.invertButtons);
     EXPECT_TRUE (k.invertButtons.getToggleState());
     EXPECT_FALSE (k.mouseToggle.getToggleState());
@@ -330,7 +312,7 @@ TEST_F (SettingsOverlayTest, EachControlSendsItsAction)
         continuous.push_back (std::get<SetSliderIncrementMode> (r).continuous);
     EXPECT_EQ (continuous, (std::vector<bool> { false, true, false })) << "the mouse toggle's state after each click";
 
-    log.clear();
+    log.clearRequests();
     k.dragSensitivity.setValue (150.0);
     MessagePump::flush();
     EXPECT_EQ (log.actions, juce::StringArray ("changeSettings_mouseSensitivity"));
@@ -703,9 +685,7 @@ TEST_F (SettingsOverlayTest, RefusedPackagesSayWhyInTheBox)
     for (const auto& c : HostilePackages::cases())
     {
         const auto bytes = c.makePackage();
-        package.deleteFile();
-        ASSERT_TRUE (package.create().wasOk());
-        ASSERT_TRUE (bytes.isEmpty() || package.replaceWithData (bytes.getData(), bytes.getSize()));
+        ASSERT_TRUE (HostilePackages::writePackage (package, bytes)) << c.what;
         const auto before = HostilePackages::snapshot (data);
         const auto shown = prompts.prompts.size();
 

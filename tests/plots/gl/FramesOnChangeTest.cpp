@@ -23,28 +23,6 @@ namespace
 {
 constexpr int restingWidth = 640, restingHeight = 400;
 
-std::vector<double> shiftedInput (double db)
-{
-    const auto x = DisplayHarness::syntheticFrequencies();
-    std::vector<double> y (x.size());
-
-    for (size_t i = 0; i < x.size(); ++i)
-        y[i] = DisplayHarness::syntheticInputDb (x[i], (int) i) + db;
-
-    return y;
-}
-
-std::vector<double> syntheticFilter()
-{
-    const auto x = DisplayHarness::syntheticFrequencies();
-    std::vector<double> y (x.size());
-
-    for (size_t i = 0; i < x.size(); ++i)
-        y[i] = DisplayHarness::syntheticFilterDb (x[i]);
-
-    return y;
-}
-
 struct FramesOnChange : ::testing::Test
 {
     void SetUp() override
@@ -90,11 +68,7 @@ struct FramesOnChange : ::testing::Test
     // The synthetic curves with the input spectrum moved by a number of dB.
     void setCurves (double inputShiftDb, double inputDc = -50.0, double outputDc = -70.0)
     {
-        const auto x = DisplayHarness::syntheticFrequencies();
-        const auto filter = syntheticFilter();
-        const auto input = shiftedInput (inputShiftDb);
-        const double dc[] = { inputDc, outputDc };
-        harness->display().setCurves (x.data(), filter.data(), input.data(), (int) x.size(), dc);
+        harness->feedSyntheticCurves (inputShiftDb, inputDc, outputDc);
     }
 
     static constexpr int tries = 5;

@@ -1,5 +1,6 @@
 #include "tests/plots/support/DisplayHarness.h"
 #include "tests/common/MessagePump.h"
+#include "tests/plots/support/PlotRest.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -95,7 +96,7 @@ double DisplayHarness::syntheticInputDb (double hz, int index)
     return std::max (-150.0, -38.0 - 4.5 * std::log2 (hz / 100.0) + peak + 2.0 * std::sin (index * 0.7));
 }
 
-void DisplayHarness::feedSyntheticCurves()
+void DisplayHarness::feedSyntheticCurves (double inputShiftDb, double inputDc, double outputDc)
 {
     const auto x = syntheticFrequencies();
     std::vector<double> filter (x.size()), input (x.size());
@@ -103,10 +104,10 @@ void DisplayHarness::feedSyntheticCurves()
     for (size_t i = 0; i < x.size(); ++i)
     {
         filter[i] = syntheticFilterDb (x[i]);
-        input[i] = syntheticInputDb (x[i], (int) i);
+        input[i] = syntheticInputDb (x[i], (int) i) + inputShiftDb;
     }
 
-    const double dc[] = { -50.0, -70.0 };
+    const double dc[] = { inputDc, outputDc };
     content->setCurves (x.data(), filter.data(), input.data(), (int) x.size(), dc);
 }
 
@@ -121,9 +122,7 @@ void DisplayHarness::show()
 
 void DisplayHarness::moveToCorner()
 {
-    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
-    window->setTopLeftPosition (std::max (0, screen.getRight() - window->getWidth() - 8),
-                                std::max (0, screen.getBottom() - window->getHeight() - 8));
+    PlotRest::moveToCorner (*window);
 }
 
 void DisplayHarness::setSize (int width, int height)
@@ -221,30 +220,7 @@ int DisplayHarness::renderedFrames() const
 std::optional<int> DisplayHarness::waitForRest (int quietMs, int limitMs)
 {
     show();
-    auto count = renderedFrames();
-    auto quietSince = juce::Time::getMillisecondCounter();
-
-    const bool rested = MessagePump::runUntil ([&]
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-
-        if (renderedFrames() != count)
-        {
-            count = renderedFrames();
-            quietSince = now;
-        }
-
-        return now - quietSince >= (juce::uint32) quietMs;
-    }, limitMs);
-
-    return rested ? std::optional<int> (count) : std::nullopt;
-}
-
-int DisplayHarness::framesDuring (int milliseconds)
-{
-    const int before = renderedFrames();
-    MessagePump::run (milliseconds);
-    return renderedFrames() - before;
+    return PlotRest::waitFor (content->getPlot(), quietMs, limitMs);
 }
 
 LineShaderUniforms DisplayHarness::lastUniforms() const

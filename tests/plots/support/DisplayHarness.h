@@ -29,9 +29,9 @@ public:
     FrequencyMagnitudeDisplay& display() noexcept { return *content; }
 
     // A filter curve (12 dB/oct below 120 Hz) and an input spectrum falling
-    // 4.5 dB per octave with a narrow peak at 60 Hz, on 256 frequencies from
-    // 2 Hz to 24 kHz; DC levels -50 and -70 dB.
-    void feedSyntheticCurves();
+    // 4.5 dB per octave with a narrow peak at 60 Hz, moved by inputShiftDb,
+    // on 256 frequencies from 2 Hz to 24 kHz; DC levels as given.
+    void feedSyntheticCurves (double inputShiftDb = 0.0, double inputDc = -50.0, double outputDc = -70.0);
     static std::vector<double> syntheticFrequencies();
     static double syntheticFilterDb (double hz);
     static double syntheticInputDb (double hz, int index);
@@ -71,9 +71,6 @@ public:
     // (animations have settled); the frame count then, or nothing when it
     // never came to rest within the limit.
     [[nodiscard]] std::optional<int> waitForRest (int quietMs = 400, int limitMs = frameLimitMs);
-
-    // Frames rendered while the message loop runs for the given time.
-    [[nodiscard]] int framesDuring (int milliseconds);
 
     // The uniforms of the last frame read back.
     [[nodiscard]] LineShaderUniforms lastUniforms() const;

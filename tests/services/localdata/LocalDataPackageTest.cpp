@@ -38,10 +38,7 @@ protected:
     juce::File package (const juce::MemoryBlock& bytes) const
     {
         const auto file = root.getChildFile ("package.zip");
-        file.deleteFile();
-        // (replaceWithData removes the file when given no bytes)
-        EXPECT_TRUE (file.create().wasOk());
-        EXPECT_TRUE (bytes.isEmpty() || file.replaceWithData (bytes.getData(), bytes.getSize()));
+        EXPECT_TRUE (writePackage (file, bytes));
         return file;
     }
 

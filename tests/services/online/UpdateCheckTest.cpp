@@ -3,8 +3,8 @@
 #include "core/settings/GlobalSettings.h"
 #include "core/settings/SettingsAccess.h"
 #include "services/online/UpdateCheck.h"
+#include "tests/common/FreshSettingsTest.h"
 #include "tests/common/LoopbackHttpServer.h"
-#include "tests/common/TestDataFolder.h"
 #include "tests/services/online/UrlTestSupport.h"
 
 #include <memory>
@@ -19,18 +19,9 @@ constexpr juce::int64 startTime = 1700000000000;
 constexpr juce::int64 hourMs = 3600000;
 constexpr const char* versionPath = "/api/version.php";
 
-class UpdateCheckTest : public ::testing::Test
+class UpdateCheckTest : public FreshSettingsTest
 {
 protected:
-    void SetUp() override { freshSettings(); }
-    void TearDown() override { GlobalSettings::release(); }
-
-    static void freshSettings()
-    {
-        TestDataFolder::makeFresh();
-        GlobalSettings::release();
-    }
-
     std::unique_ptr<UpdateCheck> makeCheck (const std::string& endpoint, int connectionTimeoutMs = 1000)
     {
         UpdateCheck::Config config;
