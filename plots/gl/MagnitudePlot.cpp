@@ -457,7 +457,7 @@ void MagnitudePlot::render()
     PassClock clock (passTiming.load());
     PassTimes times;
     bool uploadImage = false;
-    const auto frame = beginFrame (uploadImage);
+    const auto& frame = beginFrame (uploadImage);
     const auto bar = takeCorrelationBar();
 
     beginDrawing (frame);

@@ -558,7 +558,7 @@ void OpenGLPlot::shutdown()
     glState = GlState::notStarted;
 }
 
-PlotFrameState OpenGLPlot::beginFrame (bool& upload)
+const PlotFrameState& OpenGLPlot::beginFrame (bool& upload)
 {
     const juce::ScopedLock sl (plotLock);
     upload = textureDirty;
@@ -578,7 +578,8 @@ PlotFrameState OpenGLPlot::beginFrame (bool& upload)
     for (size_t i = 0; i < drawnDcLevelY.size(); ++i)
         drawnDcLevelY[i] = shared.rows[i].dcLevelY;
 
-    return shared;
+    frameState = shared;
+    return frameState;
 }
 
 void OpenGLPlot::uploadTexture()

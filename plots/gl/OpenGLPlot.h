@@ -186,8 +186,10 @@ protected:
     void encodeLayer (PlotLayer& layer);
 
     // Copies the frame state under the lock and, when the image changed, the
-    // image into the upload buffer; render thread.
-    [[nodiscard]] PlotFrameState beginFrame (bool& uploadTexture);
+    // image into the upload buffer; render thread. The copy is the render
+    // thread's own and lives until the next frame begins: copied into the same
+    // storage each frame, the handles take no allocation once it has room.
+    [[nodiscard]] const PlotFrameState& beginFrame (bool& uploadTexture);
     void uploadTexture();
     // The data image of the current frame, as uploaded; render thread.
     [[nodiscard]] const PlotDataImage& getFrameImage() const noexcept { return frameImage; }
@@ -255,6 +257,7 @@ private:
 
     std::array<std::uint32_t, (size_t) (PlotDataImage::width * PlotDataImage::rows)> uploadBuffer {};
     PlotDataImage frameImage;
+    PlotFrameState frameState; // render thread: the state of the current frame
     std::atomic<bool> drawsWholeFrame { false };
     juce::uint32 dataTexture = 0;
     std::atomic<GlState> glState { GlState::notStarted };
