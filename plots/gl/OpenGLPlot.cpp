@@ -373,7 +373,7 @@ bool OpenGLPlot::captureRow (PlotLayer& layer)
         // wholly above or below the plot it looks the same wherever it is.
         const float reach = 3.0f * std::max ({ captured.lineThickness, shared.rows[1].lineThickness,
                                                shared.rows[2].lineThickness }) + 2.0f;
-        const bool dcMoved = movesVisibly (drawnDcLevelY[(size_t) i], captured.dcLevelY, -reach, (float) getHeight() + reach);
+        const bool dcMoved = movesVisibly (frameState.rows[(size_t) i].dcLevelY, captured.dcLevelY, -reach, (float) getHeight() + reach);
         auto withOldDc = captured;
         withOldDc.dcLevelY = row.dcLevelY;
         changed = changed || dcMoved || ! (withOldDc == row);
@@ -574,9 +574,6 @@ const PlotFrameState& OpenGLPlot::beginFrame (bool& upload)
 
         textureDirty = false;
     }
-
-    for (size_t i = 0; i < drawnDcLevelY.size(); ++i)
-        drawnDcLevelY[i] = shared.rows[i].dcLevelY;
 
     frameState = shared;
     return frameState;

@@ -215,8 +215,6 @@ protected:
     // Message-thread side of the shared state; touch under the lock.
     juce::CriticalSection plotLock;
     PlotFrameState shared;
-    // The DC rows as the last frame that started drew them.
-    std::array<float, PlotDataImage::rows> drawnDcLevelY {};
     float frequencyMax = 40000.0f, frequencyMin = 20.0f;
     float levelMax = 10.0f, levelMin = -100.0f;
 
@@ -257,7 +255,10 @@ private:
 
     std::array<std::uint32_t, (size_t) (PlotDataImage::width * PlotDataImage::rows)> uploadBuffer {};
     PlotDataImage frameImage;
-    PlotFrameState frameState; // render thread: the state of the current frame
+    // The state of the frame last started: the render thread draws from it;
+    // only beginFrame writes it, under the plot lock, so the message thread
+    // may read it under the lock (where the last frame drew the DC rows).
+    PlotFrameState frameState;
     std::atomic<bool> drawsWholeFrame { false };
     juce::uint32 dataTexture = 0;
     std::atomic<GlState> glState { GlState::notStarted };
