@@ -483,6 +483,10 @@ void OpenGLPlot::initialise()
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The image's size never changes: its storage is made once, and each
+    // upload only writes the pixels.
+    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA8, PlotDataImage::width, PlotDataImage::rows, 0,
+                  GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture (GL_TEXTURE_2D, 0);
 
     {
@@ -566,12 +570,6 @@ const PlotFrameState& OpenGLPlot::beginFrame (bool& upload)
     if (textureDirty)
     {
         frameImage = dataImage;
-
-        // Image row r is texture row (rows - 1 - r), as the line shader reads it.
-        for (int r = 0; r < PlotDataImage::rows; ++r)
-            std::copy_n (dataImage.rowData (r), PlotDataImage::width,
-                         uploadBuffer.data() + (PlotDataImage::rows - 1 - r) * PlotDataImage::width);
-
         textureDirty = false;
     }
 
@@ -581,11 +579,16 @@ const PlotFrameState& OpenGLPlot::beginFrame (bool& upload)
 
 void OpenGLPlot::uploadTexture()
 {
-    // 0xAARRGGBB words are B, G, R, A bytes in memory.
+    // Into the storage the context's texture got once; 0xAARRGGBB words are
+    // B, G, R, A bytes in memory. Image row r is texture row (rows - 1 - r),
+    // as the line shader reads it.
     glBindTexture (GL_TEXTURE_2D, dataTexture);
     glPixelStorei (GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA8, PlotDataImage::width, PlotDataImage::rows, 0,
-                  GL_BGRA, GL_UNSIGNED_BYTE, uploadBuffer.data());
+
+    for (int r = 0; r < PlotDataImage::rows; ++r)
+        glTexSubImage2D (GL_TEXTURE_2D, 0, 0, PlotDataImage::rows - 1 - r, PlotDataImage::width, 1,
+                         GL_BGRA, GL_UNSIGNED_BYTE, frameImage.rowData (r));
+
     glBindTexture (GL_TEXTURE_2D, 0);
 }
 

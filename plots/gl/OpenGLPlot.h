@@ -186,7 +186,7 @@ protected:
     void encodeLayer (PlotLayer& layer);
 
     // Copies the frame state under the lock and, when the image changed, the
-    // image into the upload buffer; render thread. The copy is the render
+    // image into the frame image; render thread. The copy is the render
     // thread's own and lives until the next frame begins: copied into the same
     // storage each frame, the handles take no allocation once it has room.
     [[nodiscard]] const PlotFrameState& beginFrame (bool& uploadTexture);
@@ -253,7 +253,6 @@ private:
     PlotDataImage dataImage;
     bool textureDirty = true;
 
-    std::array<std::uint32_t, (size_t) (PlotDataImage::width * PlotDataImage::rows)> uploadBuffer {};
     PlotDataImage frameImage;
     // The state of the frame last started: the render thread draws from it;
     // only beginFrame writes it, under the plot lock, so the message thread
