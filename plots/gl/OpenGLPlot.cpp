@@ -574,6 +574,7 @@ const PlotFrameState& OpenGLPlot::beginFrame (bool& upload)
     }
 
     frameState = shared;
+    captureFrame();
     return frameState;
 }
 

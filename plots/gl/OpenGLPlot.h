@@ -190,6 +190,9 @@ protected:
     // thread's own and lives until the next frame begins: copied into the same
     // storage each frame, the handles take no allocation once it has room.
     [[nodiscard]] const PlotFrameState& beginFrame (bool& uploadTexture);
+    // Called by beginFrame under the plot lock, for a subclass to take what
+    // else it draws the frame from in the same hold of the lock.
+    virtual void captureFrame() {}
     void uploadTexture();
     // The data image of the current frame, as uploaded; render thread.
     [[nodiscard]] const PlotDataImage& getFrameImage() const noexcept { return frameImage; }
