@@ -145,8 +145,8 @@ void addCrosshair (const Frame& f, int x0, int x1, std::vector<Span>& spans)
     spans.push_back (f.span (y - halfRow - slack, y + halfRow + slack));
 }
 
-// Rounds the spans out to whole row steps and joins those that touch.
-std::vector<Span> merged (std::vector<Span> spans, int height)
+// Rounds the spans out to whole row steps and joins those that touch, in place.
+void merge (std::vector<Span>& spans, int height)
 {
     for (auto& s : spans)
     {
@@ -156,28 +156,29 @@ std::vector<Span> merged (std::vector<Span> spans, int height)
 
     spans.erase (std::remove_if (spans.begin(), spans.end(), [] (const Span& s) { return s.bottom <= s.top; }), spans.end());
     std::sort (spans.begin(), spans.end(), [] (const Span& a, const Span& b) { return a.top < b.top; });
-    std::vector<Span> result;
+    size_t kept = 0;
 
-    for (const auto& s : spans)
+    for (size_t i = 0; i < spans.size(); ++i)
     {
-        if (! result.empty() && s.top <= result.back().bottom)
-            result.back().bottom = std::max (result.back().bottom, s.bottom);
+        if (kept > 0 && spans[i].top <= spans[kept - 1].bottom)
+            spans[kept - 1].bottom = std::max (spans[kept - 1].bottom, spans[i].bottom);
         else
-            result.push_back (s);
+            spans[kept++] = spans[i];
     }
 
-    return result;
+    spans.resize (kept);
 }
 
-std::vector<Span> spansOfStrip (const Frame& f, int x0, int x1)
+// The merged spans of one strip, into storage the strips share.
+void spansOfStrip (const Frame& f, int x0, int x1, std::vector<Span>& spans)
 {
-    std::vector<Span> spans;
+    spans.clear();
     addFilterCurve (f, x0, x1, spans);
     addSpectra (f, x0, x1, spans);
     addDcBars (f, x0, spans);
     addCorrelationBars (f, x0, x1, spans);
     addCrosshair (f, x0, x1, spans);
-    return merged (std::move (spans), f.height);
+    merge (spans, f.height);
 }
 } // namespace
 
@@ -190,15 +191,18 @@ std::vector<juce::Rectangle<int>> of (const LineShaderUniforms& u, const PlotDat
         return rectangles;
 
     // Each span of a strip becomes a rectangle, or widens the one of the strip
-    // before when that strip had the same span.
-    std::vector<std::pair<Span, size_t>> open;
+    // before when that strip had the same span. The strips share their
+    // working storage: a frame allocates a few times, not for every strip.
+    std::vector<Span> spans;
+    std::vector<std::pair<Span, size_t>> open, next;
 
     for (int x0 = 0; x0 < f.width; x0 += stripWidth)
     {
         const int x1 = std::min (f.width, x0 + stripWidth);
-        std::vector<std::pair<Span, size_t>> next;
+        spansOfStrip (f, x0, x1, spans);
+        next.clear();
 
-        for (const auto& s : spansOfStrip (f, x0, x1))
+        for (const auto& s : spans)
         {
             const auto before = std::find_if (open.begin(), open.end(), [&s] (const auto& o) { return o.first == s; });
 
@@ -214,7 +218,7 @@ std::vector<juce::Rectangle<int>> of (const LineShaderUniforms& u, const PlotDat
             }
         }
 
-        open = std::move (next);
+        std::swap (open, next);
     }
 
     std::sort (rectangles.begin(), rectangles.end(), [] (const auto& a, const auto& b) {

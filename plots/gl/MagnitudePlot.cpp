@@ -103,8 +103,8 @@ void MagnitudePlot::setCorrelation (float input, float output)
         const auto barEnd = [this] (float c) {
             return correlationBar[0] + (1.0f - c) * 0.5f * (correlationBar[1] - correlationBar[0]);
         };
-        const bool moved = movesVisibly (barEnd (drawnCorrelationBar[2]), barEnd (input), -1.0e6f, 1.0e6f)
-                           || movesVisibly (barEnd (drawnCorrelationBar[3]), barEnd (output), -1.0e6f, 1.0e6f);
+        const bool moved = movesVisibly (barEnd (frameCorrelationBar[2]), barEnd (input), -1.0e6f, 1.0e6f)
+                           || movesVisibly (barEnd (frameCorrelationBar[3]), barEnd (output), -1.0e6f, 1.0e6f);
         correlationBar[2] = input;
         correlationBar[3] = output;
 
@@ -249,19 +249,12 @@ LineShaderUniforms MagnitudePlot::lineUniforms (const PlotFrameState& frame, con
 //==============================================================================
 void MagnitudePlot::stepAnimation (const PlotFrameState& frame)
 {
-    std::array<double, numFollowers> rates {};
-
-    {
-        const juce::ScopedLock sl (plotLock);
-        rates = followerRates;
-    }
-
     const std::array<double, 3> handleTargets { followers[4].target, followers[5].target, followers[6].target };
     const auto targets = followerTargets (frame, handleTargets);
 
     for (size_t i = 0; i < followers.size(); ++i)
     {
-        followers[i].rate = rates[i];
+        followers[i].rate = frameRates[i];
         followers[i].target = targets[i];
     }
 
@@ -445,11 +438,10 @@ void MagnitudePlot::endDrawing()
     glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-std::array<float, 4> MagnitudePlot::takeCorrelationBar()
+void MagnitudePlot::captureFrame()
 {
-    const juce::ScopedLock sl (plotLock);
-    drawnCorrelationBar = correlationBar;
-    return correlationBar;
+    frameCorrelationBar = correlationBar;
+    frameRates = followerRates;
 }
 
 void MagnitudePlot::render()
@@ -457,8 +449,8 @@ void MagnitudePlot::render()
     PassClock clock (passTiming.load());
     PassTimes times;
     bool uploadImage = false;
-    const auto frame = beginFrame (uploadImage);
-    const auto bar = takeCorrelationBar();
+    const auto& frame = beginFrame (uploadImage);
+    const auto& bar = frameCorrelationBar;
 
     beginDrawing (frame);
     stepAnimation (frame);

@@ -72,8 +72,8 @@ private:
 
     void beginDrawing (const PlotFrameState& frame);
     void endDrawing();
-    // The correlation bar for this frame, remembered as drawn.
-    [[nodiscard]] std::array<float, 4> takeCorrelationBar();
+    // Takes the correlation bar and the follower rates of the frame.
+    void captureFrame() override;
     void addPassTimes (const PassClock& clock, const PassTimes& frame);
     void stepAnimation (const PlotFrameState& frame);
     void drawGrid (const PlotFrameState& frame, float crosshairAlpha);
@@ -87,10 +87,16 @@ private:
     bool highContrast = false;
     std::array<double, numFollowers> followerRates {};
     std::array<float, 4> correlationBar {};
-    std::array<float, 4> drawnCorrelationBar {}; // as the last frame that started drew it
     float maximumFrequency = 40000.0f;
     std::atomic<bool> passTiming { false };
     PassTimes passTimes;
+
+    // The correlation bar and follower rates of the frame last started: the
+    // render thread draws from them; only captureFrame writes them, under the
+    // plot lock, so the message thread may read the bar under the lock (where
+    // the last frame drew it).
+    std::array<float, 4> frameCorrelationBar {};
+    std::array<double, numFollowers> frameRates {};
 
     // Render-thread side.
     std::array<ValueFollower, numFollowers> followers;

@@ -373,7 +373,7 @@ bool OpenGLPlot::captureRow (PlotLayer& layer)
         // wholly above or below the plot it looks the same wherever it is.
         const float reach = 3.0f * std::max ({ captured.lineThickness, shared.rows[1].lineThickness,
                                                shared.rows[2].lineThickness }) + 2.0f;
-        const bool dcMoved = movesVisibly (drawnDcLevelY[(size_t) i], captured.dcLevelY, -reach, (float) getHeight() + reach);
+        const bool dcMoved = movesVisibly (frameState.rows[(size_t) i].dcLevelY, captured.dcLevelY, -reach, (float) getHeight() + reach);
         auto withOldDc = captured;
         withOldDc.dcLevelY = row.dcLevelY;
         changed = changed || dcMoved || ! (withOldDc == row);
@@ -483,6 +483,10 @@ void OpenGLPlot::initialise()
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The image's size never changes: its storage is made once, and each
+    // upload only writes the pixels.
+    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA8, PlotDataImage::width, PlotDataImage::rows, 0,
+                  GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture (GL_TEXTURE_2D, 0);
 
     {
@@ -558,7 +562,7 @@ void OpenGLPlot::shutdown()
     glState = GlState::notStarted;
 }
 
-PlotFrameState OpenGLPlot::beginFrame (bool& upload)
+const PlotFrameState& OpenGLPlot::beginFrame (bool& upload)
 {
     const juce::ScopedLock sl (plotLock);
     upload = textureDirty;
@@ -566,28 +570,26 @@ PlotFrameState OpenGLPlot::beginFrame (bool& upload)
     if (textureDirty)
     {
         frameImage = dataImage;
-
-        // Image row r is texture row (rows - 1 - r), as the line shader reads it.
-        for (int r = 0; r < PlotDataImage::rows; ++r)
-            std::copy_n (dataImage.rowData (r), PlotDataImage::width,
-                         uploadBuffer.data() + (PlotDataImage::rows - 1 - r) * PlotDataImage::width);
-
         textureDirty = false;
     }
 
-    for (size_t i = 0; i < drawnDcLevelY.size(); ++i)
-        drawnDcLevelY[i] = shared.rows[i].dcLevelY;
-
-    return shared;
+    frameState = shared;
+    captureFrame();
+    return frameState;
 }
 
 void OpenGLPlot::uploadTexture()
 {
-    // 0xAARRGGBB words are B, G, R, A bytes in memory.
+    // Into the storage the context's texture got once; 0xAARRGGBB words are
+    // B, G, R, A bytes in memory. Image row r is texture row (rows - 1 - r),
+    // as the line shader reads it.
     glBindTexture (GL_TEXTURE_2D, dataTexture);
     glPixelStorei (GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA8, PlotDataImage::width, PlotDataImage::rows, 0,
-                  GL_BGRA, GL_UNSIGNED_BYTE, uploadBuffer.data());
+
+    for (int r = 0; r < PlotDataImage::rows; ++r)
+        glTexSubImage2D (GL_TEXTURE_2D, 0, 0, PlotDataImage::rows - 1 - r, PlotDataImage::width, 1,
+                         GL_BGRA, GL_UNSIGNED_BYTE, frameImage.rowData (r));
+
     glBindTexture (GL_TEXTURE_2D, 0);
 }
 

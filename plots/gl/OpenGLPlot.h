@@ -186,8 +186,13 @@ protected:
     void encodeLayer (PlotLayer& layer);
 
     // Copies the frame state under the lock and, when the image changed, the
-    // image into the upload buffer; render thread.
-    [[nodiscard]] PlotFrameState beginFrame (bool& uploadTexture);
+    // image into the frame image; render thread. The copy is the render
+    // thread's own and lives until the next frame begins: copied into the same
+    // storage each frame, the handles take no allocation once it has room.
+    [[nodiscard]] const PlotFrameState& beginFrame (bool& uploadTexture);
+    // Called by beginFrame under the plot lock, for a subclass to take what
+    // else it draws the frame from in the same hold of the lock.
+    virtual void captureFrame() {}
     void uploadTexture();
     // The data image of the current frame, as uploaded; render thread.
     [[nodiscard]] const PlotDataImage& getFrameImage() const noexcept { return frameImage; }
@@ -213,8 +218,6 @@ protected:
     // Message-thread side of the shared state; touch under the lock.
     juce::CriticalSection plotLock;
     PlotFrameState shared;
-    // The DC rows as the last frame that started drew them.
-    std::array<float, PlotDataImage::rows> drawnDcLevelY {};
     float frequencyMax = 40000.0f, frequencyMin = 20.0f;
     float levelMax = 10.0f, levelMin = -100.0f;
 
@@ -253,8 +256,11 @@ private:
     PlotDataImage dataImage;
     bool textureDirty = true;
 
-    std::array<std::uint32_t, (size_t) (PlotDataImage::width * PlotDataImage::rows)> uploadBuffer {};
     PlotDataImage frameImage;
+    // The state of the frame last started: the render thread draws from it;
+    // only beginFrame writes it, under the plot lock, so the message thread
+    // may read it under the lock (where the last frame drew the DC rows).
+    PlotFrameState frameState;
     std::atomic<bool> drawsWholeFrame { false };
     juce::uint32 dataTexture = 0;
     std::atomic<GlState> glState { GlState::notStarted };

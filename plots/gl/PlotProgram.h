@@ -4,8 +4,10 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 // One linked shader program with the uniforms it declares and the binder of
 // its "aPosition" attribute. Created, used and destroyed on the GL thread
@@ -50,5 +52,7 @@ private:
 
     std::unique_ptr<juce::OpenGLShaderProgram> program;
     std::unique_ptr<StandardAttributes> attributes;
-    std::map<juce::String, std::unique_ptr<juce::OpenGLShaderProgram::Uniform>> uniforms;
+    // Looked up by the caller's C string every frame: a transparent comparison
+    // finds the uniform without building a string for the key.
+    std::map<std::string, std::unique_ptr<juce::OpenGLShaderProgram::Uniform>, std::less<>> uniforms;
 };

@@ -1,34 +1,11 @@
 #include "tools/editor_snapshot/EditorCapture.h"
 
-#include <vector>
-
-using namespace juce::gl;
+#include "unshipped/gl/FramebufferImage.h"
 
 namespace EditorCapture
 {
 namespace
 {
-// Render thread, the plot's context current.
-juce::Image readFramebuffer (int w, int h)
-{
-    std::vector<juce::uint8> rgba ((size_t) (w * h * 4));
-    glPixelStorei (GL_PACK_ALIGNMENT, 1);
-    glReadPixels (0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-
-    juce::Image image (juce::Image::RGB, w, h, false);
-    juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-
-    for (int y = 0; y < h; ++y)
-    {
-        const auto* row = rgba.data() + (size_t) ((h - 1 - y) * w * 4); // GL rows run bottom-up
-
-        for (int x = 0; x < w; ++x)
-            data.setPixelColour (x, y, juce::Colour (row[x * 4], row[x * 4 + 1], row[x * 4 + 2]));
-    }
-
-    return image;
-}
-
 void paintChild (juce::Graphics& g, juce::Component& child)
 {
     juce::Graphics::ScopedSaveState state (g);
@@ -54,7 +31,7 @@ std::shared_ptr<GlFrames> startReading (KvlHalyardAudioProcessorEditor& editor)
 {
     auto frames = std::make_shared<GlFrames>();
     editor.getDisplay().getPlot().setFrameCallback ([frames] (const LineShaderUniforms& u) {
-        auto image = readFramebuffer ((int) u.resolution[0], (int) u.resolution[1]);
+        auto image = FramebufferImage::read ((int) u.resolution[0], (int) u.resolution[1]);
         const std::lock_guard<std::mutex> guard (frames->lock);
         frames->last = image;
         ++frames->count;

@@ -113,7 +113,6 @@ void PlotConfigPanelRow::setUpGainSlider()
     gainSlider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0x45000000));
     gainSlider.setColour (juce::Slider::backgroundColourId, juce::Colour (0x45000000));
     gainSlider.setTextBoxStyle (juce::Slider::TextBoxAbove, false, T (64), T (23));
-    gainSlider.setScale (scale);
     gainSlider.onValueChange = [this] { settingsChanged(); };
 }
 

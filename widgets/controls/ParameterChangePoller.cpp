@@ -5,11 +5,6 @@
 
 #include <algorithm>
 
-bool takeEditorChange (Parameter& parameter)
-{
-    return parameter.testAndClearChangeFlags (ParameterChangeBits::editor);
-}
-
 ParameterChangePoller::ParameterChangePoller() : ParameterChangePoller (ParameterChangeBits::editor) {}
 
 ParameterChangePoller::ParameterChangePoller (int bit) : changeBit (bit) {}

@@ -7,10 +7,6 @@
 class Parameter;
 class ParamManagerComponent;
 
-// Tests and clears the parameter's editor change bit: true when the value
-// changed since the editor last looked. Message thread.
-[[nodiscard]] bool takeEditorChange (Parameter& parameter);
-
 /**
     The editors' one way of following parameter changes: once per frame, poll
     tests and clears the watched change bit of every parameter it follows

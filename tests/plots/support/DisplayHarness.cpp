@@ -1,6 +1,7 @@
 #include "tests/plots/support/DisplayHarness.h"
 #include "tests/common/MessagePump.h"
 #include "tests/plots/support/PlotRest.h"
+#include "unshipped/gl/FramebufferImage.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,8 +14,6 @@
 #include <sys/wait.h>
 
 extern char** environ;
-
-using namespace juce::gl;
 
 // Filled on the render thread by the frame callback, read on the message thread.
 struct DisplayHarness::Shared
@@ -40,23 +39,7 @@ DisplayHarness::DisplayHarness (int width, int height, float scale)
 
     content->getPlot().setFrameCallback ([state = shared] (const LineShaderUniforms& uniforms)
     {
-        const int w = (int) uniforms.resolution[0], h = (int) uniforms.resolution[1];
-        std::vector<juce::uint8> rgba ((size_t) (w * h * 4));
-        glPixelStorei (GL_PACK_ALIGNMENT, 1);
-        glReadPixels (0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-
-        // The window shows colour only; the framebuffer's alpha is left out.
-        juce::Image image (juce::Image::RGB, w, h, false);
-        juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-
-        for (int y = 0; y < h; ++y)
-        {
-            // GL rows run bottom-up.
-            const auto* row = rgba.data() + (size_t) ((h - 1 - y) * w * 4);
-
-            for (int x = 0; x < w; ++x)
-                data.setPixelColour (x, y, juce::Colour (row[x * 4], row[x * 4 + 1], row[x * 4 + 2]));
-        }
+        const auto image = FramebufferImage::read ((int) uniforms.resolution[0], (int) uniforms.resolution[1]);
 
         const std::lock_guard<std::mutex> guard (state->lock);
         state->last = { image, uniforms };

@@ -115,6 +115,7 @@ TEST (ParamBinding, PollShowsEachChangedParameterOnceInEveryBoundControl)
 TEST (ParamBinding, TakeEditorChangeTestsAndClearsOnlyTheEditorBit)
 {
     ThreeParameters params;
+    const auto takeEditorChange = [] (Parameter& p) { return p.testAndClearChangeFlags (ParameterChangeBits::editor); };
     EXPECT_FALSE (takeEditorChange (params[1]));
     change (params[1], 0.3f);
     EXPECT_TRUE (takeEditorChange (params[1]));
