@@ -287,8 +287,8 @@ TEST_F (SettingsOverlayTest, EachControlSendsItsAction)
         MessagePump::flush();
         EXPECT_EQ (log.actions, juce::StringArray (c.action)) << c.action;
 
-        if (log.requests.size() == 1)
-            EXPECT_TRUE (c.carriesTheChoice (log.requests[0])) << c.action;
+        ASSERT_EQ (log.requests.size(), 1u) << c.action;
+        EXPECT_TRUE (c.carriesTheChoice (log.requests[0])) << c.action;
     }
 
     EXPECT_EQ (p.getSelectedScale(), 1.25f);
