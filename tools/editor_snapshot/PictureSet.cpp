@@ -268,18 +268,8 @@ public:
 private:
     void feedSyntheticDisplay()
     {
-        const auto x = DisplayHarness::syntheticFrequencies();
-        std::vector<double> filter (x.size()), input (x.size());
-
-        for (size_t i = 0; i < x.size(); ++i)
-        {
-            filter[i] = DisplayHarness::syntheticFilterDb (x[i]);
-            input[i] = DisplayHarness::syntheticInputDb (x[i], (int) i);
-        }
-
-        const double dc[] = { -50.0, -70.0 };
         auto& display = editor->getDisplay();
-        display.setCurves (x.data(), filter.data(), input.data(), (int) x.size(), dc);
+        DisplayHarness::feedSyntheticCurves (display);
         display.setCorrelation (0.6f, -0.3f);
         display.getPlot().repaintPlot();
     }

@@ -81,6 +81,12 @@ double DisplayHarness::syntheticInputDb (double hz, int index)
 
 void DisplayHarness::feedSyntheticCurves (double inputShiftDb, double inputDc, double outputDc)
 {
+    feedSyntheticCurves (*content, inputShiftDb, inputDc, outputDc);
+}
+
+void DisplayHarness::feedSyntheticCurves (FrequencyMagnitudeDisplay& display, double inputShiftDb, double inputDc,
+                                          double outputDc)
+{
     const auto x = syntheticFrequencies();
     std::vector<double> filter (x.size()), input (x.size());
 
@@ -91,7 +97,7 @@ void DisplayHarness::feedSyntheticCurves (double inputShiftDb, double inputDc, d
     }
 
     const double dc[] = { inputDc, outputDc };
-    content->setCurves (x.data(), filter.data(), input.data(), (int) x.size(), dc);
+    display.setCurves (x.data(), filter.data(), input.data(), (int) x.size(), dc);
 }
 
 void DisplayHarness::show()

@@ -32,6 +32,9 @@ public:
     // 4.5 dB per octave with a narrow peak at 60 Hz, moved by inputShiftDb,
     // on 256 frequencies from 2 Hz to 24 kHz; DC levels as given.
     void feedSyntheticCurves (double inputShiftDb = 0.0, double inputDc = -50.0, double outputDc = -70.0);
+    // The same curves into any display (the editor's, for the picture set).
+    static void feedSyntheticCurves (FrequencyMagnitudeDisplay& display, double inputShiftDb = 0.0,
+                                     double inputDc = -50.0, double outputDc = -70.0);
     static std::vector<double> syntheticFrequencies();
     static double syntheticFilterDb (double hz);
     static double syntheticInputDb (double hz, int index);
