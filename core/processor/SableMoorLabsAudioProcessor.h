@@ -213,9 +213,10 @@ protected:
     // their values.
     void applyStateElement (const juce::XmlElement& element);
 
-    // Called at the end of setStateInformation with the element the chunk
-    // held, whatever its tag, once the base's restore is flushed and the host
-    // told: the product converts older states here. Message thread.
+    // Called by setStateInformation with the element the chunk held, whatever
+    // its tag, once the base has applied it and before the restore is pushed
+    // to the signal path and the host learns it: the product converts older
+    // states here and leaves the pushing and telling to the base. Message thread.
     virtual void stateRestored (const juce::XmlElement&) {}
 
 private:
