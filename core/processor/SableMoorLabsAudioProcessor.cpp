@@ -442,10 +442,10 @@ void SableMoorLabsAudioProcessor::sendChangedValuesToHost()
         if (! parameter.testAndClearChangeFlags (ParameterChangeBits::host))
             continue;
 
-        const auto& hostOrder = paramController.getHostOrder();
+        const float hostValue = paramController.getHostOrder().toHostValue (i, parameter.getValueNormalised());
 
-        if (auto* adapter = getHostAdapter (hostOrder.getHostPosition (i)))
-            adapter->setValueNotifyingHost (hostOrder.toHostValue (i, parameter.getValueNormalised()));
+        if (auto* adapter = getAdapterOf (i))
+            adapter->setValueNotifyingHost (hostValue);
     }
 }
 
@@ -454,7 +454,7 @@ void SableMoorLabsAudioProcessor::setParameterFromEditor (int index, float value
     paramController.setParameterWithUndo (index, value);
     tryFlushChangedParameters();
 
-    if (auto* adapter = getHostAdapter (paramController.getHostOrder().getHostPosition (index)))
+    if (auto* adapter = getAdapterOf (index))
         adapter->setValueNotifyingHost (paramController.getHostOrder().toHostValue (index, value));
 
     paramController.getParameters()[index].testAndClearChangeFlags (ParameterChangeBits::host);
@@ -462,13 +462,13 @@ void SableMoorLabsAudioProcessor::setParameterFromEditor (int index, float value
 
 void SableMoorLabsAudioProcessor::beginParameterGesture (int index)
 {
-    if (auto* adapter = getHostAdapter (paramController.getHostOrder().getHostPosition (index)))
+    if (auto* adapter = getAdapterOf (index))
         adapter->beginChangeGesture();
 }
 
 void SableMoorLabsAudioProcessor::endParameterGesture (int index)
 {
-    if (auto* adapter = getHostAdapter (paramController.getHostOrder().getHostPosition (index)))
+    if (auto* adapter = getAdapterOf (index))
         adapter->endChangeGesture();
 }
 
@@ -526,6 +526,12 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessorParameter*
         return nullptr;
 
     return hostAdapters[(size_t) hostPosition];
+}
+
+SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessorParameter*
+    SableMoorLabsAudioProcessor::getAdapterOf (int internalIndex) const
+{
+    return getHostAdapter (paramController.getHostOrder().getHostPosition (internalIndex));
 }
 
 void SableMoorLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)

@@ -143,9 +143,6 @@ public:
     // host-notification bit is set (in a VST3 off the message thread: with
     // the host's next state read, see tellHostChangedValues).
     void notifyHostOfChangedParameters();
-    // Hands latencySamples to the host when it differs from what the host has
-    // (message thread).
-    void applyLatencyForHost();
 
     // An edit from the editor: undo step, value, try-lock flush, host notification.
     void setParameterFromEditor (int index, float value);
@@ -223,6 +220,11 @@ private:
     friend class SableMoorLabsAudioProcessorParameter;
     friend class SableMoorLabsAudioPlayHead;
 
+    // The host adapter of a parameter by its internal index, or null.
+    SableMoorLabsAudioProcessorParameter* getAdapterOf (int internalIndex) const;
+    // Hands latencySamples to the host when it differs from what the host has
+    // (message thread: the deferred step, or setLatency called there).
+    void applyLatencyForHost();
     // Pushes `index` to the product when its signal-path bit was set; true when pushed.
     bool pushIfPending (int index);
     // True where a notice has to wait for the host's next state read (see
