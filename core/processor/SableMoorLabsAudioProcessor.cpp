@@ -61,7 +61,9 @@ void SableMoorLabsAudioProcessor::applyLatencyForHost()
     // would also make a VST3 host read back every parameter value from the
     // wrapper's controller, whose copies may be older than what the host has
     // set meanwhile.
-    setLatencySamples (latencySamples.load());
+    const int samples = latencySamples.load();
+    latencyToldToHost = samples;
+    setLatencySamples (samples);
 }
 
 //==============================================================================
@@ -483,7 +485,7 @@ bool SableMoorLabsAudioProcessor::isAudioRunning() const
 
 void SableMoorLabsAudioProcessor::setLatency (int samples)
 {
-    if (samples == getLatencySamples() && samples == latencySamples.load())
+    if (samples == latencyToldToHost.load() && samples == latencySamples.load())
         return;
 
     const int old = latencySamples.exchange (samples);
@@ -503,6 +505,7 @@ void SableMoorLabsAudioProcessor::setLatencyWithoutNotice (int samples)
 {
     // A deferred latency step still queued finds nothing left to do.
     latencySamples = samples;
+    latencyToldToHost = samples;
     setLatencySamples (samples);
 }
 

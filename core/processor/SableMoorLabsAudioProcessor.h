@@ -255,6 +255,10 @@ private:
     int flushCounter = 0;
     std::vector<int> priorityIndices;
     std::atomic<int> latencySamples { 0 };
+    // The latency last handed to the host: JUCE's own copy is a plain int
+    // that the message thread writes, and setLatency reads this one on the
+    // audio thread.
+    std::atomic<int> latencyToldToHost { 0 };
     std::atomic<bool> latencyChanged { false };
     bool alwaysHighestQuality = false;
     juce::String instanceName;
