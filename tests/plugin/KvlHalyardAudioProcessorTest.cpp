@@ -420,6 +420,39 @@ TEST_F (ProcessorTest, OldEnergyFactorChoicesBecomeTheirPercentage)
     EXPECT_EQ (param (P::freq).getText(), "120.0");
 }
 
+// JUCE's VST3 wrapper hands the restored values to the host itself once a
+// state is loaded: converting an older state tells the host nothing during
+// the load either, not even on the message thread.
+TEST (ProcessorAsVst3, ConvertingAnOldStateTellsTheHostNothingDuringTheLoad)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    auto processor = std::make_unique<P>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor->wrapperType, juce::AudioProcessor::wrapperType_VST3);
+    ASSERT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
+
+    struct Recorder : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { told.push_back (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::vector<int> told;
+    } host;
+    processor->addListener (&host);
+
+    juce::XmlElement state ("KVLBrackwater");
+    state.setAttribute ("freq", "90.0");
+    state.setAttribute ("filterEnergyFactor", "50");
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (state, data);
+    processor->setStateInformation (data.getData(), (int) data.getSize());
+    processor->removeListener (&host);
+
+    auto& parameters = processor->getParamController().getParameters();
+    EXPECT_EQ (parameters[P::filterEnergyFactorNew].getText(), "50.0");
+    EXPECT_EQ (host.told, std::vector<int> {});
+    EXPECT_FALSE (parameters[P::filterEnergyFactorNew].hasChangeFlags (ParameterChangeBits::host));
+}
+
 //==============================================================================
 // A host may force a mono bus on a processor that does not refuse it; this
 // one accepts every layout to reach the mono path.
