@@ -292,6 +292,9 @@ void SableMoorLabsAudioProcessor::flushPriorityParameters()
 
 void SableMoorLabsAudioProcessor::tickParameters (int numSamples)
 {
+    // What the pushes below set in motion knows it runs on the audio thread.
+    pushingOnAudioThread.store (true, std::memory_order_relaxed);
+
     flushPriorityParameters();
 
     flushCounter += numSamples;
@@ -303,6 +306,8 @@ void SableMoorLabsAudioProcessor::tickParameters (int numSamples)
         pushIfPending ((flushCounter / flushInterval) % count);
 
     answerWaitingEditor();
+
+    pushingOnAudioThread.store (false, std::memory_order_relaxed);
 }
 
 void SableMoorLabsAudioProcessor::flushChangedParameters()
@@ -491,8 +496,10 @@ void SableMoorLabsAudioProcessor::setLatency (int samples)
     const int old = latencySamples.exchange (samples);
 
     // Telling the host from the audio thread could block or allocate, and
-    // from a host thread could call the host back inside a flush.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    // from a host thread could call the host back inside a flush. Asking JUCE
+    // which thread this is takes a lock, so a push from the audio thread's
+    // tick does not ask.
+    if (! pushingOnAudioThread.load (std::memory_order_relaxed) && juce::MessageManager::existsAndIsCurrentThread())
         applyLatencyForHost();
     else
         messageThreadSteps.requestDeferred();

@@ -260,6 +260,8 @@ private:
     // audio thread.
     std::atomic<int> latencyToldToHost { 0 };
     std::atomic<bool> latencyChanged { false };
+    // Set while tickParameters pushes on the audio thread.
+    std::atomic<bool> pushingOnAudioThread { false };
     bool alwaysHighestQuality = false;
     juce::String instanceName;
     bool autoName = true;

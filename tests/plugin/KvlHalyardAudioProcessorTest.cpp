@@ -6,6 +6,7 @@
 #include "core/presets/ParamManager.h"
 #include "core/params/SlopeParameter.h"
 #include "tests/common/AllocationCounter.h"
+#include "tests/common/MessagePump.h"
 #include "tests/dsp/analyser/FasterFFTAnalyzerTestProbe.h"
 
 #include <gtest/gtest.h>
@@ -418,6 +419,24 @@ TEST_F (ProcessorTest, OldEnergyFactorChoicesBecomeTheirPercentage)
     processor->setStateInformation (rubbish, (int) sizeof (rubbish));
     EXPECT_EQ (param (P::filterEnergyFactorNew).getText(), "100.0");
     EXPECT_EQ (param (P::freq).getText(), "120.0");
+}
+
+// A latency change the signal path asks for while a block is processed
+// reaches the host from the message thread afterwards, never from inside the
+// block, even when a host processes on its message thread (offline).
+TEST_F (ProcessorTest, LatencyAChunkAsksForIsToldAfterTheBlock)
+{
+    prepare();
+    ASSERT_EQ (processor->getLatencySamples(), 0);
+
+    param (P::phase).setValue (1.0, true);
+    process (noise (512, 7));
+
+    EXPECT_TRUE (processor->getEngine().isLinearPhase());
+    EXPECT_EQ (processor->getLatencyInSamples(), 6615);
+    EXPECT_EQ (processor->getLatencySamples(), 0) << "told from inside the block";
+
+    EXPECT_TRUE (MessagePump::runUntil ([this] { return processor->getLatencySamples() == 6615; }));
 }
 
 // JUCE's VST3 wrapper hands the restored values to the host itself once a
