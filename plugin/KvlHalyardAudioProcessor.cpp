@@ -397,9 +397,7 @@ void KvlHalyardAudioProcessor::migrateEnergyFactor (const juce::String& oldChoic
     const int index = juce::jlimit (0, numOldEnergyFactors - 1, (int) std::lround (choice));
     const double percent = 100.0 * oldEnergyFactors[index];
 
+    // The base's restore pushes it to the engine and tells the host after this.
     controller.setParameterWithoutUndo (filterEnergyFactorNew, newParameter.normalise (percent));
     newParameter.addChangeFlags (ParameterChangeBits::signalPath);
-
-    flushAllChangedParameters();
-    notifyHostOfChangedParameters();
 }

@@ -309,43 +309,21 @@ bool ParamManager::isSlotSelectable (int slotIndex) const
     return slotIndex < factorySlotCount || slots[(size_t) slotIndex].used;
 }
 
-int ParamManager::previousSelectableSlot() const
+int ParamManager::selectableSlotBeside (int step) const
 {
-    for (int i = currentPreset - 1; i >= 0; --i)
+    for (int i = currentPreset + step; isValidSlot (i); i += step)
         if (isSlotSelectable (i))
             return i;
 
     return -1;
 }
 
-int ParamManager::nextSelectableSlot() const
+bool ParamManager::selectIfFound (int slotIndex)
 {
-    for (int i = currentPreset + 1; i < getNumSlots(); ++i)
-        if (isSlotSelectable (i))
-            return i;
-
-    return -1;
-}
-
-bool ParamManager::selectPrevious()
-{
-    const int target = previousSelectableSlot();
-
-    if (target < 0)
+    if (slotIndex < 0)
         return false;
 
-    selectPreset (target, true);
-    return true;
-}
-
-bool ParamManager::selectNext()
-{
-    const int target = nextSelectableSlot();
-
-    if (target < 0)
-        return false;
-
-    selectPreset (target, true);
+    selectPreset (slotIndex, true);
     return true;
 }
 

@@ -109,12 +109,13 @@ public:
     // Navigation: factory slots and used user slots are selectable.
 
     bool isSlotSelectable (int slotIndex) const;
-    int previousSelectableSlot() const;
-    int nextSelectableSlot() const;
+    // The nearest selectable slot before / after the current one, -1 when none.
+    int previousSelectableSlot() const { return selectableSlotBeside (-1); }
+    int nextSelectableSlot() const { return selectableSlotBeside (1); }
     bool canSelectPrevious() const { return previousSelectableSlot() >= 0; }
     bool canSelectNext() const { return nextSelectableSlot() >= 0; }
-    bool selectPrevious();
-    bool selectNext();
+    bool selectPrevious() { return selectIfFound (previousSelectableSlot()); }
+    bool selectNext() { return selectIfFound (nextSelectableSlot()); }
 
     //==============================================================================
     // Extra attributes
@@ -146,6 +147,10 @@ public:
     void writeStateXml (juce::XmlElement& element) const;
 
 private:
+    // Walks from the current slot in steps of step to the first selectable slot.
+    int selectableSlotBeside (int step) const;
+    // Selects slotIndex unless it is -1 (none found); true when it selected.
+    bool selectIfFound (int slotIndex);
     bool isKept (int index) const;
     void storeStateValues (PresetSlot& state) const;
     bool isStoredInPresets (int index) const;

@@ -61,7 +61,9 @@ void SableMoorLabsAudioProcessor::applyLatencyForHost()
     // would also make a VST3 host read back every parameter value from the
     // wrapper's controller, whose copies may be older than what the host has
     // set meanwhile.
-    setLatencySamples (latencySamples.load());
+    const int samples = latencySamples.load();
+    latencyToldToHost = samples;
+    setLatencySamples (samples);
 }
 
 //==============================================================================
@@ -290,6 +292,9 @@ void SableMoorLabsAudioProcessor::flushPriorityParameters()
 
 void SableMoorLabsAudioProcessor::tickParameters (int numSamples)
 {
+    // What the pushes below set in motion knows it runs on the audio thread.
+    pushingOnAudioThread.store (true, std::memory_order_relaxed);
+
     flushPriorityParameters();
 
     flushCounter += numSamples;
@@ -301,6 +306,8 @@ void SableMoorLabsAudioProcessor::tickParameters (int numSamples)
         pushIfPending ((flushCounter / flushInterval) % count);
 
     answerWaitingEditor();
+
+    pushingOnAudioThread.store (false, std::memory_order_relaxed);
 }
 
 void SableMoorLabsAudioProcessor::flushChangedParameters()
@@ -442,10 +449,10 @@ void SableMoorLabsAudioProcessor::sendChangedValuesToHost()
         if (! parameter.testAndClearChangeFlags (ParameterChangeBits::host))
             continue;
 
-        const auto& hostOrder = paramController.getHostOrder();
+        const float hostValue = paramController.getHostOrder().toHostValue (i, parameter.getValueNormalised());
 
-        if (auto* adapter = getHostAdapter (hostOrder.getHostPosition (i)))
-            adapter->setValueNotifyingHost (hostOrder.toHostValue (i, parameter.getValueNormalised()));
+        if (auto* adapter = getAdapterOf (i))
+            adapter->setValueNotifyingHost (hostValue);
     }
 }
 
@@ -454,7 +461,7 @@ void SableMoorLabsAudioProcessor::setParameterFromEditor (int index, float value
     paramController.setParameterWithUndo (index, value);
     tryFlushChangedParameters();
 
-    if (auto* adapter = getHostAdapter (paramController.getHostOrder().getHostPosition (index)))
+    if (auto* adapter = getAdapterOf (index))
         adapter->setValueNotifyingHost (paramController.getHostOrder().toHostValue (index, value));
 
     paramController.getParameters()[index].testAndClearChangeFlags (ParameterChangeBits::host);
@@ -462,13 +469,13 @@ void SableMoorLabsAudioProcessor::setParameterFromEditor (int index, float value
 
 void SableMoorLabsAudioProcessor::beginParameterGesture (int index)
 {
-    if (auto* adapter = getHostAdapter (paramController.getHostOrder().getHostPosition (index)))
+    if (auto* adapter = getAdapterOf (index))
         adapter->beginChangeGesture();
 }
 
 void SableMoorLabsAudioProcessor::endParameterGesture (int index)
 {
-    if (auto* adapter = getHostAdapter (paramController.getHostOrder().getHostPosition (index)))
+    if (auto* adapter = getAdapterOf (index))
         adapter->endChangeGesture();
 }
 
@@ -483,14 +490,16 @@ bool SableMoorLabsAudioProcessor::isAudioRunning() const
 
 void SableMoorLabsAudioProcessor::setLatency (int samples)
 {
-    if (samples == getLatencySamples() && samples == latencySamples.load())
+    if (samples == latencyToldToHost.load() && samples == latencySamples.load())
         return;
 
     const int old = latencySamples.exchange (samples);
 
     // Telling the host from the audio thread could block or allocate, and
-    // from a host thread could call the host back inside a flush.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    // from a host thread could call the host back inside a flush. Asking JUCE
+    // which thread this is takes a lock, so a push from the audio thread's
+    // tick does not ask.
+    if (! pushingOnAudioThread.load (std::memory_order_relaxed) && juce::MessageManager::existsAndIsCurrentThread())
         applyLatencyForHost();
     else
         messageThreadSteps.requestDeferred();
@@ -503,6 +512,7 @@ void SableMoorLabsAudioProcessor::setLatencyWithoutNotice (int samples)
 {
     // A deferred latency step still queued finds nothing left to do.
     latencySamples = samples;
+    latencyToldToHost = samples;
     setLatencySamples (samples);
 }
 
@@ -526,6 +536,12 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessorParameter*
         return nullptr;
 
     return hostAdapters[(size_t) hostPosition];
+}
+
+SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessorParameter*
+    SableMoorLabsAudioProcessor::getAdapterOf (int internalIndex) const
+{
+    return getHostAdapter (paramController.getHostOrder().getHostPosition (internalIndex));
 }
 
 void SableMoorLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)

@@ -143,9 +143,6 @@ public:
     // host-notification bit is set (in a VST3 off the message thread: with
     // the host's next state read, see tellHostChangedValues).
     void notifyHostOfChangedParameters();
-    // Hands latencySamples to the host when it differs from what the host has
-    // (message thread).
-    void applyLatencyForHost();
 
     // An edit from the editor: undo step, value, try-lock flush, host notification.
     void setParameterFromEditor (int index, float value);
@@ -213,15 +210,21 @@ protected:
     // their values.
     void applyStateElement (const juce::XmlElement& element);
 
-    // Called at the end of setStateInformation with the element the chunk
-    // held, whatever its tag, once the base's restore is flushed and the host
-    // told: the product converts older states here. Message thread.
+    // Called by setStateInformation with the element the chunk held, whatever
+    // its tag, once the base has applied it and before the restore is pushed
+    // to the signal path and the host learns it: the product converts older
+    // states here and leaves the pushing and telling to the base. Message thread.
     virtual void stateRestored (const juce::XmlElement&) {}
 
 private:
     friend class SableMoorLabsAudioProcessorParameter;
     friend class SableMoorLabsAudioPlayHead;
 
+    // The host adapter of a parameter by its internal index, or null.
+    SableMoorLabsAudioProcessorParameter* getAdapterOf (int internalIndex) const;
+    // Hands latencySamples to the host when it differs from what the host has
+    // (message thread: the deferred step, or setLatency called there).
+    void applyLatencyForHost();
     // Pushes `index` to the product when its signal-path bit was set; true when pushed.
     bool pushIfPending (int index);
     // True where a notice has to wait for the host's next state read (see
@@ -252,7 +255,13 @@ private:
     int flushCounter = 0;
     std::vector<int> priorityIndices;
     std::atomic<int> latencySamples { 0 };
+    // The latency last handed to the host: JUCE's own copy is a plain int
+    // that the message thread writes, and setLatency reads this one on the
+    // audio thread.
+    std::atomic<int> latencyToldToHost { 0 };
     std::atomic<bool> latencyChanged { false };
+    // Set while tickParameters pushes on the audio thread.
+    std::atomic<bool> pushingOnAudioThread { false };
     bool alwaysHighestQuality = false;
     juce::String instanceName;
     bool autoName = true;

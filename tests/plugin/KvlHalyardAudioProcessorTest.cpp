@@ -6,6 +6,7 @@
 #include "core/presets/ParamManager.h"
 #include "core/params/SlopeParameter.h"
 #include "tests/common/AllocationCounter.h"
+#include "tests/common/MessagePump.h"
 #include "tests/dsp/analyser/FasterFFTAnalyzerTestProbe.h"
 
 #include <gtest/gtest.h>
@@ -418,6 +419,57 @@ TEST_F (ProcessorTest, OldEnergyFactorChoicesBecomeTheirPercentage)
     processor->setStateInformation (rubbish, (int) sizeof (rubbish));
     EXPECT_EQ (param (P::filterEnergyFactorNew).getText(), "100.0");
     EXPECT_EQ (param (P::freq).getText(), "120.0");
+}
+
+// A latency change the signal path asks for while a block is processed
+// reaches the host from the message thread afterwards, never from inside the
+// block, even when a host processes on its message thread (offline).
+TEST_F (ProcessorTest, LatencyAChunkAsksForIsToldAfterTheBlock)
+{
+    prepare();
+    ASSERT_EQ (processor->getLatencySamples(), 0);
+
+    param (P::phase).setValue (1.0, true);
+    process (noise (512, 7));
+
+    EXPECT_TRUE (processor->getEngine().isLinearPhase());
+    EXPECT_EQ (processor->getLatencyInSamples(), 6615);
+    EXPECT_EQ (processor->getLatencySamples(), 0) << "told from inside the block";
+
+    EXPECT_TRUE (MessagePump::runUntil ([this] { return processor->getLatencySamples() == 6615; }));
+}
+
+// JUCE's VST3 wrapper hands the restored values to the host itself once a
+// state is loaded: converting an older state tells the host nothing during
+// the load either, not even on the message thread.
+TEST (ProcessorAsVst3, ConvertingAnOldStateTellsTheHostNothingDuringTheLoad)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    auto processor = std::make_unique<P>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor->wrapperType, juce::AudioProcessor::wrapperType_VST3);
+    ASSERT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
+
+    struct Recorder : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { told.push_back (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::vector<int> told;
+    } host;
+    processor->addListener (&host);
+
+    juce::XmlElement state ("KVLBrackwater");
+    state.setAttribute ("freq", "90.0");
+    state.setAttribute ("filterEnergyFactor", "50");
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (state, data);
+    processor->setStateInformation (data.getData(), (int) data.getSize());
+    processor->removeListener (&host);
+
+    auto& parameters = processor->getParamController().getParameters();
+    EXPECT_EQ (parameters[P::filterEnergyFactorNew].getText(), "50.0");
+    EXPECT_EQ (host.told, std::vector<int> {});
+    EXPECT_FALSE (parameters[P::filterEnergyFactorNew].hasChangeFlags (ParameterChangeBits::host));
 }
 
 //==============================================================================
