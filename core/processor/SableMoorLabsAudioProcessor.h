@@ -138,6 +138,9 @@ public:
     void flushChangedParameters();
     // Every pending parameter, under the (waiting) callback lock.
     void flushAllChangedParameters();
+    // flushChangedParameters when the callback lock is free at once (message
+    // thread; never waits for a running block).
+    void tryFlushChangedParameters();
     void tryFlushAndUpdateHostDisplay();
     // Pushes the priority parameters, then tells the host every value whose
     // host-notification bit is set (in a VST3 off the message thread: with
@@ -240,8 +243,6 @@ private:
     void discardHostNotices();
     // Tells the host every value whose host-notification bit is set.
     void sendChangedValuesToHost();
-    // flushChangedParameters when the callback lock is free at once.
-    void tryFlushChangedParameters();
     void attachReaper (std::unique_ptr<ReaperApi> api);
     bool nameTakenByOther (const juce::String& name) const;
 

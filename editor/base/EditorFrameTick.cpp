@@ -106,15 +106,11 @@ void SableMoorLabsEditor::flushDeferredParameters()
 
     for (int i = 0; i < parameters.size(); ++i)
     {
-        if (! parameters[i].hasChangeFlags (ParameterChangeBits::signalPath))
-            continue;
-
-        const juce::ScopedTryLock tryLock (processor.getCallbackLock());
-
-        if (tryLock.isLocked())
-            processor.flushChangedParameters();
-
-        return;
+        if (parameters[i].hasChangeFlags (ParameterChangeBits::signalPath))
+        {
+            processor.tryFlushChangedParameters();
+            return;
+        }
     }
 }
 
