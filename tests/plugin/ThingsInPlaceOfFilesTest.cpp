@@ -1,14 +1,16 @@
-// The product's settings files with something else in their place: a named
-// pipe, a device, a folder, a socket, a link to each, an endless file and a
-// file that grows while it is read. The processor's construction reads both
-// on the host's thread while it holds the shared file lock, so a read that
-// waited would hang every instance and every plug-in scan. No display is
-// needed, so the sanitizer build runs these too.
+// The product's settings files and the user's help file with something else
+// in their place: a named pipe, a device, a folder, a socket, a link to each,
+// an endless file and a file that grows while it is read. The processor's
+// construction reads the settings on the host's thread while it holds the
+// shared file lock, so a read that waited would hang every instance and every
+// plug-in scan; the help file is read on the message thread each time help is
+// switched on. No display is needed, so the sanitizer build runs these too.
 
 #include "plugin/KvlHalyardAudioProcessor.h"
 
 #include "core/settings/DataFolder.h"
 #include "core/settings/GlobalSettings.h"
+#include "overlays/help/HelpResources.h"
 #include "tests/common/FreshSettingsTest.h"
 #include "tests/common/RecordingLogger.h"
 #include "tests/common/SpecialFiles.h"
@@ -147,4 +149,59 @@ TEST_F (ThingsInPlaceOfFiles, ASettingsFileThatGrowsWhileItIsReadNeverStopsThePr
 
         EXPECT_GT (bytes, 0);
     }
+}
+
+TEST_F (ThingsInPlaceOfFiles, TheHelpFileIsSkippedOrReportedAndTheShippedTextsStay)
+{
+    for (const auto& c : SpecialFiles::cases())
+    {
+        SCOPED_TRACE (c.what);
+        const auto before = makeInDataFolder (c, "KVL Brackwater_help.json");
+        const auto resources = [&]
+        {
+            const SpecialFiles::HangWatch watch ("Loading the help over a " + c.what);
+            return HelpResources::load ("KVL Brackwater");
+        }();
+
+        // A folder of that name is passed over without a word; anything else
+        // is reported in the alert that switching help on shows.
+        const auto error = resources.getUserFileError().value_or ("(none)");
+
+        if (c.what.find ("folder") != std::string::npos)
+            EXPECT_FALSE (resources.getUserFileError().has_value()) << error;
+        else
+            EXPECT_TRUE (error.contains (c.reason)) << error;
+
+        EXPECT_EQ (resources.lookup ("mix")->title, "Mix");
+        EXPECT_EQ (SpecialFiles::describe (HelpResources::getUserFile ("KVL Brackwater")), before);
+    }
+}
+
+TEST_F (ThingsInPlaceOfFiles, AHelpFileThatGrowsWhileItIsReadIsReadWithinItsLimitOrReported)
+{
+    ASSERT_TRUE (DataFolder::ensureExists());
+    const auto file = HelpResources::getUserFile ("KVL Brackwater");
+    juce::String chunk;
+
+    for (int i = 0; i < 200; ++i)
+        chunk << "[0,1,2,3,4,5,6,7,8,9],";
+
+    const SpecialFiles::GrowingFile growing (file, chunk.toStdString());
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+    // Read while it grows, until it is past the limit for good.
+    for (bool pastTheLimit = false; ! pastTheLimit && juce::Time::getMillisecondCounter() < deadline;)
+    {
+        pastTheLimit = file.getSize() > HelpResources::maxUserFileBytes;
+        const SpecialFiles::HangWatch watch ("Loading the help over a growing file");
+        const auto resources = HelpResources::load ("KVL Brackwater");
+        EXPECT_EQ (resources.lookup ("mix")->title, "Mix");
+
+        if (pastTheLimit)
+        {
+            EXPECT_EQ (resources.getUserFileError(), juce::String ("The file is larger than 256 KB."));
+        }
+    }
+
+    EXPECT_GT (file.getSize(), HelpResources::maxUserFileBytes) << "the file did not grow past the limit";
 }
