@@ -30,6 +30,24 @@ juce::String sizeText (juce::int64 bytes)
     return juce::File::descriptionOfSizeInBytes (bytes);
 }
 
+// A name the file system cannot hold would otherwise fail as a damaged entry
+// while it is unpacked.
+std::optional<Refusal> checkNameLength (const juce::String& name, const Limits& limits)
+{
+    for (const auto& part : juce::StringArray::fromTokens (name, "/\\", {}))
+        if ((int) part.getNumBytesAsUTF8() > limits.maxNamePartBytes)
+            return Refusal { Kind::tooLarge, "The entry " + quoted (name) + " is named with " + juce::String (part.length())
+                                                 + " characters, more than a file or folder name may have ("
+                                                 + juce::String (limits.maxNamePartBytes) + " bytes)." };
+
+    if ((int) name.getNumBytesAsUTF8() > limits.maxNameBytes)
+        return Refusal { Kind::tooLarge, "The entry " + quoted (name) + " has a path of " + juce::String (name.length())
+                                             + " characters, more than the local data's paths may have ("
+                                             + juce::String (limits.maxNameBytes) + " bytes)." };
+
+    return std::nullopt;
+}
+
 std::optional<Refusal> checkEntry (const juce::ZipFile::ZipEntry& entry, const Limits& limits)
 {
     if (entry.isSymbolicLink)
@@ -38,6 +56,9 @@ std::optional<Refusal> checkEntry (const juce::ZipFile::ZipEntry& entry, const L
     if (! isSafeEntryName (entry.filename))
         return Refusal { Kind::unsafe, "The entry " + quoted (entry.filename) + " would be unpacked outside the "
                                            "local data folder." };
+
+    if (auto refusal = checkNameLength (entry.filename, limits))
+        return refusal;
 
     if (entry.uncompressedSize > limits.maxEntryBytes)
         return Refusal { Kind::tooLarge, "The entry " + quoted (entry.filename) + " unpacks to "

@@ -147,6 +147,13 @@ std::vector<Case> sizeCases()
         { "10,001 entries", [] { return manyEntries (10001); }, R::refused, "10001 files" },
         { "an entry over 16 MB", [] { return largeEntries (1, (size_t (16) << 20) + 1); }, R::refused, "16.0 MB" },
         { "over 64 MB in all", [] { return largeEntries (5, size_t (14) << 20); }, R::refused, "64.0 MB" },
+        // Once told as a damaged entry: no file system takes such a name.
+        { "an entry named with 5,000 characters",
+          [] { return validZipWith (juce::String::repeatedString ("n", 5000) + ".conf", bytesOf (validSettingsText())); },
+          R::refused, "is named with 5005 characters, more than a file or folder name may have (255 bytes)." },
+        { "an entry with a path of 1,201 characters",
+          [] { return validZipWith (juce::String::repeatedString ("a/", 600) + "x", bytesOf ("x")); }, R::refused,
+          "has a path of 1201 characters, more than the local data's paths may have (1024 bytes)." },
     };
 }
 } // namespace
