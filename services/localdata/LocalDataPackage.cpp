@@ -1,5 +1,6 @@
 #include "services/localdata/LocalDataPackage.h"
 
+#include "core/settings/BoundedFile.h"
 #include "core/settings/BoundedXml.h"
 #include "core/settings/XmlFileFormat.h"
 
@@ -347,19 +348,31 @@ std::optional<Refusal> checkUnpacked (const juce::File& folder)
 
 std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder, const Limits& limits)
 {
-    if (! package.existsAsFile())
-        return Refusal { Kind::unreadable, "The file cannot be found or is no file." };
+    // Whatever the chooser returned may be a named pipe, a device or a link
+    // to one: opened without waiting, and read no further than the limit.
+    auto opened = BoundedFile::open (package, (std::size_t) limits.maxPackageBytes());
 
-    if (package.getSize() > limits.maxPackageBytes())
-        return Refusal { Kind::tooLarge, "The file is " + sizeText (package.getSize())
-                                             + " large; a local data package is never larger than "
-                                             + sizeText (limits.maxPackageBytes()) + "." };
+    if (const auto* refusal = BoundedFile::getRefusal (opened))
+    {
+        switch (refusal->kind)
+        {
+            case BoundedFile::Refusal::Kind::missing:
+                return Refusal { Kind::unreadable, "The file cannot be found or is no file." };
+            case BoundedFile::Refusal::Kind::tooLarge:
+                return Refusal { Kind::tooLarge, "The file is " + sizeText (package.getSize())
+                                                     + " large; a local data package is never larger than "
+                                                     + sizeText (limits.maxPackageBytes()) + "." };
+            case BoundedFile::Refusal::Kind::folder:
+            case BoundedFile::Refusal::Kind::notAFile:
+                return Refusal { Kind::unreadable, "The file cannot be read: it is " + refusal->reason + "." };
+            case BoundedFile::Refusal::Kind::unreadable:
+                break;
+        }
 
-    juce::FileInputStream in (package);
+        return Refusal { Kind::unreadable, "The file " + refusal->reason + "." };
+    }
 
-    if (in.failedToOpen())
-        return Refusal { Kind::unreadable, "The file cannot be read." };
-
+    auto& in = *std::get<std::unique_ptr<juce::InputStream>> (opened);
     const auto checksums = readChecksums (in);
     juce::ZipFile zip (in);
 

@@ -1,5 +1,7 @@
 #include "tests/common/HostilePackages.h"
 
+#include <sys/stat.h>
+
 #include "tests/common/HostileDocuments.h"
 
 namespace HostilePackages
@@ -242,6 +244,12 @@ std::map<juce::String, juce::MemoryBlock> snapshot (const juce::File& folder)
 
     for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
     {
+        // Regular files alone: reading a named pipe would wait for ever.
+        struct stat info {};
+
+        if (::lstat (f.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+            continue;
+
         juce::MemoryBlock bytes;
         f.loadFileAsData (bytes);
         files[f.getRelativePathFrom (folder)] = bytes;

@@ -112,23 +112,27 @@ std::string describe (const juce::File& path)
     if (::lstat (rawPath (path), &info) != 0)
         return "nothing";
 
-    if (S_ISLNK (info.st_mode))
-        return "link to " + describe (path.getLinkedTarget());
+    // A link is described by what it finally leads to (links followed to the end).
+    const bool isLink = S_ISLNK (info.st_mode);
+
+    if (isLink && ::stat (rawPath (path), &info) != 0)
+        return "link to nothing";
+
+    std::string what;
 
     if (S_ISFIFO (info.st_mode))
-        return "named pipe";
-
-    if (S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode))
-        return "device";
-
-    if (S_ISSOCK (info.st_mode))
-        return "socket";
-
-    if (S_ISDIR (info.st_mode))
-        return "folder holding "
+        what = "named pipe";
+    else if (S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode))
+        what = "device";
+    else if (S_ISSOCK (info.st_mode))
+        what = "socket";
+    else if (S_ISDIR (info.st_mode))
+        what = "folder holding "
                + std::to_string (path.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles));
+    else
+        what = "file of " + std::to_string ((long long) info.st_size) + " bytes";
 
-    return "file of " + std::to_string ((long long) info.st_size) + " bytes";
+    return isLink ? "link to " + what : what;
 }
 
 GrowingFile::GrowingFile (const juce::File& file, std::string chunk)
