@@ -52,6 +52,12 @@ private:
     std::thread writer;
 };
 
+// The bound for a whole processor's construction or a plug-in's load around a
+// read: those take a few hundred milliseconds under the sanitizers on a busy
+// machine, while a read that waits never returns, so the bound tells the two
+// apart without a timed assertion on the construction itself.
+inline constexpr std::chrono::milliseconds constructionBound { 5000 };
+
 // Ends the test program with a message when the scope it guards has not
 // ended within the bound: a reader that waits for ever would hang the host,
 // and the test with it (a regression must fail, never hang the suite).

@@ -64,7 +64,8 @@ TEST_F (ThingsInPlaceOfFiles, TheProductComesUpAndKeepsWhatWasThere)
             RecordingLogger log;
 
             {
-                const SpecialFiles::HangWatch watch ("A processor's construction over a " + c.what + " as " + name.toStdString());
+                const SpecialFiles::HangWatch watch ("A processor's construction over a " + c.what + " as " + name.toStdString(),
+                                                     SpecialFiles::constructionBound);
                 Product processor;
                 EXPECT_EQ (processor.getCurrentProgram(), 0);
                 EXPECT_EQ (processor.getGlobalParams().getIntValue (GlobalParamList::sliderMode), 0);
@@ -135,7 +136,8 @@ TEST_F (ThingsInPlaceOfFiles, ASettingsFileThatGrowsWhileItIsReadNeverStopsThePr
         for (int i = 0; i < 5; ++i)
         {
             GlobalSettings::release();
-            const SpecialFiles::HangWatch watch ("A processor's construction over a growing " + name.toStdString());
+            const SpecialFiles::HangWatch watch ("A processor's construction over a growing " + name.toStdString(),
+                                                 SpecialFiles::constructionBound);
             Product processor;
             EXPECT_EQ (processor.getCurrentProgram(), 0);
         }

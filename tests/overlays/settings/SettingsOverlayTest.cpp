@@ -785,7 +785,8 @@ TEST_F (SettingsOverlayTest, AChosenPackageThatIsANamedPipeIsTurnedAwayInItsBox)
 
     prompts.fileAnswer = pipe;
     {
-        const SpecialFiles::HangWatch watch ("Importing a named pipe through the settings page");
+        const SpecialFiles::HangWatch watch ("Importing a named pipe through the settings page",
+                                             SpecialFiles::constructionBound);
         click (p.getControls().importZip);
     }
 
