@@ -227,16 +227,21 @@ TEST_F (HostileInput, AnEmptyOrBinaryUserHelpFileIsReportedAsBroken)
 
 TEST_F (HostileInput, HelpFilesShapedToStallTheJsonReaderAreRefusedBeforeItRuns)
 {
-    // An object whose members are named from the first count names, as a help
-    // file's "help" object would hold them.
+    // An object whose members are named from count names from firstName on,
+    // as a help file's "help" object would hold them; names in base 62, so
+    // that 131,000 of them fit in a megabyte.
     const auto objectOf = [] (int count, int firstName = 0)
     {
+        static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
         std::string text = "{";
 
         for (int i = 0; i < count; ++i)
         {
-            text += i > 0 ? ",\"k" : "\"k";
-            text += std::to_string (firstName + i);
+            text += i > 0 ? ",\"" : "\"";
+
+            for (int n = firstName + i; n > 0 || text.back() == '"'; n /= 62)
+                text += digits[n % 62];
+
             text += "\":0";
         }
 
@@ -265,8 +270,10 @@ TEST_F (HostileInput, HelpFilesShapedToStallTheJsonReaderAreRefusedBeforeItRuns)
         std::string text;
         const char* error; // nothing when it is read
     } cases[] = {
-        // JUCE's reader took 3.75 s over this on every switch of help on.
+        // JUCE's reader took seconds over this on every switch of help on.
         { "131,000 members in one object, just under 1 MB", helpOf (objectOf (131000)), "The file is larger than 256 KB." },
+        { "30,000 members in one object, within the size limit", helpOf (objectOf (30000)),
+          "An object has more than 256 members." },
         { "257 members in one object", helpOf (objectOf (257)), "An object has more than 256 members." },
         { "256 members in one object", helpOf (objectOf (256)), nullptr },
         { "1010 names in small objects", namesInSmallObjects (1010), "The file uses more than 1000 different member names." },
@@ -274,6 +281,8 @@ TEST_F (HostileInput, HelpFilesShapedToStallTheJsonReaderAreRefusedBeforeItRuns)
         { "990 names in small objects", namesInSmallObjects (990), nullptr },
         { "65 levels", std::string (65, '[') + std::string (65, ']'), "Objects and arrays are nested more than 64 levels deep." },
     };
+
+    ASSERT_LT (cases[0].text.size(), std::size_t (1) << 20);
 
     for (const auto& c : cases)
     {
