@@ -602,3 +602,30 @@ TEST_F (LocalDataManagerTest, NamedPipesDevicesAndSocketsInTheDataFolderAreNeith
     EXPECT_EQ (snapshot (manager.getBackupFolder()), regularFiles);
     EXPECT_EQ (snapshot (data), regularFiles);
 }
+
+TEST_F (LocalDataManagerTest, AFileThatGrowsWhileTheFolderIsExportedOrBackedUpIsTakenAsFarAsItWent)
+{
+    const auto log = data.getChildFile ("presets/growing.log");
+    const SpecialFiles::GrowingFile growing (log, std::string (4096, 'g'));
+    juce::Thread::sleep (20);
+    const auto package = root.getChildFile ("package.zip");
+
+    {
+        const SpecialFiles::HangWatch watch ("Exporting a folder with a growing file");
+        ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+    }
+
+    juce::ZipFile zip (package);
+    const auto* entry = zip.getEntry ("presets/growing.log");
+    ASSERT_NE (entry, nullptr);
+    EXPECT_GT (entry->uncompressedSize, 0);
+    EXPECT_LE (entry->uncompressedSize, log.getSize());
+
+    {
+        const SpecialFiles::HangWatch watch ("Importing over a folder with a growing file");
+        const auto outcome = manager.importFrom (package);
+        EXPECT_EQ (outcome.result, LocalDataManager::ImportResult::done) << outcome.reason;
+    }
+
+    EXPECT_GT (manager.getBackupFolder().getChildFile ("presets/growing.log").getSize(), 0) << "backed up as far as it went";
+}
