@@ -112,16 +112,17 @@ juce::File UserPresetFile::getFile() const
 
 bool UserPresetFile::readFile (ParsedFile& parsed) const
 {
-    const auto file = getFile();
-    if (fileName.isEmpty() || ! file.existsAsFile())
+    if (fileName.isEmpty())
     {
         parsed.result = XmlFileFormat::ReadResult::missing;
         return false;
     }
 
     // Bounded: a file nested too deep, too large, cut or binary is unreadable,
-    // and is left for the settings store to move aside.
-    auto document = XmlFileFormat::read (file, BoundedXml::userPresetFile);
+    // and is left for the settings store to move aside. So is anything else
+    // at its place (juce::File takes a socket for a folder, so its own test
+    // would send the writer's rename over it).
+    auto document = XmlFileFormat::read (getFile(), BoundedXml::userPresetFile);
     parsed.result = document.result;
     parsed.root = std::move (document.root);
     return parsed.result == XmlFileFormat::ReadResult::parsed && parsed.root != nullptr;

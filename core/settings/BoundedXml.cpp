@@ -1,5 +1,7 @@
 #include "core/settings/BoundedXml.h"
 
+#include "core/settings/BoundedFile.h"
+
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -589,25 +591,13 @@ Result parseBytes (const void* data, std::size_t size, const Limits& limits)
 
 Result parseFile (const juce::File& file, const Limits& limits)
 {
-    if (! file.existsAsFile())
-        return Refusal { file.isDirectory() ? "a folder, not a file" : "no such file" };
+    auto bytes = BoundedFile::read (file, limits.maxBytes);
 
-    if ((juce::uint64) juce::jmax ((juce::int64) 0, file.getSize()) > limits.maxBytes)
-        return tooLarge (limits);
+    if (const auto* refusal = BoundedFile::getRefusal (bytes))
+        return Refusal { refusal->reason };
 
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return Refusal { "cannot be read: " + in.getStatus().getErrorMessage() };
-
-    // It may have grown since its size was looked at: never read past the limit.
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) limits.maxBytes + 1);
-
-    if (in.getStatus().failed())
-        return Refusal { "cannot be read: " + in.getStatus().getErrorMessage() };
-
-    return parseBytes (bytes.getData(), bytes.getSize(), limits);
+    const auto& block = std::get<juce::MemoryBlock> (bytes);
+    return parseBytes (block.getData(), block.getSize(), limits);
 }
 
 Result requireRoot (Result result, const juce::String& tagName)

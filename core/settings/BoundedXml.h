@@ -30,8 +30,8 @@
 // tags that do not match; whatever follows the root element is ignored, as
 // JUCE does.
 //
-// Pure functions; any thread (the readers of files do blocking I/O, so never
-// on the audio thread).
+// Pure functions; any thread (the reader of files does file I/O, so never on
+// the audio thread).
 namespace BoundedXml
 {
 struct Limits
@@ -54,7 +54,8 @@ using Result = std::variant<std::unique_ptr<juce::XmlElement>, Refusal>;
 
 [[nodiscard]] Result parseText (const juce::String& text, const Limits&);
 [[nodiscard]] Result parseBytes (const void* data, std::size_t size, const Limits&);
-// Checks the size before reading anything, and reads no more than the limit.
+// Read through BoundedFile: anything but a regular file is refused, and no
+// more than the limit is read, whatever size the file claims.
 [[nodiscard]] Result parseFile (const juce::File&, const Limits&);
 
 // A parsed document whose root element is not tagName becomes a refusal

@@ -79,9 +79,6 @@ XmlFileFormat::Document XmlFileFormat::read (const juce::File& file, const Bound
 
 bool XmlFileFormat::moveAside (const juce::File& file, const juce::String& what, const juce::String& why)
 {
-    if (! file.existsAsFile())
-        return false;
-
     const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S");
     auto target = file.getSiblingFile (file.getFileName() + "." + stamp + ".bak");
 
@@ -90,7 +87,7 @@ bool XmlFileFormat::moveAside (const juce::File& file, const juce::String& what,
 
     const auto subject = what + " \"" + file.getFullPathName() + "\"";
 
-    if (! file.moveFileTo (target))
+    if (! file.existsAsFile() || ! file.moveFileTo (target))
     {
         juce::Logger::writeToLog (subject + " cannot be used (" + why + ") and could not be moved aside");
         return false;

@@ -7,6 +7,8 @@
 
 namespace
 {
+constexpr juce::juce_wchar byteOrderMark = 0xfeff;
+
 // Parameters a preset load sets: stored in presets and not kept.
 bool isPastable (const Parameter& p)
 {
@@ -51,7 +53,12 @@ juce::String write (const ParamController& controller, const juce::String& eleme
 std::optional<Pasted> read (const juce::String& text, const ParamController& controller,
                             const juce::String& elementName)
 {
-    const auto trimmed = text.trim();
+    // A byte-order mark that an editor or the program the code was copied
+    // from put before it is no part of the code.
+    auto trimmed = text.trim();
+
+    while (trimmed.startsWithChar (byteOrderMark))
+        trimmed = trimmed.substring (1).trim();
 
     // The parser forgives a missing end; a cut-off code must not half apply.
     if (! trimmed.startsWithChar ('<') || ! trimmed.endsWithChar ('>'))

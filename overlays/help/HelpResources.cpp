@@ -1,8 +1,13 @@
 #include "overlays/help/HelpResources.h"
 
 #include "core/resources/NamedResource.h"
+#include "core/settings/BoundedFile.h"
 #include "core/settings/BoundedXml.h"
 #include "core/settings/DataFolder.h"
+
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -13,42 +18,65 @@ juce::String resourceText (const char* name)
     return data != nullptr && size > 0 ? juce::String::fromUTF8 (data, size) : juce::String();
 }
 
-// The deepest nesting of objects and arrays outside string constants.
-int nestingDepth (const juce::String& text)
+// What would make the JSON reader slow or deep: objects and arrays nested
+// past the limit; one object with very many members (each new member is
+// looked for among all the earlier ones, so an object of n members takes n²
+// steps); and very many different member names (each becomes an identifier in
+// JUCE's one sorted pool of the process, whose insertions also take a time
+// that grows with the square of their number). One pass over the text,
+// outside string constants. Names are compared as written, escapes and all,
+// which can only count more different names than the reader sees.
+std::optional<juce::String> findCostlyShape (const juce::String& text)
 {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    juce::juce_wchar quote = 0;
+    const auto* p = text.toRawUTF8();
+    const auto* const end = p + text.getNumBytesAsUTF8();
+    std::vector<int> open; // per open object its members so far, -1 for an array
+    std::unordered_set<std::string_view> names;
+    std::string_view lastString;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    while (p < end)
     {
         const auto c = *p;
 
-        if (inString)
+        if (c == '"' || c == '\'')
         {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == quote)
-                inString = false;
+            const auto* start = ++p;
+
+            while (p < end && *p != c)
+                p += *p == '\\' && p + 1 < end ? 2 : 1;
+
+            lastString = { start, (std::size_t) (p - start) };
+            ++p;
+            continue;
         }
-        else if (c == '"' || c == '\'')
+
+        if (c == '{' || c == '[')
         {
-            inString = true;
-            quote = c;
+            if ((int) open.size() >= HelpResources::maxUserFileNesting)
+                return "Objects and arrays are nested more than " + juce::String (HelpResources::maxUserFileNesting)
+                       + " levels deep.";
+
+            open.push_back (c == '{' ? 0 : -1);
         }
-        else if (c == '{' || c == '[')
+        else if ((c == '}' || c == ']') && ! open.empty())
         {
-            deepest = juce::jmax (deepest, ++depth);
+            open.pop_back();
         }
-        else if (c == '}' || c == ']')
+        else if (c == ':' && ! open.empty() && open.back() >= 0)
         {
-            depth = juce::jmax (0, depth - 1);
+            // A member: the string before the colon is its name.
+            if (++open.back() > HelpResources::maxUserFileMembers)
+                return "An object has more than " + juce::String (HelpResources::maxUserFileMembers) + " members.";
+
+            if (names.insert (lastString).second && (int) names.size() > HelpResources::maxUserFileNames)
+                return "The file uses more than " + juce::String (HelpResources::maxUserFileNames)
+                       + " different member names.";
         }
+
+        ++p;
     }
 
-    return deepest;
+    return std::nullopt;
 }
 
 // Why a user file holds no JSON text: nothing but white space (after a
@@ -131,16 +159,25 @@ juce::File HelpResources::getUserFile (const juce::String& productName)
 
 HelpResources::UserFile HelpResources::readUserFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
+    using Kind = BoundedFile::Refusal::Kind;
+    const auto read = BoundedFile::read (file, (std::size_t) maxUserFileBytes);
 
-    if (file.getSize() > maxUserFileBytes)
-        return { {}, "The file is larger than " + juce::String (maxUserFileBytes / 1024) + " KB." };
+    if (const auto* refusal = BoundedFile::getRefusal (read))
+    {
+        switch (refusal->kind)
+        {
+            // No file, or a folder of that name: nothing to say.
+            case Kind::missing:
+            case Kind::folder:     return {};
+            case Kind::tooLarge:   return { {}, "The file is larger than " + juce::String (maxUserFileBytes / 1024) + " KB." };
+            case Kind::notAFile:   return { {}, "The file cannot be read: it is " + refusal->reason + "." };
+            case Kind::unreadable: break;
+        }
 
-    juce::MemoryBlock bytes;
+        return { {}, "The file " + refusal->reason + "." };
+    }
 
-    if (! file.loadFileAsData (bytes))
-        return { {}, "The file cannot be read." };
+    const auto& bytes = std::get<juce::MemoryBlock> (read);
 
     // The JSON reader takes no text at all for an empty object, and the text
     // ends at the first zero character: neither must pass for a help file.
@@ -151,8 +188,8 @@ HelpResources::UserFile HelpResources::readUserFile (const juce::File& file)
     // anything else as Windows-1252 (files saved by older editors).
     const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
 
-    if (nestingDepth (text) > maxUserFileNesting)
-        return { {}, "Objects and arrays are nested more than " + juce::String (maxUserFileNesting) + " levels deep." };
+    if (const auto problem = findCostlyShape (text))
+        return { {}, *problem };
 
     UserFile result;
     const auto parsed = juce::JSON::parse (text, result.value);

@@ -35,11 +35,21 @@ public:
     static constexpr const char* userFileSuffix = "_help.json";
 
     // Files larger than this are refused instead of being read into memory.
-    static constexpr juce::int64 maxUserFileBytes = 1024 * 1024;
+    // The help format needs about 6 KB for every key; the costliest document
+    // within the limits below is read in under 20 ms at this size (see
+    // bench/HelpResourcesBench.cpp), which a switch of help on stalls for.
+    static constexpr juce::int64 maxUserFileBytes = 256 * 1024;
 
-    // Nesting deeper than this is refused before parsing: the JSON reader
-    // recurses once per level.
+    // Refused before parsing, as the JSON reader would take too long on the
+    // message thread or recurse too deep: nesting deeper than this (it
+    // recurses once per level), an object with more members (its time grows
+    // with the square of their number), and more different member names (each
+    // becomes an identifier in JUCE's process-wide pool, whose insertions grow
+    // with the square too). The help format needs three levels, an object
+    // of about 30 members and about 35 names.
     static constexpr int maxUserFileNesting = 64;
+    static constexpr int maxUserFileMembers = 256;
+    static constexpr int maxUserFileNames = 1000;
 
     struct UserFile
     {
@@ -51,11 +61,12 @@ public:
     // inline help is switched on.
     [[nodiscard]] static HelpResources load (const juce::String& productName);
 
-    // Reads and parses a user help file. A missing file or a folder gives a
-    // void value and no error; anything that exists but is not valid JSON
-    // text gives the reader's message, an empty file (white space only
-    // included) and one holding a zero character (binary data) a message of
-    // their own: the JSON reader would take either for an empty document.
+    // Reads and parses a user help file through BoundedFile. A missing file
+    // or a folder gives a void value and no error; anything else that is not
+    // valid JSON text of a sound shape gives a message: the reader's own, or
+    // one for a named pipe, device or socket, a file too large, an empty file
+    // (white space only included) and one holding a zero character (binary
+    // data), which the JSON reader would take for an empty document.
     [[nodiscard]] static UserFile readUserFile (const juce::File& file);
 
     [[nodiscard]] static juce::File getUserFile (const juce::String& productName);

@@ -418,8 +418,16 @@ void SettingsOverlay::reportImport (const LocalDataManager::ImportOutcome& outco
 
 void SettingsOverlay::deleteLocalData()
 {
+    // A linked data folder is emptied where it leads: the question says where.
+    const auto data = dataManager.getDataFolder();
+    const auto content = dataManager.getContentFolder();
+    const auto whereItLeads = data.isSymbolicLink() && content.has_value()
+                                  ? "\n\nThe local data folder is a link to \"" + content->getFullPathName()
+                                        + "\": everything in that folder will be deleted."
+                                  : juce::String();
     const auto question = "All settings and presets associated with the user \"" + currentUserName()
-                          + "\" will be deleted, for every Sable Moor Labs plug-in.\n\nDo you really want to proceed?";
+                          + "\" will be deleted, for every Sable Moor Labs plug-in." + whereItLeads
+                          + "\n\nDo you really want to proceed?";
 
     PromptLayer::get().askToConfirm (
         Kind::question, "Deletion of local data", question, "Yes", "Cancel", this,
@@ -432,19 +440,37 @@ void SettingsOverlay::deleteLocalData()
                 Kind::question, "Confirm deletion of local data", "You are absolutely sure?", "Yes, totally!",
                 "Cancel", page.getComponent(), [manager] (bool sure)
                 {
-                    if (! sure)
-                        return;
-
-                    if (manager.deleteAll())
-                        PromptLayer::get().showNotice (Kind::plain, "Local data deleted",
-                                                       "Local data has been deleted.", "OK", nullptr);
-                    else
-                        PromptLayer::get().showNotice (Kind::warning, "Local data not deleted",
-                                                       "The local data could not be deleted completely: \""
-                                                           + manager.getDataFolder().getFullPathName() + "\"",
-                                                       "OK", nullptr);
+                    if (sure)
+                        reportDeletion (manager.deleteAll(), manager);
                 });
         });
+}
+
+void SettingsOverlay::reportDeletion (LocalDataManager::DeleteResult result, const LocalDataManager& manager)
+{
+    using Result = LocalDataManager::DeleteResult;
+    const auto folder = "\"" + manager.getContentFolder().value_or (manager.getDataFolder()).getFullPathName() + "\"";
+    auto& prompts = PromptLayer::get();
+
+    switch (result)
+    {
+        case Result::deleted:
+            prompts.showNotice (Kind::plain, "Local data deleted", "Local data has been deleted.", "OK", nullptr);
+            break;
+        case Result::nothingToDelete:
+            prompts.showNotice (Kind::plain, "No local data", "There is no local data to delete: the folder " + folder
+                                                                  + " does not exist.", "OK", nullptr);
+            break;
+        case Result::notAFolder:
+            prompts.showNotice (Kind::warning, "Local data not deleted",
+                                folder + " is no folder of local data, so it has been left as it is.", "OK", nullptr);
+            break;
+        case Result::failed:
+            prompts.showNotice (Kind::warning, "Local data not deleted",
+                                "The local data could not be deleted completely: "
+                                    + ("\"" + manager.getDataFolder().getFullPathName() + "\""), "OK", nullptr);
+            break;
+    }
 }
 
 void SettingsOverlay::probeWriteAccess()

@@ -206,6 +206,8 @@ private:
     void exportLocalData();
     void importLocalData();
     void deleteLocalData();
+    // The box that tells what a deletion did (owned by no component: the page may be gone).
+    static void reportDeletion (LocalDataManager::DeleteResult result, const LocalDataManager& manager);
     void reportImport (const LocalDataManager::ImportOutcome& outcome);
     void probeWriteAccess();
 

@@ -1,23 +1,151 @@
 #include "services/localdata/LocalDataManager.h"
 
+#include "core/settings/BoundedFile.h"
 #include "core/settings/DataFolder.h"
 #include "services/localdata/LocalDataPackage.h"
+
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
 constexpr int stored = 0; // zip compression level: entries are stored as they are
 
-// Files and folders below folder, symbolic links left out (and not entered).
+// The most read of one file of the data folder when it is packed (more than a
+// package may hold in all, so the import could never take it) or copied (far
+// past anything the plug-ins keep): only a file that never ends reaches it.
+const auto exportedFileLimit = (std::size_t) LocalDataPackage::Limits {}.maxPackageBytes();
+constexpr std::size_t copiedFileLimit = std::size_t (1) << 30;
+
+// Whether a child found in a folder is a regular file (findFiles) or a folder
+// (findDirectories) of its own: links are neither followed nor listed, and
+// named pipes, devices and sockets hold nothing to pack or copy (and reading
+// one could wait for ever). juce::File takes a socket for a folder.
+bool isPlainChild (const juce::File& child, int whatToLookFor)
+{
+   #if JUCE_WINDOWS
+    juce::ignoreUnused (whatToLookFor);
+    return ! child.isSymbolicLink();
+   #else
+    struct stat info {};
+
+    if (::lstat (child.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+
+    return whatToLookFor == juce::File::findDirectories ? S_ISDIR (info.st_mode) : S_ISREG (info.st_mode);
+   #endif
+}
+
+// Regular files or folders below folder, as isPlainChild says.
 juce::Array<juce::File> childrenOf (const juce::File& folder, int whatToLookFor)
 {
     juce::Array<juce::File> found;
 
     for (const auto& child : folder.findChildFiles (whatToLookFor, false, "*", juce::File::FollowSymlinks::no))
-        if (! child.isSymbolicLink())
+        if (isPlainChild (child, whatToLookFor))
             found.add (child);
 
     return found;
 }
+
+// Copies a file's bytes, read through BoundedFile: a file that turned into a
+// named pipe or a device since it was listed cannot stall the copy. A copy
+// that fails is removed.
+bool copyFileBytes (const juce::File& from, const juce::File& to)
+{
+    auto opened = BoundedFile::open (from, copiedFileLimit);
+
+    if (BoundedFile::getRefusal (opened) != nullptr || ! to.deleteFile())
+        return false;
+
+    auto& in = *std::get<std::unique_ptr<juce::InputStream>> (opened);
+    bool copied = false;
+
+    {
+        juce::FileOutputStream out (to);
+        juce::HeapBlock<char> buffer (65536);
+        int got = 0;
+
+        while (out.openedOk() && (got = in.read (buffer.get(), 65536)) > 0)
+            if (! out.write (buffer.get(), (size_t) got))
+                break;
+
+        out.flush();
+        copied = out.openedOk() && got == 0 && ! out.getStatus().failed()
+                 && in.getPosition() <= (juce::int64) copiedFileLimit;
+    }
+
+    if (! copied)
+        to.deleteFile();
+
+    return copied;
+}
+
+// Removes a file, or a folder with everything in it, never following a link
+// (a link is removed as a link). juce::File::deleteRecursively takes a socket
+// for a folder and cannot remove it, which failed a whole import or deletion.
+bool removeTree (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return file.deleteRecursively (false);
+   #else
+    const auto path = file.getFullPathName();
+    struct stat info {};
+
+    if (::lstat (path.toRawUTF8(), &info) != 0)
+        return errno == ENOENT;
+
+    if (! S_ISDIR (info.st_mode))
+        return ::unlink (path.toRawUTF8()) == 0;
+
+    bool removedAll = true;
+
+    for (const auto& child : file.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                  juce::File::FollowSymlinks::no))
+        removedAll = removeTree (child) && removedAll;
+
+    return ::rmdir (path.toRawUTF8()) == 0 && removedAll;
+   #endif
+}
+
+// The zip writer is handed every entry before it writes any: each file is
+// opened only when its entry is written (and closed after it), so that a
+// folder of thousands of files is never held open all at once.
+class FileOpenedWhenRead final : public juce::InputStream
+{
+public:
+    explicit FileOpenedWhenRead (const juce::File& fileToRead) : file (fileToRead) {}
+
+    juce::int64 getTotalLength() override { return open() ? stream->getTotalLength() : 0; }
+    bool isExhausted() override { return open() && stream->isExhausted(); }
+    // -1 when it cannot be opened, which fails the package.
+    int read (void* dest, int count) override { return open() ? stream->read (dest, count) : -1; }
+    juce::int64 getPosition() override { return stream != nullptr ? stream->getPosition() : 0; }
+    bool setPosition (juce::int64 position) override { return open() && stream->setPosition (position); }
+
+private:
+    bool open()
+    {
+        if (stream == nullptr && ! refused)
+        {
+            auto opened = BoundedFile::open (file, exportedFileLimit);
+            refused = BoundedFile::getRefusal (opened) != nullptr;
+
+            if (! refused)
+                stream = std::move (std::get<std::unique_ptr<juce::InputStream>> (opened));
+        }
+
+        return stream != nullptr;
+    }
+
+    const juce::File file;
+    std::unique_ptr<juce::InputStream> stream;
+    bool refused = false;
+};
 
 // The framework's zip writer stores the seconds of an entry's time undivided,
 // where the format keeps them in two-second steps (and its reader doubles
@@ -91,15 +219,9 @@ LocalDataManager::ExportResult LocalDataManager::exportTo (const juce::File& tar
     juce::ZipFile::Builder builder;
 
     for (const auto& file : collectFiles())
-    {
-        auto stream = std::make_unique<juce::FileInputStream> (file);
-
-        if (stream->failedToOpen())
-            return ExportResult::writeFailed;
-
-        builder.addEntry (stream.release(), stored, file.getRelativePathFrom (*content).replaceCharacter ('\\', '/'),
+        builder.addEntry (new FileOpenedWhenRead (file), stored,
+                          file.getRelativePathFrom (*content).replaceCharacter ('\\', '/'),
                           timeForZipWriter (file.getLastModificationTime()));
-    }
 
     // The old package stays until the new one is complete.
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
@@ -126,7 +248,7 @@ bool LocalDataManager::freshWorkFolder() const
 
     // Whatever an interrupted run left there must not reach the data folder.
     if (work.exists() || work.isSymbolicLink())
-        work.deleteRecursively (false);
+        removeTree (work);
 
     return ! work.exists() && ! work.isSymbolicLink() && work.createDirectory().wasOk() && work.isDirectory();
 }
@@ -165,7 +287,7 @@ bool LocalDataManager::copyTree (const juce::File& from, const juce::File& to)
     {
         const auto copy = to.getChildFile (file.getFileName());
 
-        if (! file.copyFileTo (copy))
+        if (! copyFileBytes (file, copy))
             return false;
 
         copy.setLastModificationTime (file.getLastModificationTime());
@@ -184,7 +306,7 @@ bool LocalDataManager::replaceContents (const juce::File& folder, const juce::Fi
 
     // Links inside are removed as links, never what they lead to.
     for (const auto& child : folder.findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no))
-        child.deleteRecursively (false);
+        removeTree (child);
 
     return folder.createDirectory().wasOk()
            && folder.findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no).isEmpty()
@@ -196,7 +318,7 @@ bool LocalDataManager::replaceBackup (const juce::File& content) const
     const auto& backup = backupFolder;
 
     if (backup.exists() || backup.isSymbolicLink())
-        backup.deleteRecursively (false);
+        removeTree (backup);
 
     if (backup.exists() || backup.isSymbolicLink())
         return false;
@@ -215,7 +337,7 @@ bool LocalDataManager::swapIn (const juce::File& content) const
         return replaceContents (content, workFolder);
 
     if (dataFolder.exists())
-        dataFolder.deleteRecursively (false);
+        removeTree (dataFolder);
 
     if (dataFolder.exists())
         return false;
@@ -229,7 +351,7 @@ bool LocalDataManager::restoreFromBackup (const juce::File& content) const
     if (content != dataFolder)
         return replaceContents (content, backupFolder);
 
-    dataFolder.deleteRecursively (false);
+    removeTree (dataFolder);
     return ! dataFolder.exists() && copyTree (backupFolder, dataFolder);
 }
 
@@ -251,17 +373,69 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
         return { restoreFromBackup (*content) ? ImportResult::swapRestored : ImportResult::swapFailed, {} };
     }();
 
-    workFolder.deleteRecursively (false);
+    removeTree (workFolder);
     return outcome;
 }
 
 //==============================================================================
-bool LocalDataManager::deleteAll() const
+LocalDataManager::DeleteResult LocalDataManager::deleteAll() const
 {
-    // A link in the data folder's place is removed, never what it points to.
-    dataFolder.deleteRecursively (false);
-    return ! dataFolder.exists() && ! dataFolder.isSymbolicLink();
+    const auto content = getContentFolder();
+
+    if (! content.has_value())
+        return DeleteResult::failed;
+
+    if (! content->exists())
+        return DeleteResult::nothingToDelete;
+
+    if (! isPlainChild (*content, juce::File::findDirectories))
+        return DeleteResult::notAFolder;
+
+    if (*content == dataFolder)
+    {
+        removeTree (dataFolder);
+        return dataFolder.exists() ? DeleteResult::failed : DeleteResult::deleted;
+    }
+
+    // A linked data folder (a synced folder) is emptied; the link stays, as an
+    // import keeps it. Links inside are removed as links, never followed.
+    const auto everything = juce::File::findFilesAndDirectories;
+
+    for (const auto& child : content->findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no))
+        removeTree (child);
+
+    return content->findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no).isEmpty()
+               ? DeleteResult::deleted
+               : DeleteResult::failed;
 }
+
+namespace
+{
+// What clearing a folder's read-only attribute comes to here: the owner's
+// write permission, added to a folder this user owns and nothing else
+// (juce::File::setReadOnly (false) gives write access to every user of the
+// machine, who could then plant or swap settings and presets).
+void addOwnersWritePermission (const juce::File& folder)
+{
+   #if JUCE_WINDOWS
+    folder.setReadOnly (false, false);
+   #else
+    // Changed through the opened folder, so that what is changed is what was looked at.
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+        return;
+
+    struct stat info {};
+
+    if (::fstat (fd, &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_mode & S_IWUSR) == 0)
+        ::fchmod (fd, (info.st_mode & 07777) | S_IWUSR);
+
+    ::close (fd);
+   #endif
+}
+} // namespace
 
 bool LocalDataManager::probeWriteAccess() const
 {
@@ -269,8 +443,8 @@ bool LocalDataManager::probeWriteAccess() const
 
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        if (attempt == 1 && dataFolder.isDirectory())
-            dataFolder.setReadOnly (false, false);
+        if (attempt == 1)
+            addOwnersWritePermission (dataFolder);
 
         if (probe.existsAsFile() || probe.create().wasOk())
         {

@@ -16,8 +16,11 @@
     sizes, settings files) before the data folder is touched, and symbolic
     links are neither packed nor unpacked nor followed inside the folders.
 
-    D itself may be a symbolic link (a synced folder kept elsewhere): export
-    and import then work on the folder it leads to, and the link stays.
+    D itself may be a symbolic link (a synced folder kept elsewhere): export,
+    import and delete then work on the folder it leads to, and the link stays.
+
+    Every file of the folders is read through BoundedFile; named pipes,
+    devices and sockets in them are neither packed nor copied.
 
     Message thread (it blocks while it copies; the limits of a package keep
     that short).
@@ -81,11 +84,24 @@ public:
     // unpacked data in place of the data folder's contents.
     [[nodiscard]] ImportOutcome importFrom (const juce::File& package) const;
 
-    // Removes the data folder with its contents; false when it still exists.
-    [[nodiscard]] bool deleteAll() const;
+    enum class DeleteResult
+    {
+        deleted,
+        nothingToDelete, // no data folder, or a link to one that is gone
+        notAFolder,      // something else is where the data folder should be: left alone
+        failed           // some of it is still there, or the links go round in a circle
+    };
+
+    // Removes the data folder with its contents. A data folder that is a
+    // symbolic link loses what the folder it leads to holds (links in it are
+    // removed as links, never followed), while the link and that folder stay,
+    // as an import keeps them.
+    [[nodiscard]] DeleteResult deleteAll() const;
 
     // Whether a file can be made in the data folder (creating the folder when
-    // missing); the probe file ".tmp" is removed again.
+    // missing); the probe file ".tmp" is removed again. When the first try
+    // fails, the owner's write permission is added to a folder this user
+    // owns, and nothing else: no folder is opened to other users.
     [[nodiscard]] bool probeWriteAccess() const;
 
 private:

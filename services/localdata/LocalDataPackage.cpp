@@ -1,5 +1,6 @@
 #include "services/localdata/LocalDataPackage.h"
 
+#include "core/settings/BoundedFile.h"
 #include "core/settings/BoundedXml.h"
 #include "core/settings/XmlFileFormat.h"
 
@@ -30,6 +31,24 @@ juce::String sizeText (juce::int64 bytes)
     return juce::File::descriptionOfSizeInBytes (bytes);
 }
 
+// A name the file system cannot hold would otherwise fail as a damaged entry
+// while it is unpacked.
+std::optional<Refusal> checkNameLength (const juce::String& name, const Limits& limits)
+{
+    for (const auto& part : juce::StringArray::fromTokens (name, "/\\", {}))
+        if ((int) part.getNumBytesAsUTF8() > limits.maxNamePartBytes)
+            return Refusal { Kind::tooLarge, "The entry " + quoted (name) + " is named with " + juce::String (part.length())
+                                                 + " characters, more than a file or folder name may have ("
+                                                 + juce::String (limits.maxNamePartBytes) + " bytes)." };
+
+    if ((int) name.getNumBytesAsUTF8() > limits.maxNameBytes)
+        return Refusal { Kind::tooLarge, "The entry " + quoted (name) + " has a path of " + juce::String (name.length())
+                                             + " characters, more than the local data's paths may have ("
+                                             + juce::String (limits.maxNameBytes) + " bytes)." };
+
+    return std::nullopt;
+}
+
 std::optional<Refusal> checkEntry (const juce::ZipFile::ZipEntry& entry, const Limits& limits)
 {
     if (entry.isSymbolicLink)
@@ -38,6 +57,9 @@ std::optional<Refusal> checkEntry (const juce::ZipFile::ZipEntry& entry, const L
     if (! isSafeEntryName (entry.filename))
         return Refusal { Kind::unsafe, "The entry " + quoted (entry.filename) + " would be unpacked outside the "
                                            "local data folder." };
+
+    if (auto refusal = checkNameLength (entry.filename, limits))
+        return refusal;
 
     if (entry.uncompressedSize > limits.maxEntryBytes)
         return Refusal { Kind::tooLarge, "The entry " + quoted (entry.filename) + " unpacks to "
@@ -326,19 +348,31 @@ std::optional<Refusal> checkUnpacked (const juce::File& folder)
 
 std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder, const Limits& limits)
 {
-    if (! package.existsAsFile())
-        return Refusal { Kind::unreadable, "The file cannot be found or is no file." };
+    // Whatever the chooser returned may be a named pipe, a device or a link
+    // to one: opened without waiting, and read no further than the limit.
+    auto opened = BoundedFile::open (package, (std::size_t) limits.maxPackageBytes());
 
-    if (package.getSize() > limits.maxPackageBytes())
-        return Refusal { Kind::tooLarge, "The file is " + sizeText (package.getSize())
-                                             + " large; a local data package is never larger than "
-                                             + sizeText (limits.maxPackageBytes()) + "." };
+    if (const auto* refusal = BoundedFile::getRefusal (opened))
+    {
+        switch (refusal->kind)
+        {
+            case BoundedFile::Refusal::Kind::missing:
+                return Refusal { Kind::unreadable, "The file cannot be found or is no file." };
+            case BoundedFile::Refusal::Kind::tooLarge:
+                return Refusal { Kind::tooLarge, "The file is " + sizeText (package.getSize())
+                                                     + " large; a local data package is never larger than "
+                                                     + sizeText (limits.maxPackageBytes()) + "." };
+            case BoundedFile::Refusal::Kind::folder:
+            case BoundedFile::Refusal::Kind::notAFile:
+                return Refusal { Kind::unreadable, "The file cannot be read: it is " + refusal->reason + "." };
+            case BoundedFile::Refusal::Kind::unreadable:
+                break;
+        }
 
-    juce::FileInputStream in (package);
+        return Refusal { Kind::unreadable, "The file " + refusal->reason + "." };
+    }
 
-    if (in.failedToOpen())
-        return Refusal { Kind::unreadable, "The file cannot be read." };
-
+    auto& in = *std::get<std::unique_ptr<juce::InputStream>> (opened);
     const auto checksums = readChecksums (in);
     juce::ZipFile zip (in);
 

@@ -24,6 +24,10 @@ struct Limits
     int maxEntries = 10000;
     juce::int64 maxEntryBytes = juce::int64 (16) << 20;
     juce::int64 maxTotalBytes = juce::int64 (64) << 20;
+    // An entry's name in UTF-8, one file or folder name of it (what file
+    // systems allow) and the whole path (far past any the plug-ins write).
+    int maxNamePartBytes = 255;
+    int maxNameBytes = 1024;
 
     // The package file itself: its entries and, per entry, some room for
     // headers and names. A larger file is not read at all (the zip reader
@@ -39,7 +43,7 @@ struct Refusal
     {
         unreadable,   // no zip the reader understands, or an entry that cannot be unpacked as it claims
         unsafe,       // an entry that would land outside the folder, or a symbolic link
-        tooLarge,     // more entries or bytes than the limits allow, declared or found while unpacking
+        tooLarge,     // more entries or bytes than the limits allow, declared or found while unpacking, or a name too long
         invalid,      // no "global.conf" at its root
         settingsFile  // a settings or preset file the plug-in would refuse to load
     };
@@ -53,7 +57,7 @@ struct Refusal
 [[nodiscard]] bool isSafeEntryName (const juce::String& name);
 
 // The directory alone: at least one and at most maxEntries entries, safe
-// names, no links, declared sizes within the limits.
+// names within the name limits, no links, declared sizes within the limits.
 [[nodiscard]] std::optional<Refusal> checkDirectory (const juce::ZipFile& zip, const Limits& limits);
 
 // The checksum of each entry in the directory's order, read from the zip's

@@ -1,5 +1,7 @@
 #include "services/online/AsyncUrl.h"
 
+#include "core/settings/BoundedFile.h"
+
 #include "services/online/PictureDecoder.h"
 
 #include <cstring>
@@ -193,11 +195,16 @@ AsyncUrl::Fetched AsyncUrl::fetchFromWeb (std::size_t cap)
 
 AsyncUrl::Fetched AsyncUrl::fetchFromFile (std::size_t cap) const
 {
+    // A named pipe would keep this thread (and the editor's destruction, which
+    // waits for it) for ever: read through the bounded opener.
     Fetched fetched;
-    juce::FileInputStream stream (url.getLocalFile());
+    auto read = BoundedFile::read (url.getLocalFile(), cap);
 
-    if (stream.openedOk() && stream.getTotalLength() <= (juce::int64) cap)
-        fetched.complete = stream.readIntoMemoryBlock (fetched.bytes) == (std::size_t) stream.getTotalLength();
+    if (auto* bytes = std::get_if<juce::MemoryBlock> (&read))
+    {
+        fetched.bytes = std::move (*bytes);
+        fetched.complete = true;
+    }
 
     return fetched;
 }

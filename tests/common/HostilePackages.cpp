@@ -1,5 +1,7 @@
 #include "tests/common/HostilePackages.h"
 
+#include <sys/stat.h>
+
 #include "tests/common/HostileDocuments.h"
 
 namespace HostilePackages
@@ -147,6 +149,13 @@ std::vector<Case> sizeCases()
         { "10,001 entries", [] { return manyEntries (10001); }, R::refused, "10001 files" },
         { "an entry over 16 MB", [] { return largeEntries (1, (size_t (16) << 20) + 1); }, R::refused, "16.0 MB" },
         { "over 64 MB in all", [] { return largeEntries (5, size_t (14) << 20); }, R::refused, "64.0 MB" },
+        // Once told as a damaged entry: no file system takes such a name.
+        { "an entry named with 5,000 characters",
+          [] { return validZipWith (juce::String::repeatedString ("n", 5000) + ".conf", bytesOf (validSettingsText())); },
+          R::refused, "is named with 5005 characters, more than a file or folder name may have (255 bytes)." },
+        { "an entry with a path of 1,201 characters",
+          [] { return validZipWith (juce::String::repeatedString ("a/", 600) + "x", bytesOf ("x")); }, R::refused,
+          "has a path of 1201 characters, more than the local data's paths may have (1024 bytes)." },
     };
 }
 } // namespace
@@ -235,6 +244,12 @@ std::map<juce::String, juce::MemoryBlock> snapshot (const juce::File& folder)
 
     for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
     {
+        // Regular files alone: reading a named pipe would wait for ever.
+        struct stat info {};
+
+        if (::lstat (f.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+            continue;
+
         juce::MemoryBlock bytes;
         f.loadFileAsData (bytes);
         files[f.getRelativePathFrom (folder)] = bytes;

@@ -46,6 +46,7 @@ std::vector<Case> cases();
 // (juce::File::replaceWithData would remove it). Whether it was written.
 [[nodiscard]] bool writePackage (const juce::File& file, const juce::MemoryBlock& bytes);
 
-// Every file below folder by relative path, with its bytes (links not followed).
+// Every regular file below folder by relative path, with its bytes (links
+// neither followed nor listed, nor named pipes, devices and sockets).
 std::map<juce::String, juce::MemoryBlock> snapshot (const juce::File& folder);
 } // namespace HostilePackages

@@ -117,6 +117,35 @@ TEST_F (EditorTest, AnythingElseOnTheClipboardChangesNothingAndSaysSo)
     EXPECT_TRUE (editor.canPaste()) << "surrounding white space is fine";
 }
 
+TEST_F (EditorTest, ACodeAfterAByteOrderMarkPastes)
+{
+    auto& processor = makeProcessor();
+    auto& editor = openEditor (processor);
+    editor.stopFrames();
+    auto& controller = processor.getParamController();
+    const juce::String mark = juce::String::charToString (0xfeff);
+
+    // As a text editor or a mail program saves a code it was given.
+    const juce::String texts[] = {
+        mark + "<KVLBrackwater mix=\"25\"/>",
+        mark + mark + "<KVLBrackwater mix=\"25\"/>",
+        " \r\n" + mark + " <KVLBrackwater mix=\"25\"/>\r\n",
+    };
+
+    for (const auto& text : texts)
+    {
+        controller.setParameterWithUndo (Index::mix, controller.getParameters()[Index::mix].normalise (100.0));
+        clipboard.text = text;
+        EXPECT_TRUE (editor.canPaste()) << text;
+        EXPECT_TRUE (editor.keyPressed (ctrlV, &editor)) << text;
+        EXPECT_NEAR (controller.getParameters()[Index::mix].getValue(), 25.0, 1e-9) << text;
+    }
+
+    // A mark inside the code is part of it: no code.
+    clipboard.text = "<KVLBrackwater" + mark + " mix=\"25\"/>";
+    EXPECT_FALSE (editor.canPaste());
+}
+
 TEST_F (EditorTest, PasteMenuEntriesFollowTheClipboard)
 {
     auto& processor = makeProcessor();

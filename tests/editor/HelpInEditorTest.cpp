@@ -1,5 +1,6 @@
 #include "overlays/help/DynamicHelpOverlay.h"
 #include "overlays/help/HelpResources.h"
+#include "tests/common/SpecialFiles.h"
 #include "tests/editor/EditorTestSupport.h"
 
 namespace
@@ -87,5 +88,39 @@ TEST_F (EditorTest, SwitchingHelpOnWithABrokenHelpFileAlertsEachTime)
         EXPECT_EQ (prompts.prompts.back().associatedComponent, inlineHelp (editor));
         switchHelp (editor);
         EXPECT_EQ (editor.getOverlay(), nullptr);
+    }
+}
+
+TEST_F (EditorTest, SwitchingHelpOnOverANamedPipeOrADeviceAlertsAtOnce)
+{
+    auto& processor = makeProcessor();
+    const auto file = HelpResources::getUserFile (processor.getIdentity().name);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    auto& editor = openEditor (processor);
+    editor.stopFrames();
+    editor.useInlineHelp = true;
+
+    for (const auto& c : SpecialFiles::cases())
+    {
+        if (c.what != "named pipe" && c.what != "link to /dev/urandom")
+            continue;
+
+        SCOPED_TRACE (c.what);
+        file.deleteFile();
+        ASSERT_TRUE (c.make (file, file.getSiblingFile ("elsewhere")));
+        const auto alerts = prompts.prompts.size();
+
+        {
+            // A named pipe waited for a writer, /dev/urandom ate the memory.
+            const SpecialFiles::HangWatch watch ("Switching help on over a " + c.what, SpecialFiles::constructionBound);
+            switchHelp (editor);
+        }
+
+        ASSERT_NE (inlineHelp (editor), nullptr);
+        ASSERT_EQ (prompts.prompts.size(), alerts + 1);
+        EXPECT_EQ (prompts.prompts.back().title, "Help.json Error");
+        EXPECT_TRUE (prompts.prompts.back().text.contains (c.reason)) << prompts.prompts.back().text;
+        switchHelp (editor);
     }
 }

@@ -1,9 +1,11 @@
 // The built deliverables, loaded as a host loads them, with hostile input
 // from outside: settings files nested 200,000 levels deep in the data folder
-// (as a bad import or a damaged disk leaves them) and state chunks in a
-// session file that are nested too deep, too large, cut, binary or empty.
+// (as a bad import or a damaged disk leaves them), named pipes, devices and
+// the like in their place, and state chunks in a session file that are
+// nested too deep, too large, cut, binary or empty.
 
 #include "tests/common/HostileDocuments.h"
+#include "tests/common/SpecialFiles.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/host/ExpectedPlugin.h"
 #include "tests/host/HostedDeliverable.h"
@@ -109,6 +111,40 @@ TEST_P (HostileInputThroughHost, ARefusedStateChunkLeavesEveryValue)
     const auto chunk = HostileDocuments::stateChunk (valid);
     plugin->setProcessorChunk (juce::MemoryBlock (chunk.data(), chunk.size()));
     EXPECT_EQ (plugin->getParameterText (Expected::freq), "300.0");
+}
+
+TEST_P (HostileInputThroughHost, ThingsInPlaceOfTheSettingsFilesDoNotStopThePlugInLoading)
+{
+    // A named pipe hung the plug-in's construction, and with it the host's
+    // scan, for ever, while it held the lock every other instance waits on.
+    for (const juce::String name : { "KVL Brackwater.conf", "global.conf" })
+    {
+        for (const auto& c : SpecialFiles::cases())
+        {
+            SCOPED_TRACE (name + ": " + c.what);
+            TestDataFolder::makeFresh();
+            ASSERT_TRUE (dataFolder().createDirectory());
+            const auto path = dataFolder().getChildFile (name);
+            ASSERT_TRUE (c.make (path, dataFolder().getSiblingFile ("elsewhere")));
+            const auto before = SpecialFiles::describe (path);
+
+            {
+                const SpecialFiles::HangWatch watch ("Loading the plug-in over a " + c.what + " as " + name.toStdString(),
+                                                     SpecialFiles::constructionBound);
+                auto plugin = load();
+                ASSERT_NE (plugin, nullptr);
+                EXPECT_EQ (plugin->getNumParameters(), Expected::numParameters);
+                EXPECT_EQ (plugin->getProgram(), 0);
+            }
+
+            // Still there, or kept beside it under a dated name.
+            const auto aside = dataFolder().findChildFiles (juce::File::findFilesAndDirectories, false, name + ".*.bak",
+                                                           juce::File::FollowSymlinks::no);
+            const auto kept = SpecialFiles::describe (path) == before
+                              || (aside.size() == 1 && SpecialFiles::describe (aside[0]) == before);
+            EXPECT_TRUE (kept) << SpecialFiles::describe (path);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, HostileInputThroughHost, ::testing::Values (Format::vst3, Format::vst2), hostileCaseFormatName);

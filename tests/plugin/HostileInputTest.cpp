@@ -225,6 +225,80 @@ TEST_F (HostileInput, AnEmptyOrBinaryUserHelpFileIsReportedAsBroken)
     EXPECT_EQ (HelpResources::load ("KVL Brackwater").lookup ("mix")->title, "Mine");
 }
 
+TEST_F (HostileInput, HelpFilesShapedToStallTheJsonReaderAreRefusedBeforeItRuns)
+{
+    // An object whose members are named from count names from firstName on,
+    // as a help file's "help" object would hold them; names in base 62, so
+    // that 131,000 of them fit in a megabyte.
+    const auto objectOf = [] (int count, int firstName = 0)
+    {
+        static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        std::string text = "{";
+
+        for (int i = 0; i < count; ++i)
+        {
+            text += i > 0 ? ",\"" : "\"";
+
+            for (int n = firstName + i; n > 0 || text.back() == '"'; n /= 62)
+                text += digits[n % 62];
+
+            text += "\":0";
+        }
+
+        return text + "}";
+    };
+
+    const auto helpOf = [] (const std::string& inner) { return "{\"help\": " + inner + "}"; };
+
+    // Many small objects that between them use count different names.
+    const auto namesInSmallObjects = [&] (int count)
+    {
+        std::string list = "[";
+
+        for (int i = 0; i < count; i += 10)
+        {
+            list += i > 0 ? "," : "";
+            list += objectOf (10, i);
+        }
+
+        return helpOf ("{\"mix\": " + list + "]}");
+    };
+
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* error; // nothing when it is read
+    } cases[] = {
+        // JUCE's reader took seconds over this on every switch of help on.
+        { "131,000 members in one object, just under 1 MB", helpOf (objectOf (131000)), "The file is larger than 256 KB." },
+        { "30,000 members in one object, within the size limit", helpOf (objectOf (30000)),
+          "An object has more than 256 members." },
+        { "257 members in one object", helpOf (objectOf (257)), "An object has more than 256 members." },
+        { "256 members in one object", helpOf (objectOf (256)), nullptr },
+        { "1010 names in small objects", namesInSmallObjects (1010), "The file uses more than 1000 different member names." },
+        // With "help" and "mix", 992 names.
+        { "990 names in small objects", namesInSmallObjects (990), nullptr },
+        { "65 levels", std::string (65, '[') + std::string (65, ']'), "Objects and arrays are nested more than 64 levels deep." },
+    };
+
+    ASSERT_LT (cases[0].text.size(), std::size_t (1) << 20);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeFile ("KVL Brackwater_help.json", c.text);
+        const auto resources = HelpResources::load ("KVL Brackwater");
+
+        if (c.error != nullptr)
+            EXPECT_EQ (resources.getUserFileError(), juce::String (c.error));
+        else
+            EXPECT_FALSE (resources.getUserFileError().has_value()) << *resources.getUserFileError();
+
+        EXPECT_EQ (resources.lookup ("mix")->title, "Mix");
+    }
+}
+
 TEST_F (HostileInput, MutatedHelpDocumentsAreReadOrReported)
 {
     const auto file = HelpResources::getUserFile ("KVL Brackwater");

@@ -7,6 +7,7 @@
 #include "tests/common/MessagePump.h"
 #include "tests/common/RecordingServices.h"
 #include "tests/common/RenderInspection.h"
+#include "tests/common/SpecialFiles.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/overlays/OverlayLog.h"
 
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <sys/stat.h>
 
 // The settings page on its own: layout at each scale, tabs, what each
 // control sends or does, the texts, and the local data manager's boxes.
@@ -728,4 +730,68 @@ TEST_F (SettingsOverlayTest, ALinkedDataFolderExportsAndImportsAndStaysLinked)
     EXPECT_EQ (prompts.prompts.back().title, "Local data import complete") << prompts.prompts.back().text;
     EXPECT_TRUE (data.isSymbolicLink());
     EXPECT_EQ (synced.getChildFile ("global.conf").loadFileAsString(), before);
+}
+
+TEST_F (SettingsOverlayTest, DeletingALinkedOrAVanishedDataFolderSaysWhatIsDone)
+{
+    auto& p = open();
+    auto& k = p.getControls();
+    const auto data = DataFolder::getFolder();
+    const auto synced = root.getChildFile ("Synced");
+    ASSERT_TRUE (data.moveFileTo (synced));
+    ASSERT_TRUE (synced.createSymbolicLink (data, false));
+
+    // The question names the folder that will be emptied.
+    prompts.confirmAnswers = { true, true };
+    click (k.deleteData);
+    ASSERT_EQ (prompts.prompts.size(), 3u);
+    EXPECT_TRUE (prompts.prompts[0].text.contains ("The local data folder is a link to \"" + synced.getFullPathName()
+                                                   + "\": everything in that folder will be deleted."))
+        << prompts.prompts[0].text;
+    EXPECT_TRUE (prompts.prompts[0].text.endsWith ("\n\nDo you really want to proceed?"));
+    EXPECT_EQ (prompts.prompts[2].title, "Local data deleted");
+    EXPECT_EQ (prompts.prompts[2].text, "Local data has been deleted.");
+    EXPECT_TRUE (data.isSymbolicLink());
+    EXPECT_EQ (synced.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    // Nothing there: no deletion is claimed.
+    ASSERT_TRUE (data.deleteFile());
+    prompts.prompts.clear();
+    prompts.confirmAnswers = { true, true };
+    click (k.deleteData);
+    ASSERT_EQ (prompts.prompts.size(), 3u);
+    EXPECT_FALSE (prompts.prompts[0].text.contains ("link"));
+    EXPECT_EQ (prompts.prompts[2].title, "No local data");
+    EXPECT_EQ (prompts.prompts[2].text,
+               "There is no local data to delete: the folder \"" + data.getFullPathName() + "\" does not exist.");
+    EXPECT_EQ (prompts.prompts[2].kind, PromptLayer::Kind::plain);
+
+    // A file of the user's in its place stays.
+    ASSERT_TRUE (data.replaceWithText ("the user's own"));
+    prompts.confirmAnswers = { true, true };
+    click (k.deleteData);
+    EXPECT_EQ (prompts.prompts.back().title, "Local data not deleted");
+    EXPECT_EQ (prompts.prompts.back().text,
+               "\"" + data.getFullPathName() + "\" is no folder of local data, so it has been left as it is.");
+    EXPECT_EQ (data.loadFileAsString(), "the user's own");
+}
+
+TEST_F (SettingsOverlayTest, AChosenPackageThatIsANamedPipeIsTurnedAwayInItsBox)
+{
+    auto& p = open();
+    const auto pipe = root.getChildFile ("package.zip");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto before = HostilePackages::snapshot (DataFolder::getFolder());
+
+    prompts.fileAnswer = pipe;
+    {
+        const SpecialFiles::HangWatch watch ("Importing a named pipe through the settings page",
+                                             SpecialFiles::constructionBound);
+        click (p.getControls().importZip);
+    }
+
+    ASSERT_FALSE (prompts.prompts.empty());
+    EXPECT_EQ (prompts.prompts.back().title, "Opening file failed");
+    EXPECT_TRUE (prompts.prompts.back().text.contains ("it is a named pipe, not a file")) << prompts.prompts.back().text;
+    EXPECT_EQ (HostilePackages::snapshot (DataFolder::getFolder()), before);
 }

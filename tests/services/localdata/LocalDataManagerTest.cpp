@@ -1,10 +1,15 @@
 #include "core/settings/DataFolder.h"
 #include "services/localdata/LocalDataManager.h"
 #include "tests/common/HostilePackages.h"
+#include "tests/common/SpecialFiles.h"
 #include "tests/common/TestDataFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <map>
 
 // Export, import and deletion of the data folder against a temporary one.
@@ -313,14 +318,76 @@ TEST_F (LocalDataManagerTest, DeleteRemovesOnlyTheDataFolder)
                0);
     write (manager.getBackupFolder().getChildFile ("b.conf"), "b");
 
-    EXPECT_TRUE (manager.deleteAll());
+    EXPECT_EQ (manager.deleteAll(), LocalDataManager::DeleteResult::deleted);
     EXPECT_FALSE (data.exists());
     EXPECT_EQ (snapshot (outside).size(), 1u);
     EXPECT_TRUE (manager.getBackupFolder().getChildFile ("b.conf").existsAsFile());
-    EXPECT_TRUE (manager.deleteAll()) << "nothing left to delete is no failure";
+    EXPECT_EQ (manager.deleteAll(), LocalDataManager::DeleteResult::nothingToDelete)
+        << "nothing left to delete is no failure, and no deletion either";
 
     // A folder the system does not let go of (the kernel's view of this process) reports failure.
-    EXPECT_FALSE (LocalDataManager (juce::File ("/proc/self/fdinfo")).deleteAll());
+    EXPECT_EQ (LocalDataManager (juce::File ("/proc/self/fdinfo")).deleteAll(), LocalDataManager::DeleteResult::failed);
+}
+
+TEST_F (LocalDataManagerTest, ALinkedDataFolderIsEmptiedWhereItLeadsAndStaysLinked)
+{
+    // The data lives in a synced folder; a link in it leads outside.
+    const auto synced = root.getChildFile ("Synced/Sable Moor Labs");
+    ASSERT_TRUE (synced.getParentDirectory().createDirectory());
+    ASSERT_TRUE (data.moveFileTo (synced));
+    ASSERT_EQ (symlink ("Synced/Sable Moor Labs", data.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink (outside.getFullPathName().toRawUTF8(), synced.getChildFile ("presets/link").getFullPathName().toRawUTF8()), 0);
+    write (synced.getChildFile (".hidden.conf"), "hidden");
+
+    // Only the link went, and the box said the data was deleted.
+    EXPECT_EQ (manager.deleteAll(), LocalDataManager::DeleteResult::deleted);
+    EXPECT_TRUE (data.isSymbolicLink()) << "the link stays, as an import keeps it";
+    EXPECT_TRUE (synced.isDirectory());
+    EXPECT_EQ (synced.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "what it held is gone";
+    EXPECT_EQ (snapshot (outside).size(), 1u) << "a link inside is removed, never followed";
+    EXPECT_EQ (manager.deleteAll(), LocalDataManager::DeleteResult::deleted) << "an empty data folder";
+}
+
+TEST_F (LocalDataManagerTest, DeletionSaysWhatItFound)
+{
+    using D = LocalDataManager::DeleteResult;
+    // Beside each case's own fresh data folder.
+    const auto elsewhere = [this] { return root.getChildFile ("elsewhere"); };
+
+    const struct
+    {
+        const char* what;
+        std::function<bool()> make;
+        D expected;
+    } cases[] = {
+        { "no data folder", [&] { return data.deleteRecursively(); }, D::nothingToDelete },
+        { "a link to a folder that is gone",
+          [&] { return data.deleteRecursively() && symlink ("gone", data.getFullPathName().toRawUTF8()) == 0; },
+          D::nothingToDelete },
+        { "a file of the user's in its place",
+          [&] { return data.deleteRecursively() && data.replaceWithText ("the user's own"); }, D::notAFolder },
+        { "a link to a file of the user's",
+          [&] { return data.deleteRecursively() && elsewhere().replaceWithText ("the user's own")
+                       && symlink (elsewhere().getFullPathName().toRawUTF8(), data.getFullPathName().toRawUTF8()) == 0; },
+          D::notAFolder },
+        { "links that go round in a circle",
+          [&] { return data.deleteRecursively() && symlink (elsewhere().getFullPathName().toRawUTF8(), data.getFullPathName().toRawUTF8()) == 0
+                       && symlink (data.getFullPathName().toRawUTF8(), elsewhere().getFullPathName().toRawUTF8()) == 0; },
+          D::failed },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+        ASSERT_TRUE (c.make());
+        const auto before = SpecialFiles::describe (data);
+        const auto beforeElsewhere = SpecialFiles::describe (elsewhere());
+
+        EXPECT_EQ (manager.deleteAll(), c.expected);
+        EXPECT_EQ (SpecialFiles::describe (data), before) << "left as it was";
+        EXPECT_EQ (SpecialFiles::describe (elsewhere()), beforeElsewhere);
+    }
 }
 
 TEST_F (LocalDataManagerTest, WriteAccessProbe)
@@ -333,6 +400,84 @@ TEST_F (LocalDataManagerTest, WriteAccessProbe)
     write (file, "x");
     EXPECT_FALSE (LocalDataManager (file).probeWriteAccess());
     EXPECT_EQ (file.loadFileAsString(), "x");
+}
+
+namespace
+{
+// Runs a scope as an ordinary user: root may write into any folder, so its
+// probe never needs a permission it lacks. Not root already: as it is.
+class AsOrdinaryUser
+{
+public:
+    static uid_t user() { return ::getuid() == 0 ? uid_t (65534) : ::getuid(); }
+
+    AsOrdinaryUser()
+    {
+        if (::geteuid() == 0)
+        {
+            EXPECT_EQ (::seteuid (user()), 0);
+        }
+    }
+
+    ~AsOrdinaryUser()
+    {
+        if (::getuid() == 0)
+        {
+            EXPECT_EQ (::seteuid (0), 0);
+        }
+    }
+};
+
+mode_t permissionsOf (const juce::File& folder)
+{
+    struct stat info {};
+    return ::stat (folder.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+} // namespace
+
+TEST_F (LocalDataManagerTest, TheWriteProbeOpensAFolderToItsOwnerAloneAndOnlyWhenItMust)
+{
+    const struct
+    {
+        const char* what;
+        mode_t mode;
+        bool ownedByTheUser;
+        bool writable;
+        mode_t after;
+    } cases[] = {
+        { "read-only for everybody", 0555, true, true, 0755 },
+        { "read-only, for its owner only", 0500, true, true, 0700 },
+        { "readable by the group", 0550, true, true, 0750 },
+        { "writable by its owner", 0755, true, true, 0755 },
+        { "writable by its owner only", 0700, true, true, 0700 },
+        // Another user's folder can only be made by root: then it is left alone,
+        // and the settings page shows its warning box.
+        { "another user's, read-only", 0555, false, false, 0555 },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (! c.ownedByTheUser && ::getuid() != 0)
+            continue; // no other owner can be given without root
+
+        SCOPED_TRACE (c.what);
+        SetUp();
+        const auto user = AsOrdinaryUser::user();
+        ASSERT_EQ (::chown (root.getFullPathName().toRawUTF8(), user, (gid_t) -1), 0);
+        ASSERT_EQ (::chown (data.getFullPathName().toRawUTF8(), c.ownedByTheUser ? user : 0, (gid_t) -1), 0);
+        ASSERT_EQ (::chmod (data.getFullPathName().toRawUTF8(), c.mode), 0);
+
+        bool writable = false;
+        {
+            const AsOrdinaryUser asUser;
+            writable = manager.probeWriteAccess();
+        }
+
+        EXPECT_EQ (writable, c.writable);
+        EXPECT_EQ (permissionsOf (data), c.after) << std::oct << permissionsOf (data);
+        EXPECT_FALSE (data.getChildFile (".tmp").exists());
+        ::chmod (data.getFullPathName().toRawUTF8(), 0755);
+    }
 }
 
 TEST_F (LocalDataManagerTest, ALinkedDataFolderIsExportedAndImportedThroughItsTarget)
@@ -381,4 +526,106 @@ TEST_F (LocalDataManagerTest, LinksThatGoRoundInACircleAreNoDataFolder)
     EXPECT_EQ (manager.importFrom (package).result, LocalDataManager::ImportResult::backupFailed);
     EXPECT_TRUE (data.isSymbolicLink());
     EXPECT_TRUE (other.isSymbolicLink());
+}
+
+TEST_F (LocalDataManagerTest, APackageThatIsNoFileIsTurnedAwayAtOnceAndSaysWhy)
+{
+    const auto before = snapshot (data);
+
+    for (const auto& c : SpecialFiles::cases())
+    {
+        SCOPED_TRACE (c.what);
+        const auto package = root.getNonexistentChildFile ("package", ".zip");
+        ASSERT_TRUE (c.make (package, root.getChildFile ("elsewhere")));
+        const auto thing = SpecialFiles::describe (package);
+
+        const auto outcome = [&]
+        {
+            const SpecialFiles::HangWatch watch ("Importing a " + c.what);
+            return manager.importFrom (package);
+        }();
+
+        // A file that claims 0 bytes shows no zip's end in its 0 bytes.
+        const bool endless = c.what.find ("claims 0 bytes") != std::string::npos;
+        EXPECT_EQ (outcome.result, endless ? LocalDataManager::ImportResult::invalidPackage
+                                           : LocalDataManager::ImportResult::unpackFailed);
+        EXPECT_TRUE (outcome.reason.contains (endless ? juce::String ("no zip file") : c.reason)) << outcome.reason;
+        EXPECT_EQ (snapshot (data), before);
+        EXPECT_FALSE (manager.getBackupFolder().exists());
+        EXPECT_EQ (SpecialFiles::describe (package), thing);
+    }
+}
+
+TEST_F (LocalDataManagerTest, APackageThatGrowsWhileItIsReadIsReadWithinItsLimitOrTurnedAway)
+{
+    const auto before = snapshot (data);
+    const auto package = root.getChildFile ("growing.zip");
+    const SpecialFiles::GrowingFile growing (package, std::string (65536, 'z'));
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const SpecialFiles::HangWatch watch ("Importing a growing package");
+        EXPECT_NE (manager.importFrom (package).result, LocalDataManager::ImportResult::done);
+        EXPECT_EQ (snapshot (data), before);
+    }
+}
+
+TEST_F (LocalDataManagerTest, NamedPipesDevicesAndSocketsInTheDataFolderAreNeitherPackedNorCopied)
+{
+    // As a sync tool or a careless hand leaves them; each would stall a copy.
+    for (const auto& c : SpecialFiles::cases())
+    {
+        if (c.what.find ("folder") != std::string::npos)
+            continue; // folders and links to them are packed and copied by the tests above
+        ASSERT_TRUE (c.make (data.getChildFile ("presets").getNonexistentChildFile ("thing", ""), root.getChildFile ("elsewhere")))
+            << c.what;
+    }
+
+    const auto regularFiles = snapshot (data);
+    const auto package = root.getChildFile ("package.zip");
+
+    {
+        const SpecialFiles::HangWatch watch ("Exporting a data folder with named pipes and devices in it");
+        ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+    }
+
+    juce::ZipFile zip (package);
+    EXPECT_EQ (zip.getNumEntries(), (int) regularFiles.size()) << "the regular files alone";
+
+    // The import's backup copies the regular files, byte for byte.
+    {
+        const SpecialFiles::HangWatch watch ("Importing over a data folder with named pipes and devices in it");
+        const auto outcome = manager.importFrom (package);
+        ASSERT_EQ (outcome.result, LocalDataManager::ImportResult::done) << outcome.reason;
+    }
+
+    EXPECT_EQ (snapshot (manager.getBackupFolder()), regularFiles);
+    EXPECT_EQ (snapshot (data), regularFiles);
+}
+
+TEST_F (LocalDataManagerTest, AFileThatGrowsWhileTheFolderIsExportedOrBackedUpIsTakenAsFarAsItWent)
+{
+    const auto log = data.getChildFile ("presets/growing.log");
+    const SpecialFiles::GrowingFile growing (log, std::string (4096, 'g'));
+    juce::Thread::sleep (20);
+    const auto package = root.getChildFile ("package.zip");
+
+    {
+        const SpecialFiles::HangWatch watch ("Exporting a folder with a growing file");
+        ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+    }
+
+    juce::ZipFile zip (package);
+    const auto* entry = zip.getEntry ("presets/growing.log");
+    ASSERT_NE (entry, nullptr);
+    EXPECT_GT (entry->uncompressedSize, 0);
+    EXPECT_LE (entry->uncompressedSize, log.getSize());
+
+    {
+        const SpecialFiles::HangWatch watch ("Importing over a folder with a growing file");
+        const auto outcome = manager.importFrom (package);
+        EXPECT_EQ (outcome.result, LocalDataManager::ImportResult::done) << outcome.reason;
+    }
+
+    EXPECT_GT (manager.getBackupFolder().getChildFile ("presets/growing.log").getSize(), 0) << "backed up as far as it went";
 }

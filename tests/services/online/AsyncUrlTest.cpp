@@ -4,6 +4,8 @@
 #include "services/online/ImageProbe.h"
 #include "services/online/PictureDecoder.h"
 #include "tests/common/LoopbackHttpServer.h"
+#include "tests/common/SpecialFiles.h"
+#include "tests/common/TestDataFolder.h"
 #include "tests/services/online/UrlTestSupport.h"
 
 using UrlTestSupport::drainMessages;
@@ -366,6 +368,27 @@ TEST_F (AsyncUrlTest, LocalPicturesAreReadFromTheirFile)
     const auto missing = fetchOnce (fetcher, juce::URL (picture.getFile().getSiblingFile ("absent.png")), AsyncUrl::Mode::image);
     EXPECT_EQ (missing.kind, Heard::Kind::failed);
     EXPECT_EQ (missing.text, "0");
+}
+
+TEST_F (AsyncUrlTest, ALocalPictureThatIsNoFileFailsAtOnce)
+{
+    // A named pipe kept the url thread (and the editor's destruction, which
+    // waits for it) for ever; /dev/urandom behind a link claims 0 bytes and never ends.
+    const juce::File folder (TestDataFolder::makeFresh());
+    AsyncUrl fetcher;
+
+    for (const auto& c : SpecialFiles::cases())
+    {
+        SCOPED_TRACE (c.what);
+        const auto path = folder.getNonexistentChildFile ("picture", ".png");
+        ASSERT_TRUE (c.make (path, folder.getChildFile ("elsewhere")));
+        const auto before = SpecialFiles::describe (path);
+
+        const SpecialFiles::HangWatch watch ("Fetching a local picture that is a " + c.what);
+        const auto heard = fetchOnce (fetcher, juce::URL (path), AsyncUrl::Mode::image);
+        EXPECT_EQ (heard.kind, Heard::Kind::failed);
+        EXPECT_EQ (SpecialFiles::describe (path), before);
+    }
 }
 
 TEST (ImageProbe, ReadsTheDeclaredSizeOfPngJpegAndGif)
