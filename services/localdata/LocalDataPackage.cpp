@@ -199,7 +199,7 @@ BoundedXml::Limits settingsFileLimits()
     const auto& a = BoundedXml::settingsFile;
     const auto& b = BoundedXml::userPresetFile;
     return { juce::jmin (a.maxBytes, b.maxBytes), juce::jmin (a.maxDepth, b.maxDepth),
-             juce::jmin (a.maxNames, b.maxNames) };
+             juce::jmin (a.maxNames, b.maxNames), a.invalidUtf8AsLatin1 && b.invalidUtf8AsLatin1 };
 }
 
 std::optional<Refusal> checkSettingsFile (const juce::File& file, const juce::File& folder)
