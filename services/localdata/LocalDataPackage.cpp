@@ -196,10 +196,7 @@ juce::Array<juce::File> filesBelow (const juce::File& folder)
 // package must pass both.
 BoundedXml::Limits settingsFileLimits()
 {
-    const auto& a = BoundedXml::settingsFile;
-    const auto& b = BoundedXml::userPresetFile;
-    return { juce::jmin (a.maxBytes, b.maxBytes), juce::jmin (a.maxDepth, b.maxDepth),
-             juce::jmin (a.maxNames, b.maxNames), a.invalidUtf8AsLatin1 && b.invalidUtf8AsLatin1 };
+    return XmlFileFormat::configFileLimits();
 }
 
 std::optional<Refusal> checkSettingsFile (const juce::File& file, const juce::File& folder)

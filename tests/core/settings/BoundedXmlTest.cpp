@@ -232,7 +232,7 @@ TEST (BoundedXml, BytesThatAreNotUtf8AreReadAsLatin1InSettingsFilesOnly)
         SCOPED_TRACE (c.what);
         const auto document = "<SableMoorLabs><presets><preset _Name_=\"" + c.name + "\"/></presets></SableMoorLabs>";
 
-        for (const auto& limits : { BoundedXml::settingsFile, BoundedXml::userPresetFile })
+        for (const auto& limits : { BoundedXml::settingsFile, BoundedXml::userPresetFile, XmlFileFormat::configFileLimits() })
         {
             auto parsed = parse (document, limits);
             const auto* root = elementOf (parsed);
