@@ -40,6 +40,10 @@ public:
 
     const juce::File& getTarget() const noexcept { return target; }
 
+    // Why the write has failed so far (the disk took no more, the new file
+    // could not be made); empty while everything went well.
+    const juce::String& getProblem() const noexcept { return problem; }
+
     // Stores all of it, or fails the write for good (commit then says why).
     bool write (const void* data, size_t numBytes) override;
     // Nothing to do: each write goes to the system at once, and commit syncs.

@@ -1,6 +1,7 @@
 #include "services/localdata/LocalDataPackage.h"
 
 #include "core/settings/BoundedXml.h"
+#include "core/settings/VerifiedFileWriter.h"
 #include "core/settings/XmlFileFormat.h"
 
 #include <zlib.h>
@@ -59,8 +60,8 @@ struct Copied
     juce::uint32 checksum = 0;
 };
 
-// Copies in to out until in ends (or a write fails, which the stream's status
-// tells): the bytes copied and their checksum, or nothing once more than
+// Copies in to out until in ends (or a write fails, which the writer
+// remembers): the bytes copied and their checksum, or nothing once more than
 // allowed bytes came.
 std::optional<Copied> copyAtMost (juce::InputStream& in, juce::OutputStream& out, juce::int64 allowed)
 {
@@ -100,13 +101,11 @@ std::optional<Refusal> writeEntry (juce::InputStream& in, const juce::ZipFile::Z
     // The declared size is the most this entry may yield: a zip bomb declares
     // a little and inflates to a lot.
     const auto allowed = juce::jmin (entry.uncompressedSize, limits.maxEntryBytes, totalLeft);
-    juce::FileOutputStream out (target);
 
-    if (out.failedToOpen())
-        return damaged;
-
+    // Checked whole like every file of the user's data, and synced with all
+    // the others at once by the caller.
+    VerifiedFileWriter out (target, VerifiedFileWriter::Sync::later);
     const auto copied = copyAtMost (in, out, allowed);
-    out.flush();
 
     if (! copied.has_value())
         return Refusal { Kind::tooLarge, allowed < entry.uncompressedSize
@@ -114,8 +113,20 @@ std::optional<Refusal> writeEntry (juce::InputStream& in, const juce::ZipFile::Z
                                              : "The entry " + quoted (entry.filename) + " unpacks to more than the "
                                                    + sizeText (entry.uncompressedSize) + " it declares." };
 
-    if (out.getStatus().failed() || copied->bytes != entry.uncompressedSize || copied->checksum != checksum)
+    const auto notWritten = [&] (const juce::String& why)
+    {
+        return Refusal { Kind::notWritten, "The entry " + quoted (entry.filename) + " could not be written to \""
+                                               + target.getParentDirectory().getFullPathName() + "\": " + why + "." };
+    };
+
+    if (out.getProblem().isNotEmpty())
+        return notWritten (out.getProblem());
+
+    if (copied->bytes != entry.uncompressedSize || copied->checksum != checksum)
         return damaged;
+
+    if (const auto written = out.commit(); ! written)
+        return notWritten (written.getProblem());
 
     totalLeft -= copied->bytes;
     return std::nullopt;

@@ -41,7 +41,8 @@ struct Refusal
         unsafe,       // an entry that would land outside the folder, or a symbolic link
         tooLarge,     // more entries or bytes than the limits allow, declared or found while unpacking
         invalid,      // no "global.conf" at its root
-        settingsFile  // a settings or preset file the plug-in would refuse to load
+        settingsFile, // a settings or preset file the plug-in would refuse to load
+        notWritten    // the folder it is unpacked into did not take an entry whole (a full disk)
     };
 
     Kind kind;
@@ -65,8 +66,10 @@ struct Refusal
 // Unpacks every entry into folder (which should be empty). An entry that
 // yields more bytes than it declared, or than the limits leave, stops the
 // unpacking at once; one that yields fewer, or bytes whose checksum is not
-// the one in checksums (by entry index), is damaged. What was unpacked stays
-// in folder for the caller to remove.
+// the one in checksums (by entry index), is damaged. Each file is written
+// whole (VerifiedFileWriter) but not synced: the caller syncs the folder's
+// file system once (VerifiedFileWriter::syncFileSystemOf) before it relies
+// on them. What was unpacked stays in folder for the caller to remove.
 [[nodiscard]] std::optional<Refusal> unpack (juce::ZipFile& zip, const std::vector<juce::uint32>& checksums,
                                              const juce::File& folder, const Limits& limits);
 
