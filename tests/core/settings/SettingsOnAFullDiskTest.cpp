@@ -24,12 +24,12 @@
 
 namespace
 {
-juce::File productFile()
+juce::File productConfOnDisk()
 {
     return DataFolder::getFile (GlobalSettings::productConfigFileName);
 }
 
-juce::File globalFile()
+juce::File globalSettingsFileOnDisk()
 {
     return DataFolder::getFile ("global.conf");
 }
@@ -121,22 +121,22 @@ TEST_F (SettingsOnAFullDisk, ASettingThatCannotBeWrittenLeavesTheFileAndIsToldOn
     {
         SCOPED_TRACE (disk.what);
         startUser();
-        const auto before = bytesOnDisk (productFile());
+        const auto before = bytesOnDisk (productConfOnDisk());
 
         {
-            FillingDisk filling (disk.bytesFree (productFile()));
+            FillingDisk filling (disk.bytesFree (productConfOnDisk()));
             EXPECT_FALSE (controller().setSetting ("ui_scale", "scale", "1.50"));
             EXPECT_FALSE (controller().setSetting ("refreshRate", "fps", "30"));
         }
 
-        EXPECT_TRUE (bytesOnDisk (productFile()) == before) << "byte for byte as it was";
+        EXPECT_TRUE (bytesOnDisk (productConfOnDisk()) == before) << "byte for byte as it was";
         EXPECT_EQ (DataFolder::getFolder().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
 
         // Told once for both, naming the file and why.
         const auto notices = UserNotices::takeAll();
         ASSERT_EQ (notices.size(), 1u) << noticeTexts (notices);
         EXPECT_EQ (notices[0].title, "Settings not saved");
-        EXPECT_TRUE (notices[0].text.contains (productFile().getFullPathName())) << notices[0].text;
+        EXPECT_TRUE (notices[0].text.contains (productConfOnDisk().getFullPathName())) << notices[0].text;
         EXPECT_TRUE (notices[0].text.contains ("No space left on device")) << notices[0].text;
 
         // In effect meanwhile, and written with the next setting that can be.
@@ -171,22 +171,22 @@ TEST_F (SettingsOnAFullDisk, TheGlobalSettingsFileIsLeftAsItWasAndTheFailureTold
     {
         SCOPED_TRACE (disk.what);
         startUser();
-        const auto before = bytesOnDisk (globalFile());
+        const auto before = bytesOnDisk (globalSettingsFileOnDisk());
         auto& globals = processor->getGlobalParams();
         globals[GlobalParamList::sliderMode].setValue (0.0, false);
 
         {
-            FillingDisk filling (disk.bytesFree (globalFile()));
+            FillingDisk filling (disk.bytesFree (globalSettingsFileOnDisk()));
             EXPECT_FALSE (globals.save());
         }
 
-        EXPECT_TRUE (bytesOnDisk (globalFile()) == before);
+        EXPECT_TRUE (bytesOnDisk (globalSettingsFileOnDisk()) == before);
         EXPECT_TRUE (globals.hasUnsavedChange (GlobalParamList::sliderMode));
 
         const auto notices = UserNotices::takeAll();
         ASSERT_EQ (notices.size(), 1u) << noticeTexts (notices);
         EXPECT_EQ (notices[0].title, "Settings not saved");
-        EXPECT_TRUE (notices[0].text.contains (globalFile().getFullPathName())) << notices[0].text;
+        EXPECT_TRUE (notices[0].text.contains (globalSettingsFileOnDisk().getFullPathName())) << notices[0].text;
 
         ASSERT_TRUE (globals.save());
         GlobalParamList reread;
@@ -229,19 +229,19 @@ TEST_F (SettingsOnAFullDisk, APresetOperationThatCannotBeWrittenChangesNothingAn
             SCOPED_TRACE (juce::String (operation.what) + ", " + disk.what);
             startUser();
             operation.prepare (controller());
-            const auto before = bytesOnDisk (productFile());
+            const auto before = bytesOnDisk (productConfOnDisk());
             const auto names = presetNames();
 
             PresetSaveResult result = PresetSaveResult::failed (PresetSaveError::allUserSlotsInUse);
             {
-                FillingDisk filling (disk.bytesFree (productFile()));
+                FillingDisk filling (disk.bytesFree (productConfOnDisk()));
                 result = operation.run (controller());
             }
 
             EXPECT_FALSE (result);
             EXPECT_EQ (result.getError(), std::optional (PresetSaveError::fileUnusable));
             EXPECT_TRUE (result.getDetail().contains ("No space left on device")) << result.getDetail();
-            EXPECT_TRUE (bytesOnDisk (productFile()) == before) << "byte for byte as it was";
+            EXPECT_TRUE (bytesOnDisk (productConfOnDisk()) == before) << "byte for byte as it was";
             EXPECT_EQ (presetNames(), names);
 
             // The next start finds every preset as it was.
@@ -265,11 +265,11 @@ TEST_F (SettingsOnAFullDisk, NothingIsWrittenThatThePlugInsReaderWouldRefuse)
     processor.reset();
     freshSettings();
     ASSERT_TRUE (DataFolder::ensureExists());
-    ASSERT_TRUE (productFile().replaceWithText (text, false, false, nullptr));
+    ASSERT_TRUE (productConfOnDisk().replaceWithText (text, false, false, nullptr));
 
     const auto readsBack = []
     {
-        return XmlFileFormat::read (productFile(), XmlFileFormat::configFileLimits()).result
+        return XmlFileFormat::read (productConfOnDisk(), XmlFileFormat::configFileLimits()).result
                == XmlFileFormat::ReadResult::parsed;
     };
 
@@ -279,10 +279,10 @@ TEST_F (SettingsOnAFullDisk, NothingIsWrittenThatThePlugInsReaderWouldRefuse)
     // Two rewrites: readable after each, and the same size for the same content.
     ASSERT_TRUE (settings.setSetting ("ui_scale", "scale", "1.25"));
     EXPECT_TRUE (readsBack());
-    const auto size = productFile().getSize();
+    const auto size = productConfOnDisk().getSize();
     ASSERT_TRUE (settings.setSetting ("ui_scale", "scale", "1.50"));
     EXPECT_TRUE (readsBack());
-    EXPECT_EQ (productFile().getSize(), size);
+    EXPECT_EQ (productConfOnDisk().getSize(), size);
 
     // New names up to the reader's limit of 10,000 are written; the first
     // past it is refused, and left out, so that later writes still go through.
@@ -290,11 +290,11 @@ TEST_F (SettingsOnAFullDisk, NothingIsWrittenThatThePlugInsReaderWouldRefuse)
         ASSERT_TRUE (settings.setSetting ("more", "k" + juce::String (i), "v")) << i;
 
     EXPECT_TRUE (readsBack());
-    const auto atTheLimit = bytesOnDisk (productFile());
+    const auto atTheLimit = bytesOnDisk (productConfOnDisk());
     (void) UserNotices::takeAll();
 
     EXPECT_FALSE (settings.setSetting ("more", "k7", "v"));
-    EXPECT_TRUE (bytesOnDisk (productFile()) == atTheLimit);
+    EXPECT_TRUE (bytesOnDisk (productConfOnDisk()) == atTheLimit);
     juce::String value;
     EXPECT_FALSE (settings.getSetting ("more", "k7", value)) << "the refused change is not kept";
 
@@ -309,11 +309,11 @@ TEST_F (SettingsOnAFullDisk, NothingIsWrittenThatThePlugInsReaderWouldRefuse)
     // A preset would bring new names too: refused, and the file still reads.
     GlobalSettings::release();
     TestProductProcessor user;
-    const auto before = bytesOnDisk (productFile());
+    const auto before = bytesOnDisk (productConfOnDisk());
     const auto saved = user.getParamController().saveAsUserPreset (8, "One too many");
     EXPECT_FALSE (saved);
     EXPECT_TRUE (saved.getDetail().contains ("different names")) << saved.getDetail();
-    EXPECT_TRUE (bytesOnDisk (productFile()) == before);
+    EXPECT_TRUE (bytesOnDisk (productConfOnDisk()) == before);
     EXPECT_TRUE (readsBack());
 }
 
@@ -336,14 +336,14 @@ TEST_F (SettingsOnAFullDisk, AFileThatCannotBeReadIsToldOnceWithWhereItsCopyIs)
     };
 
     const Case cases[] = {
-        { "product file cut short", productFile,
+        { "product file cut short", productConfOnDisk,
           [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("<SableMoorLabs><presets><preset _No_=\"1")); },
           "Settings file set aside", "not XML", true },
-        { "product file unreadable", productFile, [] (const juce::File&) {}, "Settings file set aside",
+        { "product file unreadable", productConfOnDisk, [] (const juce::File&) {}, "Settings file set aside",
           "cannot be read", true },
-        { "a folder in the product file's place", productFile, makeFolder, "Settings file not read",
+        { "a folder in the product file's place", productConfOnDisk, makeFolder, "Settings file not read",
           "a folder, not a file", false },
-        { "a folder in the global file's place", globalFile, makeFolder, "Settings file not read",
+        { "a folder in the global file's place", globalSettingsFileOnDisk, makeFolder, "Settings file not read",
           "a folder, not a file", false },
     };
 
