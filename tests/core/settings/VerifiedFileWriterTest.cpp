@@ -83,7 +83,9 @@ TEST_F (VerifiedFileWriterTest, AFullOrNearlyFullDiskLeavesTheOldFileAsItWas)
             target.deleteFile();
 
             if (oldFileThere)
+            {
                 ASSERT_TRUE (target.replaceWithData (old.getData(), old.getSize()));
+            }
 
             WriteResult result = WriteResult::failed ("not run");
             {

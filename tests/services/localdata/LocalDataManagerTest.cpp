@@ -426,7 +426,7 @@ TEST_F (LocalDataManagerTest, AnImportOnANearlyFullDiskChangesNothing)
     ASSERT_TRUE (HostilePackages::writePackage (package, HostilePackages::zipOf (entries)));
     write (manager.getBackupFolder().getChildFile ("earlier backup.conf"), "kept");
 
-    const auto data = snapshot (manager.getDataFolder());
+    const auto dataBefore = snapshot (manager.getDataFolder());
     const auto backup = snapshot (manager.getBackupFolder());
 
     for (const std::int64_t bytesFree : { std::int64_t (0), std::int64_t (10000) })
@@ -440,7 +440,7 @@ TEST_F (LocalDataManagerTest, AnImportOnANearlyFullDiskChangesNothing)
 
         EXPECT_EQ (outcome.result, LocalDataManager::ImportResult::unpackFailed);
         EXPECT_TRUE (outcome.reason.contains ("No space left on device")) << outcome.reason;
-        EXPECT_EQ (snapshot (manager.getDataFolder()), data);
+        EXPECT_EQ (snapshot (manager.getDataFolder()), dataBefore);
         EXPECT_EQ (snapshot (manager.getBackupFolder()), backup) << "the earlier backup is kept";
         EXPECT_FALSE (manager.getWorkFolder().exists());
     }
