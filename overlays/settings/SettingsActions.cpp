@@ -327,6 +327,10 @@ void SettingsOverlay::exportLocalData()
 
         if (outcome.result == LocalDataManager::ExportResult::noLocalData)
             noLocalData (page.getComponent());
+        else if (outcome.result == LocalDataManager::ExportResult::refused)
+            PromptLayer::get().showNotice (Kind::warning, "Local data export refused",
+                                           "No package has been written. " + outcome.reason, "Ok",
+                                           page.getComponent());
         else if (outcome.result == LocalDataManager::ExportResult::writeFailed)
             PromptLayer::get().showNotice (Kind::warning, "Local data export failed",
                                            "The local data package could not be written to \""

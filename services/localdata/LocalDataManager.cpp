@@ -127,9 +127,16 @@ LocalDataManager::ExportOutcome LocalDataManager::exportTo (const juce::File& ta
 
     // Packed straight from the data folder: nothing left over from an earlier
     // run can slip into the package.
+    const auto files = collectFiles();
+    const LocalDataPackage::Limits limits;
+
+    // Never a package that its own import would turn away.
+    if (const auto refusal = LocalDataPackage::checkForExport (*content, files, limits))
+        return { ExportResult::refused, refusal->reason };
+
     juce::ZipFile::Builder builder;
 
-    for (const auto& file : collectFiles())
+    for (const auto& file : files)
     {
         auto stream = std::make_unique<juce::FileInputStream> (file);
 
@@ -146,6 +153,12 @@ LocalDataManager::ExportOutcome LocalDataManager::exportTo (const juce::File& ta
     if (! builder.writeToStream (out, nullptr))
         return { ExportResult::writeFailed, out.getProblem().isNotEmpty() ? out.getProblem()
                                                                           : "a file of the local data could not be read" };
+
+    if (out.getPosition() > limits.maxPackageBytes())
+        return { ExportResult::refused, "The package would be " + juce::File::descriptionOfSizeInBytes (out.getPosition())
+                                            + "; one larger than "
+                                            + juce::File::descriptionOfSizeInBytes (limits.maxPackageBytes())
+                                            + " could not be imported again." };
 
     if (const auto written = out.commit(); ! written)
         return { ExportResult::writeFailed, written.getProblem() };

@@ -60,6 +60,8 @@ public:
     {
         done,
         noLocalData,   // the data folder holds no "global.conf"
+        refused,       // the package would be one an import refuses (too many or too large
+                       // files, a settings file the plug-in cannot load); nothing written
         writeFailed    // the package could not be written; the target is unchanged
     };
 

@@ -332,6 +332,40 @@ std::optional<Refusal> checkUnpacked (const juce::File& folder)
     return std::nullopt;
 }
 
+std::optional<Refusal> checkForExport (const juce::File& folder, const juce::Array<juce::File>& files,
+                                       const Limits& limits)
+{
+    if (files.size() > limits.maxEntries)
+        return Refusal { Kind::tooLarge, "The local data holds " + juce::String (files.size())
+                                             + " files; a package of more than " + juce::String (limits.maxEntries)
+                                             + " could not be imported again." };
+
+    juce::int64 total = 0;
+
+    for (const auto& file : files)
+    {
+        const auto name = quoted (file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
+
+        if (file.getSize() > limits.maxEntryBytes)
+            return Refusal { Kind::tooLarge, "The file " + name + " is " + sizeText (file.getSize())
+                                                 + "; a package with a file larger than "
+                                                 + sizeText (limits.maxEntryBytes) + " could not be imported again." };
+
+        total += file.getSize();
+
+        if (total > limits.maxTotalBytes)
+            return Refusal { Kind::tooLarge, "The local data is larger than " + sizeText (limits.maxTotalBytes)
+                                                 + "; a package of it could not be imported again." };
+
+        if (file.getFileName().endsWithIgnoreCase (".conf"))
+            if (auto refusal = checkSettingsFile (file, folder))
+                return Refusal { Kind::settingsFile, refusal->reason + " A package holding it could not be imported "
+                                                                       "again." };
+    }
+
+    return std::nullopt;
+}
+
 std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder, const Limits& limits)
 {
     if (! package.existsAsFile())

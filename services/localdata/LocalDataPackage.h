@@ -77,6 +77,14 @@ struct Refusal
 // any depth read as the plug-in reads its settings and preset files.
 [[nodiscard]] std::optional<Refusal> checkUnpacked (const juce::File& folder);
 
+// What an export is about to pack (the files below folder): a package of
+// them must pass every check above, so that it can be imported again. The
+// entry count, each file's size and their sum against the limits, and every
+// ".conf" file as checkUnpacked reads it. The package's own size is the
+// exporter's to hold to maxPackageBytes.
+[[nodiscard]] std::optional<Refusal> checkForExport (const juce::File& folder, const juce::Array<juce::File>& files,
+                                                     const Limits& limits = {});
+
 // All of the above for the package file, unpacking into folder.
 [[nodiscard]] std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder,
                                                     const Limits& limits = {});

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+
+#include <unistd.h>
 
 // Export, import and deletion of the data folder against a temporary one.
 
@@ -514,4 +517,59 @@ TEST_F (LocalDataManagerTest, AFileWhereTheDataFolderBelongsIsNeverDeleted)
     EXPECT_EQ (data.loadFileAsString(), "a file of the user's");
     EXPECT_EQ (snapshot (manager.getBackupFolder()), backup);
     EXPECT_FALSE (manager.getWorkFolder().exists());
+}
+
+TEST_F (LocalDataManagerTest, AnExportItsOwnImportWouldRefuseIsNotWritten)
+{
+    const auto sparse = [] (const juce::File& file, juce::int64 size)
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.create());
+        ASSERT_EQ (truncate (file.getFullPathName().toRawUTF8(), (off_t) size), 0);
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> add;
+        const char* because;
+    };
+
+    const Case cases[] = {
+        { "a file over 16 MB", [&] (const juce::File& d) { sparse (d.getChildFile ("big.dat"), (16 << 20) + 1); },
+          "big.dat" },
+        { "over 64 MB in all",
+          [&] (const juce::File& d)
+          {
+              for (int i = 0; i < 5; ++i)
+                  sparse (d.getChildFile ("part" + juce::String (i) + ".dat"), 14 << 20);
+          },
+          "larger than 64.0 MB" },
+        { "more than 10,000 files",
+          [] (const juce::File& d)
+          {
+              for (int i = 0; i < 10000; ++i)
+                  ASSERT_TRUE (d.getChildFile ("many/" + juce::String (i % 50) + "/" + juce::String (i)).create());
+          },
+          "10003 files" },
+        { "a settings file the plug-in cannot load",
+          [] (const juce::File& d) { write (d.getChildFile ("Other Plugin.conf"), "<SableMoorLabs><cut"); },
+          "Other Plugin.conf" },
+    };
+
+    const auto package = root.getChildFile ("package.zip");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+        c.add (data);
+        write (package, "the old package");
+
+        const auto outcome = manager.exportTo (package);
+        EXPECT_EQ (outcome.result, LocalDataManager::ExportResult::refused);
+        EXPECT_TRUE (outcome.reason.contains (c.because)) << outcome.reason;
+        EXPECT_TRUE (outcome.reason.contains ("could not be imported again")) << outcome.reason;
+        EXPECT_EQ (package.loadFileAsString(), "the old package");
+    }
 }
