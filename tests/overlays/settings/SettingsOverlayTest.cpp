@@ -752,6 +752,15 @@ TEST_F (SettingsOverlayTest, ANearlyFullDiskIsToldInTheLocalDataBoxes)
     EXPECT_TRUE (prompts.prompts.back().text.contains ("No space left on device")) << prompts.prompts.back().text;
     EXPECT_EQ (package.loadFileAsString(), "an earlier package");
 
+    // Nor is a package written that the import would turn away.
+    const auto broken = data.getChildFile ("Other Plugin.conf");
+    ASSERT_TRUE (broken.replaceWithText ("<SableMoorLabs><cut"));
+    click (k.exportZip);
+    EXPECT_EQ (prompts.prompts.back().title, "Local data export refused");
+    EXPECT_TRUE (prompts.prompts.back().text.contains ("Other Plugin.conf")) << prompts.prompts.back().text;
+    EXPECT_EQ (package.loadFileAsString(), "an earlier package");
+    ASSERT_TRUE (broken.deleteFile());
+
     // A package to import, and a file of the user's where the data folder belongs.
     click (k.exportZip);
     ASSERT_EQ (prompts.prompts.back().title, "Local data export complete");
