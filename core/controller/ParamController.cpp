@@ -336,19 +336,22 @@ PresetSaveResult ParamController::saveCurrentPreset()
     return result;
 }
 
-bool ParamController::deleteCurrentUserPreset()
+PresetSaveResult ParamController::deleteCurrentUserPreset()
 {
     const juce::ScopedLock sl (lock);
 
     const int deleted = manager->getCurrentPreset();
     if (! manager->isUserSlot (deleted))
-        return false;
+        return PresetSaveResult::failed (PresetSaveError::fileUnusable, "the current preset is no user preset");
 
     // One hold of the file lock from the mark to the revert that reads it back.
     const auto fileLock = presets.lockFile();
 
-    if (! fileLock->isLocked() || ! presets.markCurrentPresetDeleted())
-        return false;
+    if (! fileLock->isLocked())
+        return PresetSaveResult::failed (PresetSaveError::fileUnusable, "another program kept the preset file locked");
+
+    if (auto marked = presets.markCurrentPresetDeleted(); ! marked)
+        return marked;
 
     revertCurrentPreset();
 
@@ -361,7 +364,7 @@ bool ParamController::deleteCurrentUserPreset()
 
     recomputeFlags();
     changeBits.fetch_or (ControllerChangeBits::presetReverted);
-    return true;
+    return PresetSaveResult::savedIn (deleted);
 }
 
 void ParamController::resetToDefaults()

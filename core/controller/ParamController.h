@@ -133,7 +133,9 @@ public:
     // Finds a free slot and stores there.
     PresetSaveResult saveAsNewUserPreset (const juce::String& name);
     PresetSaveResult saveCurrentPreset();
-    bool deleteCurrentUserPreset();
+    // Marks the current user preset deleted in the file and selects the one
+    // before it; the slot of the deleted preset, or why the file was not changed.
+    PresetSaveResult deleteCurrentUserPreset();
 
     // Restoring the host state: factory slots return to the factory presets,
     // the Default to the stored Default when there is one, user slots to the

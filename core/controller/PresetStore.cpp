@@ -35,17 +35,26 @@ void PresetStore::revertCurrentPreset()
     }
 }
 
-PresetSaveResult PresetStore::fileOutcome (bool written, int slot) const
+PresetSaveResult PresetStore::fileOutcome (const WriteResult& written, int slot) const
 {
-    return written ? PresetSaveResult::savedIn (slot) : PresetSaveResult::failed (PresetSaveError::fileUnusable);
+    return written ? PresetSaveResult::savedIn (slot)
+                   : PresetSaveResult::failed (PresetSaveError::fileUnusable, written.getProblem());
 }
+
+namespace
+{
+WriteResult lockedOut()
+{
+    return WriteResult::failed ("another program kept the preset file locked");
+}
+} // namespace
 
 PresetSaveResult PresetStore::revertDefaultPreset()
 {
     const SharedFileLock fileLock (presetFile.getFile());
 
     if (! fileLock.isLocked())
-        return fileOutcome (false, 0);
+        return fileOutcome (lockedOut(), 0);
 
     // The step gives back the Default as it was before the revert (the stored
     // one, with any edits made on it), whichever preset was current.
@@ -64,19 +73,18 @@ PresetSaveResult PresetStore::revertDefaultPreset()
         undo.recordPresetValues (slotZero.name, values, slotZero.extraAttributes);
     }
 
-    if (! presetFile.revertDefaultToFactory (manager))
-    {
-        undo.dropNewestStep();
-        return fileOutcome (false, 0);
-    }
+    const auto reverted = presetFile.revertDefaultToFactory (manager);
 
-    return fileOutcome (true, 0);
+    if (! reverted)
+        undo.dropNewestStep();
+
+    return fileOutcome (reverted, 0);
 }
 
 PresetSaveResult PresetStore::saveAsDefaultPreset()
 {
     const SharedFileLock fileLock (presetFile.getFile());
-    return fileOutcome (fileLock.isLocked() && presetFile.saveAsDefault (manager), 0);
+    return fileOutcome (fileLock.isLocked() ? presetFile.saveAsDefault (manager) : lockedOut(), 0);
 }
 
 PresetSaveResult PresetStore::saveIntoSlot (int slot, const juce::String& name)
@@ -94,7 +102,7 @@ PresetSaveResult PresetStore::saveAsUserPreset (int userSlotIndex, const juce::S
     const SharedFileLock fileLock (presetFile.getFile());
 
     if (! fileLock.isLocked())
-        return fileOutcome (false, userSlotIndex);
+        return fileOutcome (lockedOut(), userSlotIndex);
 
     // Another instance may have stored a preset in this slot since the caller
     // looked: take the first slot that is still free instead.
@@ -108,7 +116,7 @@ PresetSaveResult PresetStore::saveAsNewUserPreset (const juce::String& name)
     const SharedFileLock fileLock (presetFile.getFile());
 
     if (! fileLock.isLocked())
-        return fileOutcome (false, -1);
+        return fileOutcome (lockedOut(), -1);
 
     return saveIntoSlot (presetFile.findFreeUserSlot (manager), name);
 }
@@ -116,13 +124,16 @@ PresetSaveResult PresetStore::saveAsNewUserPreset (const juce::String& name)
 PresetSaveResult PresetStore::saveCurrentPreset()
 {
     const SharedFileLock fileLock (presetFile.getFile());
-    return fileOutcome (fileLock.isLocked() && presetFile.saveCurrentPresetToFile (manager), manager.getCurrentPreset());
+    return fileOutcome (fileLock.isLocked() ? presetFile.saveCurrentPresetToFile (manager) : lockedOut(),
+                        manager.getCurrentPreset());
 }
 
-bool PresetStore::markCurrentPresetDeleted()
+PresetSaveResult PresetStore::markCurrentPresetDeleted()
 {
     const SharedFileLock fileLock (presetFile.getFile());
-    return fileLock.isLocked() && presetFile.markPresetDeletedInFile (manager, manager.getCurrentPreset());
+    return fileOutcome (fileLock.isLocked() ? presetFile.markPresetDeletedInFile (manager, manager.getCurrentPreset())
+                                            : lockedOut(),
+                        manager.getCurrentPreset());
 }
 
 void PresetStore::resetSlotsToStored()

@@ -18,8 +18,9 @@ class UndoOperations;
 //
 // The saving operations tell why nothing could be written: every user slot is
 // taken, or the file cannot be read or written (data folder cannot be created,
-// file unparsable, lock or write failed); nothing in memory is then marked as
-// stored. Message thread.
+// file unparsable, lock or write failed, or the file would hold more than its
+// readers take), with the file's own words; nothing in memory is then marked
+// as stored. Message thread.
 class PresetStore
 {
 public:
@@ -47,7 +48,7 @@ public:
     PresetSaveResult saveCurrentPreset();
 
     // Marks the current user slot deleted in the file.
-    bool markCurrentPresetDeleted();
+    PresetSaveResult markCurrentPresetDeleted();
 
     // The preset-file lock, for a caller that chains several of the operations
     // above into one (they take it again, re-entrantly). Check isLocked.
@@ -67,7 +68,7 @@ public:
 private:
     PresetSaveResult saveIntoSlot (int slot, const juce::String& name);
     // A save into slot 0 or the current slot: where it went, else that the file failed.
-    PresetSaveResult fileOutcome (bool written, int slot) const;
+    PresetSaveResult fileOutcome (const WriteResult& written, int slot) const;
 
     ParamManager& manager;
     UndoOperations& undo;

@@ -1,6 +1,7 @@
 #include "core/params/ParamList.h"
 
 #include "core/settings/DataFolder.h"
+#include "core/settings/SettingsFileNotices.h"
 #include "core/settings/SharedFileLock.h"
 #include "core/settings/XmlFileFormat.h"
 
@@ -9,6 +10,11 @@ namespace
 bool hasFileRoot (const juce::XmlElement& root)
 {
     return root.getTagName() == XmlFileFormat::rootTag;
+}
+
+juce::String notOurRoot()
+{
+    return "its root element is not \"" + juce::String (XmlFileFormat::rootTag) + "\"";
 }
 } // namespace
 
@@ -178,6 +184,7 @@ bool ParamList::loadFromFile (const juce::String& name)
 
         // Left as it is until the next save moves it aside.
         case XmlFileFormat::ReadResult::unreadable:
+            SettingsFileNotices::cannotRead (file, document.problem);
             return false;
 
         case XmlFileFormat::ReadResult::parsed:
@@ -187,7 +194,12 @@ bool ParamList::loadFromFile (const juce::String& name)
     const auto& root = document.root;
 
     if (! hasFileRoot (*root))
+    {
+        SettingsFileNotices::cannotRead (file, notOurRoot());
         return false;
+    }
+
+    SettingsFileNotices::readFine (file);
 
     for (int i = 0; i < size(); ++i)
     {
@@ -221,10 +233,13 @@ std::unique_ptr<juce::XmlElement> ParamList::readForRewrite (const juce::File& f
     {
         const auto why = document.result == XmlFileFormat::ReadResult::unreadable
                              ? "it cannot be parsed: " + document.problem
-                             : "its root element is not \"" + juce::String (XmlFileFormat::rootTag) + "\"";
+                             : notOurRoot();
 
         if (! XmlFileFormat::moveAside (file, "Settings file", why))
+        {
+            SettingsFileNotices::notSaved (file, why + ", and it could not be set aside");
             return nullptr;
+        }
     }
 
     return std::make_unique<juce::XmlElement> (XmlFileFormat::rootTag);
@@ -232,14 +247,24 @@ std::unique_ptr<juce::XmlElement> ParamList::readForRewrite (const juce::File& f
 
 bool ParamList::saveToFile (const juce::String& name)
 {
-    if (name.isEmpty() || ! DataFolder::ensureExists())
+    if (name.isEmpty())
         return false;
 
     const auto file = DataFolder::getFile (name);
+
+    if (! DataFolder::ensureExists())
+    {
+        SettingsFileNotices::notSaved (file, "the data folder \"" + DataFolder::getPath() + "\" could not be made");
+        return false;
+    }
+
     const SharedFileLock lock (file);
 
     if (! lock.isLocked())
+    {
+        SettingsFileNotices::notSaved (file, "another program kept it locked");
         return false;
+    }
 
     auto root = readForRewrite (file);
 
@@ -261,9 +286,15 @@ bool ParamList::saveToFile (const juce::String& name)
 
     writeValuesToXml (*root);
 
-    if (! XmlFileFormat::writeWhole (*root, file))
+    // The values stay as they are in memory either way, and the next save
+    // tries them again.
+    if (const auto written = XmlFileFormat::writeWhole (*root, file, XmlFileFormat::configFileLimits()); ! written)
+    {
+        SettingsFileNotices::notSaved (file, written.getProblem());
         return false;
+    }
 
+    SettingsFileNotices::savedFine (file);
     rememberFileTexts();
     return true;
 }

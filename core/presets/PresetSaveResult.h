@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <optional>
 #include <variant>
 
@@ -10,13 +12,17 @@ enum class PresetSaveError
     fileUnusable,      // the preset file cannot be read or written (or its folder made)
 };
 
-// The outcome of storing a preset: the slot it went to, or why it did not.
-// Tests true when it was stored.
+// The outcome of storing a preset (or marking one deleted) in the preset
+// file: the slot it went to, or why it did not, with the file's own words
+// where there are any ("No space left on device"). Tests true when it was stored.
 class [[nodiscard]] PresetSaveResult
 {
 public:
-    static PresetSaveResult savedIn (int slotIndex) noexcept { return PresetSaveResult (slotIndex); }
-    static PresetSaveResult failed (PresetSaveError why) noexcept { return PresetSaveResult (why); }
+    static PresetSaveResult savedIn (int slotIndex) { return PresetSaveResult (slotIndex); }
+    static PresetSaveResult failed (PresetSaveError why, const juce::String& detail = {})
+    {
+        return PresetSaveResult (Failure { why, detail });
+    }
 
     explicit operator bool() const noexcept { return std::holds_alternative<int> (outcome); }
 
@@ -29,13 +35,27 @@ public:
 
     std::optional<PresetSaveError> getError() const noexcept
     {
-        if (const auto* why = std::get_if<PresetSaveError> (&outcome))
-            return *why;
+        if (const auto* failure = std::get_if<Failure> (&outcome))
+            return failure->why;
         return std::nullopt;
     }
 
-private:
-    explicit PresetSaveResult (std::variant<int, PresetSaveError> o) noexcept : outcome (o) {}
+    // What went wrong with the file, in words; empty when it was stored or none are known.
+    juce::String getDetail() const
+    {
+        if (const auto* failure = std::get_if<Failure> (&outcome))
+            return failure->detail;
+        return {};
+    }
 
-    std::variant<int, PresetSaveError> outcome;
+private:
+    struct Failure
+    {
+        PresetSaveError why;
+        juce::String detail;
+    };
+
+    explicit PresetSaveResult (std::variant<int, Failure> o) : outcome (std::move (o)) {}
+
+    std::variant<int, Failure> outcome;
 };

@@ -3,6 +3,7 @@
 #include "core/settings/DataFolder.h"
 #include "core/presets/ParamManager.h"
 #include "core/presets/PresetSlot.h"
+#include "core/settings/SettingsFileNotices.h"
 #include "core/settings/XmlFileFormat.h"
 
 namespace
@@ -99,6 +100,7 @@ struct UserPresetFile::ParsedFile
 {
     XmlFileFormat::ReadResult result = XmlFileFormat::ReadResult::missing;
     std::unique_ptr<juce::XmlElement> root;
+    juce::String problem; // why, when unreadable
 };
 
 UserPresetFile::UserPresetFile (const juce::String& name) : fileName (name) {}
@@ -125,12 +127,18 @@ bool UserPresetFile::readFile (ParsedFile& parsed) const
     auto document = XmlFileFormat::read (getFile(), BoundedXml::userPresetFile);
     parsed.result = document.result;
     parsed.root = std::move (document.root);
+    parsed.problem = document.problem;
+
+    // The presets in it are not in use: the user hears of it.
+    if (parsed.result == XmlFileFormat::ReadResult::unreadable)
+        SettingsFileNotices::cannotRead (getFile(), parsed.problem);
+
     return parsed.result == XmlFileFormat::ReadResult::parsed && parsed.root != nullptr;
 }
 
-bool UserPresetFile::writeDocument (const juce::XmlElement& root) const
+WriteResult UserPresetFile::writeDocument (const juce::XmlElement& root) const
 {
-    return XmlFileFormat::writeWhole (root, getFile());
+    return XmlFileFormat::writeWhole (root, getFile(), XmlFileFormat::configFileLimits());
 }
 
 //==============================================================================
@@ -319,16 +327,24 @@ bool UserPresetFile::isUserSlotFree (const ParamManager& manager, int slotIndex)
 }
 
 //==============================================================================
-bool UserPresetFile::markPresetDeletedInFile (const ParamManager& manager, int slotIndex)
+namespace
+{
+WriteResult cannotReadPresetFile (const juce::String& problem)
+{
+    return WriteResult::failed ("the preset file cannot be read (" + problem + ")");
+}
+} // namespace
+
+WriteResult UserPresetFile::markPresetDeletedInFile (const ParamManager& manager, int slotIndex)
 {
     ParsedFile parsed;
     if (! readFile (parsed))
     {
         if (parsed.result == XmlFileFormat::ReadResult::unreadable)
-            return false;
+            return cannotReadPresetFile (parsed.problem);
 
         resetStoredCopyToFactory (manager, slotIndex);
-        return true;
+        return WriteResult::written();
     }
 
     if (auto* presets = findPresetsElement (*parsed.root))
@@ -337,25 +353,25 @@ bool UserPresetFile::markPresetDeletedInFile (const ParamManager& manager, int s
         {
             element->setAttribute (deletedAttribute, 1);
 
-            if (! writeDocument (*parsed.root))
-                return false;
+            if (auto written = writeDocument (*parsed.root); ! written)
+                return written;
         }
     }
 
     resetStoredCopyToFactory (manager, slotIndex);
-    return true;
+    return WriteResult::written();
 }
 
-bool UserPresetFile::writeSlotElement (const ParamManager& manager, int slotIndex, const PresetSlot& slot) const
+WriteResult UserPresetFile::writeSlotElement (const ParamManager& manager, int slotIndex, const PresetSlot& slot) const
 {
     if (! DataFolder::ensureExists())
-        return false;
+        return WriteResult::failed ("the data folder \"" + DataFolder::getPath() + "\" could not be made");
 
     ParsedFile parsed;
     if (! readFile (parsed))
     {
         if (parsed.result == XmlFileFormat::ReadResult::unreadable)
-            return false; // never replace a file we cannot read
+            return cannotReadPresetFile (parsed.problem); // never replace a file we cannot read
 
         parsed.root = std::make_unique<juce::XmlElement> (rootTag);
     }
@@ -388,17 +404,17 @@ bool UserPresetFile::writeSlotElement (const ParamManager& manager, int slotInde
     return writeDocument (*parsed.root);
 }
 
-bool UserPresetFile::saveCurrentPresetToFile (ParamManager& manager)
+WriteResult UserPresetFile::saveCurrentPresetToFile (ParamManager& manager)
 {
     const int current = manager.getCurrentPreset();
     if (! isStorableSlot (manager, current))
-        return false;
+        return WriteResult::refused ("the current preset is a factory preset");
 
     manager.storeCurrentValues();
     auto& slot = manager.getSlot (current);
 
-    if (! writeSlotElement (manager, current, slot))
-        return false;
+    if (auto written = writeSlotElement (manager, current, slot); ! written)
+        return written;
 
     if (! slot.used)
     {
@@ -410,7 +426,7 @@ bool UserPresetFile::saveCurrentPresetToFile (ParamManager& manager)
     takeValuesAsDefaults (slot);
     manager.applyPreset (slot, false, false); // the values stay, the defaults move
     takeStoredCopy (manager, current);
-    return true;
+    return WriteResult::written();
 }
 
 void UserPresetFile::revertCurrentToStored (ParamManager& manager)
@@ -456,13 +472,13 @@ void UserPresetFile::reloadCurrentPresetFromFile (ParamManager& manager)
 }
 
 //==============================================================================
-bool UserPresetFile::saveAsDefault (ParamManager& manager)
+WriteResult UserPresetFile::saveAsDefault (ParamManager& manager)
 {
     PresetSlot candidate = manager.getSlot (0);
     manager.storeValuesInto (candidate);
 
-    if (! writeSlotElement (manager, 0, candidate))
-        return false;
+    if (auto written = writeSlotElement (manager, 0, candidate); ! written)
+        return written;
 
     manager.storeValuesInto (manager.getSlot (0));
     takeValuesAsDefaults (manager.getSlot (0));
@@ -478,13 +494,13 @@ bool UserPresetFile::saveAsDefault (ParamManager& manager)
     slot.used = true;
     slot.modified = false;
     takeStoredCopy (manager, 0);
-    return true;
+    return WriteResult::written();
 }
 
-bool UserPresetFile::revertDefaultToFactory (ParamManager& manager)
+WriteResult UserPresetFile::revertDefaultToFactory (ParamManager& manager)
 {
-    if (! markPresetDeletedInFile (manager, 0))
-        return false;
+    if (auto marked = markPresetDeletedInFile (manager, 0); ! marked)
+        return marked;
 
     manager.storeCurrentValues();
     manager.setCurrentPreset (0);
@@ -500,20 +516,20 @@ bool UserPresetFile::revertDefaultToFactory (ParamManager& manager)
         manager.markPresetListChanged();
 
     manager.applyPreset (slot, false, true);
-    return true;
+    return WriteResult::written();
 }
 
-bool UserPresetFile::saveAsUserPreset (ParamManager& manager, int slotIndex, const juce::String& name)
+WriteResult UserPresetFile::saveAsUserPreset (ParamManager& manager, int slotIndex, const juce::String& name)
 {
     if (slotIndex < manager.getFactorySlotCount() || slotIndex >= manager.getNumSlots())
-        return false;
+        return WriteResult::refused ("there is no user preset slot " + juce::String (slotIndex));
 
     PresetSlot candidate = manager.getSlot (slotIndex);
     manager.storeValuesInto (candidate);
     candidate.setName (name);
 
-    if (! writeSlotElement (manager, slotIndex, candidate))
-        return false;
+    if (auto written = writeSlotElement (manager, slotIndex, candidate); ! written)
+        return written;
 
     auto& slot = manager.getSlot (slotIndex);
     manager.storeValuesInto (slot);
@@ -536,7 +552,7 @@ bool UserPresetFile::saveAsUserPreset (ParamManager& manager, int slotIndex, con
     slot.modified = false;
     manager.markPresetListChanged();
     takeStoredCopy (manager, slotIndex);
-    return true;
+    return WriteResult::written();
 }
 
 //==============================================================================

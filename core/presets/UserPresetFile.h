@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/WriteResult.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -13,8 +15,11 @@ class PresetSlot;
 // optional "_Deleted_" mark and a "logical" child with the plain values.
 //
 // Every operation parses the whole file anew and, when it writes, replaces the
-// whole file; it shares no parsed tree with the settings store. The caller
-// holds the controller lock and the process-wide preset-file lock.
+// whole file (XmlFileFormat::writeWhole: verified, and never with more than
+// the readers take); it shares no parsed tree with the settings store. The
+// writing operations say why nothing was written, and change nothing in
+// memory then. The caller holds the controller lock and the process-wide
+// preset-file lock.
 //
 // Besides the file, this class keeps the stored copy of every slot: the slot
 // as it was last read from or written to the file (for factory slots and a
@@ -49,23 +54,23 @@ public:
     bool isUserSlotFree (const ParamManager& manager, int slotIndex) const;
 
     // Sets "_Deleted_" to 1 on the first element of the slot and rewrites the
-    // file. False when the file exists but cannot be parsed or written.
-    bool markPresetDeletedInFile (const ParamManager& manager, int slotIndex);
+    // file. Fails when the file exists but cannot be parsed or written.
+    WriteResult markPresetDeletedInFile (const ParamManager& manager, int slotIndex);
 
     // Writes the current slot into the file (element created or updated).
     // Marks the slot used and takes its stored copy only when the write worked.
-    bool saveCurrentPresetToFile (ParamManager& manager);
+    WriteResult saveCurrentPresetToFile (ParamManager& manager);
 
     // Returns the current slot to its stored copy, reads its live element back
     // and applies it.
     void reloadCurrentPresetFromFile (ParamManager& manager);
 
-    bool saveAsDefault (ParamManager& manager);
-    bool revertDefaultToFactory (ParamManager& manager);
+    WriteResult saveAsDefault (ParamManager& manager);
+    WriteResult revertDefaultToFactory (ParamManager& manager);
 
     // Writes first and changes the slots only when the write worked: a failed
     // save leaves the current preset and the target slot as they were.
-    bool saveAsUserPreset (ParamManager& manager, int slotIndex, const juce::String& name);
+    WriteResult saveAsUserPreset (ParamManager& manager, int slotIndex, const juce::String& name);
 
     // The stored copy of a slot.
     const PresetSlot& getStoredSlot (int slotIndex) const;
@@ -93,8 +98,8 @@ private:
     // The factory copy of every slot overlaid with the live stored elements;
     // false when the file exists but cannot be parsed.
     bool readStoredCopies (ParamManager& manager, std::vector<PresetSlot>& copies) const;
-    bool writeDocument (const juce::XmlElement& root) const;
-    bool writeSlotElement (const ParamManager& manager, int slotIndex, const PresetSlot& slot) const;
+    WriteResult writeDocument (const juce::XmlElement& root) const;
+    WriteResult writeSlotElement (const ParamManager& manager, int slotIndex, const PresetSlot& slot) const;
     void takeStoredCopy (const ParamManager& manager, int slotIndex);
     void resetStoredCopyToFactory (const ParamManager& manager, int slotIndex);
     void ensureStoredCopies (const ParamManager& manager);

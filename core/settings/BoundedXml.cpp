@@ -90,6 +90,46 @@ std::size_t findInvalidUtf8 (const unsigned char* s, std::size_t size) noexcept
     return size;
 }
 
+// The character a byte that is not UTF-8 stands for in Windows-1252, which
+// is Latin-1 but for 0x80 to 0x9f (where the five it leaves open stay Latin-1).
+juce::juce_wchar fromWindows1252 (unsigned char c) noexcept
+{
+    static constexpr juce::uint16 high[32] = {
+        0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008d, 0x017d, 0x008f, 0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
+        0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,
+    };
+
+    return c >= 0x80 && c < 0xa0 ? (juce::juce_wchar) high[c - 0x80] : (juce::juce_wchar) c;
+}
+
+// The text with every byte that is not part of well-formed UTF-8 replaced by
+// the UTF-8 form of the character it stands for in Windows-1252.
+std::string withLatin1Repaired (const unsigned char* s, std::size_t size)
+{
+    std::string repaired;
+    repaired.reserve (size + 16);
+    std::size_t i = 0;
+
+    while (i < size)
+    {
+        const auto valid = findInvalidUtf8 (s + i, size - i);
+        repaired.append (reinterpret_cast<const char*> (s + i), valid);
+        i += valid;
+
+        if (i < size)
+        {
+            char encoded[8] = {};
+            const auto length = juce::CharPointer_UTF8 (encoded).getBytesRequiredFor (fromWindows1252 (s[i]));
+            juce::CharPointer_UTF8 (encoded).write (fromWindows1252 (s[i]));
+            repaired.append (encoded, length);
+            ++i;
+        }
+    }
+
+    return repaired;
+}
+
 //==============================================================================
 // One pass over the text, without recursion: checks that it is XML of the
 // plain kind described in the header and that no element lies deeper than the
@@ -510,7 +550,16 @@ Result parseUtf8 (const char* text, std::size_t size, const Limits& limits)
     const auto invalid = findInvalidUtf8 (reinterpret_cast<const unsigned char*> (text), size);
 
     if (invalid < size)
-        return notXml ("not UTF-8 text (byte " + juce::String ((juce::int64) invalid) + ")");
+    {
+        if (! limits.invalidUtf8AsLatin1)
+            return notXml ("not UTF-8 text (byte " + juce::String ((juce::int64) invalid) + ")");
+
+        const auto repaired = withLatin1Repaired (reinterpret_cast<const unsigned char*> (text), size);
+        auto asRead = limits;
+        asRead.invalidUtf8AsLatin1 = false;
+        asRead.maxBytes = repaired.size();
+        return parseUtf8 (repaired.data(), repaired.size(), asRead);
+    }
 
     if (auto problem = Scanner (text, size, limits).check())
         return *problem;

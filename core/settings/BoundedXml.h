@@ -26,9 +26,9 @@
 // character references. It refuses a document type declaration (JUCE would
 // expand its entities, recursively and without bounds), other entity
 // references, processing instructions inside an element (JUCE's reader loops
-// for ever when text follows one), a zero byte, text that is not UTF-8 and end
-// tags that do not match; whatever follows the root element is ignored, as
-// JUCE does.
+// for ever when text follows one), a zero byte, text that is not UTF-8 (unless
+// the limits read it as Latin-1) and end tags that do not match; whatever
+// follows the root element is ignored, as JUCE does.
 //
 // Pure functions; any thread (the reader of files does file I/O, so never on
 // the audio thread).
@@ -43,6 +43,10 @@ struct Limits
     // of the number of new names: a few MB of names that are all different
     // would stall the host for seconds. The formats use fewer than a hundred.
     int maxNames = 10000;
+    // Bytes that are not UTF-8 are read as Windows-1252 (Latin-1 where it
+    // defines nothing) instead of refusing the document: a preset name typed
+    // into the file by another tool costs the user none of the others.
+    bool invalidUtf8AsLatin1 = false;
 };
 
 struct Refusal
@@ -80,10 +84,10 @@ using Result = std::variant<std::unique_ptr<juce::XmlElement>, Refusal>;
 inline constexpr std::size_t kilobyte = 1024;
 inline constexpr std::size_t megabyte = 1024 * kilobyte;
 
-// "KVL Brackwater.conf" and "global.conf".
-inline constexpr Limits settingsFile { 4 * megabyte };
+// "KVL Brackwater.conf" and "global.conf". Other tools write into them too.
+inline constexpr Limits settingsFile { 4 * megabyte, 64, 10000, true };
 // The same product config file, read by the user preset operations.
-inline constexpr Limits userPresetFile { 4 * megabyte };
+inline constexpr Limits userPresetFile { 4 * megabyte, 64, 10000, true };
 // The host's state chunk, its XML text after JUCE's binary envelope.
 inline constexpr Limits stateChunk { 4 * megabyte };
 // A share code on the clipboard or pasted: one line of well under 1 KB.

@@ -1,6 +1,7 @@
 #include "core/settings/GlobalSettings.h"
 
 #include "core/settings/DataFolder.h"
+#include "core/settings/SettingsFileNotices.h"
 #include "core/settings/SharedFileLock.h"
 #include "core/settings/XmlFileFormat.h"
 
@@ -69,6 +70,43 @@ void rememberUnwritten (const juce::String& section, const juce::String& key, co
     list.push_back ({ section, key, value });
 }
 
+// Puts one attribute back as it was before a change that was refused.
+struct AttributeUndo
+{
+    juce::String section, key;
+    bool hadSection = false, hadKey = false;
+    juce::String oldValue;
+
+    static AttributeUndo record (const juce::XmlElement& tree, const juce::String& section, const juce::String& key)
+    {
+        AttributeUndo undo { section, key, false, false, {} };
+
+        if (const auto* element = XmlFileFormat::findChild (tree, section))
+        {
+            undo.hadSection = true;
+            undo.hadKey = element->hasAttribute (key);
+            undo.oldValue = element->getStringAttribute (key);
+        }
+
+        return undo;
+    }
+
+    void apply (juce::XmlElement& tree) const
+    {
+        auto* element = XmlFileFormat::findChild (tree, section);
+
+        if (element == nullptr)
+            return;
+
+        if (! hadSection)
+            tree.removeChildElement (element, true);
+        else if (! hadKey)
+            element->removeAttribute (key);
+        else
+            element->setAttribute (key, oldValue);
+    }
+};
+
 bool hasProductRoot (const juce::XmlElement* root)
 {
     return root != nullptr && root->getTagName() == GlobalSettings::rootTag;
@@ -103,7 +141,10 @@ Load loadLocked (const juce::File& file)
     s.lookedAtFileTime = time;
 
     if (document.result == XmlFileFormat::ReadResult::unreadable)
+    {
+        SettingsFileNotices::cannotRead (file, document.problem);
         return { Outcome::unreadable, "it cannot be parsed: " + document.problem };
+    }
 
     const bool missing = document.result == XmlFileFormat::ReadResult::missing;
     const bool ours = missing || hasProductRoot (document.root.get());
@@ -111,8 +152,13 @@ Load loadLocked (const juce::File& file)
     applyUnwritten();
 
     if (! ours)
-        return { Outcome::foreignRoot, "its root element is not \"" + juce::String (GlobalSettings::rootTag) + "\"" };
+    {
+        const auto why = "its root element is not \"" + juce::String (GlobalSettings::rootTag) + "\"";
+        SettingsFileNotices::cannotRead (file, why);
+        return { Outcome::foreignRoot, why };
+    }
 
+    SettingsFileNotices::readFine (file);
     s.settingsFileTime = time;
     return { Outcome::loaded, {} };
 }
@@ -204,7 +250,8 @@ bool GlobalSettings::writeToFile (const juce::File& path)
         return false;
 
     const SharedFileLock fileLock (path);
-    return fileLock.isLocked() && XmlFileFormat::writeWhole (*state().tree, path);
+    return fileLock.isLocked()
+           && static_cast<bool> (XmlFileFormat::writeWhole (*state().tree, path, XmlFileFormat::configFileLimits()));
 }
 
 void GlobalSettings::release()
@@ -257,7 +304,8 @@ bool GlobalSettings::setSetting (const juce::File& file, const juce::String& sec
             return true;
     }
 
-    bool written = false;
+    bool written = false, refused = false;
+    juce::String problem;
 
     {
         const SharedFileLock fileLock (file);
@@ -286,17 +334,49 @@ bool GlobalSettings::setSetting (const juce::File& file, const juce::String& sec
             applyUnwritten();
         }
 
+        const auto undo = AttributeUndo::record (*s.tree, section, key);
         setAttribute (section, key, value);
 
         // A file that could neither be read nor moved aside is left alone.
         if (outcome == Outcome::loaded)
-            written = XmlFileFormat::writeWhole (*s.tree, file);
+        {
+            const auto result = XmlFileFormat::writeWhole (*s.tree, file, XmlFileFormat::configFileLimits());
+            written = static_cast<bool> (result);
+            refused = result.wasRefused();
+            problem = result.getProblem();
+
+            // Kept, the change would be refused with every later write too.
+            if (refused)
+                undo.apply (*s.tree);
+        }
+        else if (! fileLock.isLocked())
+        {
+            problem = "another program kept it locked";
+        }
+        else if (load.problem.isNotEmpty())
+        {
+            problem = load.problem + ", and it could not be set aside";
+        }
+        else
+        {
+            problem = "the data folder \"" + DataFolder::getPath() + "\" could not be made";
+        }
     }
 
     if (written)
+    {
         s.unwritten.clear();
+        SettingsFileNotices::savedFine (file);
+    }
+    else if (refused)
+    {
+        SettingsFileNotices::refused (file, problem);
+    }
     else
+    {
         rememberUnwritten (section, key, value);
+        SettingsFileNotices::notSaved (file, problem);
+    }
 
     ++generation;
     return written;

@@ -17,7 +17,9 @@
 // shared-file lock, sets its one attribute in what it read and replaces the file
 // whole, all without letting go of the lock: whatever another writer stored in
 // the meantime survives. A setting whose write fails stays in memory and is
-// written again with the next successful write. The file is read through the
+// written again with the next successful write; a change that would make the
+// file more than its readers take is refused and left out. Every failure, and
+// a file set aside, is told to the user (SettingsFileNotices). The file is read through the
 // bounded reader (BoundedXml::settingsFile): a file nested too deep, too large,
 // cut, binary or otherwise not XML reads as missing settings, never as a crash.
 // Such a file, or one whose root is not "SableMoorLabs", is moved aside by the
@@ -72,7 +74,8 @@ public:
     // root is moved aside first (see above). Returns false when the file could
     // not be written (no data folder, a file that could not be moved aside, a
     // write error); the value then stays in memory and goes out with the next
-    // successful write.
+    // successful write. Also false, with the value left as it was, when the
+    // file would then hold more than its readers take (BoundedXml limits).
     static bool setSetting (const juce::File& file, const juce::String& section, const juce::String& key,
                             const juce::String& value);
 

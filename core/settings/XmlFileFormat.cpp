@@ -1,5 +1,9 @@
 #include "core/settings/XmlFileFormat.h"
 
+#include "core/settings/SettingsFileNotices.h"
+#include "core/settings/VerifiedFileWriter.h"
+
+
 namespace
 {
 juce::XmlElement::TextFormat makeTextFormat()
@@ -33,27 +37,33 @@ juce::String XmlFileFormat::toText (const juce::XmlElement& root)
     return root.toString (getTextFormat());
 }
 
-bool XmlFileFormat::writeWhole (const juce::XmlElement& root, const juce::File& target)
+BoundedXml::Limits XmlFileFormat::configFileLimits()
+{
+    const auto& a = BoundedXml::settingsFile;
+    const auto& b = BoundedXml::userPresetFile;
+    return { juce::jmin (a.maxBytes, b.maxBytes), juce::jmin (a.maxDepth, b.maxDepth),
+             juce::jmin (a.maxNames, b.maxNames), a.invalidUtf8AsLatin1 && b.invalidUtf8AsLatin1 };
+}
+
+WriteResult XmlFileFormat::writeWhole (const juce::XmlElement& root, const juce::File& target,
+                                       const BoundedXml::Limits& readerLimits)
 {
     if (target == juce::File())
-        return false;
+        return WriteResult::failed ("no file was named");
 
-    juce::TemporaryFile temporary (target);
+    const auto text = toText (root);
+    const auto* bytes = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
 
-    {
-        juce::FileOutputStream out (temporary.getFile());
+    // Written, it would be refused at the next start, and everything in it
+    // with it: the change is refused now instead.
+    const auto readBack = BoundedXml::parseBytes (bytes, size, readerLimits);
 
-        if (! out.openedOk())
-            return false;
+    if (const auto* refusal = BoundedXml::getRefusal (readBack))
+        return WriteResult::refused ("the file would then hold more than the plug-in reads back ("
+                                     + refusal->reason + ")");
 
-        root.writeTo (out, getTextFormat());
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return VerifiedFileWriter::replaceFile (target, bytes, size);
 }
 
 XmlFileFormat::Document XmlFileFormat::read (const juce::File& file, const BoundedXml::Limits& limits)
@@ -95,5 +105,6 @@ bool XmlFileFormat::moveAside (const juce::File& file, const juce::String& what,
 
     juce::Logger::writeToLog (subject + " could not be used (" + why + "): kept as \"" + target.getFileName()
                               + "\", starting a fresh one");
+    SettingsFileNotices::setAside (file, target, why);
     return true;
 }

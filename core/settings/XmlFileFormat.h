@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/BoundedXml.h"
+#include "core/settings/WriteResult.h"
 
 #include <juce_core/juce_core.h>
 
@@ -8,7 +9,9 @@
 
 // How the plug-in reads and writes every XML file of its data folder: the
 // default header naming "UTF-8", lines wrapped at 255 characters and "\r\n"
-// line ends, and a file is only ever replaced whole, never rewritten in place.
+// line ends, and a file is only ever replaced whole, never rewritten in place
+// (through VerifiedFileWriter), and never with a document that its own
+// reader would refuse.
 class XmlFileFormat
 {
 public:
@@ -24,10 +27,20 @@ public:
     // The document as it is written to a file, header included.
     static juce::String toText (const juce::XmlElement& root);
 
-    // Writes the document to a temporary file next to the target and renames
-    // it over the target, so that a crash or a full disk mid-write leaves the
-    // old file intact. True when the target now holds the document.
-    static bool writeWhole (const juce::XmlElement& root, const juce::File& target);
+    // The limits every reader of a config file holds to: the settings store
+    // and the user preset file both read the product's file, the settings
+    // store and the global settings list "global.conf". What is written into
+    // one must pass all of them.
+    static BoundedXml::Limits configFileLimits();
+
+    // Replaces the target whole with the document. Its text is first read
+    // through the bounded reader with readerLimits: a document the plug-in
+    // would refuse to read back (more names, bytes or levels than the limits
+    // allow) is refused and nothing is written. Otherwise it goes through
+    // VerifiedFileWriter: read back and compared before it takes the old
+    // file's place, which it leaves byte for byte as it was when it fails.
+    [[nodiscard]] static WriteResult writeWhole (const juce::XmlElement& root, const juce::File& target,
+                                                 const BoundedXml::Limits& readerLimits);
 
     enum class ReadResult
     {
@@ -47,12 +60,12 @@ public:
     // too large, cut or binary is unreadable, never a crash.
     [[nodiscard]] static Document read (const juce::File& file, const BoundedXml::Limits& limits);
 
-    // Renames a file that cannot be used to a dated name beside it
-    // ("<name>.YYYY-MM-DD_hh-mm-ss.bak", another free name when that is taken),
-    // so that nothing in it is lost when a fresh one is started, and says so
-    // in the log: what (for example "Settings file"), its path, why, and the
-    // name it is kept under. False when it could not be moved; it is then
-    // left as it is (and that is logged too). Caller holds the file's
+    // Renames a file that cannot be used to a dated name beside it ("<name>.YYYY-MM-DD_hh-mm-ss.bak", another
+    // free name when that is taken), so that nothing in it is lost when a
+    // fresh one is started, and says so in the log (what, for example
+    // "Settings file", its path, why, and the name it is kept under) and to
+    // the user (SettingsFileNotices). False when it could not be moved; it is
+    // then left as it is (and that is logged too). Caller holds the file's
     // SharedFileLock.
     static bool moveAside (const juce::File& file, const juce::String& what, const juce::String& why);
 };

@@ -6,8 +6,10 @@
 
 #include "core/controller/ParamController.h"
 #include "core/presets/ParamManager.h"
+#include "core/settings/UserNotices.h"
 #include "editor/base/EditorScale.h"
 #include "overlays/base/AbstractOverlay.h"
+#include "services/desktop/PromptLayer.h"
 
 namespace
 {
@@ -65,6 +67,7 @@ void SableMoorLabsEditor::frameTick()
     updateControlStates();
     showLatencyNotice();
     considerUpdateNotice();
+    tellWaitingNotices();
 
     if (auto* help = dynamic_cast<HelpAreaSink*> (overlay.get()))
         registerHelpAreas (*help);
@@ -215,6 +218,27 @@ void SableMoorLabsEditor::showLatencyNotice()
     showInfoBanner (juce::Colour (latencyBannerColour),
                     juce::String::formatted ("Plugin latency changed to %d samples.", processor.getLatencyInSamples()),
                     {}, 1000);
+}
+
+void SableMoorLabsEditor::tellWaitingNotices()
+{
+    // Whatever happened to the user's files while no editor was there to
+    // say so (or since the last frame): told once, by whichever editor comes first.
+    if (! UserNotices::anyWaiting())
+        return;
+
+    const auto notices = UserNotices::takeAll();
+
+    if (notices.empty())
+        return;
+
+    juce::StringArray texts;
+
+    for (const auto& notice : notices)
+        texts.add (notice.text);
+
+    const auto title = notices.size() == 1 ? notices.front().title : juce::String ("Settings files");
+    PromptLayer::get().showMessage (PromptLayer::Kind::warning, title, texts.joinIntoString ("\n\n"), this);
 }
 
 void SableMoorLabsEditor::considerUpdateNotice()

@@ -4,6 +4,8 @@
 #include "editor/base/SableMoorLabsEditor.h"
 
 #include "core/controller/ParamController.h"
+#include "core/settings/DataFolder.h"
+#include "core/settings/UserNotices.h"
 #include "editor/base/EditorScale.h"
 #include "services/desktop/ExternalLauncher.h"
 #include "services/desktop/PromptLayer.h"
@@ -178,16 +180,16 @@ void SableMoorLabsEditor::setGlobalParameter (int index, double value)
 
 void SableMoorLabsEditor::handle (const OverlayRequests::RevertDefaultPreset&)
 {
-    if (! controller.revertDefaultPreset())
-        reportFailedSave();
+    if (const auto reverted = controller.revertDefaultPreset(); ! reverted)
+        reportFailedSave (reverted.getDetail());
 
     notifyHost();
 }
 
 void SableMoorLabsEditor::handle (const OverlayRequests::OverwriteDefaultPreset&)
 {
-    if (! controller.saveAsDefaultPreset())
-        reportFailedSave();
+    if (const auto saved = controller.saveAsDefaultPreset(); ! saved)
+        reportFailedSave (saved.getDetail());
 }
 
 void SableMoorLabsEditor::handle (const OverlayRequests::AddUserPreset& request)
@@ -198,8 +200,8 @@ void SableMoorLabsEditor::handle (const OverlayRequests::AddUserPreset& request)
 
     const int slot = controller.findFreeUserSlot();
 
-    if (! controller.saveAsUserPreset (slot, request.name))
-        reportFailedSave();
+    if (const auto saved = controller.saveAsUserPreset (slot, request.name); ! saved)
+        reportFailedSave (saved.getDetail());
 
     processor.tryFlushAndUpdateHostDisplay();
 }
@@ -218,8 +220,8 @@ void SableMoorLabsEditor::handle (const OverlayRequests::OverwriteUserPreset& re
     if (rename)
         controller.renamePreset (controller.lockManager()->getCurrentPreset(), request.name);
 
-    if (! controller.saveCurrentPreset())
-        reportFailedSave();
+    if (const auto saved = controller.saveCurrentPreset(); ! saved)
+        reportFailedSave (saved.getDetail());
 
     if (rename)
         processor.tryFlushAndUpdateHostDisplay();
@@ -233,8 +235,8 @@ void SableMoorLabsEditor::handle (const OverlayRequests::DeleteUserPreset& reque
         return;
     }
 
-    if (! controller.deleteCurrentUserPreset())
-        reportFailedSave();
+    if (const auto deleted = controller.deleteCurrentUserPreset(); ! deleted)
+        reportFailedSave (deleted.getDetail());
 
     tellHost();
 }
@@ -249,7 +251,7 @@ bool SableMoorLabsEditor::tellWhyNoUserPresetCanBeSaved()
     // A preset file that cannot be read is not a full list: saying so would
     // send the user deleting presets that are not the problem.
     if (*why == PresetSaveError::fileUnusable)
-        reportFailedSave();
+        reportFailedSave ({});
     else
         showOverlayInDialog (std::make_unique<CannotCreatePresetOverlay> ("ALL USER PRESET SLOTS IN USE"));
 
@@ -266,12 +268,21 @@ void SableMoorLabsEditor::tellPresetChangedMeanwhile (const juce::String& title,
                                     this);
 }
 
-void SableMoorLabsEditor::reportFailedSave()
+void SableMoorLabsEditor::reportFailedSave (const juce::String& detail)
 {
-    PromptLayer::get().showMessage (PromptLayer::Kind::warning, "Preset not saved",
-                                    "The preset file could not be read or written. Please check that the settings folder "
-                                    "is writable.",
-                                    this);
+    // The file's own words say whether the disk is full or the folder closed.
+    auto text = juce::String ("The preset file could not be read or written. Please check that the settings folder is "
+                              "writable.");
+
+    if (detail.isNotEmpty())
+        text << "\n\n\"" << DataFolder::getPath (controller.getFileName()) << "\": " << detail << ".";
+
+    // What the attempt found out about the files (one that cannot be read)
+    // goes into this box rather than a second one.
+    for (const auto& notice : UserNotices::takeAll())
+        text << "\n\n" << notice.text;
+
+    PromptLayer::get().showMessage (PromptLayer::Kind::warning, "Preset not saved", text, this);
 }
 
 //==============================================================================

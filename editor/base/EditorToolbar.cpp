@@ -290,5 +290,6 @@ void SableMoorLabsEditor::storePastedPreset (const juce::String& name)
     else if (saved.getError() == PresetSaveError::allUserSlotsInUse)
         notMade ("all user preset slots are in use");
     else
-        notMade ("the preset file could not be read or written");
+        notMade ("the preset file could not be read or written"
+                 + (saved.getDetail().isEmpty() ? juce::String() : " (" + saved.getDetail() + ")"));
 }

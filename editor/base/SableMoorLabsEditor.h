@@ -287,6 +287,8 @@ private:
     void refreshPresetSelection();
     void showLatencyNotice();
     void considerUpdateNotice();
+    // The notices about the user's files that are waiting (UserNotices), in one box.
+    void tellWaitingNotices();
     void takeUpdateAnswer (const UpdateCheck::Answer& answer);
 
     // Request steps, one per request.
@@ -307,7 +309,8 @@ private:
     // The requests of a surface this editor shows come to handleRequest.
     void takeRequestsOf (AbstractOverlay& surface);
     void setGlobalParameter (int index, double value);
-    void reportFailedSave();
+    // "Preset not saved", with the file's own words on why when there are any.
+    void reportFailedSave (const juce::String& detail);
     // The delete or overwrite dialog was confirmed after the host had
     // selected another preset: nothing was done, and a box says so.
     void tellPresetChangedMeanwhile (const juce::String& title, const juce::String& presetName,

@@ -323,15 +323,19 @@ void SettingsOverlay::exportLocalData()
         if (! chosen.has_value())
             return;
 
-        const auto result = manager.exportTo (*chosen);
+        const auto outcome = manager.exportTo (*chosen);
 
-        if (result == LocalDataManager::ExportResult::noLocalData)
+        if (outcome.result == LocalDataManager::ExportResult::noLocalData)
             noLocalData (page.getComponent());
-        else if (result == LocalDataManager::ExportResult::writeFailed)
+        else if (outcome.result == LocalDataManager::ExportResult::refused)
+            PromptLayer::get().showNotice (Kind::warning, "Local data export refused",
+                                           "No package has been written. " + outcome.reason, "Ok",
+                                           page.getComponent());
+        else if (outcome.result == LocalDataManager::ExportResult::writeFailed)
             PromptLayer::get().showNotice (Kind::warning, "Local data export failed",
                                            "The local data package could not be written to \""
-                                               + chosen->getFullPathName()
-                                               + "\". A file that was there before is left as it was.",
+                                               + chosen->getFullPathName() + "\" (" + outcome.reason
+                                               + "). A file that was there before is left as it was.",
                                            "Ok", page.getComponent());
         else
             PromptLayer::get().showNotice (Kind::plain, "Local data export complete",
@@ -392,19 +396,20 @@ void SettingsOverlay::reportImport (const LocalDataManager::ImportOutcome& outco
         case Result::backupFailed:
             prompts.showNotice (Kind::warning, "Local data import failed",
                                 "The current local data could not be backed up to " + backup
+                                    + (outcome.reason.isEmpty() ? juce::String() : ": " + outcome.reason)
                                     + ". Nothing has been changed.",
                                 "Ok", this);
             break;
         case Result::swapRestored:
             prompts.showNotice (Kind::warning, "Local data import failed",
                                 "The imported data could not be put in place. The previous local data has been "
-                                "restored.",
+                                "restored." + why,
                                 "Ok", this);
             break;
         case Result::swapFailed:
             prompts.showNotice (Kind::warning, "Local data import failed",
                                 "The imported data could not be put in place, and the previous local data could not "
-                                "be restored. A copy of it is kept in the folder " + backup + ".",
+                                "be restored. A copy of it is kept in the folder " + backup + "." + why,
                                 "Ok", this);
             break;
         case Result::done:

@@ -2,10 +2,14 @@
 
 #include "core/settings/BoundedFile.h"
 #include "core/settings/DataFolder.h"
+#include "core/settings/VerifiedFileWriter.h"
 #include "services/localdata/LocalDataPackage.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <set>
+
 #if ! JUCE_WINDOWS
- #include <cerrno>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -50,39 +54,6 @@ juce::Array<juce::File> childrenOf (const juce::File& folder, int whatToLookFor)
             found.add (child);
 
     return found;
-}
-
-// Copies a file's bytes, read through BoundedFile: a file that turned into a
-// named pipe or a device since it was listed cannot stall the copy. A copy
-// that fails is removed.
-bool copyFileBytes (const juce::File& from, const juce::File& to)
-{
-    auto opened = BoundedFile::open (from, copiedFileLimit);
-
-    if (BoundedFile::getRefusal (opened) != nullptr || ! to.deleteFile())
-        return false;
-
-    auto& in = *std::get<std::unique_ptr<juce::InputStream>> (opened);
-    bool copied = false;
-
-    {
-        juce::FileOutputStream out (to);
-        juce::HeapBlock<char> buffer (65536);
-        int got = 0;
-
-        while (out.openedOk() && (got = in.read (buffer.get(), 65536)) > 0)
-            if (! out.write (buffer.get(), (size_t) got))
-                break;
-
-        out.flush();
-        copied = out.openedOk() && got == 0 && ! out.getStatus().failed()
-                 && in.getPosition() <= (juce::int64) copiedFileLimit;
-    }
-
-    if (! copied)
-        to.deleteFile();
-
-    return copied;
 }
 
 // Removes a file, or a folder with everything in it, never following a link
@@ -147,6 +118,39 @@ private:
     bool refused = false;
 };
 
+juce::String quotedPath (const juce::File& file)
+{
+    return "\"" + file.getFullPathName() + "\"";
+}
+
+// A rename and nothing else: JUCE's move falls back to copying and deleting,
+// which for a folder of the user's data is the slow, breakable way round.
+bool renameOnly (const juce::File& from, const juce::File& to)
+{
+    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+}
+
+// One sync for each file system the folders lie on: the files of an import
+// are written unsynced (a sync for each of thousands took seconds) and made
+// safe here, all at once, before anything relies on them.
+WriteResult syncFileSystemsOf (std::initializer_list<juce::File> folders)
+{
+    std::set<dev_t> synced;
+
+    for (const auto& folder : folders)
+    {
+        struct stat info;
+
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0 && ! synced.insert (info.st_dev).second)
+            continue;
+
+        if (auto result = VerifiedFileWriter::syncFileSystemOf (folder); ! result)
+            return result;
+    }
+
+    return WriteResult::written();
+}
+
 // The framework's zip writer stores the seconds of an entry's time undivided,
 // where the format keeps them in two-second steps (and its reader doubles
 // them). Handed half the seconds, it stores the file's own time.
@@ -207,38 +211,46 @@ juce::Array<juce::File> LocalDataManager::collectFiles() const
 }
 
 //==============================================================================
-LocalDataManager::ExportResult LocalDataManager::exportTo (const juce::File& target) const
+LocalDataManager::ExportOutcome LocalDataManager::exportTo (const juce::File& target) const
 {
     const auto content = getContentFolder();
 
     if (! content.has_value() || ! content->getChildFile (markerFileName).exists())
-        return ExportResult::noLocalData;
+        return { ExportResult::noLocalData, {} };
 
     // Packed straight from the data folder: nothing left over from an earlier
     // run can slip into the package.
+    const auto files = collectFiles();
+    const LocalDataPackage::Limits limits;
+
+    // Never a package that its own import would turn away.
+    if (const auto refusal = LocalDataPackage::checkForExport (*content, files, limits))
+        return { ExportResult::refused, refusal->reason };
+
     juce::ZipFile::Builder builder;
 
-    for (const auto& file : collectFiles())
+    for (const auto& file : files)
         builder.addEntry (new FileOpenedWhenRead (file), stored,
                           file.getRelativePathFrom (*content).replaceCharacter ('\\', '/'),
                           timeForZipWriter (file.getLastModificationTime()));
 
-    // The old package stays until the new one is complete.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    // The old package stays until the new one is complete, checked and synced.
+    VerifiedFileWriter out (target);
 
-    {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
+    if (! builder.writeToStream (out, nullptr))
+        return { ExportResult::writeFailed, out.getProblem().isNotEmpty() ? out.getProblem()
+                                                                          : "a file of the local data could not be read" };
 
-        if (out.failedToOpen() || ! builder.writeToStream (out, nullptr))
-            return ExportResult::writeFailed;
+    if (out.getPosition() > limits.maxPackageBytes())
+        return { ExportResult::refused, "The package would be " + juce::File::descriptionOfSizeInBytes (out.getPosition())
+                                            + "; one larger than "
+                                            + juce::File::descriptionOfSizeInBytes (limits.maxPackageBytes())
+                                            + " could not be imported again." };
 
-        out.flush();
+    if (const auto written = out.commit(); ! written)
+        return { ExportResult::writeFailed, written.getProblem() };
 
-        if (out.getStatus().failed())
-            return ExportResult::writeFailed;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary() ? ExportResult::done : ExportResult::writeFailed;
+    return { ExportResult::done, {} };
 }
 
 //==============================================================================
@@ -272,35 +284,35 @@ LocalDataManager::ImportOutcome LocalDataManager::unpackAndCheck (const juce::Fi
         case Kind::tooLarge:
         case Kind::settingsFile: return { ImportResult::refused, refusal->reason };
         case Kind::unreadable:
-        case Kind::unsafe:       break;
+        case Kind::unsafe:
+        case Kind::notWritten:   break;
     }
 
     return { ImportResult::unpackFailed, refusal->reason };
 }
 
-bool LocalDataManager::copyTree (const juce::File& from, const juce::File& to)
+WriteResult LocalDataManager::copyTree (const juce::File& from, const juce::File& to)
 {
-    if (! to.createDirectory().wasOk())
-        return false;
+    if (const auto made = to.createDirectory(); made.failed())
+        return WriteResult::failed (quotedPath (to) + " could not be made (" + made.getErrorMessage() + ")");
 
+    // Every copy whole, none synced: the caller syncs once for all of them.
     for (const auto& file : childrenOf (from, juce::File::findFiles))
     {
         const auto copy = to.getChildFile (file.getFileName());
 
-        if (! copyFileBytes (file, copy))
-            return false;
-
-        copy.setLastModificationTime (file.getLastModificationTime());
+        if (auto copied = VerifiedFileWriter::copyFile (file, copy, VerifiedFileWriter::Sync::later, copiedFileLimit); ! copied)
+            return WriteResult::failed (quotedPath (copy) + " could not be written (" + copied.getProblem() + ")");
     }
 
     for (const auto& folder : childrenOf (from, juce::File::findDirectories))
-        if (! copyTree (folder, to.getChildFile (folder.getFileName())))
-            return false;
+        if (auto copied = copyTree (folder, to.getChildFile (folder.getFileName())); ! copied)
+            return copied;
 
-    return true;
+    return WriteResult::written();
 }
 
-bool LocalDataManager::replaceContents (const juce::File& folder, const juce::File& from)
+WriteResult LocalDataManager::replaceContents (const juce::File& folder, const juce::File& from)
 {
     const auto everything = juce::File::findFilesAndDirectories;
 
@@ -308,72 +320,163 @@ bool LocalDataManager::replaceContents (const juce::File& folder, const juce::Fi
     for (const auto& child : folder.findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no))
         removeTree (child);
 
-    return folder.createDirectory().wasOk()
-           && folder.findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no).isEmpty()
-           && copyTree (from, folder);
+    if (! folder.createDirectory().wasOk()
+        || ! folder.findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no).isEmpty())
+        return WriteResult::failed (quotedPath (folder) + " could not be emptied");
+
+    if (auto copied = copyTree (from, folder); ! copied)
+        return copied;
+
+    return syncFileSystemsOf ({ folder });
 }
 
-bool LocalDataManager::replaceBackup (const juce::File& content) const
+std::optional<juce::File> LocalDataManager::moveOldBackupAside() const
 {
-    const auto& backup = backupFolder;
+    if (! backupFolder.exists() && ! backupFolder.isSymbolicLink())
+        return juce::File();
 
-    if (backup.exists() || backup.isSymbolicLink())
-        removeTree (backup);
+    const auto aside = backupFolder.getSiblingFile (backupFolder.getFileName() + ".replaced").getNonexistentSibling (false);
 
-    if (backup.exists() || backup.isSymbolicLink())
-        return false;
+    if (renameOnly (backupFolder, aside))
+        return aside;
 
-    if (! content.isDirectory())
-        return backup.createDirectory().wasOk();
+    // A backup that cannot be moved is removed, as a new backup replaces it anyway.
+    removeTree (backupFolder);
 
-    return copyTree (content, backup);
+    if (backupFolder.exists() || backupFolder.isSymbolicLink())
+        return std::nullopt;
+
+    return juce::File();
 }
 
-bool LocalDataManager::swapIn (const juce::File& content) const
+LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content) const
+{
+    if (! content.isDirectory())
+    {
+        const auto made = backupFolder.createDirectory();
+        return { made.wasOk() ? WriteResult::written()
+                              : WriteResult::failed (quotedPath (backupFolder) + " could not be made ("
+                                                     + made.getErrorMessage() + ")"),
+                 false };
+    }
+
+    // The data folder itself becomes the backup: nothing is copied, so
+    // nothing can be missing from it, and nothing of the user's is deleted.
+    if (content == dataFolder && renameOnly (dataFolder, backupFolder))
+        return { WriteResult::written(), true };
+
+    // A linked data folder stays where it is (and so does one that cannot
+    // be renamed): what it holds is copied, every file checked, then synced.
+    auto copied = copyTree (content, backupFolder);
+
+    if (copied)
+        copied = syncFileSystemsOf ({ backupFolder });
+
+    if (! copied)
+        removeTree (backupFolder);
+
+    return { copied, false };
+}
+
+WriteResult LocalDataManager::swapIn (const juce::File& content, bool dataFolderMoved) const
 {
     // A linked data folder (a synced folder) stays where it is and stays
     // linked: only what it holds changes.
     if (content != dataFolder)
         return replaceContents (content, workFolder);
 
-    if (dataFolder.exists())
+    if (! dataFolderMoved && dataFolder.exists())
         removeTree (dataFolder);
 
-    if (dataFolder.exists())
-        return false;
+    if (dataFolder.exists() || dataFolder.isSymbolicLink())
+        return WriteResult::failed (quotedPath (dataFolder) + " could not be removed");
 
-    // A rename when both lie on one file system, else a copy.
-    return workFolder.moveFileTo (dataFolder) || copyTree (workFolder, dataFolder);
+    // A rename when both lie on one file system, else a copy. Either way the
+    // new folder reaches the disk before the import is done.
+    if (! renameOnly (workFolder, dataFolder))
+        if (auto copied = copyTree (workFolder, dataFolder); ! copied)
+            return copied;
+
+    return syncFileSystemsOf ({ dataFolder });
 }
 
-bool LocalDataManager::restoreFromBackup (const juce::File& content) const
+WriteResult LocalDataManager::restoreFromBackup (const juce::File& content, bool dataFolderMoved) const
 {
     if (content != dataFolder)
         return replaceContents (content, backupFolder);
 
     removeTree (dataFolder);
-    return ! dataFolder.exists() && copyTree (backupFolder, dataFolder);
+
+    if (dataFolder.exists() || dataFolder.isSymbolicLink())
+        return WriteResult::failed (quotedPath (dataFolder) + " could not be removed");
+
+    if (! (dataFolderMoved && renameOnly (backupFolder, dataFolder)))
+        if (auto copied = copyTree (backupFolder, dataFolder); ! copied)
+            return copied;
+
+    return syncFileSystemsOf ({ dataFolder });
 }
 
 LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& package) const
 {
+    // The backup that was there before, moved out of the way: removed once a
+    // new backup is in place, put back otherwise.
+    std::optional<juce::File> oldBackup;
+
     const auto outcome = [&]() -> ImportOutcome
     {
+        const auto content = getContentFolder();
+
+        if (! content.has_value())
+            return { ImportResult::backupFailed, "the local data folder " + quotedPath (dataFolder)
+                                                     + " is a link that leads round in a circle" };
+
+        // A file of the user's where the folder belongs would be deleted with
+        // nothing of it in the backup: it is theirs to move.
+        if (content->existsAsFile())
+            return { ImportResult::backupFailed, "a file, not a folder, stands where the local data folder belongs ("
+                                                     + quotedPath (*content)
+                                                     + "); move it somewhere else, then import again" };
+
         if (auto checked = unpackAndCheck (package); checked.result != ImportResult::done)
             return checked;
 
-        const auto content = getContentFolder();
+        // Every unpacked file reaches the disk, with one sync, before
+        // anything is replaced with them.
+        if (const auto synced = syncFileSystemsOf ({ workFolder }); ! synced)
+            return { ImportResult::unpackFailed, "The unpacked package could not be made safe on the disk: "
+                                                     + synced.getProblem() + "." };
 
-        if (! content.has_value() || ! replaceBackup (*content))
-            return { ImportResult::backupFailed, {} };
+        oldBackup = moveOldBackupAside();
 
-        if (swapIn (*content))
+        if (! oldBackup.has_value())
+            return { ImportResult::backupFailed, "the backup kept there before could not be moved out of the way" };
+
+        const auto backup = makeBackup (*content);
+
+        if (! backup.result)
+            return { ImportResult::backupFailed, backup.result.getProblem() };
+
+        const auto swapped = swapIn (*content, backup.movedDataFolder);
+
+        if (swapped)
             return { ImportResult::done, {} };
 
-        return { restoreFromBackup (*content) ? ImportResult::swapRestored : ImportResult::swapFailed, {} };
+        const auto restored = restoreFromBackup (*content, backup.movedDataFolder);
+        return { restored ? ImportResult::swapRestored : ImportResult::swapFailed,
+                 swapped.getProblem() + (restored ? juce::String() : "; " + restored.getProblem()) };
     }();
 
     removeTree (workFolder);
+
+    if (oldBackup.has_value() && *oldBackup != juce::File())
+    {
+        if (backupFolder.exists())
+            removeTree (*oldBackup);
+        else
+            (void) renameOnly (*oldBackup, backupFolder);
+    }
+
     return outcome;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/WriteResult.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -16,11 +18,18 @@
     sizes, settings files) before the data folder is touched, and symbolic
     links are neither packed nor unpacked nor followed inside the folders.
 
+    Every file of the folders is read through BoundedFile; named pipes,
+    devices and sockets in them are neither packed nor copied. Every file it
+    writes (the package, the unpacked files, a copied backup) goes through
+    VerifiedFileWriter, so a full disk fails the step instead of leaving a
+    cut file that looks whole. An import writes its files unsynced and syncs
+    the file system once they are all written; the backup is the data folder
+    itself, renamed (a linked data folder's contents are copied and synced
+    instead), so it is complete before anything is replaced, and the backup
+    that was there before is removed only once it is.
+
     D itself may be a symbolic link (a synced folder kept elsewhere): export,
     import and delete then work on the folder it leads to, and the link stays.
-
-    Every file of the folders is read through BoundedFile; named pipes,
-    devices and sockets in them are neither packed nor copied.
 
     Message thread (it blocks while it copies; the limits of a package keep
     that short).
@@ -53,12 +62,22 @@ public:
     {
         done,
         noLocalData,   // the data folder holds no "global.conf"
+        refused,       // the package would be one an import refuses (too many or too large
+                       // files, a settings file the plug-in cannot load); nothing written
         writeFailed    // the package could not be written; the target is unchanged
     };
 
+    // What an export did, and when it failed, why (the file system's words).
+    struct ExportOutcome
+    {
+        ExportResult result;
+        juce::String reason;
+    };
+
     // Writes the data folder as a zip (entries stored, dated with the files'
-    // times) to a temporary file beside target, which then replaces target.
-    [[nodiscard]] ExportResult exportTo (const juce::File& target) const;
+    // times) to a new file beside target, which replaces target once it is
+    // complete and synced; a failure leaves target as it was.
+    [[nodiscard]] ExportOutcome exportTo (const juce::File& target) const;
 
     enum class ImportResult
     {
@@ -66,13 +85,15 @@ public:
         unpackFailed,   // not readable, or an entry is unsafe or cannot be unpacked
         invalidPackage, // no zip, or no "global.conf" at the package's root
         refused,        // past the package limits, or a settings file the plug-in would not load
-        backupFailed,   // the current data could not be saved; nothing changed
+        backupFailed,   // the current data could not be saved whole (or a file stands in the
+                        // data folder's place); nothing changed
         swapRestored,   // the new data could not be put in place; the backup was restored
         swapFailed      // neither: the backup folder holds the previous data
     };
 
-    // What an import did, and for a package it refused, why (a sentence for
-    // the user; empty otherwise).
+    // What an import did, and when it did not, why: a sentence for the user
+    // for a refused package, the cause as a clause (the file system's words)
+    // for a failed backup or swap; empty when it was done.
     struct ImportOutcome
     {
         ImportResult result;
@@ -81,7 +102,8 @@ public:
 
     // Unpacks the package into a fresh work folder and checks it whole,
     // replaces the backup folder with the current data, then puts the
-    // unpacked data in place of the data folder's contents.
+    // unpacked data in place of the data folder's contents. A file in the
+    // data folder's place stops it before anything is written.
     [[nodiscard]] ImportOutcome importFrom (const juce::File& package) const;
 
     enum class DeleteResult
@@ -107,12 +129,25 @@ public:
 private:
     [[nodiscard]] bool freshWorkFolder() const;
     [[nodiscard]] ImportOutcome unpackAndCheck (const juce::File& package) const;
-    [[nodiscard]] bool replaceBackup (const juce::File& content) const;
-    [[nodiscard]] bool swapIn (const juce::File& content) const;
-    [[nodiscard]] bool restoreFromBackup (const juce::File& content) const;
-    // Empties folder (or makes it) and copies the tree from into it.
-    [[nodiscard]] static bool replaceContents (const juce::File& folder, const juce::File& from);
-    [[nodiscard]] static bool copyTree (const juce::File& from, const juce::File& to);
+    // The backup folder renamed out of the way (to a free name beside it,
+    // returned; none when there was no backup); nothing when it could be
+    // neither moved nor removed.
+    [[nodiscard]] std::optional<juce::File> moveOldBackupAside() const;
+
+    struct Backup
+    {
+        WriteResult result;
+        bool movedDataFolder; // the data folder itself became the backup
+    };
+
+    // The current data into the (free) backup folder, complete and on the disk.
+    [[nodiscard]] Backup makeBackup (const juce::File& content) const;
+    [[nodiscard]] WriteResult swapIn (const juce::File& content, bool dataFolderMoved) const;
+    [[nodiscard]] WriteResult restoreFromBackup (const juce::File& content, bool dataFolderMoved) const;
+    // Empties folder (or makes it), copies the tree from into it and syncs it.
+    [[nodiscard]] static WriteResult replaceContents (const juce::File& folder, const juce::File& from);
+    // Copies, each file whole, none synced.
+    [[nodiscard]] static WriteResult copyTree (const juce::File& from, const juce::File& to);
 
     juce::File dataFolder, workFolder, backupFolder;
 };

@@ -2,6 +2,7 @@
 
 #include "core/settings/BoundedFile.h"
 #include "core/settings/BoundedXml.h"
+#include "core/settings/VerifiedFileWriter.h"
 #include "core/settings/XmlFileFormat.h"
 
 #include <zlib.h>
@@ -81,8 +82,8 @@ struct Copied
     juce::uint32 checksum = 0;
 };
 
-// Copies in to out until in ends (or a write fails, which the stream's status
-// tells): the bytes copied and their checksum, or nothing once more than
+// Copies in to out until in ends (or a write fails, which the writer
+// remembers): the bytes copied and their checksum, or nothing once more than
 // allowed bytes came.
 std::optional<Copied> copyAtMost (juce::InputStream& in, juce::OutputStream& out, juce::int64 allowed)
 {
@@ -122,13 +123,11 @@ std::optional<Refusal> writeEntry (juce::InputStream& in, const juce::ZipFile::Z
     // The declared size is the most this entry may yield: a zip bomb declares
     // a little and inflates to a lot.
     const auto allowed = juce::jmin (entry.uncompressedSize, limits.maxEntryBytes, totalLeft);
-    juce::FileOutputStream out (target);
 
-    if (out.failedToOpen())
-        return damaged;
-
+    // Checked whole like every file of the user's data, and synced with all
+    // the others at once by the caller.
+    VerifiedFileWriter out (target, VerifiedFileWriter::Sync::later);
     const auto copied = copyAtMost (in, out, allowed);
-    out.flush();
 
     if (! copied.has_value())
         return Refusal { Kind::tooLarge, allowed < entry.uncompressedSize
@@ -136,8 +135,20 @@ std::optional<Refusal> writeEntry (juce::InputStream& in, const juce::ZipFile::Z
                                              : "The entry " + quoted (entry.filename) + " unpacks to more than the "
                                                    + sizeText (entry.uncompressedSize) + " it declares." };
 
-    if (out.getStatus().failed() || copied->bytes != entry.uncompressedSize || copied->checksum != checksum)
+    const auto notWritten = [&] (const juce::String& why)
+    {
+        return Refusal { Kind::notWritten, "The entry " + quoted (entry.filename) + " could not be written to \""
+                                               + target.getParentDirectory().getFullPathName() + "\": " + why + "." };
+    };
+
+    if (out.getProblem().isNotEmpty())
+        return notWritten (out.getProblem());
+
+    if (copied->bytes != entry.uncompressedSize || copied->checksum != checksum)
         return damaged;
+
+    if (const auto written = out.commit(); ! written)
+        return notWritten (written.getProblem());
 
     totalLeft -= copied->bytes;
     return std::nullopt;
@@ -218,10 +229,7 @@ juce::Array<juce::File> filesBelow (const juce::File& folder)
 // package must pass both.
 BoundedXml::Limits settingsFileLimits()
 {
-    const auto& a = BoundedXml::settingsFile;
-    const auto& b = BoundedXml::userPresetFile;
-    return { juce::jmin (a.maxBytes, b.maxBytes), juce::jmin (a.maxDepth, b.maxDepth),
-             juce::jmin (a.maxNames, b.maxNames) };
+    return XmlFileFormat::configFileLimits();
 }
 
 std::optional<Refusal> checkSettingsFile (const juce::File& file, const juce::File& folder)
@@ -342,6 +350,40 @@ std::optional<Refusal> checkUnpacked (const juce::File& folder)
         if (file.getFileName().endsWithIgnoreCase (".conf"))
             if (auto refusal = checkSettingsFile (file, folder))
                 return refusal;
+
+    return std::nullopt;
+}
+
+std::optional<Refusal> checkForExport (const juce::File& folder, const juce::Array<juce::File>& files,
+                                       const Limits& limits)
+{
+    if (files.size() > limits.maxEntries)
+        return Refusal { Kind::tooLarge, "The local data holds " + juce::String (files.size())
+                                             + " files; a package of more than " + juce::String (limits.maxEntries)
+                                             + " could not be imported again." };
+
+    juce::int64 total = 0;
+
+    for (const auto& file : files)
+    {
+        const auto name = quoted (file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
+
+        if (file.getSize() > limits.maxEntryBytes)
+            return Refusal { Kind::tooLarge, "The file " + name + " is " + sizeText (file.getSize())
+                                                 + "; a package with a file larger than "
+                                                 + sizeText (limits.maxEntryBytes) + " could not be imported again." };
+
+        total += file.getSize();
+
+        if (total > limits.maxTotalBytes)
+            return Refusal { Kind::tooLarge, "The local data is larger than " + sizeText (limits.maxTotalBytes)
+                                                 + "; a package of it could not be imported again." };
+
+        if (file.getFileName().endsWithIgnoreCase (".conf"))
+            if (auto refusal = checkSettingsFile (file, folder))
+                return Refusal { Kind::settingsFile, refusal->reason + " A package holding it could not be imported "
+                                                                       "again." };
+    }
 
     return std::nullopt;
 }

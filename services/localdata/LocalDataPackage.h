@@ -45,7 +45,8 @@ struct Refusal
         unsafe,       // an entry that would land outside the folder, or a symbolic link
         tooLarge,     // more entries or bytes than the limits allow, declared or found while unpacking, or a name too long
         invalid,      // no "global.conf" at its root
-        settingsFile  // a settings or preset file the plug-in would refuse to load
+        settingsFile, // a settings or preset file the plug-in would refuse to load
+        notWritten    // the folder it is unpacked into did not take an entry whole (a full disk)
     };
 
     Kind kind;
@@ -69,14 +70,24 @@ struct Refusal
 // Unpacks every entry into folder (which should be empty). An entry that
 // yields more bytes than it declared, or than the limits leave, stops the
 // unpacking at once; one that yields fewer, or bytes whose checksum is not
-// the one in checksums (by entry index), is damaged. What was unpacked stays
-// in folder for the caller to remove.
+// the one in checksums (by entry index), is damaged. Each file is written
+// whole (VerifiedFileWriter) but not synced: the caller syncs the folder's
+// file system once (VerifiedFileWriter::syncFileSystemOf) before it relies
+// on them. What was unpacked stays in folder for the caller to remove.
 [[nodiscard]] std::optional<Refusal> unpack (juce::ZipFile& zip, const std::vector<juce::uint32>& checksums,
                                              const juce::File& folder, const Limits& limits);
 
 // The unpacked package: "global.conf" at its root, and every ".conf" file at
 // any depth read as the plug-in reads its settings and preset files.
 [[nodiscard]] std::optional<Refusal> checkUnpacked (const juce::File& folder);
+
+// What an export is about to pack (the files below folder): a package of
+// them must pass every check above, so that it can be imported again. The
+// entry count, each file's size and their sum against the limits, and every
+// ".conf" file as checkUnpacked reads it. The package's own size is the
+// exporter's to hold to maxPackageBytes.
+[[nodiscard]] std::optional<Refusal> checkForExport (const juce::File& folder, const juce::Array<juce::File>& files,
+                                                     const Limits& limits = {});
 
 // All of the above for the package file, unpacking into folder.
 [[nodiscard]] std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder,

@@ -1,5 +1,7 @@
 #include "tests/common/TestDataFolder.h"
 
+#include "core/settings/UserNotices.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -45,6 +47,9 @@ std::string makeFresh()
 {
     const auto path = makeTempDir();
     setenv ("XDG_CONFIG_HOME", path.c_str(), 1);
+
+    // What was to be told about the old folder's files is of no concern now.
+    UserNotices::discardAll();
     return path;
 }
 

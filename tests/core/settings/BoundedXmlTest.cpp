@@ -200,11 +200,59 @@ TEST (BoundedXml, DamagedAndHostileDocumentsAreRefusedWithAReason)
         { "entity in a value skipping ahead", "<r a=\"&x\">" + deepTail + "\";\"", "not XML: an entity reference other than" },
     };
 
+    // With the limits of a reader that takes UTF-8 only: the settings files
+    // read stray bytes as Latin-1 (below).
     for (const auto& c : cases)
     {
-        const auto reason = reasonOf (parse (c.bytes));
+        const auto reason = reasonOf (parse (c.bytes, BoundedXml::stateChunk));
         EXPECT_TRUE (reason.startsWith (c.reason)) << c.what << ": " << reason;
     }
+}
+
+TEST (BoundedXml, BytesThatAreNotUtf8AreReadAsLatin1InSettingsFilesOnly)
+{
+    struct Case
+    {
+        const char* what;
+        std::string name;      // the bytes of an attribute value
+        const char* expected;  // the text read, as UTF-8
+    };
+
+    const Case cases[] = {
+        { "Latin-1 letter", "Caf\xe9", "Caf\xc3\xa9" },
+        { "Windows-1252 quotes and euro", "\x93Hi\x94 \x80", "\xe2\x80\x9cHi\xe2\x80\x9d \xe2\x82\xac" },
+        { "among UTF-8", "\xc3\xa9t\xe9 \xe2\x82\xac", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac" },
+        { "a lead byte cut short", "x\xc3", "x\xc3\x83" },
+        { "an overlong form", "\xc0\xbc", "\xc3\x80\xc2\xbc" },
+        { "a surrogate", "\xed\xa0\x80", "\xc3\xad\xc2\xa0\xe2\x82\xac" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto document = "<SableMoorLabs><presets><preset _Name_=\"" + c.name + "\"/></presets></SableMoorLabs>";
+
+        for (const auto& limits : { BoundedXml::settingsFile, BoundedXml::userPresetFile, XmlFileFormat::configFileLimits() })
+        {
+            auto parsed = parse (document, limits);
+            const auto* root = elementOf (parsed);
+            ASSERT_NE (root, nullptr) << reasonOf (parsed);
+            EXPECT_EQ (root->getChildByName ("presets")->getChildByName ("preset")->getStringAttribute ("_Name_"),
+                       juce::String::fromUTF8 (c.expected));
+        }
+
+        // Whatever else comes from outside stays UTF-8 only.
+        for (const auto& limits : { BoundedXml::stateChunk, BoundedXml::shareCode, BoundedXml::helpXml })
+            EXPECT_TRUE (reasonOf (parse (document, limits)).startsWith ("not XML: not UTF-8 text"));
+    }
+
+    // The limits still hold for what the bytes grow into: every byte of a
+    // document at the size limit doubles, and it is read all the same.
+    const BoundedXml::Limits small { 64, 64, 10000, true };
+    const std::string atLimit = "<r a=\"" + std::string (64 - 9, '\xe9') + "\"/>";
+    ASSERT_EQ (atLimit.size(), 64u);
+    EXPECT_NE (elementOf (parse (atLimit, small)), nullptr);
+    EXPECT_EQ (reasonOf (parse (atLimit + " ", small)), "larger than 64 bytes");
 }
 
 TEST (BoundedXml, ShapesThatWouldStallJucesReaderAreRefused)

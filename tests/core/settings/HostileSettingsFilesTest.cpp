@@ -8,6 +8,8 @@
 #include "tests/common/FreshSettingsTest.h"
 #include "tests/core/processor/TestProductProcessor.h"
 
+#include <algorithm>
+
 // A processor is constructed with a damaged or hostile settings file in the
 // data folder, as a bad import or a damaged disk leaves one: it must come up
 // with its defaults, and the bad bytes must stay on disk.
@@ -172,4 +174,50 @@ TEST_F (HostileSettingsFiles, MutatedSettingsFilesNeverStopAProcessor)
         const auto aside = filesMovedAside ("KVL Brackwater.conf");
         EXPECT_TRUE (aside.isEmpty() || HostileDocuments::fileBytes (aside[0]) == damaged) << i;
     }
+}
+
+TEST_F (HostileSettingsFiles, AByteThatIsNotUtf8CostsNoPreset)
+{
+    // Five user presets; another tool wrote one name in Latin-1 ("Café"),
+    // and a Windows-1252 dash into a setting.
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<SableMoorLabs>\r\n"
+                       "  <ui_scale scale=\"1.25\" note=\"a \x96 b\"/>\r\n  <presets>\r\n";
+
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto name = i == 2 ? std::string ("Caf\xe9") : "Mine " + std::to_string (i);
+        text += "    <preset _No_=\"" + std::to_string (1000 + i) + "\" _Name_=\"" + name + "\" gain=\""
+                + std::to_string (i) + ".0\"><logical gain=\"" + std::to_string (i) + ".0\"/></preset>\r\n";
+    }
+
+    text += "  </presets>\r\n</SableMoorLabs>\r\n";
+    write ("KVL Brackwater.conf", text);
+
+    const auto expectEveryPreset = [] (TestProductProcessor& processor)
+    {
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ (processor.getProgramName (8 + i), i == 2 ? juce::String::fromUTF8 ("Caf\xc3\xa9")
+                                                                : "Mine " + juce::String (i));
+    };
+
+    {
+        TestProductProcessor processor;
+        expectEveryPreset (processor);
+        juce::String note;
+        EXPECT_TRUE (processor.getParamController().getSetting ("ui_scale", "note", note));
+        EXPECT_EQ (note, juce::String::fromUTF8 ("a \xe2\x80\x93 b"));
+
+        // A setting is written into the file as it was read, now all UTF-8.
+        EXPECT_TRUE (processor.getParamController().setSetting ("ui_scale", "scale", "1.50"));
+    }
+
+    EXPECT_EQ (filesMovedAside ("KVL Brackwater.conf").size(), 0) << "nothing was set aside";
+    // JUCE writes every character past ASCII as a reference.
+    const auto rewritten = HostileDocuments::fileBytes (DataFolder::getFile ("KVL Brackwater.conf"));
+    EXPECT_NE (rewritten.find ("Caf&#233;"), std::string::npos);
+    EXPECT_TRUE (std::all_of (rewritten.begin(), rewritten.end(), [] (char c) { return (unsigned char) c < 0x80; }));
+
+    GlobalSettings::release();
+    TestProductProcessor again;
+    expectEveryPreset (again);
 }

@@ -307,8 +307,8 @@ TEST_F (SettingsStore, WholeFileWriteLeavesNoTemporaryFilesBehind)
     ASSERT_TRUE (DataFolder::ensureExists());
     juce::XmlElement root ("SableMoorLabs");
     root.createNewChildElement ("a")->setAttribute ("b", "c");
-    ASSERT_TRUE (XmlFileFormat::writeWhole (root, DataFolder::getFile ("x.conf")));
-    ASSERT_TRUE (XmlFileFormat::writeWhole (root, DataFolder::getFile ("x.conf")));
+    ASSERT_TRUE (XmlFileFormat::writeWhole (root, DataFolder::getFile ("x.conf"), XmlFileFormat::configFileLimits()));
+    ASSERT_TRUE (XmlFileFormat::writeWhole (root, DataFolder::getFile ("x.conf"), XmlFileFormat::configFileLimits()));
 
     const auto files = DataFolder::getFolder().findChildFiles (juce::File::findFilesAndDirectories, false);
     ASSERT_EQ (files.size(), 1);

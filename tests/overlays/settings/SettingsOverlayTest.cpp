@@ -3,6 +3,7 @@
 #include "overlays/settings/SettingsOverlay.h"
 #include "overlays/settings/SettingsTexts.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
+#include "tests/common/FillingDisk.h"
 #include "tests/common/HostilePackages.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/RecordingServices.h"
@@ -794,4 +795,47 @@ TEST_F (SettingsOverlayTest, AChosenPackageThatIsANamedPipeIsTurnedAwayInItsBox)
     EXPECT_EQ (prompts.prompts.back().title, "Opening file failed");
     EXPECT_TRUE (prompts.prompts.back().text.contains ("it is a named pipe, not a file")) << prompts.prompts.back().text;
     EXPECT_EQ (HostilePackages::snapshot (DataFolder::getFolder()), before);
+}
+
+TEST_F (SettingsOverlayTest, ANearlyFullDiskIsToldInTheLocalDataBoxes)
+{
+    auto& p = open();
+    auto& k = p.getControls();
+    const auto data = DataFolder::getFolder();
+    const auto package = root.getChildFile ("exported.zip");
+    ASSERT_TRUE (package.replaceWithText ("an earlier package"));
+
+    // The export fails instead of calling a cut package complete.
+    prompts.fileAnswer = package;
+    {
+        FillingDisk disk (1000);
+        click (k.exportZip);
+    }
+
+    ASSERT_FALSE (prompts.prompts.empty());
+    EXPECT_EQ (prompts.prompts.back().title, "Local data export failed");
+    EXPECT_EQ (prompts.prompts.back().kind, PromptLayer::Kind::warning);
+    EXPECT_TRUE (prompts.prompts.back().text.contains ("No space left on device")) << prompts.prompts.back().text;
+    EXPECT_EQ (package.loadFileAsString(), "an earlier package");
+
+    // Nor is a package written that the import would turn away.
+    const auto broken = data.getChildFile ("Other Plugin.conf");
+    ASSERT_TRUE (broken.replaceWithText ("<SableMoorLabs><cut"));
+    click (k.exportZip);
+    EXPECT_EQ (prompts.prompts.back().title, "Local data export refused");
+    EXPECT_TRUE (prompts.prompts.back().text.contains ("Other Plugin.conf")) << prompts.prompts.back().text;
+    EXPECT_EQ (package.loadFileAsString(), "an earlier package");
+    ASSERT_TRUE (broken.deleteFile());
+
+    // A package to import, and a file of the user's where the data folder belongs.
+    click (k.exportZip);
+    ASSERT_EQ (prompts.prompts.back().title, "Local data export complete");
+    ASSERT_TRUE (data.deleteRecursively());
+    ASSERT_TRUE (data.replaceWithText ("the user's own file"));
+
+    click (k.importZip);
+    EXPECT_EQ (prompts.prompts.back().title, "Local data import failed");
+    EXPECT_TRUE (prompts.prompts.back().text.contains (data.getFullPathName())) << prompts.prompts.back().text;
+    EXPECT_TRUE (prompts.prompts.back().text.endsWith ("Nothing has been changed.")) << prompts.prompts.back().text;
+    EXPECT_EQ (data.loadFileAsString(), "the user's own file");
 }

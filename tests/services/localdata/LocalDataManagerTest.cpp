@@ -1,5 +1,6 @@
 #include "core/settings/DataFolder.h"
 #include "services/localdata/LocalDataManager.h"
+#include "tests/common/FillingDisk.h"
 #include "tests/common/HostilePackages.h"
 #include "tests/common/SpecialFiles.h"
 #include "tests/common/TestDataFolder.h"
@@ -111,7 +112,7 @@ TEST_F (LocalDataManagerTest, ExportImportRoundTripIsByteForByte)
 {
     const auto before = snapshot (data);
     const auto package = root.getChildFile ("package.zip");
-    ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+    ASSERT_EQ (manager.exportTo (package).result, LocalDataManager::ExportResult::done);
 
     // The package: one stored entry per file, dated with the file's time.
     juce::ZipFile zip (package);
@@ -151,7 +152,7 @@ TEST_F (LocalDataManagerTest, ExportWithoutGlobalConfWritesNothing)
 {
     data.getChildFile ("global.conf").deleteFile();
     const auto package = root.getChildFile ("package.zip");
-    EXPECT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::noLocalData);
+    EXPECT_EQ (manager.exportTo (package).result, LocalDataManager::ExportResult::noLocalData);
     EXPECT_FALSE (package.exists());
 }
 
@@ -160,12 +161,12 @@ TEST_F (LocalDataManagerTest, FailedExportKeepsTheOldFileAndPacksNoLinks)
     // A target that cannot be replaced: a folder of that name with a file in it.
     const auto taken = root.getChildFile ("taken.zip");
     write (taken.getChildFile ("inside.txt"), "old");
-    EXPECT_EQ (manager.exportTo (taken), LocalDataManager::ExportResult::writeFailed);
+    EXPECT_EQ (manager.exportTo (taken).result, LocalDataManager::ExportResult::writeFailed);
     EXPECT_EQ (taken.getChildFile ("inside.txt").loadFileAsString(), "old");
     EXPECT_EQ (root.findChildFiles (juce::File::findFiles, false, ".taken*").size(), 0) << "no temporary file left";
 
     // A target in a folder that does not exist.
-    EXPECT_EQ (manager.exportTo (root.getChildFile ("missing/folder/package.zip")),
+    EXPECT_EQ (manager.exportTo (root.getChildFile ("missing/folder/package.zip")).result,
                LocalDataManager::ExportResult::writeFailed);
     EXPECT_FALSE (root.getChildFile ("missing").exists());
 
@@ -175,7 +176,7 @@ TEST_F (LocalDataManagerTest, FailedExportKeepsTheOldFileAndPacksNoLinks)
     ASSERT_EQ (symlink ("/nowhere", data.getChildFile ("dangling").getFullPathName().toRawUTF8()), 0);
     const auto package = root.getChildFile ("package.zip");
     write (package, "the old package");
-    ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+    ASSERT_EQ (manager.exportTo (package).result, LocalDataManager::ExportResult::done);
     juce::ZipFile zip (package);
     EXPECT_EQ (zip.getNumEntries(), 3);
     EXPECT_EQ (zip.getIndexOfFileName ("link/keep.txt"), -1);
@@ -262,13 +263,13 @@ TEST_F (LocalDataManagerTest, SymbolicLinkEntriesAreRefused)
 TEST_F (LocalDataManagerTest, StaleWorkFolderNeverReachesTheData)
 {
     const auto package = root.getChildFile ("package.zip");
-    ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+    ASSERT_EQ (manager.exportTo (package).result, LocalDataManager::ExportResult::done);
 
     // An interrupted run left files in the work folder, a global.conf among them.
     write (manager.getWorkFolder().getChildFile ("stale.conf"), "stale");
     write (manager.getWorkFolder().getChildFile ("global.conf"), "stale marker");
 
-    ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+    ASSERT_EQ (manager.exportTo (package).result, LocalDataManager::ExportResult::done);
     juce::ZipFile zip (package);
     EXPECT_EQ (zip.getNumEntries(), 3);
     EXPECT_EQ (zip.getIndexOfFileName ("stale.conf"), -1);
@@ -492,7 +493,7 @@ TEST_F (LocalDataManagerTest, ALinkedDataFolderIsExportedAndImportedThroughItsTa
     const auto exported = snapshot (synced);
 
     const auto package = root.getChildFile ("package.zip");
-    ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+    ASSERT_EQ (manager.exportTo (package).result, LocalDataManager::ExportResult::done);
     juce::ZipFile zip (package);
     EXPECT_EQ (zip.getNumEntries(), 3);
     EXPECT_GE (zip.getIndexOfFileName ("presets/Other Plugin.conf"), 0) << "named relative to the folder";
@@ -520,7 +521,7 @@ TEST_F (LocalDataManagerTest, LinksThatGoRoundInACircleAreNoDataFolder)
     ASSERT_EQ (symlink (data.getFullPathName().toRawUTF8(), other.getFullPathName().toRawUTF8()), 0);
 
     EXPECT_FALSE (manager.getContentFolder().has_value());
-    EXPECT_EQ (manager.exportTo (root.getChildFile ("package.zip")), LocalDataManager::ExportResult::noLocalData);
+    EXPECT_EQ (manager.exportTo (root.getChildFile ("package.zip")).result, LocalDataManager::ExportResult::noLocalData);
 
     const auto package = makeZip (root.getChildFile ("new.zip"), { { "global.conf", newGlobal } });
     EXPECT_EQ (manager.importFrom (package).result, LocalDataManager::ImportResult::backupFailed);
@@ -586,7 +587,7 @@ TEST_F (LocalDataManagerTest, NamedPipesDevicesAndSocketsInTheDataFolderAreNeith
 
     {
         const SpecialFiles::HangWatch watch ("Exporting a data folder with named pipes and devices in it");
-        ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+        ASSERT_EQ (manager.exportTo (package).result, LocalDataManager::ExportResult::done);
     }
 
     juce::ZipFile zip (package);
@@ -612,7 +613,7 @@ TEST_F (LocalDataManagerTest, AFileThatGrowsWhileTheFolderIsExportedOrBackedUpIs
 
     {
         const SpecialFiles::HangWatch watch ("Exporting a folder with a growing file");
-        ASSERT_EQ (manager.exportTo (package), LocalDataManager::ExportResult::done);
+        ASSERT_EQ (manager.exportTo (package).result, LocalDataManager::ExportResult::done);
     }
 
     juce::ZipFile zip (package);
@@ -628,4 +629,191 @@ TEST_F (LocalDataManagerTest, AFileThatGrowsWhileTheFolderIsExportedOrBackedUpIs
     }
 
     EXPECT_GT (manager.getBackupFolder().getChildFile ("presets/growing.log").getSize(), 0) << "backed up as far as it went";
+}
+
+TEST_F (LocalDataManagerTest, AnExportOnANearlyFullDiskKeepsTheOldPackageAndSaysWhy)
+{
+    const auto package = root.getChildFile ("package.zip");
+    ASSERT_EQ (manager.exportTo (package).result, LocalDataManager::ExportResult::done);
+    const auto fullSize = package.getSize();
+
+    for (const bool oldPackageThere : { true, false })
+    {
+        for (const std::int64_t bytesFree : { std::int64_t (0), std::int64_t (fullSize / 2), std::int64_t (fullSize - 1) })
+        {
+            SCOPED_TRACE (juce::String (bytesFree) + (oldPackageThere ? " bytes free, over an old package" : " bytes free"));
+            package.deleteFile();
+
+            if (oldPackageThere)
+                write (package, "the old package");
+
+            LocalDataManager::ExportOutcome outcome;
+            {
+                FillingDisk disk (bytesFree);
+                outcome = manager.exportTo (package);
+            }
+
+            EXPECT_EQ (outcome.result, LocalDataManager::ExportResult::writeFailed);
+            EXPECT_TRUE (outcome.reason.contains ("No space left on device")) << outcome.reason;
+            EXPECT_EQ (oldPackageThere ? package.loadFileAsString() : juce::String(),
+                       oldPackageThere ? "the old package" : "");
+            EXPECT_EQ (package.exists(), oldPackageThere) << "no cut package where none was";
+            EXPECT_EQ (root.findChildFiles (juce::File::findFiles, false, ".package*").size(), 0);
+        }
+    }
+}
+
+TEST_F (LocalDataManagerTest, AnImportOnANearlyFullDiskChangesNothing)
+{
+    // The package holds a file as large as the others together, so that a
+    // disk with room for half of it fails in the middle of the unpacking.
+    HostilePackages::Entries entries = { { "global.conf", HostilePackages::bytesOf (newGlobal) },
+                                         { "big.dat", juce::MemoryBlock (20000, true) } };
+    const auto package = root.getChildFile ("new.zip");
+    ASSERT_TRUE (HostilePackages::writePackage (package, HostilePackages::zipOf (entries)));
+    write (manager.getBackupFolder().getChildFile ("earlier backup.conf"), "kept");
+
+    const auto dataBefore = snapshot (manager.getDataFolder());
+    const auto backup = snapshot (manager.getBackupFolder());
+
+    for (const std::int64_t bytesFree : { std::int64_t (0), std::int64_t (10000) })
+    {
+        SCOPED_TRACE (bytesFree);
+        LocalDataManager::ImportOutcome outcome;
+        {
+            FillingDisk disk (bytesFree);
+            outcome = manager.importFrom (package);
+        }
+
+        EXPECT_EQ (outcome.result, LocalDataManager::ImportResult::unpackFailed);
+        EXPECT_TRUE (outcome.reason.contains ("No space left on device")) << outcome.reason;
+        EXPECT_EQ (snapshot (manager.getDataFolder()), dataBefore);
+        EXPECT_EQ (snapshot (manager.getBackupFolder()), backup) << "the earlier backup is kept";
+        EXPECT_FALSE (manager.getWorkFolder().exists());
+    }
+}
+
+TEST_F (LocalDataManagerTest, ABackupThatCannotBeCopiedWholeStopsTheImport)
+{
+    // A linked data folder is backed up by copying: room for the unpacked
+    // package, not for the copy of the current data.
+    const auto synced = root.getChildFile ("Synced/Sable Moor Labs");
+    ASSERT_TRUE (synced.getParentDirectory().createDirectory());
+    ASSERT_TRUE (data.moveFileTo (synced));
+    ASSERT_EQ (symlink (synced.getFullPathName().toRawUTF8(), data.getFullPathName().toRawUTF8()), 0);
+    write (synced.getChildFile ("large.conf"), "<SableMoorLabs>" + juce::String::repeatedString ("x", 50000) + "</SableMoorLabs>");
+    write (manager.getBackupFolder().getChildFile ("earlier backup.conf"), "kept");
+
+    const auto package = makeZip (root.getChildFile ("new.zip"), { { "global.conf", newGlobal } });
+    const auto current = snapshot (synced);
+    const auto backup = snapshot (manager.getBackupFolder());
+
+    LocalDataManager::ImportOutcome outcome;
+    {
+        FillingDisk disk (20000);
+        outcome = manager.importFrom (package);
+    }
+
+    EXPECT_EQ (outcome.result, LocalDataManager::ImportResult::backupFailed);
+    EXPECT_TRUE (outcome.reason.contains ("No space left on device")) << outcome.reason;
+    EXPECT_EQ (snapshot (synced), current);
+    EXPECT_EQ (snapshot (manager.getBackupFolder()), backup) << "the earlier backup is back in its place";
+    EXPECT_TRUE (data.isSymbolicLink());
+    EXPECT_FALSE (manager.getWorkFolder().exists());
+}
+
+TEST_F (LocalDataManagerTest, AnImportSyncsOnceForAllItsFiles)
+{
+    HostilePackages::Entries entries = { { "global.conf", HostilePackages::bytesOf (newGlobal) } };
+
+    for (int i = 0; i < 300; ++i)
+        entries.push_back ({ "items/" + juce::String (i % 10) + "/item" + juce::String (i) + ".dat",
+                             HostilePackages::bytesOf ("item " + juce::String (i)) });
+
+    const auto package = root.getChildFile ("many.zip");
+    ASSERT_TRUE (HostilePackages::writePackage (package, HostilePackages::zipOf (entries)));
+    const auto current = snapshot (data);
+
+    FillingDisk disk;
+    const auto outcome = manager.importFrom (package);
+    ASSERT_EQ (outcome.result, LocalDataManager::ImportResult::done) << outcome.reason;
+
+    EXPECT_EQ (snapshot (data).size(), 301u);
+    EXPECT_EQ (snapshot (manager.getBackupFolder()), current);
+    EXPECT_EQ (disk.syncs, 0) << "no file is synced on its own";
+    EXPECT_GE (disk.fileSystemSyncs, 1) << "the unpacked files reach the disk before they replace anything";
+    EXPECT_LE (disk.fileSystemSyncs, 2) << "once for the files, once for the folder that took their place";
+}
+
+TEST_F (LocalDataManagerTest, AFileWhereTheDataFolderBelongsIsNeverDeleted)
+{
+    ASSERT_TRUE (data.deleteRecursively());
+    write (data, "a file of the user's");
+    write (manager.getBackupFolder().getChildFile ("earlier backup.conf"), "kept");
+    const auto backup = snapshot (manager.getBackupFolder());
+
+    const auto package = makeZip (root.getChildFile ("new.zip"), { { "global.conf", newGlobal } });
+    const auto outcome = manager.importFrom (package);
+
+    EXPECT_EQ (outcome.result, LocalDataManager::ImportResult::backupFailed);
+    EXPECT_TRUE (outcome.reason.contains (data.getFullPathName())) << outcome.reason;
+    EXPECT_TRUE (outcome.reason.contains ("a file, not a folder")) << outcome.reason;
+    EXPECT_EQ (data.loadFileAsString(), "a file of the user's");
+    EXPECT_EQ (snapshot (manager.getBackupFolder()), backup);
+    EXPECT_FALSE (manager.getWorkFolder().exists());
+}
+
+TEST_F (LocalDataManagerTest, AnExportItsOwnImportWouldRefuseIsNotWritten)
+{
+    const auto sparse = [] (const juce::File& file, juce::int64 size)
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.create());
+        ASSERT_EQ (truncate (file.getFullPathName().toRawUTF8(), (off_t) size), 0);
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> add;
+        const char* because;
+    };
+
+    const Case cases[] = {
+        { "a file over 16 MB", [&] (const juce::File& d) { sparse (d.getChildFile ("big.dat"), (16 << 20) + 1); },
+          "big.dat" },
+        { "over 64 MB in all",
+          [&] (const juce::File& d)
+          {
+              for (int i = 0; i < 5; ++i)
+                  sparse (d.getChildFile ("part" + juce::String (i) + ".dat"), 14 << 20);
+          },
+          "larger than 64.0 MB" },
+        { "more than 10,000 files",
+          [] (const juce::File& d)
+          {
+              for (int i = 0; i < 10000; ++i)
+                  ASSERT_TRUE (d.getChildFile ("many/" + juce::String (i % 50) + "/" + juce::String (i)).create());
+          },
+          "10003 files" },
+        { "a settings file the plug-in cannot load",
+          [] (const juce::File& d) { write (d.getChildFile ("Other Plugin.conf"), "<SableMoorLabs><cut"); },
+          "Other Plugin.conf" },
+    };
+
+    const auto package = root.getChildFile ("package.zip");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+        c.add (data);
+        write (package, "the old package");
+
+        const auto outcome = manager.exportTo (package);
+        EXPECT_EQ (outcome.result, LocalDataManager::ExportResult::refused);
+        EXPECT_TRUE (outcome.reason.contains (c.because)) << outcome.reason;
+        EXPECT_TRUE (outcome.reason.contains ("could not be imported again")) << outcome.reason;
+        EXPECT_EQ (package.loadFileAsString(), "the old package");
+    }
 }

@@ -1,0 +1,72 @@
+#include "core/settings/UserNotices.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+namespace
+{
+struct NoticeState
+{
+    std::mutex lock;
+    std::vector<UserNotices::Notice> waiting;
+    std::set<juce::String> told;
+};
+
+NoticeState& noticeState()
+{
+    static NoticeState s;
+    return s;
+}
+
+bool isWaiting (const NoticeState& s, const juce::String& key)
+{
+    return std::any_of (s.waiting.begin(), s.waiting.end(), [&key] (const auto& n) { return n.key == key; });
+}
+} // namespace
+
+void UserNotices::post (const Notice& notice, const juce::StringArray& replacedKeys)
+{
+    auto& s = noticeState();
+    const std::scoped_lock hold (s.lock);
+
+    if (isWaiting (s, notice.key) || s.told.count (notice.key) > 0)
+        return;
+
+    std::erase_if (s.waiting, [&replacedKeys] (const auto& n) { return replacedKeys.contains (n.key); });
+    s.waiting.push_back (notice);
+}
+
+void UserNotices::clear (const juce::String& key)
+{
+    auto& s = noticeState();
+    const std::scoped_lock hold (s.lock);
+    s.told.erase (key);
+    std::erase_if (s.waiting, [&key] (const auto& n) { return n.key == key; });
+}
+
+std::vector<UserNotices::Notice> UserNotices::takeAll()
+{
+    auto& s = noticeState();
+    const std::scoped_lock hold (s.lock);
+
+    for (const auto& n : s.waiting)
+        s.told.insert (n.key);
+
+    return std::exchange (s.waiting, {});
+}
+
+bool UserNotices::anyWaiting()
+{
+    auto& s = noticeState();
+    const std::scoped_lock hold (s.lock);
+    return ! s.waiting.empty();
+}
+
+void UserNotices::discardAll()
+{
+    auto& s = noticeState();
+    const std::scoped_lock hold (s.lock);
+    s.waiting.clear();
+    s.told.clear();
+}
