@@ -4,6 +4,8 @@
 #include "core/settings/DiskWrites.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -35,6 +37,26 @@ std::optional<mode_t> permissionsToKeep (const juce::File& target)
     return (mode_t) ((info.st_mode & 0777) | S_IRUSR | S_IWUSR);
 }
 
+// Where the new bytes belong. A settings file the user keeps elsewhere behind
+// a link (a synced folder) stays a link: the file it leads to is replaced, not
+// the link. A link that leads nowhere, or to anything but a regular file, is
+// left to be replaced as it is.
+juce::File fileBehindLinks (const juce::File& named)
+{
+    struct stat info;
+
+    if (::lstat (named.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        return named;
+
+    char resolved[PATH_MAX];
+
+    if (::realpath (named.getFullPathName().toRawUTF8(), resolved) == nullptr
+        || ::stat (resolved, &info) != 0 || ! S_ISREG (info.st_mode))
+        return named;
+
+    return juce::File (juce::String::fromUTF8 (resolved));
+}
+
 int openFolder (const juce::File& folder)
 {
     return ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -42,7 +64,7 @@ int openFolder (const juce::File& folder)
 } // namespace
 
 VerifiedFileWriter::VerifiedFileWriter (const juce::File& targetFile, Sync syncMode)
-    : target (targetFile), sync (syncMode)
+    : target (fileBehindLinks (targetFile)), sync (syncMode)
 {
     if (target == juce::File())
     {

@@ -16,6 +16,9 @@
 // renamed over the old one. A write that fails at any step removes the new
 // file and leaves the old one byte for byte as it was; the caller learns why.
 //
+// A target that is a link to a regular file stays a link: the file it leads
+// to is the one replaced.
+//
 // A file that replaces another keeps the other's permission bits (its owner
 // can always read and write it); a new one is made with 0644, less the
 // process's umask.
@@ -40,6 +43,7 @@ public:
     // Without a commit that worked, the new file is removed and the target left alone.
     ~VerifiedFileWriter() override;
 
+    // The file replaced at commit: the one named, or the file a link named leads to.
     const juce::File& getTarget() const noexcept { return target; }
 
     // Why the write has failed so far (the disk took no more, the new file

@@ -389,3 +389,41 @@ TEST_F (SettingsOnAFullDisk, AFileThatCannotBeReadIsToldOnceWithWhereItsCopyIs)
         EXPECT_EQ (noticeTexts (UserNotices::takeAll()), "");
     }
 }
+
+TEST_F (SettingsOnAFullDisk, SettingsFilesKeptElsewhereBehindLinksStayLinked)
+{
+    // A user who keeps the settings in a synced folder and links them in.
+    const auto elsewhere = DataFolder::getFolder().getSiblingFile ("Synced settings");
+    ASSERT_TRUE (elsewhere.createDirectory());
+
+    for (const auto& linked : { productConfOnDisk(), globalSettingsFileOnDisk() })
+    {
+        const auto kept = elsewhere.getChildFile (linked.getFileName());
+        ASSERT_TRUE (linked.moveFileTo (kept));
+        ASSERT_TRUE (kept.createSymbolicLink (linked, false));
+    }
+
+    ASSERT_TRUE (controller().setSetting ("ui_scale", "scale", "1.50"));
+    ASSERT_TRUE (controller().saveAsUserPreset (controller().findFreeUserSlot(), "Mine 5"));
+    auto& globals = processor->getGlobalParams();
+    globals[GlobalParamList::sliderMode].setValue (0.0, false);
+    ASSERT_TRUE (globals.save());
+
+    for (const auto& linked : { productConfOnDisk(), globalSettingsFileOnDisk() })
+    {
+        EXPECT_TRUE (linked.isSymbolicLink()) << linked.getFileName();
+        EXPECT_EQ (linked.getLinkedTarget(), elsewhere.getChildFile (linked.getFileName()));
+    }
+
+    EXPECT_EQ (elsewhere.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no new file left over";
+    EXPECT_TRUE (elsewhere.getChildFile (GlobalSettings::productConfigFileName).loadFileAsString().contains ("Mine 5"));
+
+    processor.reset();
+    GlobalSettings::release();
+    TestProductProcessor again;
+    EXPECT_EQ (again.getProgramName (13), "Mine 5");
+    juce::String value;
+    EXPECT_TRUE (again.getParamController().getSetting ("ui_scale", "scale", value));
+    EXPECT_EQ (value, "1.50");
+    EXPECT_EQ (again.getGlobalParams()[GlobalParamList::sliderMode].getValue(), 0.0);
+}
