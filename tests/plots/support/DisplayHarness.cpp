@@ -1,10 +1,8 @@
 #include "tests/plots/support/DisplayHarness.h"
 #include "tests/common/MessagePump.h"
+#include "tests/common/ScreenGrab.h"
 #include "tests/plots/support/PlotRest.h"
 #include "unshipped/gl/FramebufferImage.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cmath>
 #include <csignal>
@@ -176,29 +174,7 @@ juce::Image DisplayHarness::captureScreen (bool afterFrames)
     if (afterFrames && (! renderFrame() || ! renderFrame()))
         return {};
 
-    auto* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
-        return {};
-
-    const auto area = content->getScreenBounds();
-    auto* xImage = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                              (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
-    juce::Image image;
-
-    if (xImage != nullptr)
-    {
-        image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-                image.setPixelAt (x, y, juce::Colour ((juce::uint32) XGetPixel (xImage, x, y) | 0xff000000u));
-
-        XDestroyImage (xImage);
-    }
-
-    XCloseDisplay (display);
-    return image;
+    return ScreenGrab::read (content->getScreenBounds());
 }
 
 int DisplayHarness::renderedFrames() const
