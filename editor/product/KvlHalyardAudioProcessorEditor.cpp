@@ -140,6 +140,15 @@ void KvlHalyardAudioProcessorEditor::resized()
     placeControls();
 }
 
+void KvlHalyardAudioProcessorEditor::parentSizeChanged()
+{
+    // Hosts size their window to the editor after the editor took its new
+    // size, and what the editor painted for that size was cut to the old
+    // window then: the grown part would stay empty until something else
+    // repainted it.
+    repaint();
+}
+
 //==============================================================================
 void KvlHalyardAudioProcessorEditor::applyScale()
 {

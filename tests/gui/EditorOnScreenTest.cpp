@@ -263,3 +263,78 @@ TEST_F (EditorOnScreen, TwentyRoundsOfFullScreenAndBack)
     ASSERT_TRUE (rest());
     expectNothingStale ("after_full_screen_rounds");
 }
+
+// After each thing a user does, once the display rested, the screen shows
+// what a forced redraw of everything shows: nothing that closed or moved
+// over the display left its picture behind, and no window shows an old frame.
+TEST_F (EditorOnScreen, AtRestTheScreenIsWhatAFullRedrawShows)
+{
+    if (! OwnXServer::isThisProcessOnIt())
+    {
+        EXPECT_EQ (OwnXServer::runTest ("EditorOnScreen.AtRestTheScreenIsWhatAFullRedrawShows"), 0);
+        return;
+    }
+
+    auto& e = *editor;
+    const auto helpButton = [&e] {
+        e.getToolbarButtons().help.triggerClick();
+        MessagePump::flush();
+    };
+    const auto tipShown = [&e] {
+        auto* help = dynamic_cast<DynamicHelpOverlay*> (e.getOverlay());
+        return help != nullptr && help->getTip().isVisible();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> action;
+    };
+
+    const Case cases[] = {
+        { "opened", [] {} },
+        { "settings_page_open", [&] {
+              e.openSettingsPage();
+              ASSERT_NE (e.getDialog(), nullptr);
+          } },
+        { "settings_page_closed_with_its_cross", [&] {
+              e.getDialog()->getCloseButton()->triggerClick();
+              MessagePump::runUntil ([&] { return e.getDialog() == nullptr; });
+              ASSERT_EQ (e.getDialog(), nullptr);
+          } },
+        { "help_tip_shown", [&] {
+              helpButton();
+              e.helpDesktop.mouse = e.getControls().mix.getScreenBounds().getCentre();
+              ASSERT_TRUE (MessagePump::runUntil (tipShown, 5000)) << "no tip";
+          } },
+        { "help_off", [&] {
+              helpButton();
+              ASSERT_EQ (e.getOverlay(), nullptr);
+          } },
+        { "tooltip_over_the_display", [&] {
+              // The mouse stays on the button, so the tip stays up.
+              auto& copy = e.getToolbarButtons().copyAToB;
+              moveMouseTo (copy.getScreenBounds().getCentre());
+              e.getTooltipWindow().displayTip (copy.getScreenBounds().getBottomLeft(), copy.getTooltip());
+              ASSERT_TRUE (e.getTooltipWindow().getScreenBounds().intersects (e.getDisplay().getScreenBounds()));
+          } },
+        { "tooltip_hidden_by_moving_the_mouse_away", [&] {
+              ASSERT_TRUE (e.getTooltipWindow().isVisible()) << "the tip stayed up while the mouse was on its button";
+              moveMouseTo (parkedMouse);
+              ASSERT_TRUE (MessagePump::runUntil ([&] { return ! e.getTooltipWindow().isVisible(); }));
+          } },
+        { "full_screen", [&] { e.enterFullScreen(); } },
+        { "full_screen_left", [&] { e.exitFullScreen(); } },
+        { "resized", [&] { e.setEditorSize (e.getWidth() + 120, e.getHeight() + 60); } },
+        { "scale_125", [&] { e.setUIScale (1.25f); } },
+        { "full_screen_at_125", [&] { e.enterFullScreen(); } },
+        { "full_screen_at_125_left", [&] { e.exitFullScreen(); } },
+        { "scale_100", [&] { e.setUIScale (1.0f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.action();
+        expectNothingStale (c.name);
+    }
+}
