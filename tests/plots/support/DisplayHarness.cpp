@@ -19,6 +19,8 @@ struct DisplayHarness::Shared
     std::mutex lock;
     int frames = 0;
     Frame last;
+    // Every frame's uniforms, with the plot's frame count after it.
+    std::vector<std::pair<int, LineShaderUniforms>> all;
 };
 
 DisplayHarness::DisplayHarness (int width, int height, float scale)
@@ -35,12 +37,13 @@ DisplayHarness::DisplayHarness (int width, int height, float scale)
     content->getPlot().setPlainBackground (false, true);
     content->setNyquistFrequency (22050.0f);
 
-    content->getPlot().setFrameCallback ([state = shared] (const LineShaderUniforms& uniforms)
+    content->getPlot().setFrameCallback ([state = shared, &plot = content->getPlot()] (const LineShaderUniforms& uniforms)
     {
         const auto image = FramebufferImage::read ((int) uniforms.resolution[0], (int) uniforms.resolution[1]);
 
         const std::lock_guard<std::mutex> guard (state->lock);
         state->last = { image, uniforms };
+        state->all.emplace_back (plot.getRenderedFrameCount(), uniforms);
         ++state->frames;
     });
 
@@ -192,6 +195,18 @@ LineShaderUniforms DisplayHarness::lastUniforms() const
 {
     const std::lock_guard<std::mutex> guard (shared->lock);
     return shared->last.uniforms;
+}
+
+std::vector<LineShaderUniforms> DisplayHarness::uniformsSince (int frameCount) const
+{
+    const std::lock_guard<std::mutex> guard (shared->lock);
+    std::vector<LineShaderUniforms> since;
+
+    for (const auto& [count, uniforms] : shared->all)
+        if (count > frameCount)
+            since.push_back (uniforms);
+
+    return since;
 }
 
 int DisplayHarness::runWithOpenGL21 (const char* testName)
