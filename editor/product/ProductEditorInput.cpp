@@ -14,7 +14,8 @@ using P = ProductParameters;
 
 void KvlHalyardAudioProcessorEditor::setParameter (int index, double plainValue)
 {
-    product.setParameterFromEditor (index, param (index).normalise (plainValue));
+    // A menu item is a gesture of its own for the host.
+    getBindings().editAsGesture (index, param (index).normalise (plainValue));
 }
 
 void KvlHalyardAudioProcessorEditor::buttonClicked (juce::Button* button)
@@ -53,7 +54,7 @@ void KvlHalyardAudioProcessorEditor::bandHandleWheelMoved (BandHandleList& sourc
     auto& p = param (index);
     const float step = p.getNormalisedInterval (true);
     const float value = juce::jlimit (0.0f, 1.0f, p.getValueNormalised() + (amount < 0.0f ? step : -step));
-    product.setParameterFromEditor (index, value);
+    getBindings().editAsGesture (index, value);
 }
 
 //==============================================================================

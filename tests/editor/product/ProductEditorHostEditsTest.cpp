@@ -7,8 +7,11 @@
 
 // What the host hears when the user edits a parameter in the product editor,
 // through the processor's host adapters (what the plug-in wrappers pass on):
-// one wheel notch on a bar is one step in one change gesture. Mouse and wheel
-// go through the editor window's peer, as the system sends them.
+// every edit is wrapped in one change gesture (a host in touch or latch mode
+// needs to know when the user holds a control), one wheel notch on a bar is
+// one step, and a value the host automates comes back to it from nowhere.
+// Mouse, wheel and keys go through the editor window's peer, as the system
+// sends them.
 
 namespace
 {
@@ -125,4 +128,92 @@ TEST_F (ProductEditorHostEdits, OneWheelNotchOnEachBarIsOneStepOneUndoStepAndOne
         EXPECT_EQ (undoSteps() - stepsBefore, 1) << bar.what;
         EXPECT_EQ (log->entries, HostLog::gestureOf (nameOf (bar.index))) << bar.what;
     }
+}
+
+TEST_F (ProductEditorHostEdits, ASwitchClickIsOneGestureOfOneValue)
+{
+    auto c = editor->getControls();
+
+    struct Case
+    {
+        juce::Button& button;
+        int index;
+        double plainAfter;
+    };
+
+    // Each click a step of its own: the undo history merges edits that follow
+    // closely, which is not what this is about.
+    for (const auto& s : { Case { c.dynamic, P::dynamic, 1.0 }, Case { c.dynamic, P::dynamic, 0.0 },
+                           Case { c.linPhase, P::phase, 1.0 }, Case { c.even, P::even, 1.0 }, Case { c.bypass, P::bypass, 1.0 } })
+    {
+        log->entries.clear();
+        click (s.button);
+        EXPECT_EQ (param (s.index).getValue(), s.plainAfter) << s.button.getName();
+        EXPECT_EQ (log->entries, HostLog::gestureOf (nameOf (s.index))) << s.button.getName();
+        tick();
+    }
+}
+
+TEST_F (ProductEditorHostEdits, AnArrowKeyOnAKnobIsOneGestureOfOneValue)
+{
+    auto& slope = editor->getControls().slope;
+    slope.setWantsKeyboardFocus (true);
+    slope.grabKeyboardFocus();
+    ASSERT_TRUE (slope.hasKeyboardFocus (false));
+
+    for (const auto key : { juce::KeyPress::upKey, juce::KeyPress::downKey })
+    {
+        const double before = slope.getValue();
+        log->entries.clear();
+        EXPECT_TRUE (peer().handleKeyPress (juce::KeyPress (key)));
+        EXPECT_NE (param (P::slope).getValueNormalised(), before);
+        EXPECT_EQ (log->entries, HostLog::gestureOf (nameOf (P::slope)));
+    }
+}
+
+TEST_F (ProductEditorHostEdits, AValueFromTheMenuIsOneGestureOfOneValue)
+{
+    namespace Id = ProductMenu::Id;
+
+    struct Case
+    {
+        int id, index;
+        double plainAfter;
+    };
+
+    for (const auto& m : { Case { Id::fixedLatency, P::fixedLatency, 1.0 }, Case { Id::tiltStylus, P::analyserTilt, 1.0 },
+                           Case { Id::smoothingThird, P::analyzerSmoothing, 2.0 } })
+    {
+        log->entries.clear();
+        editor->handleMenuResult (m.id);
+        EXPECT_EQ (param (m.index).getValue(), m.plainAfter) << m.id;
+        EXPECT_EQ (log->entries, HostLog::gestureOf (nameOf (m.index))) << m.id;
+    }
+}
+
+TEST_F (ProductEditorHostEdits, HostAutomationShowsInTheControlsAndIsNotToldBack)
+{
+    auto c = editor->getControls();
+
+    const auto host = [this] (const juce::String& name) -> juce::AudioProcessorParameter* {
+        for (auto* p : processor->getParameters())
+            if (p->getName (100) == name)
+                return p;
+
+        return nullptr;
+    };
+
+    auto* dynamic = host (nameOf (P::dynamic));
+    auto* slope = host (nameOf (P::slope));
+    ASSERT_NE (dynamic, nullptr);
+    ASSERT_NE (slope, nullptr);
+
+    log->entries.clear();
+    dynamic->setValue (1.0f);
+    slope->setValue (0.25f);
+    tick (2);
+
+    EXPECT_TRUE (c.dynamic.getToggleState());
+    EXPECT_NEAR (c.slope.getValue(), param (P::slope).getValueNormalised(), 1.0e-6);
+    EXPECT_TRUE (log->entries.empty()) << "the plug-in told the host " << log->entries.front();
 }
