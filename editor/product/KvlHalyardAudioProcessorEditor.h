@@ -88,8 +88,6 @@ public:
     void resized() override;
     void parentSizeChanged() override;
     void mouseMove (const juce::MouseEvent& event) override;
-    void mouseEnter (const juce::MouseEvent& event) override;
-    void mouseExit (const juce::MouseEvent& event) override;
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;

@@ -155,22 +155,10 @@ juce::MouseCursor KvlHalyardAudioProcessorEditor::cursorAt (juce::Point<int> pos
 
 void KvlHalyardAudioProcessorEditor::mouseMove (const juce::MouseEvent& event)
 {
-    const auto at = event.getPosition();
-
-    if (at.x >= 0 && at.x < getWidth() && at.y >= 0 && at.y < ProductLayout::crosshairZoneHeight (getHeight(), scale))
-        display.getPlot().repaintPlot();
-
-    setMouseCursor (cursorAt (at));
-}
-
-void KvlHalyardAudioProcessorEditor::mouseEnter (const juce::MouseEvent&)
-{
-    display.getPlot().repaintPlot();
-}
-
-void KvlHalyardAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
-{
-    display.getPlot().repaintPlot();
+    // The crosshair shows only while a button is held, and a drag moves it
+    // (mouseDrag): a move (or the mouse coming in or going out) changes
+    // nothing the display draws, and brings no frame.
+    setMouseCursor (cursorAt (event.getPosition()));
 }
 
 void KvlHalyardAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)

@@ -113,19 +113,22 @@ protected:
     OpenGLPlot& plot() { return editor->getDisplay().getPlot(); }
 
     // The pointer moves there, and the window under it hears of the move as
-    // from the mouse (what JUCE takes to be under the mouse).
-    void moveMouseTo (juce::Point<int> screenPosition)
+    // from the mouse (what JUCE takes to be under the mouse), with the buttons
+    // given held.
+    void moveMouseTo (juce::Point<int> screenPosition, juce::ModifierKeys buttons = {})
     {
         juce::Desktop::setMousePosition (screenPosition);
 
         if (auto* peer = editor->getPeer())
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                    peer->globalToLocal (screenPosition.toFloat()), {},
+                                    peer->globalToLocal (screenPosition.toFloat()), buttons,
                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                    juce::Time::currentTimeMillis());
+                                    ++mouseTime);
 
         MessagePump::run (20);
     }
+
+    juce::int64 mouseTime = juce::Time::currentTimeMillis();
 
     // Until the display rendered nothing for a while (its fades done).
     bool rest()
@@ -262,6 +265,51 @@ TEST_F (EditorOnScreen, TwentyRoundsOfFullScreenAndBack)
     host.repaint();
     ASSERT_TRUE (rest());
     expectNothingStale ("after_full_screen_rounds");
+}
+
+// The crosshair shows only while a button is held on the display: moving
+// the mouse over it changes nothing drawn and brings no frame; a drag moves
+// the crosshair frame by frame.
+TEST_F (EditorOnScreen, TheMouseMovingOverTheDisplayBringsNoFrameADragDoes)
+{
+    if (! OwnXServer::isThisProcessOnIt())
+    {
+        EXPECT_EQ (OwnXServer::runTest ("EditorOnScreen.TheMouseMovingOverTheDisplayBringsNoFrameADragDoes"), 0);
+        return;
+    }
+
+    ASSERT_TRUE (rest());
+    const auto curves = editor->getDisplay().getScreenBounds().withHeight (200).reduced (100, 20);
+    const auto along = [&curves] (int step) { return curves.getRelativePoint (0.05f * (float) step, 0.5f); };
+
+    const int beforeMoves = plot().getRenderedFrameCount();
+
+    for (int step = 0; step <= 20; ++step)
+        moveMouseTo (along (step));
+
+    moveMouseTo (parkedMouse);
+    ASSERT_TRUE (rest());
+    EXPECT_EQ (plot().getRenderedFrameCount() - beforeMoves, 0) << "moves, in and out";
+
+    const int beforeDrag = plot().getRenderedFrameCount();
+    moveMouseTo (along (0));
+    moveMouseTo (along (0), juce::ModifierKeys::leftButtonModifier);
+    ASSERT_TRUE (editor->isCrosshairShown());
+
+    for (int step = 1; step <= 10; ++step)
+    {
+        const int before = plot().getRenderedFrameCount();
+        moveMouseTo (along (step), juce::ModifierKeys::leftButtonModifier);
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return plot().getRenderedFrameCount() > before; }, 20000))
+            << "the crosshair follows a drag, step " << step;
+    }
+
+    moveMouseTo (along (10));
+    EXPECT_FALSE (editor->isCrosshairShown());
+    moveMouseTo (parkedMouse);
+    ASSERT_TRUE (rest());
+    EXPECT_GE (plot().getRenderedFrameCount() - beforeDrag, 10);
+    expectNothingStale ("after_the_crosshair");
 }
 
 // After each thing a user does, once the display rested, the screen shows
