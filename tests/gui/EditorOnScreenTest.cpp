@@ -350,6 +350,17 @@ TEST_F (EditorOnScreen, AtRestTheScreenIsWhatAFullRedrawShows)
               MessagePump::runUntil ([&] { return e.getDialog() == nullptr; });
               ASSERT_EQ (e.getDialog(), nullptr);
           } },
+        { "settings_page_open_again", [&] {
+              e.openSettingsPage();
+              ASSERT_NE (e.getDialog(), nullptr);
+          } },
+        { "settings_page_closed_with_escape", [&] {
+              // Clicked into first: the page takes no keyboard focus when it opens.
+              e.getDialog()->grabKeyboardFocus();
+              e.getDialog()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+              MessagePump::runUntil ([&] { return e.getDialog() == nullptr; });
+              ASSERT_EQ (e.getDialog(), nullptr);
+          } },
         { "help_tip_shown", [&] {
               helpButton();
               e.helpDesktop.mouse = e.getControls().mix.getScreenBounds().getCentre();
