@@ -224,9 +224,11 @@ TEST_F (FramesOnChange, AFadeStartedAtRestStepsAsOneWhilePlaying)
         bool playing;
     };
 
+    // A rest of 400 ms is eight longest steps: unclamped, a first frame after
+    // it would move a fade 86 % of the way.
     for (const auto& c : { Case { "at rest", false }, Case { "while playing", true } })
     {
-        ASSERT_TRUE (harness->waitForRest (1500, 20000).has_value()) << c.what;
+        ASSERT_TRUE (harness->waitForRest().has_value()) << c.what;
         const auto out = fade (false, c.playing);
         ASSERT_FALSE (out.empty()) << c.what;
         EXPECT_EQ (out.back(), 0.0f) << c.what << ": the fade ends at its target";
@@ -235,7 +237,7 @@ TEST_F (FramesOnChange, AFadeStartedAtRestStepsAsOneWhilePlaying)
         std::cout << "[ fade out " << c.what << ": " << out.size() << " steps, at least " << fewestSteps << " ]"
                   << std::endl;
 
-        ASSERT_TRUE (harness->waitForRest (1500, 20000).has_value()) << c.what;
+        ASSERT_TRUE (harness->waitForRest().has_value()) << c.what;
         const auto in = fade (true, c.playing);
         ASSERT_FALSE (in.empty()) << c.what;
         EXPECT_EQ (in.back(), 1.0f) << c.what;
