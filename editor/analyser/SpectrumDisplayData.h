@@ -67,6 +67,8 @@ public:
 
     // The smoothed DC level in dB.
     double getDcLevel() const noexcept { return dcLevel; }
+    // The level in dB the smoothed one is heading for: the latest measured.
+    double getDcHeading() const noexcept { return dcInput; }
 
     const std::vector<double>& getFrequencies() const noexcept { return frequencies; }
     const std::vector<std::pair<double, double>>& getBands() const noexcept { return bands; }

@@ -83,6 +83,13 @@ void ParameterBindings::follow (int index, Action action)
     values.addAction (parameterAt (index), std::move (action), this);
 }
 
+void ParameterBindings::editAsGesture (int index, float normalisedValue)
+{
+    processor.beginParameterGesture (index);
+    processor.setParameterFromEditor (index, normalisedValue);
+    processor.endParameterGesture (index);
+}
+
 //==============================================================================
 void ParameterBindings::release (Binding& binding)
 {
@@ -131,15 +138,25 @@ void ParameterBindings::takeNewDefaults()
     defaults.poll();
 }
 
+template <typename Bindings>
+auto* ParameterBindings::findIn (Bindings& list, const juce::Component* control)
+{
+    // A control that went while bound can never match: its safe pointer is null.
+    const auto it = std::find_if (list.begin(), list.end(), [control] (const Binding& b)
+    {
+        return control != nullptr && b.alive.getComponent() == control;
+    });
+    return it != list.end() ? &*it : nullptr;
+}
+
 const ParameterBindings::Binding* ParameterBindings::find (const juce::Component* control) const
 {
-    if (control == nullptr)
-        return nullptr;
+    return findIn (bound, control);
+}
 
-    // A control that went while bound can never match: its safe pointer is null.
-    const auto it = std::find_if (bound.begin(), bound.end(),
-                                  [control] (const Binding& b) { return b.alive.getComponent() == control; });
-    return it != bound.end() ? &*it : nullptr;
+ParameterBindings::Binding* ParameterBindings::find (const juce::Component* control)
+{
+    return findIn (bound, control);
 }
 
 std::vector<BetterSlider*> ParameterBindings::getSliders() const
@@ -162,8 +179,9 @@ int ParameterBindings::indexOf (const juce::Component& control) const
 //==============================================================================
 void ParameterBindings::sliderDragStarted (juce::Slider* slider)
 {
-    if (const auto* binding = find (slider))
+    if (auto* binding = find (slider))
     {
+        binding->dragging = true;
         processor.beginParameterGesture (binding->index);
         controller.beginParameterEdit (binding->index);
     }
@@ -171,14 +189,23 @@ void ParameterBindings::sliderDragStarted (juce::Slider* slider)
 
 void ParameterBindings::sliderValueChanged (juce::Slider* slider)
 {
-    if (const auto* binding = find (slider))
+    const auto* binding = find (slider);
+
+    if (binding == nullptr)
+        return;
+
+    // The framework's slider moves on arrow keys without a drag around it.
+    if (binding->dragging)
         processor.setParameterFromEditor (binding->index, (float) slider->getValue());
+    else
+        editAsGesture (binding->index, (float) slider->getValue());
 }
 
 void ParameterBindings::sliderDragEnded (juce::Slider* slider)
 {
-    if (const auto* binding = find (slider))
+    if (auto* binding = find (slider))
     {
+        binding->dragging = false;
         controller.endParameterEdit (binding->index);
         processor.endParameterGesture (binding->index);
     }
@@ -196,6 +223,6 @@ void ParameterBindings::buttonClicked (juce::Button* button)
     if (const auto* s = std::get_if<SwitchBinding> (&binding->kind))
     {
         const int plain = button->getToggleState() ? s->values.on : s->values.off;
-        processor.setParameterFromEditor (binding->index, parameterAt (binding->index).normalise ((double) plain));
+        editAsGesture (binding->index, parameterAt (binding->index).normalise ((double) plain));
     }
 }

@@ -20,7 +20,10 @@ class SableMoorLabsAudioProcessor;
     - control to parameter: a bound slider's gestures and values become edits
       of its parameter (one undo step per gesture, the host's change gesture
       around it, the host told of each value); a bound switch's click sets its
-      parameter to the switch's value (one undo step, the host told);
+      parameter to the switch's value (one undo step, the host told). A value
+      that comes outside a gesture (a click, an arrow key on a slider) is a
+      gesture of its own for the host: begin, the value, end, so that a host
+      in touch or latch mode sees the user take and let go of the control;
     - parameter to control: once per frame, showChangedValues shows every
       parameter that changed since the last frame in its controls (without
       notifying anyone) and runs the actions that follow it; takeNewDefaults
@@ -64,6 +67,11 @@ public:
     void bindSwitch (juce::Button& button, int parameterIndex, SwitchValues values = {});
     // Runs the action in every frame after the parameter at the index changed.
     void follow (int parameterIndex, Action action);
+
+    // An edit that is a gesture of its own (a click, a key, a menu item): the
+    // host hears the gesture begin, the value and the gesture end; the undo
+    // step is recorded as for any edit outside a drag.
+    void editAsGesture (int parameterIndex, float normalisedValue);
 
     // Nothing of the control stays bound; a control that is not bound is left alone.
     void unbind (juce::Component& control);
@@ -113,9 +121,13 @@ private:
         juce::Component::SafePointer<juce::Component> alive; // null once it is gone
         int index;
         std::variant<SliderBinding, SwitchBinding> kind;
+        bool dragging = false; // a slider, between its drag started and ended
     };
 
+    template <typename Bindings>
+    static auto* findIn (Bindings& list, const juce::Component* control);
     [[nodiscard]] const Binding* find (const juce::Component* control) const;
+    [[nodiscard]] Binding* find (const juce::Component* control);
     [[nodiscard]] Parameter& parameterAt (int index) const;
     void release (Binding& binding);
 

@@ -101,9 +101,22 @@ double AnalyserFeed::mixOffsetDb (bool bypass, float mixNormalised) noexcept
     return 20.0 * std::log10 (1.0 - (double) mixNormalised);
 }
 
+double AnalyserFeed::dcMarkerLevel (FrequencyMagnitudeDisplay& display) const
+{
+    // Once no new spectra come (the host stopped), the smoothed DC level
+    // glides on towards the last measured one for many seconds, in steps
+    // finer than a pixel for most of them: frames that change next to
+    // nothing. Close enough, the marker is drawn where it is heading and
+    // stays there.
+    const double level = spectrumData.getDcLevel(), heading = spectrumData.getDcHeading();
+    const auto& layer = display.getInputLayer();
+    const float apart = std::abs (layer.valueToY ((float) level) - layer.valueToY ((float) heading));
+    return apart < dcSettlePixels ? heading : level;
+}
+
 void AnalyserFeed::drawCurves (const Switches& switches, FrequencyMagnitudeDisplay& display)
 {
-    const double dc = spectrumData.getDcLevel();
+    const double dc = dcMarkerLevel (display);
     const double dcLevels[] = { dc, mixOffsetDb (switches.bypass, switches.mixNormalised) + dc };
 
     // The filter curve and the spectrum share the display frequencies; a

@@ -32,6 +32,9 @@ public:
     static constexpr double correlationSeconds = 2.0;  // length of the correlation mean
     static constexpr double emptyCurveDb = -200.0;     // level of a curve with nothing in it
     static constexpr double noMarkerDb = -1000.0;      // DC marker level that draws no marker
+    // Within this many pixels of the level it is heading for, the DC marker
+    // is drawn there (see dcMarkerLevel).
+    static constexpr float dcSettlePixels = 0.25f;
 
     // The switches of the processor that decide what is read and drawn.
     struct Switches
@@ -97,6 +100,7 @@ private:
     bool readInputCurve (DataInterface& data, const Switches& switches);
     bool readFilterCurve (DataInterface& data);
     void drawCurves (const Switches& switches, FrequencyMagnitudeDisplay& display);
+    [[nodiscard]] double dcMarkerLevel (FrequencyMagnitudeDisplay& display) const;
     [[nodiscard]] std::optional<float> readMeter (DataInterface& data, const Switches& switches) const;
     void readCorrelation (DataInterface& data, FrequencyMagnitudeDisplay& display);
 

@@ -58,6 +58,7 @@ void FullScreenMode::enter (bool withPlaceholder)
     savedParent = editor.getParentComponent();
     savedBounds = editor.getBounds();
 
+    announce (hooks.leavingWindow);
     editor.addToDesktop (0, nullptr);
     editor.setVisible (true);
     wantsPlaceholder = withPlaceholder;
@@ -76,8 +77,14 @@ void FullScreenMode::enter (bool withPlaceholder)
     if (! area.isEmpty())
         editor.setBounds (editor.getX(), editor.getY(), area.getWidth(), area.getHeight());
 
-    if (hooks.entered)
-        hooks.entered();
+    announce (hooks.settledInWindow);
+    announce (hooks.entered);
+}
+
+void FullScreenMode::announce (const std::function<void()>& hook)
+{
+    if (hook)
+        hook();
 }
 
 void FullScreenMode::endKiosk()
@@ -116,6 +123,7 @@ void FullScreenMode::leaveKeepingForeground()
     if (! active)
         return;
 
+    announce (hooks.leavingWindow);
     editor.setAlwaysOnTop (false);
     endKiosk();
     dropPlaceholder();
@@ -127,8 +135,8 @@ void FullScreenMode::leaveKeepingForeground()
     restoreBounds();
     active = false;
 
-    if (hooks.left)
-        hooks.left();
+    announce (hooks.settledInWindow);
+    announce (hooks.left);
 }
 
 void FullScreenMode::leaveForDestruction()
@@ -138,6 +146,7 @@ void FullScreenMode::leaveForDestruction()
     if (! active)
         return;
 
+    announce (hooks.leavingWindow);
     endKiosk();
     dropPlaceholder();
 
@@ -154,9 +163,9 @@ void FullScreenMode::placeholderDeleted()
     // placeholder being deleted.
     [[maybe_unused]] auto* deleting = placeholder.release();
 
-    if (hooks.hostWindowClosing)
-        hooks.hostWindowClosing();
-
+    announce (hooks.hostWindowClosing);
+    // Nothing is made anew for a window that deletes the editor next.
+    announce (hooks.leavingWindow);
     endKiosk();
 
     if (auto* parent = savedParent.getComponent())

@@ -34,6 +34,13 @@ public:
         // The placeholder's host window is deleting it while the editor is
         // away: called before the editor goes back into that window.
         std::function<void()> hostWindowClosing;
+        // Around each move of the editor from one window into another, either
+        // way: before it leaves the window it is in, and once it has settled
+        // in the new one (kiosk mode and size included), unless that window
+        // is closing. What is bound to the window the editor is in (an OpenGL
+        // context) lets go of it and is made anew for the other.
+        std::function<void()> leavingWindow;
+        std::function<void()> settledInWindow;
     };
 
     FullScreenMode (juce::Component& editor, std::unique_ptr<ForegroundWindowProbe> probe, Hooks hooks);
@@ -64,6 +71,7 @@ public:
 private:
     class Placeholder;
 
+    static void announce (const std::function<void()>& hook);
     void leaveKeepingForeground();
     void endKiosk();
     void dropPlaceholder();

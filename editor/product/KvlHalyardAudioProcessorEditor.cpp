@@ -25,7 +25,13 @@ KvlHalyardAudioProcessorEditor::KvlHalyardAudioProcessorEditor (SableMoorLabsAud
                             resized();
                             resizeHandle.setVisible (true);
                         },
-                        [this] { hostWindowClosing(); } })
+                        [this] { hostWindowClosing(); },
+                        // Left to JUCE, the plot's context would be rebuilt for
+                        // the new window with the old one still calling the
+                        // freed context on its next expose (a crash), and made
+                        // at the old size.
+                        [this] { display.getPlot().shutdownOpenGL(); },
+                        [this] { display.getPlot().attachOpenGL(); } })
 {
     scaleLook (lookAndFeel);
     scalePart (display);
@@ -52,11 +58,12 @@ KvlHalyardAudioProcessorEditor::~KvlHalyardAudioProcessorEditor()
 {
     // No frame may start while the parts it touches go.
     timerThread.stopThread (5000);
-    fullScreenMode.leaveForDestruction();
 
     // The plot's render thread paints the controls over the curves and reads
-    // the handle list: it stops before any of them goes.
+    // the handle list: it stops before any of them goes, and before the
+    // editor leaves a full-screen window.
     display.getPlot().shutdownOpenGL();
+    fullScreenMode.leaveForDestruction();
     display.getPlot().setHandleList (nullptr);
 
     releaseControls();
@@ -131,6 +138,15 @@ void KvlHalyardAudioProcessorEditor::resized()
     bandHandles.setBounds (layout.display);
     bandHandles.updatePositions();
     placeControls();
+}
+
+void KvlHalyardAudioProcessorEditor::parentSizeChanged()
+{
+    // Hosts size their window to the editor after the editor took its new
+    // size, and what the editor painted for that size was cut to the old
+    // window then: the grown part would stay empty until something else
+    // repainted it.
+    repaint();
 }
 
 //==============================================================================

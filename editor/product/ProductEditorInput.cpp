@@ -14,7 +14,8 @@ using P = ProductParameters;
 
 void KvlHalyardAudioProcessorEditor::setParameter (int index, double plainValue)
 {
-    product.setParameterFromEditor (index, param (index).normalise (plainValue));
+    // A menu item is a gesture of its own for the host.
+    getBindings().editAsGesture (index, param (index).normalise (plainValue));
 }
 
 void KvlHalyardAudioProcessorEditor::buttonClicked (juce::Button* button)
@@ -53,7 +54,7 @@ void KvlHalyardAudioProcessorEditor::bandHandleWheelMoved (BandHandleList& sourc
     auto& p = param (index);
     const float step = p.getNormalisedInterval (true);
     const float value = juce::jlimit (0.0f, 1.0f, p.getValueNormalised() + (amount < 0.0f ? step : -step));
-    product.setParameterFromEditor (index, value);
+    getBindings().editAsGesture (index, value);
 }
 
 //==============================================================================
@@ -154,22 +155,10 @@ juce::MouseCursor KvlHalyardAudioProcessorEditor::cursorAt (juce::Point<int> pos
 
 void KvlHalyardAudioProcessorEditor::mouseMove (const juce::MouseEvent& event)
 {
-    const auto at = event.getPosition();
-
-    if (at.x >= 0 && at.x < getWidth() && at.y >= 0 && at.y < ProductLayout::crosshairZoneHeight (getHeight(), scale))
-        display.getPlot().repaintPlot();
-
-    setMouseCursor (cursorAt (at));
-}
-
-void KvlHalyardAudioProcessorEditor::mouseEnter (const juce::MouseEvent&)
-{
-    display.getPlot().repaintPlot();
-}
-
-void KvlHalyardAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
-{
-    display.getPlot().repaintPlot();
+    // The crosshair shows only while a button is held, and a drag moves it
+    // (mouseDrag): a move (or the mouse coming in or going out) changes
+    // nothing the display draws, and brings no frame.
+    setMouseCursor (cursorAt (event.getPosition()));
 }
 
 void KvlHalyardAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)

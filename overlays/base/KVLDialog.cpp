@@ -72,6 +72,15 @@ void KVLDialog::closeButtonPressed()
     }
 }
 
+bool KVLDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return juce::DocumentWindow::keyPressed (key);
+
+    closeButtonPressed();
+    return true;
+}
+
 void KVLDialog::centreAround (juce::Point<int> screenCentre)
 {
     auto bounds = getBounds().withCentre (screenCentre);

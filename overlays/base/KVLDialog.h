@@ -11,8 +11,8 @@ class WindowOverlay;
 // with a close button only, no taskbar entry, drawn by the process-wide
 // default look-and-feel (the editor's overlay look). It owns the panel, sizes
 // itself to it, follows the UI scale and, while open, is modal without taking
-// the keyboard focus. Its close button tells its listeners, last added first;
-// the editor, its only listener, then deletes it.
+// the keyboard focus. Its close button (and Escape) tells its listeners, last
+// added first; the editor, its only listener, then deletes it.
 //
 // Message thread only.
 class KVLDialog final : public juce::DocumentWindow,
@@ -44,6 +44,9 @@ public:
 
     int getDesktopWindowStyleFlags() const override;
     void closeButtonPressed() override;
+    // Escape does what the close button does (the window takes no keyboard
+    // focus when it opens: Escape reaches it once the user clicked into it).
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // Centres the window on a point, kept on the display that holds the point.
     void centreAround (juce::Point<int> screenCentre);

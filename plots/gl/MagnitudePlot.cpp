@@ -260,9 +260,14 @@ void MagnitudePlot::stepAnimation (const PlotFrameState& frame)
 
     const auto now = juce::Time::getMillisecondCounter();
     const bool firstFrame = lastFrameTime == 0;
-    const double dt = firstFrame ? 0.0 : (double) (now - lastFrameTime) / 1000.0;
+    const double dt = firstFrame ? 0.0 : frameStep (now, lastFrameTime);
     lastFrameTime = now;
     stepFollowers (followers, dt, firstFrame);
+}
+
+double MagnitudePlot::frameStep (juce::uint32 now, juce::uint32 lastFrame) noexcept
+{
+    return std::min (longestFrameStep, (double) (juce::uint32) (now - lastFrame) / 1000.0);
 }
 
 juce::Rectangle<int> MagnitudePlot::gridArea (const PlotFrameState& frame)

@@ -52,6 +52,15 @@ public:
     // to the targets; later ones move by their length, so dt = 0 moves nothing.
     static void stepFollowers (std::array<ValueFollower, numFollowers>& followers, double dt, bool firstFrame);
 
+    // The longest step a frame takes, in seconds: a frame that comes after a
+    // rest (the last one may be seconds old) moves a fade by one frame's step
+    // instead of to its end. Longer than the frames of a running animation.
+    static constexpr double longestFrameStep = 0.05;
+
+    // The seconds a frame at `now` steps after the frame at `lastFrame` (both
+    // millisecond counter values, which may wrap), at most longestFrameStep.
+    [[nodiscard]] static double frameStep (juce::uint32 now, juce::uint32 lastFrame) noexcept;
+
     // The follower targets of a frame.
     [[nodiscard]] static std::array<double, numFollowers> followerTargets (const PlotFrameState& frame,
                                                                           const std::array<double, 3>& handleTargetsBefore);

@@ -70,6 +70,12 @@ void OpenGLPlot::shutdownOpenGL()
     openGLContext.detach();
 }
 
+void OpenGLPlot::attachOpenGL()
+{
+    if (openGLContext.getTargetComponent() != this)
+        openGLContext.attachTo (*this);
+}
+
 //==============================================================================
 void OpenGLPlot::addLayer (PlotLayer* layer)
 {

@@ -93,6 +93,11 @@ public:
     // call more than once.
     void shutdownOpenGL();
 
+    // Attaches the context again after shutdownOpenGL: it is made for the
+    // window the plot is in now and starts drawing once the plot shows. Does
+    // nothing while attached.
+    void attachOpenGL();
+
     // Draws the layer (row i of the image is layer i). The owner keeps the
     // layer alive longer than the plot. A layer added twice fills two rows.
     void addLayer (PlotLayer* layer);

@@ -88,8 +88,9 @@ TEST_F (EditorTest, SwitchesSetTheirValueAndShowTheirParameter)
     dynamic.triggerClick();
     ASSERT_TRUE (MessagePump::runUntil ([&] { return controller.getParameters()[BindingIndex::dynamic].getBoolValue(); }));
     EXPECT_EQ (controller.lockUndoHistory()->getUndoCount(), 1);
-    EXPECT_EQ (ear.events, std::vector<juce::String> { "value " + juce::String (controller.getHostOrder().getHostPosition (BindingIndex::dynamic)) })
-        << "a click is a value without a gesture";
+    const auto host = juce::String (controller.getHostOrder().getHostPosition (BindingIndex::dynamic));
+    EXPECT_EQ (ear.events, (std::vector<juce::String> { "begin " + host, "value " + host, "end " + host }))
+        << "a click is one value in a gesture of its own";
     processor.removeListener (&ear);
 
     // Min clicked while on: it turns off, which is the other value.

@@ -229,6 +229,42 @@ TEST (KVLDialog, CloseButtonTellsTheLastListenerFirstAndStopsWhenDeleted)
     EXPECT_EQ (watch.getComponent(), nullptr);
 }
 
+TEST (KVLDialog, EscapeThroughItsWindowClosesItAsItsCloseButtonDoes)
+{
+    struct Closer : KVLDialog::Listener
+    {
+        void dialogClosed (KVLDialog* d) override
+        {
+            ++calls;
+            delete d;
+        }
+        int calls = 0;
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::KeyPress key;
+        bool closes;
+    };
+
+    for (const auto& c : { Case { "Escape", juce::KeyPress (juce::KeyPress::escapeKey), true },
+                           Case { "Return", juce::KeyPress (juce::KeyPress::returnKey), false },
+                           Case { "a letter", juce::KeyPress ('x'), false } })
+    {
+        Closer closer;
+        auto* dialog = new KVLDialog ("TEST", new CountingOverlay(), 1.0f);
+        juce::Component::SafePointer<juce::Component> watch (dialog);
+        dialog->addListener (&closer);
+        ASSERT_NE (dialog->getPeer(), nullptr);
+
+        dialog->getPeer()->handleKeyPress (c.key);
+        EXPECT_EQ (closer.calls, c.closes ? 1 : 0) << c.what;
+        EXPECT_EQ (watch.getComponent() == nullptr, c.closes) << c.what;
+        delete watch.getComponent();
+    }
+}
+
 TEST (KVLDialog, CentringKeepsTheWindowOnItsDisplay)
 {
     KVLDialog dialog ("TEST", new CountingOverlay(), 1.0f);

@@ -191,6 +191,14 @@ double BetterSlider::continuousWheelTarget (const juce::MouseEvent& e, const juc
 
 void BetterSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    // A wheel over the value box reaches the slider twice: as a listener of
+    // the box's mouse (the framework's slider listens to it), and again as the
+    // box hands the wheel up to its parent. Only that second one is addressed
+    // to the slider. (The framework's own check, by event time, would also
+    // swallow a second notch that comes within the same millisecond.)
+    if (e.eventComponent != this)
+        return;
+
     if (! isEnabled())
     {
         juce::Component::mouseWheelMove (e, wheel);

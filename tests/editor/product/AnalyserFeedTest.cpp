@@ -274,6 +274,54 @@ TEST_F (AnalyserFeedTest, DcMarkersOfInputAndOutput)
     }
 }
 
+// After the last spectrum (the host stopped) the DC marker glides on towards
+// the last measured level; once within a quarter pixel of it, it is drawn
+// there and moves no more, so the display can rest.
+TEST_F (AnalyserFeedTest, AfterTheLastSpectrumTheDcMarkerSettlesOnItsLevel)
+{
+    const AnalyserFeed::Switches switches;
+    const auto& layer = display.getInputLayer();
+    const auto rowOf = [&layer] (double level) { return layer.valueToY ((float) level); };
+
+    data.answers[DataId::spectrum] = flatSpectrum (0.01, 0.1);
+    for (int i = 0; i < 300; ++i)
+        frame (switches);
+
+    // The DC drops, then the spectra stop.
+    data.answers[DataId::spectrum] = flatSpectrum (0.01, 0.001);
+    for (int i = 0; i < 10; ++i)
+        frame (switches);
+
+    data.answers.erase (DataId::spectrum);
+    std::vector<float> drawn;
+
+    for (int i = 0; i < 3000; ++i) // 30 s of frames
+    {
+        frame (switches);
+        drawn.push_back (layer.getDcLevel());
+    }
+
+    const double heading = feed.getSpectrumData().getDcHeading();
+    ASSERT_NEAR (heading, 20.0 * std::log10 (0.001), 1.0);
+    EXPECT_EQ (drawn.back(), (float) heading) << "drawn where it was heading";
+
+    // The frame it got there, and it moved no more.
+    size_t arrived = drawn.size() - 1;
+    while (arrived > 0 && drawn[arrived - 1] == drawn.back())
+        --arrived;
+
+    // The frame before, it was not yet a quarter pixel away; the jump is no
+    // more than the quarter pixel and one frame's glide.
+    ASSERT_GT (arrived, 0u) << "it glided first";
+    const float lastMove = std::abs (rowOf (drawn[arrived - 1]) - rowOf (heading));
+    EXPECT_GE (lastMove, AnalyserFeed::dcSettlePixels);
+    EXPECT_LT (lastMove, 2.0f * AnalyserFeed::dcSettlePixels);
+    EXPECT_LT (arrived, 1000u) << "it arrives within 10 s of frames";
+
+    // The smoothed level itself glides on, but the marker stays.
+    EXPECT_NE (feed.getSpectrumData().getDcLevel(), heading);
+}
+
 TEST_F (AnalyserFeedTest, DynamicGainDrivesTheMixMeter)
 {
     struct Gain

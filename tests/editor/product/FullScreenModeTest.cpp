@@ -29,6 +29,18 @@ private:
     std::shared_ptr<CountingForeground> state;
 };
 
+// Where the editor was when the mode told it that it leaves its window or
+// settled in another.
+struct WindowChange
+{
+    bool settled;                  // false: leaving
+    juce::Component* parent;
+    bool onDesktop;
+    int width;
+
+    bool operator== (const WindowChange&) const = default;
+};
+
 // An editor that owns its mode, as the product editor does, and records the
 // mode's hooks.
 class ModeEditor final : public juce::Component
@@ -37,7 +49,9 @@ public:
     ModeEditor (std::shared_ptr<CountingForeground> foreground, bool* deletedFlag = nullptr, int* closingCount = nullptr)
         : deleted (deletedFlag),
           mode (*this, std::make_unique<ScriptedProbe> (std::move (foreground)),
-                { [this] { ++entered; }, [this] { ++left; }, [closingCount] { if (closingCount != nullptr) ++*closingCount; } })
+                { [this] { ++entered; }, [this] { ++left; }, [closingCount] { if (closingCount != nullptr) ++*closingCount; },
+                  [this] { windowChanges.push_back ({ false, getParentComponent(), isOnDesktop(), getWidth() }); },
+                  [this] { windowChanges.push_back ({ true, getParentComponent(), isOnDesktop(), getWidth() }); } })
     {
         setOpaque (true);
     }
@@ -52,6 +66,7 @@ public:
 
     bool* deleted;
     int entered = 0, left = 0;
+    std::vector<WindowChange> windowChanges;
     FullScreenMode mode;
 };
 
@@ -124,6 +139,44 @@ TEST_F (FullScreenModeTest, EnterFillsTheDisplayAndLeaveReturnsToTheHostWindow)
 
     mode.leave();
     EXPECT_EQ (editor->left, 1) << "leaving twice does nothing";
+}
+
+TEST_F (FullScreenModeTest, TheEditorHearsOfEachWindowChangeBeforeItLeavesAndOnceItSettled)
+{
+    auto& mode = editor->mode;
+    const int full = screen().getWidth();
+
+    mode.enter (false);
+    mode.leave();
+    mode.enter (true);
+    mode.leave();
+
+    const std::vector<WindowChange> expected {
+        { false, host.get(), false, 800 }, { true, nullptr, true, full },
+        { false, nullptr, true, full }, { true, host.get(), false, 800 },
+        { false, host.get(), false, 800 }, { true, nullptr, true, full },
+        { false, nullptr, true, full }, { true, host.get(), false, 800 },
+    };
+    ASSERT_EQ (editor->windowChanges.size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto& c = editor->windowChanges[i];
+        EXPECT_EQ (c, expected[i]) << "change " << i << (c.settled ? " (settled)" : " (leaving)") << ": parent "
+                                   << (c.parent == host.get() ? "host" : "other") << ", on desktop " << c.onDesktop
+                                   << ", width " << c.width;
+    }
+
+    // Entering or leaving twice moves nothing.
+    mode.leave();
+    EXPECT_EQ (editor->windowChanges.size(), expected.size());
+
+    // Destroyed in full screen: it leaves its window for good.
+    mode.enter (false);
+    editor->windowChanges.clear();
+    mode.leaveForDestruction();
+    ASSERT_EQ (editor->windowChanges.size(), 1u);
+    EXPECT_EQ (editor->windowChanges[0], (WindowChange { false, nullptr, true, full }));
 }
 
 TEST_F (FullScreenModeTest, PlaceholderSitsInTheHostWindowWhileAway)

@@ -77,6 +77,27 @@ TEST (MagnitudePlotAnimation, ZeroFrameTimeMovesNothingAfterTheFirstFrame)
     EXPECT_DOUBLE_EQ (followers[0].value, 1.0) << "the first frame starts at the targets";
 }
 
+TEST (MagnitudePlotAnimation, AFrameStepsTheTimeSinceTheLastFrameUpToTheLongestStep)
+{
+    struct Case
+    {
+        const char* what;
+        juce::uint32 now, last;
+        double step;
+    };
+
+    const Case cases[] = {
+        { "a frame of a running animation", 1030, 1000, 0.030 },
+        { "two frames in one millisecond", 1000, 1000, 0.0 },
+        { "as long as the longest step", 1050, 1000, MagnitudePlot::longestFrameStep },
+        { "the first frame after a rest of seconds", 9000, 1000, MagnitudePlot::longestFrameStep },
+        { "across the counter's wrap", 5, 0xfffffff0u, 0.021 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ (MagnitudePlot::frameStep (c.now, c.last), c.step) << c.what;
+}
+
 TEST (MagnitudePlotAnimation, FollowerTargetsOfAFrame)
 {
     PlotFrameState frame;

@@ -1,10 +1,12 @@
 #include "plots/display/AnalyserOffNotice.h"
+#include "plots/gl/MagnitudePlot.h"
 #include "tests/common/MessagePump.h"
 #include "tests/plots/support/DisplayHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <string>
 
@@ -172,6 +174,76 @@ TEST_F (FramesOnChange, AFadeRendersUntilItHasSettled)
     EXPECT_GT (frames, 1) << "a fade takes several frames";
     EXPECT_EQ (harness->lastUniforms().lineAlpha[1], 0.0f) << "the last frame shows it settled";
     EXPECT_TRUE (rests());
+}
+
+// A fade that starts at rest (the last frame seconds ago) steps frame by
+// frame as one that starts while new curves keep the frames coming: no frame
+// steps longer than the plot's longest frame step.
+TEST_F (FramesOnChange, AFadeStartedAtRestStepsAsOneWhilePlaying)
+{
+    // The fewest steps a fade from 1 to 0 can take with that longest step.
+    ValueFollower fastest;
+    fastest.rate = harness->display().getPlot().getFollowerRates()[2];
+    fastest.value = 1.0;
+    const double firstStepAtMost = fastest.fractionMoved (MagnitudePlot::longestFrameStep);
+    int fewestSteps = 0;
+
+    while (! fastest.hasArrived())
+    {
+        fastest.step (MagnitudePlot::longestFrameStep);
+        ++fewestSteps;
+    }
+
+    // The output spectrum's alpha in each frame of a fade out (or in).
+    const auto fade = [this] (bool show, bool playing) {
+        const int before = harness->renderedFrames();
+        harness->display().setOutputSpectrumShown (show);
+
+        if (playing)
+        {
+            for (int i = 0; i < 400 && harness->lastUniforms().lineAlpha[2] != (show ? 1.0f : 0.0f); ++i)
+            {
+                setCurves (i % 2 == 0 ? 0.5 : 0.0);
+                MessagePump::run (10);
+            }
+        }
+
+        EXPECT_TRUE (harness->waitForRest().has_value());
+        std::vector<float> alphas;
+
+        for (const auto& u : harness->uniformsSince (before))
+            if (alphas.empty() || u.lineAlpha[2] != alphas.back())
+                alphas.push_back (u.lineAlpha[2]);
+
+        return alphas;
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool playing;
+    };
+
+    // A rest of 400 ms is eight longest steps: unclamped, a first frame after
+    // it would move a fade 86 % of the way.
+    for (const auto& c : { Case { "at rest", false }, Case { "while playing", true } })
+    {
+        ASSERT_TRUE (harness->waitForRest().has_value()) << c.what;
+        const auto out = fade (false, c.playing);
+        ASSERT_FALSE (out.empty()) << c.what;
+        EXPECT_EQ (out.back(), 0.0f) << c.what << ": the fade ends at its target";
+        EXPECT_GE (out.front(), 1.0 - firstStepAtMost - 1.0e-6) << c.what << ": the first step is one frame's";
+        EXPECT_GE ((int) out.size(), fewestSteps) << c.what;
+        std::cout << "[ fade out " << c.what << ": " << out.size() << " steps, at least " << fewestSteps << " ]"
+                  << std::endl;
+
+        ASSERT_TRUE (harness->waitForRest().has_value()) << c.what;
+        const auto in = fade (true, c.playing);
+        ASSERT_FALSE (in.empty()) << c.what;
+        EXPECT_EQ (in.back(), 1.0f) << c.what;
+        EXPECT_LE (in.front(), firstStepAtMost + 1.0e-6) << c.what << ": the first step is one frame's";
+        EXPECT_GE ((int) in.size(), fewestSteps) << c.what;
+    }
 }
 
 TEST_F (FramesOnChange, AResizeOrAScaleChangeRendersTheNewLayout)

@@ -1,10 +1,8 @@
 #include "tests/plots/support/DisplayHarness.h"
 #include "tests/common/MessagePump.h"
+#include "tests/common/ScreenGrab.h"
 #include "tests/plots/support/PlotRest.h"
 #include "unshipped/gl/FramebufferImage.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cmath>
 #include <csignal>
@@ -21,6 +19,8 @@ struct DisplayHarness::Shared
     std::mutex lock;
     int frames = 0;
     Frame last;
+    // Every frame's uniforms, with the plot's frame count after it.
+    std::vector<std::pair<int, LineShaderUniforms>> all;
 };
 
 DisplayHarness::DisplayHarness (int width, int height, float scale)
@@ -37,12 +37,13 @@ DisplayHarness::DisplayHarness (int width, int height, float scale)
     content->getPlot().setPlainBackground (false, true);
     content->setNyquistFrequency (22050.0f);
 
-    content->getPlot().setFrameCallback ([state = shared] (const LineShaderUniforms& uniforms)
+    content->getPlot().setFrameCallback ([state = shared, &plot = content->getPlot()] (const LineShaderUniforms& uniforms)
     {
         const auto image = FramebufferImage::read ((int) uniforms.resolution[0], (int) uniforms.resolution[1]);
 
         const std::lock_guard<std::mutex> guard (state->lock);
         state->last = { image, uniforms };
+        state->all.emplace_back (plot.getRenderedFrameCount(), uniforms);
         ++state->frames;
     });
 
@@ -176,29 +177,7 @@ juce::Image DisplayHarness::captureScreen (bool afterFrames)
     if (afterFrames && (! renderFrame() || ! renderFrame()))
         return {};
 
-    auto* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
-        return {};
-
-    const auto area = content->getScreenBounds();
-    auto* xImage = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                              (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
-    juce::Image image;
-
-    if (xImage != nullptr)
-    {
-        image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-                image.setPixelAt (x, y, juce::Colour ((juce::uint32) XGetPixel (xImage, x, y) | 0xff000000u));
-
-        XDestroyImage (xImage);
-    }
-
-    XCloseDisplay (display);
-    return image;
+    return ScreenGrab::read (content->getScreenBounds());
 }
 
 int DisplayHarness::renderedFrames() const
@@ -216,6 +195,18 @@ LineShaderUniforms DisplayHarness::lastUniforms() const
 {
     const std::lock_guard<std::mutex> guard (shared->lock);
     return shared->last.uniforms;
+}
+
+std::vector<LineShaderUniforms> DisplayHarness::uniformsSince (int frameCount) const
+{
+    const std::lock_guard<std::mutex> guard (shared->lock);
+    std::vector<LineShaderUniforms> since;
+
+    for (const auto& [count, uniforms] : shared->all)
+        if (count > frameCount)
+            since.push_back (uniforms);
+
+    return since;
 }
 
 int DisplayHarness::runWithOpenGL21 (const char* testName)

@@ -77,6 +77,9 @@ public:
 
     // The uniforms of the last frame read back.
     [[nodiscard]] LineShaderUniforms lastUniforms() const;
+    // The uniforms of every frame read back since the plot had rendered the
+    // given number of frames, in order.
+    [[nodiscard]] std::vector<LineShaderUniforms> uniformsSince (int frameCount) const;
 
     // Runs this test program again with OpenGL held to 2.1 (as a driver
     // without 3.3 offers it), for the one named test; its exit status.

@@ -1,5 +1,6 @@
 #include "core/params/DiscreteParameter.h"
 #include "core/params/Parameter.h"
+#include "tests/widgets/DesktopMouse.h"
 #include "tests/widgets/WidgetTestSupport.h"
 #include "widgets/controls/BetterSlider.h"
 #include "widgets/controls/ParameterChangePoller.h"
@@ -247,6 +248,47 @@ TEST (BetterSlider, EachWheelNotchIsOneGestureOfOneWheelStep)
     rig.slider.setSnappedValue (0.2, juce::dontSendNotification);
     rig.wheel (windowsNotch, juce::ModifierKeys (juce::ModifierKeys::altModifier));
     EXPECT_NEAR (rig.slider.getValue(), 0.2 + step, 1e-6);
+}
+
+// The wheel sent through a window, as the system sends it: over the value
+// box the framework delivers it to the slider twice (the slider listens to
+// the box's mouse, and the box hands the wheel up to it).
+TEST (BetterSlider, OneWheelNotchOverTheValueBoxIsOneStepAsOverTheSlider)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Slider::SliderStyle style;
+        bool overValueBox;
+    };
+
+    // A bar's value box is the whole bar.
+    const Case cases[] = {
+        { "bar", juce::Slider::LinearBarVertical, true },
+        { "knob, over its body", juce::Slider::RotaryHorizontalVerticalDrag, false },
+        { "knob, over its value box", juce::Slider::RotaryHorizontalVerticalDrag, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SliderRig rig (decibels());
+        rig.slider.setSliderStyle (c.style);
+        rig.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 64, 20);
+        DesktopMouse mouse (rig.slider);
+        const auto at = c.overValueBox ? rig.textBox().getBounds().getCentre() : juce::Point<int> (100, 15);
+        ASSERT_EQ (rig.slider.getComponentAt (at) == &rig.textBox(), c.overValueBox) << c.what;
+
+        for (const float notch : { windowsNotch, -windowsNotch })
+        {
+            rig.slider.setSnappedValue (0.5, juce::dontSendNotification);
+            const int steps = rig.editor.undoSteps, values = rig.editor.valueChanges;
+            mouse.wheel (at, notch);
+            EXPECT_NEAR (rig.slider.getValue(), 0.5 + (notch > 0 ? 1.0 : -1.0) * rig.slider.wheelStep, 1e-6) << c.what;
+            EXPECT_EQ (rig.editor.undoSteps - steps, 1) << c.what << ": one gesture";
+            EXPECT_EQ (rig.editor.valueChanges - values, 1) << c.what;
+            EXPECT_FALSE (rig.editor.gestureOpen) << c.what;
+        }
+    }
 }
 
 TEST (BetterSlider, SteppedWheelWalksTheSnapPoints)

@@ -1,0 +1,399 @@
+#include "editor/product/KvlHalyardAudioProcessorEditor.h"
+#include "overlays/help/DynamicHelpOverlay.h"
+#include "overlays/help/HelpEnvironment.h"
+#include "plugin/KvlHalyardAudioProcessor.h"
+#include "tests/common/MessagePump.h"
+#include "tests/common/OwnXServer.h"
+#include "tests/common/RenderInspection.h"
+#include "tests/common/ScreenGrab.h"
+#include "tests/common/TestDataFolder.h"
+#include "tests/plots/support/PlotRest.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// The product editor in a host's window, on a virtual X server of its own,
+// looked at as the X server shows it: after each thing a user does and a
+// rest, the screen must be what a forced redraw of everything shows. What
+// closes or moves over the display must not leave its picture behind, and
+// going full screen and back, again and again, must neither crash nor leave
+// an old frame on the screen.
+
+namespace
+{
+class NoForeground final : public ForegroundWindowProbe
+{
+public:
+    ForegroundOwner getForegroundOwner() override { return ForegroundOwner::none; }
+};
+
+// The desktop as the inline help reads it: focused, the mouse where the test
+// puts it. (A bare X server may never give a window the keyboard focus.)
+class ScriptedHelpDesktop final : public HelpEnvironment
+{
+public:
+    bool windowHasFocus (const juce::Component&) const override { return true; }
+    juce::Point<int> mousePositionOnScreen() const override { return mouse; }
+    int mouseClickCounter() const override { return 0; }
+    int mouseWheelCounter() const override { return 0; }
+    bool isMouseButtonDown() const override { return false; }
+
+    std::vector<juce::Rectangle<int>> displayUserAreas() const override
+    {
+        std::vector<juce::Rectangle<int>> areas;
+
+        for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+            areas.push_back (display.userArea);
+
+        return areas;
+    }
+
+    juce::Point<int> mouse;
+};
+
+class ScreenTestEditor final : public KvlHalyardAudioProcessorEditor
+{
+public:
+    explicit ScreenTestEditor (KvlHalyardAudioProcessor& p)
+        : KvlHalyardAudioProcessorEditor (p, std::make_unique<NoForeground>())
+    {
+    }
+
+    void checkForUpdates() override {}
+
+    std::unique_ptr<AbstractOverlay> createHelpOverlay() override
+    {
+        return std::make_unique<DynamicHelpOverlay> (getProcessor().getIdentity().name, helpDesktop);
+    }
+
+    ScriptedHelpDesktop helpDesktop;
+};
+
+// A host's window on the desktop, holding the editor as the plug-in wrappers do.
+class EditorOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The test's first process only starts the one on the X server of its own.
+        if (! OwnXServer::isThisProcessOnIt())
+            return;
+
+        TestDataFolder::makeFresh();
+        processor = std::make_unique<KvlHalyardAudioProcessor>();
+        editor = std::make_unique<ScreenTestEditor> (*processor);
+        processor->setEditorOpen (true);
+
+        host.setBounds (60, 60, editor->getWidth(), editor->getHeight());
+        host.addAndMakeVisible (*editor);
+        editor->addComponentListener (&hostFollowsEditor);
+        host.addToDesktop (0);
+        host.setVisible (true);
+
+        moveMouseTo (parkedMouse);
+    }
+
+    void TearDown() override
+    {
+        if (editor == nullptr)
+            return;
+
+        editor->removeComponentListener (&hostFollowsEditor);
+        editor.reset();
+        processor->setEditorOpen (false);
+        host.removeFromDesktop();
+        processor.reset();
+    }
+
+    // Where no window of the test goes.
+    static constexpr juce::Point<int> parkedMouse { 1900, 1060 };
+
+    OpenGLPlot& plot() { return editor->getDisplay().getPlot(); }
+
+    // The pointer moves there, and the window under it hears of the move as
+    // from the mouse (what JUCE takes to be under the mouse), with the buttons
+    // given held.
+    void moveMouseTo (juce::Point<int> screenPosition, juce::ModifierKeys buttons = {})
+    {
+        juce::Desktop::setMousePosition (screenPosition);
+
+        if (auto* peer = editor->getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                    peer->globalToLocal (screenPosition.toFloat()), buttons,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    ++mouseTime);
+
+        MessagePump::run (20);
+    }
+
+    juce::int64 mouseTime = juce::Time::currentTimeMillis();
+
+    // Until the display rendered nothing for a while (its fades done).
+    bool rest()
+    {
+        const bool rested = PlotRest::waitFor (plot(), 600, 30000).has_value();
+        // Painting the windows that were asked to repaint.
+        MessagePump::run (100);
+        return rested;
+    }
+
+    [[nodiscard]] juce::Rectangle<int> windowArea() { return editor->getTopLevelComponent()->getScreenBounds(); }
+
+    [[nodiscard]] juce::Image screen() { return ScreenGrab::read (windowArea()); }
+
+    // Everything drawn anew: the windows' own painting and a display frame
+    // with the display's child components painted again.
+    [[nodiscard]] juce::Image forcedRedraw()
+    {
+        const int before = plot().getRenderedFrameCount();
+        editor->getTopLevelComponent()->repaint();
+        plot().repaint();
+        MessagePump::runUntil ([&] { return plot().getRenderedFrameCount() > before; }, 20000);
+        rest();
+        return screen();
+    }
+
+    // Pixels that differ by more than a few levels in a channel. JUCE's
+    // software renderer draws the antialiased edges at the border of a
+    // repainted region a few levels off what a whole window's painting gives
+    // (up to 9 on the toolbar's rounded buttons): that is no old picture.
+    struct Difference
+    {
+        int pixels = 0;
+        juce::Rectangle<int> area;
+    };
+
+    static Difference stale (const juce::Image& shown, const juce::Image& redrawn)
+    {
+        if (shown.getBounds() != redrawn.getBounds() || ! shown.isValid())
+            return { std::max (1, redrawn.getWidth() * redrawn.getHeight()), redrawn.getBounds() };
+
+        constexpr int tolerance = 16;
+        const juce::Image::BitmapData a (shown, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (redrawn, juce::Image::BitmapData::readOnly);
+        Difference d;
+
+        for (int y = 0; y < shown.getHeight(); ++y)
+        {
+            for (int x = 0; x < shown.getWidth(); ++x)
+            {
+                const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
+                const int most = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                             std::abs (p.getBlue() - q.getBlue()) });
+
+                if (most > tolerance)
+                {
+                    ++d.pixels;
+                    d.area = d.area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                              : d.area.getUnion ({ x, y, 1, 1 });
+                }
+            }
+        }
+
+        return d;
+    }
+
+    // No pixel the screen shows at rest changes in a full redraw.
+    void expectNothingStale (const juce::String& name)
+    {
+        EXPECT_TRUE (rest()) << name << ": the display never came to rest";
+        const auto shown = screen();
+        const auto redrawn = forcedRedraw();
+        keepForInspection (shown, "screen_" + name + "_shown");
+        keepForInspection (redrawn, "screen_" + name + "_redrawn");
+        const auto d = stale (shown, redrawn);
+
+        EXPECT_EQ (d.pixels, 0) << name << ": stale pixels within " << d.area.toString() << " of the window at "
+                                << windowArea().toString();
+    }
+
+    // The host's window takes the editor's size, as the plug-in wrappers ask.
+    struct HostFollowsEditor final : juce::ComponentListener
+    {
+        explicit HostFollowsEditor (juce::Component& h) : hostWindow (h) {}
+
+        void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
+        {
+            if (wasResized && c.getParentComponent() == &hostWindow)
+                hostWindow.setSize (c.getWidth(), c.getHeight());
+        }
+
+        juce::Component& hostWindow;
+    };
+
+    std::unique_ptr<KvlHalyardAudioProcessor> processor;
+    juce::Component host;
+    HostFollowsEditor hostFollowsEditor { host };
+    std::unique_ptr<ScreenTestEditor> editor;
+};
+} // namespace
+
+// Each way the editor changes window (the host's, a full-screen one of its
+// own) and the host's window is exposed again: the display's OpenGL context
+// must have left the window it came from, or that window calls a freed one.
+TEST_F (EditorOnScreen, TwentyRoundsOfFullScreenAndBack)
+{
+    if (! OwnXServer::isThisProcessOnIt())
+    {
+        EXPECT_EQ (OwnXServer::runTest ("EditorOnScreen.TwentyRoundsOfFullScreenAndBack"), 0) << "it crashed or failed";
+        return;
+    }
+
+    ASSERT_TRUE (rest());
+    const auto windowed = editor->getBounds();
+
+    for (int round = 0; round < 20; ++round)
+    {
+        for (const bool in : { true, false })
+        {
+            const int before = plot().getRenderedFrameCount();
+            in ? editor->enterFullScreen() : editor->exitFullScreen();
+            ASSERT_TRUE (MessagePump::runUntil ([&] { return plot().getRenderedFrameCount() > before; }, 20000))
+                << "round " << round << (in ? ": no frame in full screen" : ": no frame back in the host's window");
+            MessagePump::run (50);
+        }
+    }
+
+    EXPECT_FALSE (editor->isFullScreen());
+    EXPECT_EQ (editor->getParentComponent(), &host);
+    EXPECT_EQ (editor->getBounds(), windowed);
+    EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
+
+    // The host's window exposed once more, and the display still draws.
+    host.repaint();
+    ASSERT_TRUE (rest());
+    expectNothingStale ("after_full_screen_rounds");
+}
+
+// The crosshair shows only while a button is held on the display: moving
+// the mouse over it changes nothing drawn and brings no frame; a drag moves
+// the crosshair frame by frame.
+TEST_F (EditorOnScreen, TheMouseMovingOverTheDisplayBringsNoFrameADragDoes)
+{
+    if (! OwnXServer::isThisProcessOnIt())
+    {
+        EXPECT_EQ (OwnXServer::runTest ("EditorOnScreen.TheMouseMovingOverTheDisplayBringsNoFrameADragDoes"), 0);
+        return;
+    }
+
+    ASSERT_TRUE (rest());
+    const auto curves = editor->getDisplay().getScreenBounds().withHeight (200).reduced (100, 20);
+    const auto along = [&curves] (int step) { return curves.getRelativePoint (0.05f * (float) step, 0.5f); };
+
+    const int beforeMoves = plot().getRenderedFrameCount();
+
+    for (int step = 0; step <= 20; ++step)
+        moveMouseTo (along (step));
+
+    moveMouseTo (parkedMouse);
+    ASSERT_TRUE (rest());
+    EXPECT_EQ (plot().getRenderedFrameCount() - beforeMoves, 0) << "moves, in and out";
+
+    const int beforeDrag = plot().getRenderedFrameCount();
+    moveMouseTo (along (0));
+    moveMouseTo (along (0), juce::ModifierKeys::leftButtonModifier);
+    ASSERT_TRUE (editor->isCrosshairShown());
+
+    for (int step = 1; step <= 10; ++step)
+    {
+        const int before = plot().getRenderedFrameCount();
+        moveMouseTo (along (step), juce::ModifierKeys::leftButtonModifier);
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return plot().getRenderedFrameCount() > before; }, 20000))
+            << "the crosshair follows a drag, step " << step;
+    }
+
+    moveMouseTo (along (10));
+    EXPECT_FALSE (editor->isCrosshairShown());
+    moveMouseTo (parkedMouse);
+    ASSERT_TRUE (rest());
+    EXPECT_GE (plot().getRenderedFrameCount() - beforeDrag, 10);
+    expectNothingStale ("after_the_crosshair");
+}
+
+// After each thing a user does, once the display rested, the screen shows
+// what a forced redraw of everything shows: nothing that closed or moved
+// over the display left its picture behind, and no window shows an old frame.
+TEST_F (EditorOnScreen, AtRestTheScreenIsWhatAFullRedrawShows)
+{
+    if (! OwnXServer::isThisProcessOnIt())
+    {
+        EXPECT_EQ (OwnXServer::runTest ("EditorOnScreen.AtRestTheScreenIsWhatAFullRedrawShows"), 0);
+        return;
+    }
+
+    auto& e = *editor;
+    const auto helpButton = [&e] {
+        e.getToolbarButtons().help.triggerClick();
+        MessagePump::flush();
+    };
+    const auto tipShown = [&e] {
+        auto* help = dynamic_cast<DynamicHelpOverlay*> (e.getOverlay());
+        return help != nullptr && help->getTip().isVisible();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> action;
+    };
+
+    const Case cases[] = {
+        { "opened", [] {} },
+        { "settings_page_open", [&] {
+              e.openSettingsPage();
+              ASSERT_NE (e.getDialog(), nullptr);
+          } },
+        { "settings_page_closed_with_its_cross", [&] {
+              e.getDialog()->getCloseButton()->triggerClick();
+              MessagePump::runUntil ([&] { return e.getDialog() == nullptr; });
+              ASSERT_EQ (e.getDialog(), nullptr);
+          } },
+        { "settings_page_open_again", [&] {
+              e.openSettingsPage();
+              ASSERT_NE (e.getDialog(), nullptr);
+          } },
+        { "settings_page_closed_with_escape", [&] {
+              // Clicked into first: the page takes no keyboard focus when it opens.
+              e.getDialog()->grabKeyboardFocus();
+              e.getDialog()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+              MessagePump::runUntil ([&] { return e.getDialog() == nullptr; });
+              ASSERT_EQ (e.getDialog(), nullptr);
+          } },
+        { "help_tip_shown", [&] {
+              helpButton();
+              e.helpDesktop.mouse = e.getControls().mix.getScreenBounds().getCentre();
+              ASSERT_TRUE (MessagePump::runUntil (tipShown, 5000)) << "no tip";
+          } },
+        { "help_off", [&] {
+              helpButton();
+              ASSERT_EQ (e.getOverlay(), nullptr);
+          } },
+        { "tooltip_over_the_display", [&] {
+              // The mouse stays on the button, so the tip stays up.
+              auto& copy = e.getToolbarButtons().copyAToB;
+              moveMouseTo (copy.getScreenBounds().getCentre());
+              e.getTooltipWindow().displayTip (copy.getScreenBounds().getBottomLeft(), copy.getTooltip());
+              ASSERT_TRUE (e.getTooltipWindow().getScreenBounds().intersects (e.getDisplay().getScreenBounds()));
+          } },
+        { "tooltip_hidden_by_moving_the_mouse_away", [&] {
+              ASSERT_TRUE (e.getTooltipWindow().isVisible()) << "the tip stayed up while the mouse was on its button";
+              moveMouseTo (parkedMouse);
+              ASSERT_TRUE (MessagePump::runUntil ([&] { return ! e.getTooltipWindow().isVisible(); }));
+          } },
+        { "full_screen", [&] { e.enterFullScreen(); } },
+        { "full_screen_left", [&] { e.exitFullScreen(); } },
+        { "resized", [&] { e.setEditorSize (e.getWidth() + 120, e.getHeight() + 60); } },
+        { "scale_125", [&] { e.setUIScale (1.25f); } },
+        { "full_screen_at_125", [&] { e.enterFullScreen(); } },
+        { "full_screen_at_125_left", [&] { e.exitFullScreen(); } },
+        { "scale_100", [&] { e.setUIScale (1.0f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.action();
+        expectNothingStale (c.name);
+    }
+}
