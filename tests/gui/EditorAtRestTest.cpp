@@ -2,6 +2,7 @@
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/AudioFeeder.h"
 #include "tests/common/MessagePump.h"
+#include "tests/common/OwnXServer.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/plots/support/PlotRest.h"
 
@@ -16,7 +17,9 @@
 // frames and fades are done the display renders nothing. A parameter change
 // from the host, a resize and played audio each bring the frames that show
 // them, and the display rests again afterwards. Frames are counted where the
-// plot renders them.
+// plot renders them. Each test runs on an X server of its own: the display
+// draws a frame whenever its window is exposed, which another test program's
+// window passing over it on the shared server would do at any time.
 
 namespace
 {
@@ -35,6 +38,10 @@ struct EditorAtRest : ::testing::Test
 {
     void SetUp() override
     {
+        // The test's first process only starts the one on the X server of its own.
+        if (! OwnXServer::isThisProcessOnIt())
+            return;
+
         TestDataFolder::makeFresh();
         processor = std::make_unique<KvlHalyardAudioProcessor>();
         created.reset (processor->createEditorIfNeeded());
@@ -46,8 +53,6 @@ struct EditorAtRest : ::testing::Test
             state->uniforms = u;
         });
 
-        // Away from where the other test programs on the shared X server put
-        // their windows, which would make JUCE draw frames as they pass.
         PlotRest::moveToCorner (*editor);
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -64,6 +69,18 @@ struct EditorAtRest : ::testing::Test
 
         created.reset();
         processor.reset();
+    }
+
+    // In the first process: runs this test in a child on an X server of its
+    // own, and says so.
+    static bool ranOnOwnServer()
+    {
+        if (OwnXServer::isThisProcessOnIt())
+            return false;
+
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        EXPECT_EQ (OwnXServer::runTest (std::string (info->test_suite_name()) + "." + info->name()), 0);
+        return true;
     }
 
     int frames() const { return editor->getDisplay().getPlot().getRenderedFrameCount(); }
@@ -98,11 +115,12 @@ struct EditorAtRest : ::testing::Test
 
 TEST_F (EditorAtRest, WithoutAudioTheDisplayRendersNothing)
 {
+    if (ranOnOwnServer())
+        return;
+
     ASSERT_TRUE (framesUntilRest().has_value()) << "the display never came to rest";
 
-    // Another test program's window passing over this one on the shared X
-    // server still makes JUCE draw a frame now and then: of up to six
-    // stretches of a second, one must be quiet.
+    // Of up to six stretches of a second, one must be quiet.
     int fewest = std::numeric_limits<int>::max();
     int ticks = 0;
 
@@ -121,6 +139,9 @@ TEST_F (EditorAtRest, WithoutAudioTheDisplayRendersNothing)
 
 TEST_F (EditorAtRest, AHostParameterChangeBringsItsFrames)
 {
+    if (ranOnOwnServer())
+        return;
+
     ASSERT_TRUE (framesUntilRest().has_value());
     auto& out = processor->getParamController().getParameters()[P::analyserOut];
     const bool shown = out.getBoolValue();
@@ -143,6 +164,9 @@ TEST_F (EditorAtRest, AHostParameterChangeBringsItsFrames)
 
 TEST_F (EditorAtRest, AResizeBringsItsFrames)
 {
+    if (ranOnOwnServer())
+        return;
+
     ASSERT_TRUE (framesUntilRest().has_value());
     editor->setEditorSize (editor->getWidth() + 120, editor->getHeight() + 60);
 
@@ -156,6 +180,9 @@ TEST_F (EditorAtRest, AResizeBringsItsFrames)
 
 TEST_F (EditorAtRest, AfterTheHostStopsTheDisplayComesToRest)
 {
+    if (ranOnOwnServer())
+        return;
+
     AudioFeeder feeder (*processor);
     feeder.start();
 
