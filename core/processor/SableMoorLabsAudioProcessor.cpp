@@ -410,17 +410,46 @@ void SableMoorLabsAudioProcessor::tellHostChangedValues()
         sendChangedValuesToHost();
 }
 
-void SableMoorLabsAudioProcessor::tellHostPendingValues()
+bool SableMoorLabsAudioProcessor::anyHostNoticePending() const
 {
-    if (! noticesWaitForStateRead())
+    for (int i = 0; i < paramController.getParameters().size(); ++i)
+        if (paramController.getParameters()[i].hasChangeFlags (ParameterChangeBits::host))
+            return true;
+
+    return false;
+}
+
+void SableMoorLabsAudioProcessor::tellHostProgramValues()
+{
+    if (! anyHostNoticePending())
         return;
 
-    bool anyPending = false;
+    // No edit: the host only reads back what the processor holds, on its own
+    // thread, so a host writing automation records nothing and nothing comes
+    // back later. Cleared first, so that a change made meanwhile keeps its bit.
+    if (vst3HostView.canReload())
+    {
+        discardHostNotices();
 
-    for (int i = 0; i < paramController.getParameters().size() && ! anyPending; ++i)
-        anyPending = paramController.getParameters()[i].hasChangeFlags (ParameterChangeBits::host);
+        std::vector<float> values;
+        values.reserve (hostAdapters.size());
 
-    if (! anyPending)
+        for (auto* adapter : hostAdapters)
+            values.push_back (adapter->getValue());
+
+        if (vst3HostView.reload (values, getCurrentProgram()))
+            return;
+
+        // The controller went meanwhile: tell the values the usual way.
+        paramController.getParameters().addChangeFlagsToAll (ParameterChangeBits::host);
+    }
+
+    tellHostChangedValues();
+}
+
+void SableMoorLabsAudioProcessor::tellHostPendingValues()
+{
+    if (! noticesWaitForStateRead() || ! anyHostNoticePending())
         return;
 
     // On the wrapper's message thread, while the host waits; a notice that
@@ -544,6 +573,23 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessorParameter*
     return getHostAdapter (paramController.getHostOrder().getHostPosition (internalIndex));
 }
 
+void SableMoorLabsAudioProcessor::addListener (juce::AudioProcessorListener* newListener)
+{
+    juce::AudioProcessor::addListener (newListener);
+    vst3HostView.listenerAdded (newListener);
+}
+
+void SableMoorLabsAudioProcessor::removeListener (juce::AudioProcessorListener* listenerToRemove)
+{
+    vst3HostView.listenerRemoved (listenerToRemove);
+    juce::AudioProcessor::removeListener (listenerToRemove);
+}
+
+void SableMoorLabsAudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler)
+{
+    vst3HostView.setComponentHandler (handler);
+}
+
 void SableMoorLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
 {
     // One wrapper for the processor's life: some hosts set the play head from
@@ -576,8 +622,9 @@ void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
 
     tryFlushChangedParameters();
 
-    // The host learns the preset's values (at once, or with its next state read).
-    tellHostChangedValues();
+    // The host learns the preset's values before its call returns where it
+    // can (see tellHostProgramValues), else at once or with its next state read.
+    tellHostProgramValues();
 }
 
 const juce::String SableMoorLabsAudioProcessor::getProgramName (int index)

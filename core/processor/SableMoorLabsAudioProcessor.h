@@ -12,6 +12,7 @@
 #include "core/processor/DataInterface.h"
 #include "core/processor/MessageThreadSteps.h"
 #include "core/processor/ProductIdentity.h"
+#include "core/processor/Vst3HostView.h"
 
 class ParamManager;
 class ReaperApi;
@@ -86,6 +87,10 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
+    // JUCE's VST3 wrapper registers its edit controller as a listener: it is
+    // the host's view of the values (see Vst3HostView). Host's thread.
+    void addListener (juce::AudioProcessorListener* newListener) override;
+    void removeListener (juce::AudioProcessorListener* listenerToRemove) override;
     void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
 
@@ -96,6 +101,9 @@ public:
     // context that leads to REAPER is used.
     virtual void setHostContext (Steinberg::FUnknown* context);
     void setIHostApplication (Steinberg::FUnknown* context) override { setHostContext (context); }
+    // The VST3 host's component handler, through which a program the host
+    // picks reaches its view at once (see Vst3HostView). Host's thread.
+    void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
     // The VST2 host callback, passed once after construction; used only in REAPER.
     void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override;
@@ -236,6 +244,11 @@ private:
     // Tells the host every value whose host-notification bit is set, unless
     // they have to wait for the host's next state read.
     void tellHostChangedValues();
+    // After a program change inside a host's call: a VST3 host with a
+    // component handler reads every value back from the edit controller
+    // before the call returns; otherwise as tellHostChangedValues.
+    void tellHostProgramValues();
+    bool anyHostNoticePending() const;
     // Before the host reads the state: tells it what waited, on the message
     // thread, and returns once it is told (see hostNoticeTimeoutMs).
     void tellHostPendingValues();
@@ -273,6 +286,7 @@ private:
     // latency the host sees in line with latencySamples (changes made on the
     // audio thread arrive there); value notices run through runNow.
     MessageThreadSteps messageThreadSteps { [this] { applyLatencyForHost(); } };
+    Vst3HostView vst3HostView;
     std::atomic<bool> hostBypass { false };
     std::atomic<bool> linkAttached { false };
 
