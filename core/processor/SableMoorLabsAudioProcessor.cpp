@@ -66,6 +66,14 @@ void SableMoorLabsAudioProcessor::applyLatencyForHost()
     setLatencySamples (samples);
 }
 
+void SableMoorLabsAudioProcessor::runDeferredHostSteps()
+{
+    applyLatencyForHost();
+
+    if (hostViewReadBackDue.exchange (false))
+        vst3HostView.readBack();
+}
+
 //==============================================================================
 SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity productIdentity,
                                                           std::unique_ptr<ParamManager> manager,
@@ -437,8 +445,20 @@ void SableMoorLabsAudioProcessor::tellHostProgramValues()
         for (auto* adapter : hostAdapters)
             values.push_back (adapter->getValue());
 
-        if (vst3HostView.reload (values, getCurrentProgram()))
-            return;
+        switch (vst3HostView.reload (values, getCurrentProgram()))
+        {
+            case Vst3HostView::Reload::readBack:
+                return;
+
+            case Vst3HostView::Reload::readBackDue:
+                // Made from the message thread once the host's call may have returned.
+                hostViewReadBackDue = true;
+                messageThreadSteps.requestDeferred();
+                return;
+
+            case Vst3HostView::Reload::unavailable:
+                break;
+        }
 
         // The controller went meanwhile: tell the values the usual way.
         paramController.getParameters().addChangeFlagsToAll (ParameterChangeBits::host);
@@ -583,6 +603,12 @@ void SableMoorLabsAudioProcessor::removeListener (juce::AudioProcessorListener* 
 {
     vst3HostView.listenerRemoved (listenerToRemove);
     juce::AudioProcessor::removeListener (listenerToRemove);
+}
+
+void SableMoorLabsAudioProcessor::setIHostApplication (Steinberg::FUnknown* context)
+{
+    setHostContext (context);
+    vst3HostView.setHostApplication (context);
 }
 
 void SableMoorLabsAudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler)

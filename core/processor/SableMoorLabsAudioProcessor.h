@@ -100,7 +100,7 @@ public:
     // The VST3 host context; REAPER offers its API through it. Only the first
     // context that leads to REAPER is used.
     virtual void setHostContext (Steinberg::FUnknown* context);
-    void setIHostApplication (Steinberg::FUnknown* context) override { setHostContext (context); }
+    void setIHostApplication (Steinberg::FUnknown* context) override;
     // The VST3 host's component handler, through which a program the host
     // picks reaches its view at once (see Vst3HostView). Host's thread.
     void setIComponentHandler (Steinberg::FUnknown* handler) override;
@@ -236,6 +236,9 @@ private:
     // Hands latencySamples to the host when it differs from what the host has
     // (message thread: the deferred step, or setLatency called there).
     void applyLatencyForHost();
+    // The deferred step on the message thread: the latency, and a read-back
+    // of the host's view that could not happen inside the host's call.
+    void runDeferredHostSteps();
     // Pushes `index` to the product when its signal-path bit was set; true when pushed.
     bool pushIfPending (int index);
     // True where a notice has to wait for the host's next state read (see
@@ -284,9 +287,11 @@ private:
     std::unique_ptr<SableMoorLabsAudioPlayHead> playHeadWrapper;
     // Host-facing steps on the message thread: the deferred one keeps the
     // latency the host sees in line with latencySamples (changes made on the
-    // audio thread arrive there); value notices run through runNow.
-    MessageThreadSteps messageThreadSteps { [this] { applyLatencyForHost(); } };
+    // audio thread arrive there) and makes due read-backs; value notices run
+    // through runNow.
+    MessageThreadSteps messageThreadSteps { [this] { runDeferredHostSteps(); } };
     Vst3HostView vst3HostView;
+    std::atomic<bool> hostViewReadBackDue { false };
     std::atomic<bool> hostBypass { false };
     std::atomic<bool> linkAttached { false };
 

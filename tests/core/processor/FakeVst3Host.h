@@ -4,6 +4,7 @@
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
 
 #include <cstring>
 #include <map>
@@ -62,6 +63,46 @@ private:
     }
 
     Log& log;
+};
+
+// The host context, which names the host.
+class HostApplication : public Steinberg::Vst::IHostApplication
+{
+public:
+    explicit HostApplication (juce::String hostName) : name (std::move (hostName)) {}
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    {
+        if (std::memcmp (iid, Steinberg::Vst::IHostApplication::iid, sizeof (Steinberg::TUID)) == 0)
+        {
+            addRef();
+            *obj = this;
+            return Steinberg::kResultOk;
+        }
+
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+
+    Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++references; }
+    Steinberg::uint32 PLUGIN_API release() override { return (Steinberg::uint32) --references; }
+
+    Steinberg::tresult PLUGIN_API getName (Steinberg::Vst::String128 out) override
+    {
+        name.copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (out), sizeof (Steinberg::Vst::String128));
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API createInstance (Steinberg::TUID, Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNotImplemented;
+    }
+
+    int references = 0;
+
+private:
+    juce::String name;
 };
 
 // numValues parameters with ids 100, 101, … then, when numPrograms > 1, the

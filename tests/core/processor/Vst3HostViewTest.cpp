@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/processor/SableMoorLabsAudioProcessorParameter.h"
 #include "core/processor/Vst3HostView.h"
+#include "tests/common/MessagePump.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/core/processor/FakeVst3Host.h"
 #include "tests/core/processor/TestProductProcessor.h"
@@ -35,7 +37,7 @@ TEST (Vst3HostView, ReloadHandsTheControllerEveryValueAndTheProgramThenAsksTheHo
     view.listenerAdded (&controller);
     ASSERT_TRUE (view.canReload());
 
-    ASSERT_TRUE (view.reload ({ 0.25f, 1.0f, 0.0f }, 3));
+    ASSERT_EQ (view.reload ({ 0.25f, 1.0f, 0.0f }, 3), Vst3HostView::Reload::readBack);
 
     EXPECT_EQ (log, (Log { "set 100", "set 101", "set 102", "set 7", "restart 4" }));
     EXPECT_DOUBLE_EQ (controller.values[100], 0.25);
@@ -82,8 +84,60 @@ TEST (Vst3HostView, NothingReachesTheHostWithoutBothAControllerAndAHandler)
         if (c.withdrawHandler)
             view.setComponentHandler (nullptr);
 
-        EXPECT_FALSE (view.reload ({ 0.5f, 0.5f, 0.5f }, 1));
+        EXPECT_EQ (view.reload ({ 0.5f, 0.5f, 0.5f }, 1), Vst3HostView::Reload::unavailable);
+
+        if (c.controllerValues >= 3) // with no controller or no handler, no read-back either
+            view.readBack();
+
         EXPECT_TRUE (log.empty()) << log.front();
+    }
+}
+
+// Ardour takes a lock of its own around the program calls it makes from its
+// preset list, and again in restartComponent: there the controller gets the
+// values at once and the host is asked to read them back later, by readBack.
+TEST (Vst3HostView, InHostsThatLockAroundProgramCallsTheReadBackWaits)
+{
+    struct Case
+    {
+        const char* hostName;
+        Vst3HostView::Reload expected;
+    };
+
+    const Case cases[] = {
+        { "Ardour", Vst3HostView::Reload::readBackDue },
+        { "Harrison Mixbus", Vst3HostView::Reload::readBackDue },
+        { "JUCE hosting", Vst3HostView::Reload::readBack },
+        { "REAPER", Vst3HostView::Reload::readBack },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hostName);
+        Log log;
+        FakeVst3Host::EditController controller (log, 2, 4);
+        FakeVst3Host::ComponentHandler handler (log);
+        FakeVst3Host::HostApplication host (c.hostName);
+
+        Vst3HostView view;
+        view.setHostApplication (&host);
+        view.setComponentHandler (&handler);
+        view.listenerAdded (&controller);
+        EXPECT_EQ (host.references, 0);
+
+        ASSERT_EQ (view.reload ({ 0.5f, 0.75f }, 2), c.expected);
+        const Log handedOver { "set 100", "set 101", "set 7" };
+
+        if (c.expected == Vst3HostView::Reload::readBackDue)
+        {
+            EXPECT_EQ (log, handedOver);
+            view.readBack();
+        }
+
+        auto expectedLog = handedOver;
+        expectedLog.push_back ("restart 4");
+        EXPECT_EQ (log, expectedLog);
+        EXPECT_DOUBLE_EQ (controller.values[101], 0.75);
     }
 }
 
@@ -179,4 +233,24 @@ TEST_F (ProcessorVst3HostView, WithoutAHandlerOrWithoutAChangeTheHostIsToldAsBef
     processor->setIComponentHandler (&handler);
     processor->setCurrentProgram (TestProductProcessor::factorySlots + 5); // an unused user slot
     EXPECT_TRUE (log.empty()) << log.front();
+}
+
+// In Ardour the host reads the values back shortly after its call, from the
+// message thread, while the controller had them at once.
+TEST_F (ProcessorVst3HostView, InArdourTheHostReadsTheProgramBackFromTheMessageThread)
+{
+    FakeVst3Host::HostApplication ardour ("Ardour");
+    processor->setIHostApplication (&ardour);
+    processor->setIComponentHandler (&handler);
+
+    processor->setCurrentProgram (3);
+
+    EXPECT_FALSE (logHas (log, "restart")) << "told inside the host's call";
+    EXPECT_FALSE (logHas (log, "notice"));
+    EXPECT_FLOAT_EQ ((float) controller->values[FakeVst3Host::EditController::firstId + TestProductProcessor::gain],
+                     processor->getHostAdapter (TestProductProcessor::gain)->getValue());
+
+    EXPECT_TRUE (MessagePump::runUntil ([this] { return logHas (log, "restart"); }));
+    EXPECT_EQ (log.back(), "restart " + std::to_string (Steinberg::Vst::kParamValuesChanged));
+    EXPECT_FALSE (anyHostBitSet());
 }
