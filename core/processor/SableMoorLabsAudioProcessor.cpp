@@ -29,8 +29,6 @@ constexpr juce::int32 reaperParseParameterText = 27;
 constexpr juce::pointer_sized_int reaperHandled = 0xBEEF;
 constexpr size_t reaperTextLimit = 256; // bytes, terminating zero included
 
-constexpr int maxNameSuffix = 999;
-
 // Locale-independent number texts that read back to the same double.
 juce::String exactNumberText (double value)
 {
@@ -143,7 +141,7 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
     // Named and registered under one hold of the lock, so two instances made
     // at the same time cannot take the same number.
     const juce::ScopedLock registryLock (InstanceRegistry::getLock());
-    setInstanceName ({}, true);
+    instanceName.set ({}, true);
     InstanceRegistry::add (this);
 }
 
@@ -788,8 +786,7 @@ void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int siz
 
 void SableMoorLabsAudioProcessor::updateTrackProperties (const TrackProperties& properties)
 {
-    if (isAutoName() && properties.name.isNotEmpty())
-        setInstanceName (properties.name, true);
+    instanceName.followHost (properties.name);
 }
 
 //==============================================================================
@@ -798,7 +795,7 @@ void SableMoorLabsAudioProcessor::updateTrackProperties (const TrackProperties& 
 bool SableMoorLabsAudioProcessor::nameTakenByOther (const juce::String& name) const
 {
     for (auto* other : InstanceRegistry::getInstances())
-        if (other != this && other->instanceName == name)
+        if (other != this && other->getInstanceName() == name)
             return true;
 
     return false;
@@ -806,48 +803,17 @@ bool SableMoorLabsAudioProcessor::nameTakenByOther (const juce::String& name) co
 
 void SableMoorLabsAudioProcessor::setInstanceName (const juce::String& name, bool unique)
 {
-    const juce::ScopedLock registryLock (InstanceRegistry::getLock());
-
-    if (unique)
-    {
-        const auto base = name.isEmpty() ? identity.name : name;
-
-        for (int n = 1; n <= maxNameSuffix; ++n)
-        {
-            const auto candidate = base + juce::String::formatted (" (%d)", n);
-
-            if (! nameTakenByOther (candidate))
-            {
-                instanceName = candidate;
-                autoName = name.isEmpty();
-                return;
-            }
-        }
-
-        return;
-    }
-
-    if (! nameTakenByOther (name))
-    {
-        instanceName = name;
-        autoName = false;
-        return;
-    }
-
-    if (name.isNotEmpty() && juce::CharacterFunctions::isDigit (name.getLastCharacter()) && name.containsChar (' '))
-        setInstanceName (name.upToLastOccurrenceOf (" ", false, false), true);
+    instanceName.set (name, unique);
 }
 
 juce::String SableMoorLabsAudioProcessor::getInstanceName() const
 {
-    const juce::ScopedLock registryLock (InstanceRegistry::getLock());
-    return instanceName;
+    return instanceName.get();
 }
 
 bool SableMoorLabsAudioProcessor::isAutoName() const
 {
-    const juce::ScopedLock registryLock (InstanceRegistry::getLock());
-    return autoName;
+    return instanceName.isAutomatic();
 }
 
 void SableMoorLabsAudioProcessor::setLink (RemoteDspLink* newLink)
@@ -892,10 +858,8 @@ void SableMoorLabsAudioProcessor::refreshNameFromHost()
     if (reaperApi == nullptr || ! isAutoName())
         return;
 
-    const auto name = reaperApi->getTakeOrTrackName();
-
-    if (name.isNotEmpty())
-        setInstanceName (identity.name + " \"" + name + "\"", true);
+    if (const auto name = reaperApi->getTakeOrTrackName(); name.isNotEmpty())
+        instanceName.followHost (identity.name + " \"" + name + "\"");
 }
 
 juce::pointer_sized_int SableMoorLabsAudioProcessor::handleVstManufacturerSpecific (juce::int32 index,

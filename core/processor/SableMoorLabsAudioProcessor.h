@@ -10,6 +10,7 @@
 #include "core/controller/ParamController.h"
 #include "core/params/GlobalParamList.h"
 #include "core/processor/DataInterface.h"
+#include "core/processor/InstanceName.h"
 #include "core/processor/MessageThreadSteps.h"
 #include "core/processor/ProductIdentity.h"
 #include "core/processor/Vst3HostView.h"
@@ -260,6 +261,7 @@ private:
     // Tells the host every value whose host-notification bit is set.
     void sendChangedValuesToHost();
     void attachReaper (std::unique_ptr<ReaperApi> api);
+    // Whether another live processor carries the name (under the registry lock).
     bool nameTakenByOther (const juce::String& name) const;
 
     const ProductIdentity identity;
@@ -280,8 +282,7 @@ private:
     // Set while tickParameters pushes on the audio thread.
     std::atomic<bool> pushingOnAudioThread { false };
     bool alwaysHighestQuality = false;
-    juce::String instanceName;
-    bool autoName = true;
+    InstanceName instanceName { identity.name, [this] (const juce::String& name) { return nameTakenByOther (name); } };
     juce::XmlElement sizeElement { "param" };
     std::unique_ptr<ReaperApi> reaperApi;
     std::unique_ptr<SableMoorLabsAudioPlayHead> playHeadWrapper;
