@@ -1,7 +1,5 @@
 #include "core/processor/SableMoorLabsAudioProcessor.h"
 
-#include "core/processor/StateChunk.h"
-
 #include "core/settings/AaxHostOptions.h"
 #include "core/settings/GlobalSettings.h"
 #include "core/processor/InstanceRegistry.h"
@@ -13,44 +11,18 @@
 #include "core/processor/SableMoorLabsAudioPlayHead.h"
 #include "core/processor/SableMoorLabsAudioProcessorParameter.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 namespace
 {
-const juce::String currentPresetAttribute { "_Current_" };
-const juce::String logicalTag { "logical" };
-
 // REAPER's vendor-specific VST2 requests.
 constexpr juce::int32 reaperIsParameterStepped = 8;
 constexpr juce::int32 reaperParseParameterText = 27;
 constexpr juce::pointer_sized_int reaperHandled = 0xBEEF;
 constexpr size_t reaperTextLimit = 256; // bytes, terminating zero included
-
-// Locale-independent number texts that read back to the same double.
-juce::String exactNumberText (double value)
-{
-    char text[64] = {};
-    const auto result = std::to_chars (text, text + sizeof (text) - 1, value);
-    *result.ptr = 0;
-    return juce::String (text);
-}
-
-bool readExactNumber (const juce::String& text, double& out)
-{
-    const auto utf8 = text.trim().toStdString();
-    const char* begin = utf8.data();
-    const char* end = begin + utf8.size();
-
-    if (begin != end && *begin == '+')
-        ++begin;
-
-    const auto result = std::from_chars (begin, end, out);
-    return result.ec == std::errc() && result.ptr == end;
-}
-}
+} // namespace
 
 //==============================================================================
 void SableMoorLabsAudioProcessor::applyLatencyForHost()
@@ -664,70 +636,6 @@ void SableMoorLabsAudioProcessor::changeProgramName (int index, const juce::Stri
 //==============================================================================
 // State
 
-void SableMoorLabsAudioProcessor::writeStateElement (juce::XmlElement& element) const
-{
-    const auto lockedManager = paramController.lockManager();
-    const auto& manager = *lockedManager;
-
-    PresetSlot current (manager.size());
-    manager.storeValuesInto (current);
-    manager.writePresetElement (current, element, true);
-
-    // The plain values in their shortest exact form, so a session reopens
-    // exactly as it was saved (the usual number text keeps 15 digits).
-    if (auto* logical = element.getChildByName (logicalTag))
-        for (int i = 0; i < manager.size(); ++i)
-            if (const auto* parameter = manager.getParameter (i); ! parameter->hasFlag (ParameterFlags::notStored))
-                logical->setAttribute (parameter->getId(), exactNumberText (current.getValue (i)));
-
-    element.setAttribute (currentPresetAttribute, manager.getCurrentPreset());
-}
-
-void SableMoorLabsAudioProcessor::applyStateElement (const juce::XmlElement& element)
-{
-    const auto lockedManager = paramController.lockManager();
-    auto& manager = *lockedManager;
-    const auto* logical = element.getChildByName (logicalTag);
-
-    const int current = element.getIntAttribute (currentPresetAttribute, -1);
-
-    if (manager.isValidSlot (current) && manager.isSlotSelectable (current))
-        manager.setCurrentPreset (current);
-
-    for (int i = 0; i < manager.size(); ++i)
-    {
-        auto& parameter = *manager.getParameter (i);
-
-        if (parameter.hasFlag (ParameterFlags::notStored))
-            continue;
-
-        const auto id = parameter.getId();
-        double value = 0.0;
-        bool found = false;
-
-        if (logical != nullptr && logical->hasAttribute (id))
-            found = readExactNumber (logical->getStringAttribute (id), value) && std::isfinite (value);
-
-        if (! found && element.hasAttribute (id))
-            found = parameter.textToValue (element.getStringAttribute (id), value) && std::isfinite (value);
-
-        if (found)
-            parameter.setValue (value, true);
-    }
-
-    PresetSlot::AttributeMap extras;
-
-    for (const auto& name : manager.getExtraAttributeNames())
-        if (element.hasAttribute (name))
-            extras[name] = element.getStringAttribute (name);
-
-    if (! extras.empty())
-        manager.mergeExtraAttributes (extras);
-
-    // The restored values are the current state of both A and B.
-    manager.storeCurrentValues();
-}
-
 void SableMoorLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     refreshNameFromHost();
@@ -735,42 +643,23 @@ void SableMoorLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
     // What the host saves and what it shows agree from here on.
     tellHostPendingValues();
 
-    juce::XmlElement state (identity.stateTag);
-    writeStateElement (state);
-    copyXmlToBinary (state, destData);
+    stateCodec.write (destData);
 }
 
 void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     refreshNameFromHost();
 
-    auto decoded = StateChunk::decode (data, sizeInBytes);
-
     // A chunk of ours that is damaged or hostile (cut, binary, nested too deep,
-    // too large) changes nothing: the session keeps what it had.
-    if (const auto* refusal = std::get_if<BoundedXml::Refusal> (&decoded))
+    // too large) changes nothing: the session keeps what it had. The
+    // product's own reading of the state (migrations) comes within the
+    // restore, so the flush and the host's view below include what it changed.
+    if (const auto refusal = stateCodec.restore (data, sizeInBytes, [this] (const auto& state) { stateRestored (state); }))
     {
         juce::Logger::writeToLog ("State of " + getInstanceName() + " refused (" + refusal->reason
                                   + "): every value is kept as it was");
         return;
     }
-
-    const auto* element = std::get_if<std::unique_ptr<juce::XmlElement>> (&decoded);
-    const juce::XmlElement* state = element != nullptr ? element->get() : nullptr;
-
-    // Back to the defaults first: data that is no state of ours leaves them.
-    paramController.resetToDefaults();
-
-    if (state != nullptr && state->hasTagName (identity.stateTag))
-    {
-        applyStateElement (*state);
-        paramController.refreshStatusFlags();
-    }
-
-    // The product's own reading of the state (migrations) comes first, so the
-    // flush and the host's view below include what it changed.
-    if (state != nullptr)
-        stateRestored (*state);
 
     // Everything that changed reaches the signal path before the next block,
     // and the host learns the restored values: JUCE's VST3 wrapper hands them

@@ -13,6 +13,7 @@
 #include "core/processor/InstanceName.h"
 #include "core/processor/MessageThreadSteps.h"
 #include "core/processor/ProductIdentity.h"
+#include "core/processor/StateCodec.h"
 #include "core/processor/Vst3HostView.h"
 
 class ParamManager;
@@ -215,13 +216,6 @@ protected:
     // notice. For prepareToPlay, after which hosts read the latency at once.
     void setLatencyWithoutNotice (int samples);
 
-    // The state element: every stored parameter's value text by id, the plain
-    // values in a "logical" child, and the current preset.
-    void writeStateElement (juce::XmlElement& element) const;
-    // Applies what writeStateElement wrote; parameters absent from it keep
-    // their values.
-    void applyStateElement (const juce::XmlElement& element);
-
     // Called by setStateInformation with the element the chunk held, whatever
     // its tag, once the base has applied it and before the restore is pushed
     // to the signal path and the host learns it: the product converts older
@@ -266,6 +260,7 @@ private:
 
     const ProductIdentity identity;
     ParamController paramController;
+    StateCodec stateCodec { paramController, identity.stateTag };
     GlobalParamList globalParams;
     SableMoorLabsAudioProcessorParameter* bypassAdapter = nullptr;
     std::vector<SableMoorLabsAudioProcessorParameter*> hostAdapters;
