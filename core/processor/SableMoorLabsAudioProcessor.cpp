@@ -74,10 +74,6 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
         addParameter (adapter.release());
     }
 
-    for (int i = 0; i < count; ++i)
-        if (paramController.getParameters()[i].hasFlag (ParameterFlags::priority))
-            priorityIndices.push_back (i);
-
     sampleRate = 44100.0;
     prepared = false;
 
@@ -159,7 +155,7 @@ void SableMoorLabsAudioProcessor::prepareToPlay (double newSampleRate, int maxim
     bridgeSamples = juce::jmax (1, maximumExpectedSamplesPerBlock, getBlockSize());
     bridgeBuffer.setSize (bridgeChannels, bridgeSamples, false, true, false);
 
-    flushCounter = 0;
+    parameterFlusher.restartTurn();
     prepared = true;
 }
 
@@ -251,104 +247,20 @@ void SableMoorLabsAudioProcessor::processBlockFloatAsDouble (juce::AudioBuffer<f
 //==============================================================================
 // Parameter flushing
 
-bool SableMoorLabsAudioProcessor::pushIfPending (int index)
-{
-    // Clearing before the push means a change that arrives during the push
-    // raises the bit again and is pushed next time; nothing is lost.
-    if (! paramController.getParameters()[index].testAndClearChangeFlags (ParameterChangeBits::signalPath))
-        return false;
-
-    parameterChanged (index);
-    return true;
-}
-
-void SableMoorLabsAudioProcessor::flushPriorityParameters()
-{
-    for (int index : priorityIndices)
-        pushIfPending (index);
-}
-
 void SableMoorLabsAudioProcessor::tickParameters (int numSamples)
 {
-    // What the pushes below set in motion knows it runs on the audio thread.
-    pushingOnAudioThread.store (true, std::memory_order_relaxed);
-
-    flushPriorityParameters();
-
-    flushCounter += numSamples;
-
-    if (flushCounter > flushCounterLimit)
-        flushCounter = 0;
-
-    if (const int count = paramController.getParameters().size(); count > 0)
-        pushIfPending ((flushCounter / flushInterval) % count);
-
+    parameterFlusher.tick (numSamples);
     answerWaitingEditor();
-
-    pushingOnAudioThread.store (false, std::memory_order_relaxed);
-}
-
-void SableMoorLabsAudioProcessor::flushChangedParameters()
-{
-    if (linkAttached.load())
-        return;
-
-    const juce::ScopedNoDenormals noDenormals;
-
-    flushPriorityParameters();
-
-    const int count = paramController.getParameters().size();
-    int limit = getBlockSize() / flushInterval;
-
-    if (limit == 0 || ! isAudioRunning())
-        limit = count;
-
-    int pushed = 0;
-
-    for (int pass = 0; pass < 3 && pushed < limit; ++pass)
-    {
-        int pushedThisPass = 0;
-
-        for (int i = 0; i < count && pushed < limit; ++i)
-        {
-            if (pushIfPending (i))
-            {
-                ++pushed;
-                ++pushedThisPass;
-            }
-        }
-
-        if (pushedThisPass == 0)
-            break;
-    }
-
-    paramController.clearChangeBits();
 }
 
 void SableMoorLabsAudioProcessor::flushAllChangedParameters()
 {
-    if (linkAttached.load())
-        return;
-
-    const juce::ScopedLock heldCallbackLock (getCallbackLock());
-    const juce::ScopedNoDenormals noDenormals;
-
-    flushPriorityParameters();
-
-    for (int i = 0; i < paramController.getParameters().size(); ++i)
-        pushIfPending (i);
-
-    paramController.clearChangeBits();
+    parameterFlusher.flushAll();
 }
 
 void SableMoorLabsAudioProcessor::tryFlushChangedParameters()
 {
-    // Never waits: while a block runs, the audio thread's own flushing picks
-    // the changes up.
-    const juce::ScopedTryLock heldCallbackLock (getCallbackLock());
-
-    if (heldCallbackLock.isLocked())
-        flushChangedParameters();
+    parameterFlusher.tryFlush();
 }
 
 void SableMoorLabsAudioProcessor::tryFlushAndUpdateHostDisplay()
@@ -361,7 +273,7 @@ void SableMoorLabsAudioProcessor::notifyHostOfChangedParameters()
 {
     {
         const juce::ScopedLock heldCallbackLock (getCallbackLock());
-        flushPriorityParameters();
+        parameterFlusher.flushPriority();
     }
 
     tellHostChangedValues();
@@ -518,7 +430,7 @@ void SableMoorLabsAudioProcessor::setLatency (int samples)
     // from a host thread could call the host back inside a flush. Asking JUCE
     // which thread this is takes a lock, so a push from the audio thread's
     // tick does not ask.
-    if (! pushingOnAudioThread.load (std::memory_order_relaxed) && juce::MessageManager::existsAndIsCurrentThread())
+    if (! parameterFlusher.isPushingOnAudioThread() && juce::MessageManager::existsAndIsCurrentThread())
         applyLatencyForHost();
     else
         messageThreadSteps.requestDeferred();
@@ -708,7 +620,7 @@ bool SableMoorLabsAudioProcessor::isAutoName() const
 void SableMoorLabsAudioProcessor::setLink (RemoteDspLink* newLink)
 {
     DataInterface::setLink (newLink);
-    linkAttached = newLink != nullptr;
+    parameterFlusher.setRemote (newLink != nullptr);
 }
 
 //==============================================================================

@@ -11,6 +11,7 @@
 #include "core/params/GlobalParamList.h"
 #include "core/processor/DataInterface.h"
 #include "core/processor/InstanceName.h"
+#include "core/processor/ParameterFlusher.h"
 #include "core/processor/MessageThreadSteps.h"
 #include "core/processor/ProductIdentity.h"
 #include "core/processor/StateCodec.h"
@@ -140,16 +141,12 @@ public:
     // The product pushes parameter `index` into its DSP.
     virtual void parameterChanged (int index) = 0;
 
-    // After each processed chunk (audio thread): priority parameters, one
-    // round-robin parameter per 32 samples, and waiting editor requests.
-    void tickParameters (int numSamples);
-    void flushPriorityParameters();
-    // The caller holds the callback lock. Bounded to block size / 32 pushes while audio runs.
-    void flushChangedParameters();
-    // Every pending parameter, under the (waiting) callback lock.
+    // Every pending parameter to the signal path, under the (waiting)
+    // callback lock. Message thread.
     void flushAllChangedParameters();
-    // flushChangedParameters when the callback lock is free at once (message
-    // thread; never waits for a running block).
+    // Pending parameters to the signal path when the callback lock is free at
+    // once (message thread; never waits for a running block), bounded while
+    // audio runs (see ParameterFlusher).
     void tryFlushChangedParameters();
     void tryFlushAndUpdateHostDisplay();
     // Pushes the priority parameters, then tells the host every value whose
@@ -193,10 +190,8 @@ public:
     bool isHostBypassed() const noexcept { return hostBypass.load(); }
     int getNumHostAdapters() const noexcept { return (int) hostAdapters.size(); }
     SableMoorLabsAudioProcessorParameter* getHostAdapter (int hostPosition) const;
-    int getFlushCounter() const noexcept { return flushCounter; }
-
-    static constexpr int flushInterval = 32;         // samples per round-robin step
-    static constexpr int flushCounterLimit = 1000000000;
+    // The part that pushes parameter changes to the signal path.
+    ParameterFlusher& getParameterFlusher() noexcept { return parameterFlusher; }
 
     // How long a host thread reading the state waits for the message thread
     // to tell the host about values before the notice is withdrawn (a message
@@ -205,6 +200,10 @@ public:
     static constexpr int hostNoticeTimeoutMs = 1000;
 
 protected:
+    // After each processed chunk (audio thread): priority parameters, one
+    // round-robin parameter per 32 samples, and waiting editor requests.
+    void tickParameters (int numSamples);
+
     // Stops the steps that run on the message thread: a running one is waited
     // for, queued ones never run. The product calls it first in its
     // destructor, before what a latency notice reaches (its tail length) is
@@ -234,8 +233,6 @@ private:
     // The deferred step on the message thread: the latency, and a read-back
     // of the host's view that could not happen inside the host's call.
     void runDeferredHostSteps();
-    // Pushes `index` to the product when its signal-path bit was set; true when pushed.
-    bool pushIfPending (int index);
     // True where a notice has to wait for the host's next state read (see
     // the definition).
     bool noticesWaitForStateRead() const;
@@ -266,16 +263,26 @@ private:
     std::vector<SableMoorLabsAudioProcessorParameter*> hostAdapters;
     double sampleRate = 44100.0;
     std::atomic<bool> prepared { false };
-    int flushCounter = 0;
-    std::vector<int> priorityIndices;
+
+    // The flusher's view of the product's signal path.
+    struct FlushTarget : ParameterFlusher::SignalPath
+    {
+        explicit FlushTarget (SableMoorLabsAudioProcessor& owner) : processor (owner) {}
+        void push (int index) override { processor.parameterChanged (index); }
+        bool isAudioRunning() const override { return processor.isAudioRunning(); }
+        int getBlockSize() const override { return processor.getBlockSize(); }
+
+        SableMoorLabsAudioProcessor& processor;
+    };
+
+    FlushTarget flushTarget { *this };
+    ParameterFlusher parameterFlusher { paramController, getCallbackLock(), flushTarget };
     std::atomic<int> latencySamples { 0 };
     // The latency last handed to the host: JUCE's own copy is a plain int
     // that the message thread writes, and setLatency reads this one on the
     // audio thread.
     std::atomic<int> latencyToldToHost { 0 };
     std::atomic<bool> latencyChanged { false };
-    // Set while tickParameters pushes on the audio thread.
-    std::atomic<bool> pushingOnAudioThread { false };
     bool alwaysHighestQuality = false;
     InstanceName instanceName { identity.name, [this] (const juce::String& name) { return nameTakenByOther (name); } };
     juce::XmlElement sizeElement { "param" };
@@ -289,7 +296,6 @@ private:
     Vst3HostView vst3HostView;
     std::atomic<bool> hostViewReadBackDue { false };
     std::atomic<bool> hostBypass { false };
-    std::atomic<bool> linkAttached { false };
 
     // The float-to-double bridge's buffer and its capacity, set in prepareToPlay.
     juce::AudioBuffer<double> bridgeBuffer;

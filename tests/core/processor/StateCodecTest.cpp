@@ -16,7 +16,6 @@ using T = TestProductProcessor;
 class StateCodecOnTheTestProduct : public ::testing::Test
 {
 protected:
-    void SetUp() override { TestDataFolder::makeFresh(); }
 
     static juce::MemoryBlock chunkOf (const juce::XmlElement& element)
     {
@@ -35,6 +34,7 @@ protected:
 
     Parameter& parameter (int index) { return controller.getParameters()[index]; }
 
+    const std::string dataFolder = TestDataFolder::makeFresh(); // before the controller reads it
     ParamController controller { T::createParamManager(), "KVL Brackwater.conf" };
     StateCodec codec { controller, "Product" };
     std::vector<juce::String> migrated;
