@@ -25,26 +25,6 @@ constexpr size_t reaperTextLimit = 256; // bytes, terminating zero included
 } // namespace
 
 //==============================================================================
-void SableMoorLabsAudioProcessor::applyLatencyForHost()
-{
-    // JUCE tells the host of the latency alone. A general display update
-    // would also make a VST3 host read back every parameter value from the
-    // wrapper's controller, whose copies may be older than what the host has
-    // set meanwhile.
-    const int samples = latencySamples.load();
-    latencyToldToHost = samples;
-    setLatencySamples (samples);
-}
-
-void SableMoorLabsAudioProcessor::runDeferredHostSteps()
-{
-    applyLatencyForHost();
-
-    if (hostViewReadBackDue.exchange (false))
-        vst3HostView.readBack();
-}
-
-//==============================================================================
 SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity productIdentity,
                                                           std::unique_ptr<ParamManager> manager,
                                                           std::vector<DataInterface::Descriptor> remoteDescriptors,
@@ -104,7 +84,7 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
     }
 
     // The host reads the initial values itself.
-    discardHostNotices();
+    hostNotices.discardPending();
 
     // Named and registered under one hold of the lock, so two instances made
     // at the same time cannot take the same number.
@@ -276,138 +256,29 @@ void SableMoorLabsAudioProcessor::notifyHostOfChangedParameters()
         parameterFlusher.flushPriority();
     }
 
-    tellHostChangedValues();
-}
-
-bool SableMoorLabsAudioProcessor::noticesWaitForStateRead() const
-{
-    // JUCE's VST3 wrapper hands a notice to the host at once only on its own
-    // message thread, which without an open editor is a thread of the
-    // wrapper's, not the host's; JUCE's own VST3 hosting then passes what it
-    // was told from that thread back to the edit controller later, after
-    // whatever the host did next. Told during a host call that goes on to
-    // load a state, the values would come back over the loaded ones.
-    return wrapperType == wrapperType_VST3 && ! juce::MessageManager::existsAndIsCurrentThread();
-}
-
-void SableMoorLabsAudioProcessor::tellHostChangedValues()
-{
-    // The other wrappers tell the host on the calling thread. In the case
-    // above the values wait for the host's next state read (a state load
-    // replaces them), the first moment the host compares its view with the
-    // plug-in's.
-    if (! noticesWaitForStateRead())
-        sendChangedValuesToHost();
-}
-
-bool SableMoorLabsAudioProcessor::anyHostNoticePending() const
-{
-    for (int i = 0; i < paramController.getParameters().size(); ++i)
-        if (paramController.getParameters()[i].hasChangeFlags (ParameterChangeBits::host))
-            return true;
-
-    return false;
-}
-
-void SableMoorLabsAudioProcessor::tellHostProgramValues()
-{
-    if (! anyHostNoticePending())
-        return;
-
-    // No edit: the host only reads back what the processor holds, on its own
-    // thread, so a host writing automation records nothing and nothing comes
-    // back later. Cleared first, so that a change made meanwhile keeps its bit.
-    if (vst3HostView.canReload())
-    {
-        discardHostNotices();
-
-        std::vector<float> values;
-        values.reserve (hostAdapters.size());
-
-        for (auto* adapter : hostAdapters)
-            values.push_back (adapter->getValue());
-
-        switch (vst3HostView.reload (values, getCurrentProgram()))
-        {
-            case Vst3HostView::Reload::readBack:
-                return;
-
-            case Vst3HostView::Reload::readBackDue:
-                // Made from the message thread once the host's call may have returned.
-                hostViewReadBackDue = true;
-                messageThreadSteps.requestDeferred();
-                return;
-
-            case Vst3HostView::Reload::unavailable:
-                break;
-        }
-
-        // The controller went meanwhile: tell the values the usual way.
-        paramController.getParameters().addChangeFlagsToAll (ParameterChangeBits::host);
-    }
-
-    tellHostChangedValues();
-}
-
-void SableMoorLabsAudioProcessor::tellHostPendingValues()
-{
-    if (! noticesWaitForStateRead() || ! anyHostNoticePending())
-        return;
-
-    // On the wrapper's message thread, while the host waits; a notice that
-    // thread cannot take up in time is withdrawn and its bits stay set.
-    [[maybe_unused]] const bool told = messageThreadSteps.runNow ([this] { sendChangedValuesToHost(); },
-                                                                 hostNoticeTimeoutMs);
-}
-
-void SableMoorLabsAudioProcessor::discardHostNotices()
-{
-    for (int i = 0; i < paramController.getParameters().size(); ++i)
-        paramController.getParameters()[i].testAndClearChangeFlags (ParameterChangeBits::host);
+    hostNotices.tellChangedValues();
 }
 
 void SableMoorLabsAudioProcessor::detachFromMessageThread()
 {
-    messageThreadSteps.detach();
-}
-
-void SableMoorLabsAudioProcessor::sendChangedValuesToHost()
-{
-    for (int i = 0; i < paramController.getParameters().size(); ++i)
-    {
-        auto& parameter = paramController.getParameters()[i];
-
-        if (! parameter.testAndClearChangeFlags (ParameterChangeBits::host))
-            continue;
-
-        const float hostValue = paramController.getHostOrder().toHostValue (i, parameter.getValueNormalised());
-
-        if (auto* adapter = getAdapterOf (i))
-            adapter->setValueNotifyingHost (hostValue);
-    }
+    hostNotices.detach();
 }
 
 void SableMoorLabsAudioProcessor::setParameterFromEditor (int index, float value)
 {
     paramController.setParameterWithUndo (index, value);
     tryFlushChangedParameters();
-
-    if (auto* adapter = getAdapterOf (index))
-        adapter->setValueNotifyingHost (paramController.getHostOrder().toHostValue (index, value));
-
-    paramController.getParameters()[index].testAndClearChangeFlags (ParameterChangeBits::host);
+    hostNotices.tellEditorValue (index, value);
 }
 
 void SableMoorLabsAudioProcessor::beginParameterGesture (int index)
 {
-    if (auto* adapter = getAdapterOf (index))
-        adapter->beginChangeGesture();
+    hostNotices.beginGesture (index);
 }
 
 void SableMoorLabsAudioProcessor::endParameterGesture (int index)
 {
-    if (auto* adapter = getAdapterOf (index))
-        adapter->endChangeGesture();
+    hostNotices.endGesture (index);
 }
 
 bool SableMoorLabsAudioProcessor::isAudioRunning() const
@@ -421,35 +292,45 @@ bool SableMoorLabsAudioProcessor::isAudioRunning() const
 
 void SableMoorLabsAudioProcessor::setLatency (int samples)
 {
-    if (samples == latencyToldToHost.load() && samples == latencySamples.load())
-        return;
-
-    const int old = latencySamples.exchange (samples);
-
-    // Telling the host from the audio thread could block or allocate, and
-    // from a host thread could call the host back inside a flush. Asking JUCE
-    // which thread this is takes a lock, so a push from the audio thread's
-    // tick does not ask.
-    if (! parameterFlusher.isPushingOnAudioThread() && juce::MessageManager::existsAndIsCurrentThread())
-        applyLatencyForHost();
-    else
-        messageThreadSteps.requestDeferred();
-
-    if ((paramController.getChangeBits() & ControllerChangeBits::parameterEdit) != 0 && samples != old)
-        latencyChanged = true;
+    hostNotices.setLatency (samples, parameterFlusher.isPushingOnAudioThread());
 }
 
 void SableMoorLabsAudioProcessor::setLatencyWithoutNotice (int samples)
 {
-    // A deferred latency step still queued finds nothing left to do.
-    latencySamples = samples;
-    latencyToldToHost = samples;
-    setLatencySamples (samples);
+    hostNotices.setLatencyWithoutNotice (samples);
 }
 
 bool SableMoorLabsAudioProcessor::getLatencyChanged (bool clear)
 {
-    return clear ? latencyChanged.exchange (false) : latencyChanged.load();
+    return hostNotices.getLatencyChanged (clear);
+}
+
+void SableMoorLabsAudioProcessor::NoticeTarget::tellValue (int internalIndex, float hostValue)
+{
+    if (auto* adapter = processor.getAdapterOf (internalIndex))
+        adapter->setValueNotifyingHost (hostValue);
+}
+
+void SableMoorLabsAudioProcessor::NoticeTarget::tellGesture (int internalIndex, bool starting)
+{
+    if (auto* adapter = processor.getAdapterOf (internalIndex))
+    {
+        if (starting)
+            adapter->beginChangeGesture();
+        else
+            adapter->endChangeGesture();
+    }
+}
+
+std::vector<float> SableMoorLabsAudioProcessor::NoticeTarget::getHostValues() const
+{
+    std::vector<float> values;
+    values.reserve (processor.hostAdapters.size());
+
+    for (auto* adapter : processor.hostAdapters)
+        values.push_back (adapter->getValue());
+
+    return values;
 }
 
 //==============================================================================
@@ -478,24 +359,24 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessorParameter*
 void SableMoorLabsAudioProcessor::addListener (juce::AudioProcessorListener* newListener)
 {
     juce::AudioProcessor::addListener (newListener);
-    vst3HostView.listenerAdded (newListener);
+    hostNotices.getVst3HostView().listenerAdded (newListener);
 }
 
 void SableMoorLabsAudioProcessor::removeListener (juce::AudioProcessorListener* listenerToRemove)
 {
-    vst3HostView.listenerRemoved (listenerToRemove);
+    hostNotices.getVst3HostView().listenerRemoved (listenerToRemove);
     juce::AudioProcessor::removeListener (listenerToRemove);
 }
 
 void SableMoorLabsAudioProcessor::setIHostApplication (Steinberg::FUnknown* context)
 {
     setHostContext (context);
-    vst3HostView.setHostApplication (context);
+    hostNotices.getVst3HostView().setHostApplication (context);
 }
 
 void SableMoorLabsAudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler)
 {
-    vst3HostView.setComponentHandler (handler);
+    hostNotices.getVst3HostView().setComponentHandler (handler);
 }
 
 void SableMoorLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
@@ -531,8 +412,8 @@ void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
     tryFlushChangedParameters();
 
     // The host learns the preset's values before its call returns where it
-    // can (see tellHostProgramValues), else at once or with its next state read.
-    tellHostProgramValues();
+    // can (see HostNotices), else at once or with its next state read.
+    hostNotices.tellProgramValues();
 }
 
 const juce::String SableMoorLabsAudioProcessor::getProgramName (int index)
@@ -553,7 +434,7 @@ void SableMoorLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
     refreshNameFromHost();
 
     // What the host saves and what it shows agree from here on.
-    tellHostPendingValues();
+    hostNotices.tellPendingValuesBeforeStateRead();
 
     stateCodec.write (destData);
 }
@@ -580,7 +461,7 @@ void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int siz
     flushAllChangedParameters();
 
     if (wrapperType == wrapperType_VST3)
-        discardHostNotices();
+        hostNotices.discardPending();
     else
         notifyHostOfChangedParameters();
 }

@@ -12,10 +12,9 @@
 #include "core/processor/DataInterface.h"
 #include "core/processor/InstanceName.h"
 #include "core/processor/ParameterFlusher.h"
-#include "core/processor/MessageThreadSteps.h"
+#include "core/processor/HostNotices.h"
 #include "core/processor/ProductIdentity.h"
 #include "core/processor/StateCodec.h"
-#include "core/processor/Vst3HostView.h"
 
 class ParamManager;
 class ReaperApi;
@@ -151,7 +150,7 @@ public:
     void tryFlushAndUpdateHostDisplay();
     // Pushes the priority parameters, then tells the host every value whose
     // host-notification bit is set (in a VST3 off the message thread: with
-    // the host's next state read, see tellHostChangedValues).
+    // the host's next state read, see HostNotices).
     void notifyHostOfChangedParameters();
 
     // An edit from the editor: undo step, value, try-lock flush, host notification.
@@ -163,7 +162,7 @@ public:
     void setLatency (int samples);
     bool getLatencyChanged (bool clear);
     // The latency the signal path asks for; the host is told it soon after.
-    int getLatencyInSamples() const noexcept { return latencySamples.load(); }
+    int getLatencyInSamples() const noexcept { return hostNotices.getLatencySamples(); }
 
     //==============================================================================
     // Instance name
@@ -193,12 +192,6 @@ public:
     // The part that pushes parameter changes to the signal path.
     ParameterFlusher& getParameterFlusher() noexcept { return parameterFlusher; }
 
-    // How long a host thread reading the state waits for the message thread
-    // to tell the host about values before the notice is withdrawn (a message
-    // thread held up inside the host for that long is stuck, and a late
-    // notice would carry values the host may have replaced meanwhile).
-    static constexpr int hostNoticeTimeoutMs = 1000;
-
 protected:
     // After each processed chunk (audio thread): priority parameters, one
     // round-robin parameter per 32 samples, and waiting editor requests.
@@ -210,9 +203,9 @@ protected:
     // gone; the base calls it again.
     void detachFromMessageThread();
 
-    // Sets the latency the host sees at once, whatever thread this is, and
-    // keeps latencySamples in step, without raising the editor's latency
-    // notice. For prepareToPlay, after which hosts read the latency at once.
+    // Sets the latency the host sees at once, whatever thread this is,
+    // without raising the editor's latency notice. For prepareToPlay, after
+    // which hosts read the latency at once.
     void setLatencyWithoutNotice (int samples);
 
     // Called by setStateInformation with the element the chunk held, whatever
@@ -227,30 +220,6 @@ private:
 
     // The host adapter of a parameter by its internal index, or null.
     SableMoorLabsAudioProcessorParameter* getAdapterOf (int internalIndex) const;
-    // Hands latencySamples to the host when it differs from what the host has
-    // (message thread: the deferred step, or setLatency called there).
-    void applyLatencyForHost();
-    // The deferred step on the message thread: the latency, and a read-back
-    // of the host's view that could not happen inside the host's call.
-    void runDeferredHostSteps();
-    // True where a notice has to wait for the host's next state read (see
-    // the definition).
-    bool noticesWaitForStateRead() const;
-    // Tells the host every value whose host-notification bit is set, unless
-    // they have to wait for the host's next state read.
-    void tellHostChangedValues();
-    // After a program change inside a host's call: a VST3 host with a
-    // component handler reads every value back from the edit controller
-    // before the call returns; otherwise as tellHostChangedValues.
-    void tellHostProgramValues();
-    bool anyHostNoticePending() const;
-    // Before the host reads the state: tells it what waited, on the message
-    // thread, and returns once it is told (see hostNoticeTimeoutMs).
-    void tellHostPendingValues();
-    // Drops every pending host notice (the host learns the values otherwise).
-    void discardHostNotices();
-    // Tells the host every value whose host-notification bit is set.
-    void sendChangedValuesToHost();
     void attachReaper (std::unique_ptr<ReaperApi> api);
     // Whether another live processor carries the name (under the registry lock).
     bool nameTakenByOther (const juce::String& name) const;
@@ -277,24 +246,27 @@ private:
 
     FlushTarget flushTarget { *this };
     ParameterFlusher parameterFlusher { paramController, getCallbackLock(), flushTarget };
-    std::atomic<int> latencySamples { 0 };
-    // The latency last handed to the host: JUCE's own copy is a plain int
-    // that the message thread writes, and setLatency reads this one on the
-    // audio thread.
-    std::atomic<int> latencyToldToHost { 0 };
-    std::atomic<bool> latencyChanged { false };
+
+    // Where the host notices leave: the host adapters and JUCE's latency.
+    struct NoticeTarget : HostNotices::Host
+    {
+        explicit NoticeTarget (SableMoorLabsAudioProcessor& owner) : processor (owner) {}
+        void tellValue (int internalIndex, float hostValue) override;
+        void tellGesture (int internalIndex, bool starting) override;
+        std::vector<float> getHostValues() const override;
+        int getCurrentProgram() const override { return processor.getCurrentProgram(); }
+        void tellLatency (int samples) override { processor.setLatencySamples (samples); }
+
+        SableMoorLabsAudioProcessor& processor;
+    };
+
+    NoticeTarget noticeTarget { *this };
+    HostNotices hostNotices { paramController, noticeTarget, wrapperType };
     bool alwaysHighestQuality = false;
     InstanceName instanceName { identity.name, [this] (const juce::String& name) { return nameTakenByOther (name); } };
     juce::XmlElement sizeElement { "param" };
     std::unique_ptr<ReaperApi> reaperApi;
     std::unique_ptr<SableMoorLabsAudioPlayHead> playHeadWrapper;
-    // Host-facing steps on the message thread: the deferred one keeps the
-    // latency the host sees in line with latencySamples (changes made on the
-    // audio thread arrive there) and makes due read-backs; value notices run
-    // through runNow.
-    MessageThreadSteps messageThreadSteps { [this] { runDeferredHostSteps(); } };
-    Vst3HostView vst3HostView;
-    std::atomic<bool> hostViewReadBackDue { false };
     std::atomic<bool> hostBypass { false };
 
     // The float-to-double bridge's buffer and its capacity, set in prepareToPlay.
