@@ -6,8 +6,6 @@
 #include "core/processor/LastInstanceRelease.h"
 #include "core/presets/ParamManager.h"
 #include "core/params/Parameter.h"
-#include "core/params/NumberText.h"
-#include "core/reaper/ReaperApi.h"
 #include "core/processor/SableMoorLabsAudioPlayHead.h"
 #include "core/processor/SableMoorLabsAudioProcessorParameter.h"
 
@@ -15,14 +13,6 @@
 #include <cstring>
 #include <utility>
 
-namespace
-{
-// REAPER's vendor-specific VST2 requests.
-constexpr juce::int32 reaperIsParameterStepped = 8;
-constexpr juce::int32 reaperParseParameterText = 27;
-constexpr juce::pointer_sized_int reaperHandled = 0xBEEF;
-constexpr size_t reaperTextLimit = 256; // bytes, terminating zero included
-} // namespace
 
 //==============================================================================
 SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity productIdentity,
@@ -107,7 +97,6 @@ SableMoorLabsAudioProcessor::~SableMoorLabsAudioProcessor()
         }
     }
 
-    reaperApi.reset();
     juce::AudioProcessor::setPlayHead (nullptr);
     playHeadWrapper.reset();
 }
@@ -283,11 +272,8 @@ void SableMoorLabsAudioProcessor::endParameterGesture (int index)
 
 bool SableMoorLabsAudioProcessor::isAudioRunning() const
 {
-    // A REAPER that cannot tell falls back to what prepare/release say.
-    if (reaperApi != nullptr && reaperApi->canTellAudioRunning())
-        return reaperApi->isAudioRunning();
-
-    return prepared.load();
+    // A host that cannot tell falls back to what prepare/release say.
+    return hostExtensions.isAudioRunning().value_or (prepared.load());
 }
 
 void SableMoorLabsAudioProcessor::setLatency (int samples)
@@ -370,7 +356,7 @@ void SableMoorLabsAudioProcessor::removeListener (juce::AudioProcessorListener* 
 
 void SableMoorLabsAudioProcessor::setIHostApplication (Steinberg::FUnknown* context)
 {
-    setHostContext (context);
+    hostExtensions.setHostContext (context);
     hostNotices.getVst3HostView().setHostApplication (context);
 }
 
@@ -507,40 +493,18 @@ void SableMoorLabsAudioProcessor::setLink (RemoteDspLink* newLink)
 //==============================================================================
 // REAPER
 
-void SableMoorLabsAudioProcessor::attachReaper (std::unique_ptr<ReaperApi> api)
-{
-    if (api != nullptr && reaperApi == nullptr)
-        reaperApi = std::move (api);
-}
-
-void SableMoorLabsAudioProcessor::setHostContext (Steinberg::FUnknown* context)
-{
-    if (reaperApi == nullptr)
-        attachReaper (ReaperApi::fromHostContext (context));
-}
-
 void SableMoorLabsAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback)
 {
-    // JUCE recognises REAPER by the host program's file name, but not on
-    // every platform (not on Linux), so the name is looked at here as well.
-    const auto hostName = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName();
-
-    if (juce::PluginHostType().isReaper() || hostName.containsIgnoreCase ("reaper"))
-        attachReaperThroughHostCallback (std::move (callback));
-}
-
-void SableMoorLabsAudioProcessor::attachReaperThroughHostCallback (std::function<VstHostCallbackType> callback)
-{
-    if (reaperApi == nullptr)
-        attachReaper (ReaperApi::fromHostCallback (std::move (callback)));
+    hostExtensions.hostCallbackAvailable (std::move (callback));
 }
 
 void SableMoorLabsAudioProcessor::refreshNameFromHost()
 {
-    if (reaperApi == nullptr || ! isAutoName())
+    // Once the name no longer follows the host, REAPER is not asked.
+    if (hostExtensions.getReaperApi() == nullptr || ! isAutoName())
         return;
 
-    if (const auto name = reaperApi->getTakeOrTrackName(); name.isNotEmpty())
+    if (const auto name = hostExtensions.getTakeOrTrackName(); name.isNotEmpty())
         instanceName.followHost (identity.name + " \"" + name + "\"");
 }
 
@@ -549,42 +513,5 @@ juce::pointer_sized_int SableMoorLabsAudioProcessor::handleVstManufacturerSpecif
                                                                                      void* ptr,
                                                                                      float)
 {
-    // A bad index reaches the placeholder parameter.
-    int internalIndex = -1;
-
-    if (value >= 0 && value < paramController.getParameters().size())
-        internalIndex = paramController.getHostOrder().getInternalIndex ((int) value);
-
-    if (index == reaperIsParameterStepped)
-        return paramController.getParameters()[internalIndex].getNumSteps() > 0 ? reaperHandled : 0;
-
-    if (index == reaperParseParameterText)
-    {
-        if (ptr == nullptr)
-            return 0;
-
-        auto* text = static_cast<char*> (ptr);
-        const auto length = strnlen (text, reaperTextLimit - 1);
-        const auto input = juce::String::fromUTF8 (text, (int) length);
-
-        float position = 0.0f;
-
-        // The text is what the user typed beside the parameter's unit; the
-        // answer is written as "%f" would in the C locale, whatever locale
-        // the host has switched to.
-        if (paramController.getParameters()[internalIndex].displayTextToNormalised (input, position)
-            && std::isfinite (position))
-        {
-            const auto answer = NumberText::formatFixed ((double) position, 6);
-            answer.copyToUTF8 (text, reaperTextLimit);
-        }
-        else
-        {
-            text[0] = 0;
-        }
-
-        return reaperHandled;
-    }
-
-    return 0;
+    return hostExtensions.handleVendorSpecific (index, value, ptr);
 }

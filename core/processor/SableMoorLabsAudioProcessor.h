@@ -12,12 +12,12 @@
 #include "core/processor/DataInterface.h"
 #include "core/processor/InstanceName.h"
 #include "core/processor/ParameterFlusher.h"
+#include "core/processor/HostExtensions.h"
 #include "core/processor/HostNotices.h"
 #include "core/processor/ProductIdentity.h"
 #include "core/processor/StateCodec.h"
 
 class ParamManager;
-class ReaperApi;
 
 /**
     The maker's processor base, between juce::AudioProcessor and the product's
@@ -97,11 +97,10 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
 
     //==============================================================================
-    // Host hooks (REAPER)
+    // Host hooks (see HostExtensions and HostNotices)
 
-    // The VST3 host context; REAPER offers its API through it. Only the first
-    // context that leads to REAPER is used.
-    virtual void setHostContext (Steinberg::FUnknown* context);
+    // The VST3 host context: REAPER offers its API through it, and it names
+    // the host. Host's thread.
     void setIHostApplication (Steinberg::FUnknown* context) override;
     // The VST3 host's component handler, through which a program the host
     // picks reaches its view at once (see Vst3HostView). Host's thread.
@@ -109,19 +108,14 @@ public:
 
     // The VST2 host callback, passed once after construction; used only in REAPER.
     void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override;
-    // The VST2 route without the host check.
-    void attachReaperThroughHostCallback (std::function<VstHostCallbackType> callback);
 
     // REAPER's vendor-specific VST2 requests: 8 (is the parameter stepped) and
     // 27 (parse a text into a normalised value).
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
 
-    // Names the instance after its REAPER take or track while the name still
-    // follows the host.
-    void refreshNameFromHost();
-
-    ReaperApi* getReaperApi() const noexcept { return reaperApi.get(); }
+    // The part that serves particular hosts (REAPER).
+    HostExtensions& getHostExtensions() noexcept { return hostExtensions; }
 
     //==============================================================================
     // With a remote link attached the signal path is not ours to flush.
@@ -220,7 +214,9 @@ private:
 
     // The host adapter of a parameter by its internal index, or null.
     SableMoorLabsAudioProcessorParameter* getAdapterOf (int internalIndex) const;
-    void attachReaper (std::unique_ptr<ReaperApi> api);
+    // Names the instance after its REAPER take or track while the name still
+    // follows the host.
+    void refreshNameFromHost();
     // Whether another live processor carries the name (under the registry lock).
     bool nameTakenByOther (const juce::String& name) const;
 
@@ -265,7 +261,7 @@ private:
     bool alwaysHighestQuality = false;
     InstanceName instanceName { identity.name, [this] (const juce::String& name) { return nameTakenByOther (name); } };
     juce::XmlElement sizeElement { "param" };
-    std::unique_ptr<ReaperApi> reaperApi;
+    HostExtensions hostExtensions { paramController };
     std::unique_ptr<SableMoorLabsAudioPlayHead> playHeadWrapper;
     std::atomic<bool> hostBypass { false };
 
