@@ -119,10 +119,9 @@ void SableMoorLabsAudioProcessor::prepareToPlay (double newSampleRate, int maxim
     alwaysHighestQuality = paramController.getSetting ("rendering", "always_highest_quality", rendering)
                         && rendering == "yes";
 
-    // The bridge buffer is sized here, never on the audio thread.
-    bridgeChannels = juce::jmax (1, getTotalNumInputChannels(), getTotalNumOutputChannels());
-    bridgeSamples = juce::jmax (1, maximumExpectedSamplesPerBlock, getBlockSize());
-    bridgeBuffer.setSize (bridgeChannels, bridgeSamples, false, true, false);
+    // The bridge's buffer is sized here, never on the audio thread.
+    floatBridge.prepare (juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()),
+                         juce::jmax (maximumExpectedSamplesPerBlock, getBlockSize()));
 
     parameterFlusher.restartTurn();
     prepared = true;
@@ -166,51 +165,10 @@ void SableMoorLabsAudioProcessor::processBlockFloatAsDouble (juce::AudioBuffer<f
                                                              juce::MidiBuffer& midi,
                                                              bool bypassed)
 {
-    const int numInputs = getTotalNumInputChannels();
-    const int numOutputs = getTotalNumOutputChannels();
-    const int numChannels = juce::jmax (numInputs, numOutputs);
-    const int numSamples = buffer.getNumSamples();
-
-    // Not prepared for this layout: leave the audio as it is rather than
-    // allocate on the audio thread.
-    if (numChannels > bridgeChannels || bridgeSamples <= 0)
-        return;
-
-    for (int start = 0; start < numSamples; start += bridgeSamples)
-    {
-        const int count = juce::jmin (bridgeSamples, numSamples - start);
-        bridgeBuffer.setSize (numChannels, count, false, false, true);
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto* target = bridgeBuffer.getWritePointer (c);
-
-            if (c < numInputs && c < buffer.getNumChannels())
-            {
-                const auto* source = buffer.getReadPointer (c, start);
-
-                for (int i = 0; i < count; ++i)
-                    target[i] = (double) source[i];
-            }
-            else
-            {
-                std::fill (target, target + count, 0.0);
-            }
-        }
-
-        processBlockDouble (bridgeBuffer, start == 0 ? midi : emptyMidi, bypassed);
-
-        const int channelsBack = juce::jmin (numOutputs, buffer.getNumChannels());
-
-        for (int c = 0; c < channelsBack; ++c)
-        {
-            const auto* source = bridgeBuffer.getReadPointer (c);
-            auto* target = buffer.getWritePointer (c, start);
-
-            for (int i = 0; i < count; ++i)
-                target[i] = (float) source[i];
-        }
-    }
+    floatBridge.process (buffer, midi, getTotalNumInputChannels(), getTotalNumOutputChannels(),
+                         [this, bypassed] (juce::AudioBuffer<double>& block, juce::MidiBuffer& blockMidi) {
+                             processBlockDouble (block, blockMidi, bypassed);
+                         });
 }
 
 //==============================================================================

@@ -10,6 +10,7 @@
 #include "core/controller/ParamController.h"
 #include "core/params/GlobalParamList.h"
 #include "core/processor/DataInterface.h"
+#include "core/processor/FloatBlockBridge.h"
 #include "core/processor/InstanceName.h"
 #include "core/processor/ParameterFlusher.h"
 #include "core/processor/HostExtensions.h"
@@ -124,10 +125,6 @@ public:
     //==============================================================================
     // Audio entry and parameter flushing
 
-    // Float blocks run through the double-precision hook via a buffer sized in
-    // prepareToPlay; a longer block is processed in slices of that size.
-    virtual void processBlockFloatAsDouble (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
-
     // The product's process hook.
     virtual void processBlockDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed);
 
@@ -187,6 +184,11 @@ public:
     ParameterFlusher& getParameterFlusher() noexcept { return parameterFlusher; }
 
 protected:
+    // Float blocks run through the double-precision hook via a buffer sized in
+    // prepareToPlay; a longer block is processed in slices of that size (see
+    // FloatBlockBridge). Audio thread.
+    virtual void processBlockFloatAsDouble (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+
     // After each processed chunk (audio thread): priority parameters, one
     // round-robin parameter per 32 samples, and waiting editor requests.
     void tickParameters (int numSamples);
@@ -265,11 +267,7 @@ private:
     std::unique_ptr<SableMoorLabsAudioPlayHead> playHeadWrapper;
     std::atomic<bool> hostBypass { false };
 
-    // The float-to-double bridge's buffer and its capacity, set in prepareToPlay.
-    juce::AudioBuffer<double> bridgeBuffer;
-    int bridgeChannels = 0;
-    int bridgeSamples = 0;
-    juce::MidiBuffer emptyMidi;
+    FloatBlockBridge floatBridge;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SableMoorLabsAudioProcessor)
 };
