@@ -22,17 +22,25 @@ class ParamManager;
 
 /**
     The maker's processor base, between juce::AudioProcessor and the product's
-    processor. It owns the parameter front (ParamController over the product's
-    ParamManager), the shared global settings list, one host parameter adapter
-    per parameter, the play-head wrapper and the REAPER handle; it gives every
-    instance a unique display name, answers the host's program and state calls,
-    bridges float audio to the product's double-precision process hook and
-    pushes parameter changes to the product's DSP.
+    processor: the JUCE adapter that wires together the parts it owns.
 
-    Threads: construction, programs, state, prepare/release, naming and the
-    editor-facing operations run on the message thread; the process entries,
+    - ParamController: the parameters, presets, A/B states, undo and settings.
+    - ParameterFlusher: parameter changes to the product's signal path.
+    - HostNotices: what the host is told (values, edits, gestures, latency),
+      with the VST3 host's view (Vst3HostView).
+    - StateCodec: the host state chunk, with the product's migration hook.
+    - InstanceName: the instance's unique display name.
+    - HostExtensions: REAPER's API and its VST2 vendor requests.
+    - FloatBlockBridge: float audio into the double-precision process hook.
+    - one host parameter adapter per parameter (owned by JUCE) and the
+      play-head wrapper.
+
+    Threads: construction, destruction, programs, state, prepare/release,
+    the host hooks, naming and the editor-facing operations run on the
+    host's message thread (in a plug-in on Linux without an editor: a thread
+    of the host's that is not JUCE's message thread); the process entries,
     tickParameters and the adapters' setValue may run on the audio thread,
-    which never takes a lock and never allocates.
+    which never takes a lock of the processor and never allocates.
 */
 class SableMoorLabsAudioProcessor : public juce::AudioProcessor,
                                     public DataInterface,
@@ -107,11 +115,12 @@ public:
     // picks reaches its view at once (see Vst3HostView). Host's thread.
     void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
-    // The VST2 host callback, passed once after construction; used only in REAPER.
+    // The VST2 host callback, passed once after construction; used only in
+    // REAPER. Host's thread.
     void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override;
 
     // REAPER's vendor-specific VST2 requests: 8 (is the parameter stepped) and
-    // 27 (parse a text into a normalised value).
+    // 27 (parse a text into a normalised value). The host's thread.
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
 
@@ -120,16 +129,14 @@ public:
 
     //==============================================================================
     // With a remote link attached the signal path is not ours to flush.
+    // Message thread.
     void setLink (RemoteDspLink* newLink) override;
 
     //==============================================================================
     // Audio entry and parameter flushing
 
-    // The product's process hook.
+    // The product's process hook (audio thread).
     virtual void processBlockDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed);
-
-    // The product pushes parameter `index` into its DSP.
-    virtual void parameterChanged (int index) = 0;
 
     // Every pending parameter to the signal path, under the (waiting)
     // callback lock. Message thread.
@@ -138,34 +145,38 @@ public:
     // once (message thread; never waits for a running block), bounded while
     // audio runs (see ParameterFlusher).
     void tryFlushChangedParameters();
+    // The same, then JUCE's general display update (message thread).
     void tryFlushAndUpdateHostDisplay();
-    // Pushes the priority parameters, then tells the host every value whose
+    // Message thread. Pushes the priority parameters, then tells the host every value whose
     // host-notification bit is set (in a VST3 off the message thread: with
     // the host's next state read, see HostNotices).
     void notifyHostOfChangedParameters();
 
-    // An edit from the editor: undo step, value, try-lock flush, host notification.
+    // An edit from the editor: undo step, value, try-lock flush, host
+    // notification; the gestures around a drag. Message thread.
     void setParameterFromEditor (int index, float value);
     void beginParameterGesture (int index);
     void endParameterGesture (int index);
 
-    bool isAudioRunning() const;
-    void setLatency (int samples);
+    // Whether a user's edit changed the latency since the editor last cleared
+    // the notice (message thread).
     bool getLatencyChanged (bool clear);
     // The latency the signal path asks for; the host is told it soon after.
+    // Any thread.
     int getLatencyInSamples() const noexcept { return hostNotices.getLatencySamples(); }
 
     //==============================================================================
     // Instance name
 
     // unique: name (or the product name when empty) plus the first free " (n)".
-    // Otherwise the name as given when no other instance carries it.
+    // Otherwise the name as given when no other instance carries it (see
+    // InstanceName). Any thread but the audio thread.
     void setInstanceName (const juce::String& name, bool unique);
     juce::String getInstanceName() const;
-    bool isAutoName() const;
 
     //==============================================================================
-    // Access for the product and the editor
+    // Access for the product and the editor (the parts lock what they share;
+    // the plain values here are the message thread's)
 
     ParamController& getParamController() noexcept { return paramController; }
     const ParamController& getParamController() const noexcept { return paramController; }
@@ -174,16 +185,32 @@ public:
     const ProductIdentity& getIdentity() const noexcept { return identity; }
     const juce::String& getVersionText() const noexcept { return identity.version; }
     double getProcessorSampleRate() const noexcept { return sampleRate; }
-    bool isPrepared() const noexcept { return prepared.load(); }
     bool getAlwaysHighestQuality() const noexcept { return alwaysHighestQuality; }
     void setAlwaysHighestQuality (bool shouldUse) noexcept { alwaysHighestQuality = shouldUse; }
-    bool isHostBypassed() const noexcept { return hostBypass.load(); }
-    int getNumHostAdapters() const noexcept { return (int) hostAdapters.size(); }
-    SableMoorLabsAudioProcessorParameter* getHostAdapter (int hostPosition) const;
     // The part that pushes parameter changes to the signal path.
     ParameterFlusher& getParameterFlusher() noexcept { return parameterFlusher; }
 
 protected:
+    // The product pushes parameter `index` into its DSP (audio thread, or
+    // message thread under the callback lock).
+    virtual void parameterChanged (int index) = 0;
+
+    // The product's signal path asks for this latency (audio or message
+    // thread; see HostNotices).
+    void setLatency (int samples);
+
+    // Whether audio runs: as REAPER says where it can tell, else between
+    // prepareToPlay and releaseResources. Message thread.
+    bool isAudioRunning() const;
+
+    // For the product's tests and its editor-less checks: whether processing
+    // is prepared, the host's bypass switch, a host adapter by host position
+    // (null when out of range), whether the name still follows the host.
+    bool isPrepared() const noexcept { return prepared.load(); }
+    bool isHostBypassed() const noexcept { return hostBypass.load(); }
+    SableMoorLabsAudioProcessorParameter* getHostAdapter (int hostPosition) const;
+    bool isAutoName() const;
+
     // Float blocks run through the double-precision hook via a buffer sized in
     // prepareToPlay; a longer block is processed in slices of that size (see
     // FloatBlockBridge). Audio thread.
