@@ -9,10 +9,7 @@
 #include "core/processor/SableMoorLabsAudioPlayHead.h"
 #include "core/processor/SableMoorLabsAudioProcessorParameter.h"
 
-#include <cmath>
-#include <cstring>
 #include <utility>
-
 
 //==============================================================================
 SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity productIdentity,
