@@ -19,29 +19,29 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> PlayHead::getPosition() const
 
 bool PlayHead::canControlTransport()
 {
-    return processor.reaperApi != nullptr;
+    return processor.getHostExtensions().getReaperApi() != nullptr;
 }
 
 void PlayHead::transportPlay (bool shouldStartPlaying)
 {
-    if (auto* api = processor.reaperApi.get())
+    if (auto* api = processor.getHostExtensions().getReaperApi())
         api->play (shouldStartPlaying);
 }
 
 void PlayHead::transportRecord (bool shouldStartRecording)
 {
-    if (auto* api = processor.reaperApi.get())
+    if (auto* api = processor.getHostExtensions().getReaperApi())
         api->record (shouldStartRecording);
 }
 
 void PlayHead::transportRewind()
 {
-    if (auto* api = processor.reaperApi.get())
+    if (auto* api = processor.getHostExtensions().getReaperApi())
         api->goToStart();
 }
 
 void PlayHead::setTransportPosition (double seconds)
 {
-    if (auto* api = processor.reaperApi.get())
+    if (auto* api = processor.getHostExtensions().getReaperApi())
         api->setEditCursor (seconds);
 }

@@ -1,70 +1,15 @@
 #include "core/processor/SableMoorLabsAudioProcessor.h"
 
-#include "core/processor/StateChunk.h"
-
 #include "core/settings/AaxHostOptions.h"
 #include "core/settings/GlobalSettings.h"
 #include "core/processor/InstanceRegistry.h"
 #include "core/processor/LastInstanceRelease.h"
 #include "core/presets/ParamManager.h"
 #include "core/params/Parameter.h"
-#include "core/params/NumberText.h"
-#include "core/reaper/ReaperApi.h"
 #include "core/processor/SableMoorLabsAudioPlayHead.h"
 #include "core/processor/SableMoorLabsAudioProcessorParameter.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstring>
 #include <utility>
-
-namespace
-{
-const juce::String currentPresetAttribute { "_Current_" };
-const juce::String logicalTag { "logical" };
-
-// REAPER's vendor-specific VST2 requests.
-constexpr juce::int32 reaperIsParameterStepped = 8;
-constexpr juce::int32 reaperParseParameterText = 27;
-constexpr juce::pointer_sized_int reaperHandled = 0xBEEF;
-constexpr size_t reaperTextLimit = 256; // bytes, terminating zero included
-
-constexpr int maxNameSuffix = 999;
-
-// Locale-independent number texts that read back to the same double.
-juce::String exactNumberText (double value)
-{
-    char text[64] = {};
-    const auto result = std::to_chars (text, text + sizeof (text) - 1, value);
-    *result.ptr = 0;
-    return juce::String (text);
-}
-
-bool readExactNumber (const juce::String& text, double& out)
-{
-    const auto utf8 = text.trim().toStdString();
-    const char* begin = utf8.data();
-    const char* end = begin + utf8.size();
-
-    if (begin != end && *begin == '+')
-        ++begin;
-
-    const auto result = std::from_chars (begin, end, out);
-    return result.ec == std::errc() && result.ptr == end;
-}
-}
-
-//==============================================================================
-void SableMoorLabsAudioProcessor::applyLatencyForHost()
-{
-    // JUCE tells the host of the latency alone. A general display update
-    // would also make a VST3 host read back every parameter value from the
-    // wrapper's controller, whose copies may be older than what the host has
-    // set meanwhile.
-    const int samples = latencySamples.load();
-    latencyToldToHost = samples;
-    setLatencySamples (samples);
-}
 
 //==============================================================================
 SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity productIdentity,
@@ -96,10 +41,6 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
         addParameter (adapter.release());
     }
 
-    for (int i = 0; i < count; ++i)
-        if (paramController.getParameters()[i].hasFlag (ParameterFlags::priority))
-            priorityIndices.push_back (i);
-
     sampleRate = 44100.0;
     prepared = false;
 
@@ -130,12 +71,12 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
     }
 
     // The host reads the initial values itself.
-    discardHostNotices();
+    hostNotices.discardPending();
 
     // Named and registered under one hold of the lock, so two instances made
     // at the same time cannot take the same number.
     const juce::ScopedLock registryLock (InstanceRegistry::getLock());
-    setInstanceName ({}, true);
+    instanceName.set ({}, true);
     InstanceRegistry::add (this);
 }
 
@@ -153,7 +94,6 @@ SableMoorLabsAudioProcessor::~SableMoorLabsAudioProcessor()
         }
     }
 
-    reaperApi.reset();
     juce::AudioProcessor::setPlayHead (nullptr);
     playHeadWrapper.reset();
 }
@@ -176,12 +116,11 @@ void SableMoorLabsAudioProcessor::prepareToPlay (double newSampleRate, int maxim
     alwaysHighestQuality = paramController.getSetting ("rendering", "always_highest_quality", rendering)
                         && rendering == "yes";
 
-    // The bridge buffer is sized here, never on the audio thread.
-    bridgeChannels = juce::jmax (1, getTotalNumInputChannels(), getTotalNumOutputChannels());
-    bridgeSamples = juce::jmax (1, maximumExpectedSamplesPerBlock, getBlockSize());
-    bridgeBuffer.setSize (bridgeChannels, bridgeSamples, false, true, false);
+    // The bridge's buffer is sized here, never on the audio thread.
+    floatBridge.prepare (juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()),
+                         juce::jmax (maximumExpectedSamplesPerBlock, getBlockSize()));
 
-    flushCounter = 0;
+    parameterFlusher.restartTurn();
     prepared = true;
 }
 
@@ -223,154 +162,29 @@ void SableMoorLabsAudioProcessor::processBlockFloatAsDouble (juce::AudioBuffer<f
                                                              juce::MidiBuffer& midi,
                                                              bool bypassed)
 {
-    const int numInputs = getTotalNumInputChannels();
-    const int numOutputs = getTotalNumOutputChannels();
-    const int numChannels = juce::jmax (numInputs, numOutputs);
-    const int numSamples = buffer.getNumSamples();
-
-    // Not prepared for this layout: leave the audio as it is rather than
-    // allocate on the audio thread.
-    if (numChannels > bridgeChannels || bridgeSamples <= 0)
-        return;
-
-    for (int start = 0; start < numSamples; start += bridgeSamples)
-    {
-        const int count = juce::jmin (bridgeSamples, numSamples - start);
-        bridgeBuffer.setSize (numChannels, count, false, false, true);
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto* target = bridgeBuffer.getWritePointer (c);
-
-            if (c < numInputs && c < buffer.getNumChannels())
-            {
-                const auto* source = buffer.getReadPointer (c, start);
-
-                for (int i = 0; i < count; ++i)
-                    target[i] = (double) source[i];
-            }
-            else
-            {
-                std::fill (target, target + count, 0.0);
-            }
-        }
-
-        processBlockDouble (bridgeBuffer, start == 0 ? midi : emptyMidi, bypassed);
-
-        const int channelsBack = juce::jmin (numOutputs, buffer.getNumChannels());
-
-        for (int c = 0; c < channelsBack; ++c)
-        {
-            const auto* source = bridgeBuffer.getReadPointer (c);
-            auto* target = buffer.getWritePointer (c, start);
-
-            for (int i = 0; i < count; ++i)
-                target[i] = (float) source[i];
-        }
-    }
+    floatBridge.process (buffer, midi, getTotalNumInputChannels(), getTotalNumOutputChannels(),
+                         [this, bypassed] (juce::AudioBuffer<double>& block, juce::MidiBuffer& blockMidi) {
+                             processBlockDouble (block, blockMidi, bypassed);
+                         });
 }
 
 //==============================================================================
 // Parameter flushing
 
-bool SableMoorLabsAudioProcessor::pushIfPending (int index)
-{
-    // Clearing before the push means a change that arrives during the push
-    // raises the bit again and is pushed next time; nothing is lost.
-    if (! paramController.getParameters()[index].testAndClearChangeFlags (ParameterChangeBits::signalPath))
-        return false;
-
-    parameterChanged (index);
-    return true;
-}
-
-void SableMoorLabsAudioProcessor::flushPriorityParameters()
-{
-    for (int index : priorityIndices)
-        pushIfPending (index);
-}
-
 void SableMoorLabsAudioProcessor::tickParameters (int numSamples)
 {
-    // What the pushes below set in motion knows it runs on the audio thread.
-    pushingOnAudioThread.store (true, std::memory_order_relaxed);
-
-    flushPriorityParameters();
-
-    flushCounter += numSamples;
-
-    if (flushCounter > flushCounterLimit)
-        flushCounter = 0;
-
-    if (const int count = paramController.getParameters().size(); count > 0)
-        pushIfPending ((flushCounter / flushInterval) % count);
-
+    parameterFlusher.tick (numSamples);
     answerWaitingEditor();
-
-    pushingOnAudioThread.store (false, std::memory_order_relaxed);
-}
-
-void SableMoorLabsAudioProcessor::flushChangedParameters()
-{
-    if (linkAttached.load())
-        return;
-
-    const juce::ScopedNoDenormals noDenormals;
-
-    flushPriorityParameters();
-
-    const int count = paramController.getParameters().size();
-    int limit = getBlockSize() / flushInterval;
-
-    if (limit == 0 || ! isAudioRunning())
-        limit = count;
-
-    int pushed = 0;
-
-    for (int pass = 0; pass < 3 && pushed < limit; ++pass)
-    {
-        int pushedThisPass = 0;
-
-        for (int i = 0; i < count && pushed < limit; ++i)
-        {
-            if (pushIfPending (i))
-            {
-                ++pushed;
-                ++pushedThisPass;
-            }
-        }
-
-        if (pushedThisPass == 0)
-            break;
-    }
-
-    paramController.clearChangeBits();
 }
 
 void SableMoorLabsAudioProcessor::flushAllChangedParameters()
 {
-    if (linkAttached.load())
-        return;
-
-    const juce::ScopedLock heldCallbackLock (getCallbackLock());
-    const juce::ScopedNoDenormals noDenormals;
-
-    flushPriorityParameters();
-
-    for (int i = 0; i < paramController.getParameters().size(); ++i)
-        pushIfPending (i);
-
-    paramController.clearChangeBits();
+    parameterFlusher.flushAll();
 }
 
 void SableMoorLabsAudioProcessor::tryFlushChangedParameters()
 {
-    // Never waits: while a block runs, the audio thread's own flushing picks
-    // the changes up.
-    const juce::ScopedTryLock heldCallbackLock (getCallbackLock());
-
-    if (heldCallbackLock.isLocked())
-        flushChangedParameters();
+    parameterFlusher.tryFlush();
 }
 
 void SableMoorLabsAudioProcessor::tryFlushAndUpdateHostDisplay()
@@ -383,142 +197,81 @@ void SableMoorLabsAudioProcessor::notifyHostOfChangedParameters()
 {
     {
         const juce::ScopedLock heldCallbackLock (getCallbackLock());
-        flushPriorityParameters();
+        parameterFlusher.flushPriority();
     }
 
-    tellHostChangedValues();
-}
-
-bool SableMoorLabsAudioProcessor::noticesWaitForStateRead() const
-{
-    // JUCE's VST3 wrapper hands a notice to the host at once only on its own
-    // message thread, which without an open editor is a thread of the
-    // wrapper's, not the host's; JUCE's own VST3 hosting then passes what it
-    // was told from that thread back to the edit controller later, after
-    // whatever the host did next. Told during a host call that goes on to
-    // load a state, the values would come back over the loaded ones.
-    return wrapperType == wrapperType_VST3 && ! juce::MessageManager::existsAndIsCurrentThread();
-}
-
-void SableMoorLabsAudioProcessor::tellHostChangedValues()
-{
-    // The other wrappers tell the host on the calling thread. In the case
-    // above the values wait for the host's next state read (a state load
-    // replaces them), the first moment the host compares its view with the
-    // plug-in's.
-    if (! noticesWaitForStateRead())
-        sendChangedValuesToHost();
-}
-
-void SableMoorLabsAudioProcessor::tellHostPendingValues()
-{
-    if (! noticesWaitForStateRead())
-        return;
-
-    bool anyPending = false;
-
-    for (int i = 0; i < paramController.getParameters().size() && ! anyPending; ++i)
-        anyPending = paramController.getParameters()[i].hasChangeFlags (ParameterChangeBits::host);
-
-    if (! anyPending)
-        return;
-
-    // On the wrapper's message thread, while the host waits; a notice that
-    // thread cannot take up in time is withdrawn and its bits stay set.
-    [[maybe_unused]] const bool told = messageThreadSteps.runNow ([this] { sendChangedValuesToHost(); },
-                                                                 hostNoticeTimeoutMs);
-}
-
-void SableMoorLabsAudioProcessor::discardHostNotices()
-{
-    for (int i = 0; i < paramController.getParameters().size(); ++i)
-        paramController.getParameters()[i].testAndClearChangeFlags (ParameterChangeBits::host);
+    hostNotices.tellChangedValues();
 }
 
 void SableMoorLabsAudioProcessor::detachFromMessageThread()
 {
-    messageThreadSteps.detach();
-}
-
-void SableMoorLabsAudioProcessor::sendChangedValuesToHost()
-{
-    for (int i = 0; i < paramController.getParameters().size(); ++i)
-    {
-        auto& parameter = paramController.getParameters()[i];
-
-        if (! parameter.testAndClearChangeFlags (ParameterChangeBits::host))
-            continue;
-
-        const float hostValue = paramController.getHostOrder().toHostValue (i, parameter.getValueNormalised());
-
-        if (auto* adapter = getAdapterOf (i))
-            adapter->setValueNotifyingHost (hostValue);
-    }
+    hostNotices.detach();
 }
 
 void SableMoorLabsAudioProcessor::setParameterFromEditor (int index, float value)
 {
     paramController.setParameterWithUndo (index, value);
     tryFlushChangedParameters();
-
-    if (auto* adapter = getAdapterOf (index))
-        adapter->setValueNotifyingHost (paramController.getHostOrder().toHostValue (index, value));
-
-    paramController.getParameters()[index].testAndClearChangeFlags (ParameterChangeBits::host);
+    hostNotices.tellEditorValue (index, value);
 }
 
 void SableMoorLabsAudioProcessor::beginParameterGesture (int index)
 {
-    if (auto* adapter = getAdapterOf (index))
-        adapter->beginChangeGesture();
+    hostNotices.beginGesture (index);
 }
 
 void SableMoorLabsAudioProcessor::endParameterGesture (int index)
 {
-    if (auto* adapter = getAdapterOf (index))
-        adapter->endChangeGesture();
+    hostNotices.endGesture (index);
 }
 
 bool SableMoorLabsAudioProcessor::isAudioRunning() const
 {
-    // A REAPER that cannot tell falls back to what prepare/release say.
-    if (reaperApi != nullptr && reaperApi->canTellAudioRunning())
-        return reaperApi->isAudioRunning();
-
-    return prepared.load();
+    // A host that cannot tell falls back to what prepare/release say.
+    return hostExtensions.isAudioRunning().value_or (prepared.load());
 }
 
 void SableMoorLabsAudioProcessor::setLatency (int samples)
 {
-    if (samples == latencyToldToHost.load() && samples == latencySamples.load())
-        return;
-
-    const int old = latencySamples.exchange (samples);
-
-    // Telling the host from the audio thread could block or allocate, and
-    // from a host thread could call the host back inside a flush. Asking JUCE
-    // which thread this is takes a lock, so a push from the audio thread's
-    // tick does not ask.
-    if (! pushingOnAudioThread.load (std::memory_order_relaxed) && juce::MessageManager::existsAndIsCurrentThread())
-        applyLatencyForHost();
-    else
-        messageThreadSteps.requestDeferred();
-
-    if ((paramController.getChangeBits() & ControllerChangeBits::parameterEdit) != 0 && samples != old)
-        latencyChanged = true;
+    hostNotices.setLatency (samples, parameterFlusher.isPushingOnAudioThread());
 }
 
 void SableMoorLabsAudioProcessor::setLatencyWithoutNotice (int samples)
 {
-    // A deferred latency step still queued finds nothing left to do.
-    latencySamples = samples;
-    latencyToldToHost = samples;
-    setLatencySamples (samples);
+    hostNotices.setLatencyWithoutNotice (samples);
 }
 
 bool SableMoorLabsAudioProcessor::getLatencyChanged (bool clear)
 {
-    return clear ? latencyChanged.exchange (false) : latencyChanged.load();
+    return hostNotices.getLatencyChanged (clear);
+}
+
+void SableMoorLabsAudioProcessor::NoticeTarget::tellValue (int internalIndex, float hostValue)
+{
+    if (auto* adapter = processor.getAdapterOf (internalIndex))
+        adapter->setValueNotifyingHost (hostValue);
+}
+
+void SableMoorLabsAudioProcessor::NoticeTarget::tellGesture (int internalIndex, bool starting)
+{
+    if (auto* adapter = processor.getAdapterOf (internalIndex))
+    {
+        if (starting)
+            adapter->beginChangeGesture();
+        else
+            adapter->endChangeGesture();
+    }
+}
+
+std::vector<float> SableMoorLabsAudioProcessor::NoticeTarget::getHostValues() const
+{
+    std::vector<float> values;
+    values.reserve (processor.hostAdapters.size());
+
+    for (auto* adapter : processor.hostAdapters)
+        values.push_back (adapter->getValue());
+
+    return values;
 }
 
 //==============================================================================
@@ -542,6 +295,29 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessorParameter*
     SableMoorLabsAudioProcessor::getAdapterOf (int internalIndex) const
 {
     return getHostAdapter (paramController.getHostOrder().getHostPosition (internalIndex));
+}
+
+void SableMoorLabsAudioProcessor::addListener (juce::AudioProcessorListener* newListener)
+{
+    juce::AudioProcessor::addListener (newListener);
+    hostNotices.getVst3HostView().listenerAdded (newListener);
+}
+
+void SableMoorLabsAudioProcessor::removeListener (juce::AudioProcessorListener* listenerToRemove)
+{
+    hostNotices.getVst3HostView().listenerRemoved (listenerToRemove);
+    juce::AudioProcessor::removeListener (listenerToRemove);
+}
+
+void SableMoorLabsAudioProcessor::setIHostApplication (Steinberg::FUnknown* context)
+{
+    hostExtensions.setHostContext (context);
+    hostNotices.getVst3HostView().setHostApplication (context);
+}
+
+void SableMoorLabsAudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler)
+{
+    hostNotices.getVst3HostView().setComponentHandler (handler);
 }
 
 void SableMoorLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
@@ -576,8 +352,9 @@ void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
 
     tryFlushChangedParameters();
 
-    // The host learns the preset's values (at once, or with its next state read).
-    tellHostChangedValues();
+    // The host learns the preset's values before its call returns where it
+    // can (see HostNotices), else at once or with its next state read.
+    hostNotices.tellProgramValues();
 }
 
 const juce::String SableMoorLabsAudioProcessor::getProgramName (int index)
@@ -593,113 +370,30 @@ void SableMoorLabsAudioProcessor::changeProgramName (int index, const juce::Stri
 //==============================================================================
 // State
 
-void SableMoorLabsAudioProcessor::writeStateElement (juce::XmlElement& element) const
-{
-    const auto lockedManager = paramController.lockManager();
-    const auto& manager = *lockedManager;
-
-    PresetSlot current (manager.size());
-    manager.storeValuesInto (current);
-    manager.writePresetElement (current, element, true);
-
-    // The plain values in their shortest exact form, so a session reopens
-    // exactly as it was saved (the usual number text keeps 15 digits).
-    if (auto* logical = element.getChildByName (logicalTag))
-        for (int i = 0; i < manager.size(); ++i)
-            if (const auto* parameter = manager.getParameter (i); ! parameter->hasFlag (ParameterFlags::notStored))
-                logical->setAttribute (parameter->getId(), exactNumberText (current.getValue (i)));
-
-    element.setAttribute (currentPresetAttribute, manager.getCurrentPreset());
-}
-
-void SableMoorLabsAudioProcessor::applyStateElement (const juce::XmlElement& element)
-{
-    const auto lockedManager = paramController.lockManager();
-    auto& manager = *lockedManager;
-    const auto* logical = element.getChildByName (logicalTag);
-
-    const int current = element.getIntAttribute (currentPresetAttribute, -1);
-
-    if (manager.isValidSlot (current) && manager.isSlotSelectable (current))
-        manager.setCurrentPreset (current);
-
-    for (int i = 0; i < manager.size(); ++i)
-    {
-        auto& parameter = *manager.getParameter (i);
-
-        if (parameter.hasFlag (ParameterFlags::notStored))
-            continue;
-
-        const auto id = parameter.getId();
-        double value = 0.0;
-        bool found = false;
-
-        if (logical != nullptr && logical->hasAttribute (id))
-            found = readExactNumber (logical->getStringAttribute (id), value) && std::isfinite (value);
-
-        if (! found && element.hasAttribute (id))
-            found = parameter.textToValue (element.getStringAttribute (id), value) && std::isfinite (value);
-
-        if (found)
-            parameter.setValue (value, true);
-    }
-
-    PresetSlot::AttributeMap extras;
-
-    for (const auto& name : manager.getExtraAttributeNames())
-        if (element.hasAttribute (name))
-            extras[name] = element.getStringAttribute (name);
-
-    if (! extras.empty())
-        manager.mergeExtraAttributes (extras);
-
-    // The restored values are the current state of both A and B.
-    manager.storeCurrentValues();
-}
-
 void SableMoorLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     refreshNameFromHost();
 
     // What the host saves and what it shows agree from here on.
-    tellHostPendingValues();
+    hostNotices.tellPendingValuesBeforeStateRead();
 
-    juce::XmlElement state (identity.stateTag);
-    writeStateElement (state);
-    copyXmlToBinary (state, destData);
+    stateCodec.write (destData);
 }
 
 void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     refreshNameFromHost();
 
-    auto decoded = StateChunk::decode (data, sizeInBytes);
-
     // A chunk of ours that is damaged or hostile (cut, binary, nested too deep,
-    // too large) changes nothing: the session keeps what it had.
-    if (const auto* refusal = std::get_if<BoundedXml::Refusal> (&decoded))
+    // too large) changes nothing: the session keeps what it had. The
+    // product's own reading of the state (migrations) comes within the
+    // restore, so the flush and the host's view below include what it changed.
+    if (const auto refusal = stateCodec.restore (data, sizeInBytes, [this] (const auto& state) { stateRestored (state); }))
     {
         juce::Logger::writeToLog ("State of " + getInstanceName() + " refused (" + refusal->reason
                                   + "): every value is kept as it was");
         return;
     }
-
-    const auto* element = std::get_if<std::unique_ptr<juce::XmlElement>> (&decoded);
-    const juce::XmlElement* state = element != nullptr ? element->get() : nullptr;
-
-    // Back to the defaults first: data that is no state of ours leaves them.
-    paramController.resetToDefaults();
-
-    if (state != nullptr && state->hasTagName (identity.stateTag))
-    {
-        applyStateElement (*state);
-        paramController.refreshStatusFlags();
-    }
-
-    // The product's own reading of the state (migrations) comes first, so the
-    // flush and the host's view below include what it changed.
-    if (state != nullptr)
-        stateRestored (*state);
 
     // Everything that changed reaches the signal path before the next block,
     // and the host learns the restored values: JUCE's VST3 wrapper hands them
@@ -708,15 +402,14 @@ void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int siz
     flushAllChangedParameters();
 
     if (wrapperType == wrapperType_VST3)
-        discardHostNotices();
+        hostNotices.discardPending();
     else
         notifyHostOfChangedParameters();
 }
 
 void SableMoorLabsAudioProcessor::updateTrackProperties (const TrackProperties& properties)
 {
-    if (isAutoName() && properties.name.isNotEmpty())
-        setInstanceName (properties.name, true);
+    instanceName.followHost (properties.name);
 }
 
 //==============================================================================
@@ -725,7 +418,7 @@ void SableMoorLabsAudioProcessor::updateTrackProperties (const TrackProperties& 
 bool SableMoorLabsAudioProcessor::nameTakenByOther (const juce::String& name) const
 {
     for (auto* other : InstanceRegistry::getInstances())
-        if (other != this && other->instanceName == name)
+        if (other != this && other->getInstanceName() == name)
             return true;
 
     return false;
@@ -733,96 +426,41 @@ bool SableMoorLabsAudioProcessor::nameTakenByOther (const juce::String& name) co
 
 void SableMoorLabsAudioProcessor::setInstanceName (const juce::String& name, bool unique)
 {
-    const juce::ScopedLock registryLock (InstanceRegistry::getLock());
-
-    if (unique)
-    {
-        const auto base = name.isEmpty() ? identity.name : name;
-
-        for (int n = 1; n <= maxNameSuffix; ++n)
-        {
-            const auto candidate = base + juce::String::formatted (" (%d)", n);
-
-            if (! nameTakenByOther (candidate))
-            {
-                instanceName = candidate;
-                autoName = name.isEmpty();
-                return;
-            }
-        }
-
-        return;
-    }
-
-    if (! nameTakenByOther (name))
-    {
-        instanceName = name;
-        autoName = false;
-        return;
-    }
-
-    if (name.isNotEmpty() && juce::CharacterFunctions::isDigit (name.getLastCharacter()) && name.containsChar (' '))
-        setInstanceName (name.upToLastOccurrenceOf (" ", false, false), true);
+    instanceName.set (name, unique);
 }
 
 juce::String SableMoorLabsAudioProcessor::getInstanceName() const
 {
-    const juce::ScopedLock registryLock (InstanceRegistry::getLock());
-    return instanceName;
+    return instanceName.get();
 }
 
 bool SableMoorLabsAudioProcessor::isAutoName() const
 {
-    const juce::ScopedLock registryLock (InstanceRegistry::getLock());
-    return autoName;
+    return instanceName.isAutomatic();
 }
 
 void SableMoorLabsAudioProcessor::setLink (RemoteDspLink* newLink)
 {
     DataInterface::setLink (newLink);
-    linkAttached = newLink != nullptr;
+    parameterFlusher.setRemote (newLink != nullptr);
 }
 
 //==============================================================================
 // REAPER
 
-void SableMoorLabsAudioProcessor::attachReaper (std::unique_ptr<ReaperApi> api)
-{
-    if (api != nullptr && reaperApi == nullptr)
-        reaperApi = std::move (api);
-}
-
-void SableMoorLabsAudioProcessor::setHostContext (Steinberg::FUnknown* context)
-{
-    if (reaperApi == nullptr)
-        attachReaper (ReaperApi::fromHostContext (context));
-}
-
 void SableMoorLabsAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback)
 {
-    // JUCE recognises REAPER by the host program's file name, but not on
-    // every platform (not on Linux), so the name is looked at here as well.
-    const auto hostName = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName();
-
-    if (juce::PluginHostType().isReaper() || hostName.containsIgnoreCase ("reaper"))
-        attachReaperThroughHostCallback (std::move (callback));
-}
-
-void SableMoorLabsAudioProcessor::attachReaperThroughHostCallback (std::function<VstHostCallbackType> callback)
-{
-    if (reaperApi == nullptr)
-        attachReaper (ReaperApi::fromHostCallback (std::move (callback)));
+    hostExtensions.hostCallbackAvailable (std::move (callback));
 }
 
 void SableMoorLabsAudioProcessor::refreshNameFromHost()
 {
-    if (reaperApi == nullptr || ! isAutoName())
+    // Once the name no longer follows the host, REAPER is not asked.
+    if (hostExtensions.getReaperApi() == nullptr || ! isAutoName())
         return;
 
-    const auto name = reaperApi->getTakeOrTrackName();
-
-    if (name.isNotEmpty())
-        setInstanceName (identity.name + " \"" + name + "\"", true);
+    if (const auto name = hostExtensions.getTakeOrTrackName(); name.isNotEmpty())
+        instanceName.followHost (identity.name + " \"" + name + "\"");
 }
 
 juce::pointer_sized_int SableMoorLabsAudioProcessor::handleVstManufacturerSpecific (juce::int32 index,
@@ -830,42 +468,5 @@ juce::pointer_sized_int SableMoorLabsAudioProcessor::handleVstManufacturerSpecif
                                                                                      void* ptr,
                                                                                      float)
 {
-    // A bad index reaches the placeholder parameter.
-    int internalIndex = -1;
-
-    if (value >= 0 && value < paramController.getParameters().size())
-        internalIndex = paramController.getHostOrder().getInternalIndex ((int) value);
-
-    if (index == reaperIsParameterStepped)
-        return paramController.getParameters()[internalIndex].getNumSteps() > 0 ? reaperHandled : 0;
-
-    if (index == reaperParseParameterText)
-    {
-        if (ptr == nullptr)
-            return 0;
-
-        auto* text = static_cast<char*> (ptr);
-        const auto length = strnlen (text, reaperTextLimit - 1);
-        const auto input = juce::String::fromUTF8 (text, (int) length);
-
-        float position = 0.0f;
-
-        // The text is what the user typed beside the parameter's unit; the
-        // answer is written as "%f" would in the C locale, whatever locale
-        // the host has switched to.
-        if (paramController.getParameters()[internalIndex].displayTextToNormalised (input, position)
-            && std::isfinite (position))
-        {
-            const auto answer = NumberText::formatFixed ((double) position, 6);
-            answer.copyToUTF8 (text, reaperTextLimit);
-        }
-        else
-        {
-            text[0] = 0;
-        }
-
-        return reaperHandled;
-    }
-
-    return 0;
+    return hostExtensions.handleVendorSpecific (index, value, ptr);
 }

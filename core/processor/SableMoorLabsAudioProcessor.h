@@ -10,25 +10,37 @@
 #include "core/controller/ParamController.h"
 #include "core/params/GlobalParamList.h"
 #include "core/processor/DataInterface.h"
-#include "core/processor/MessageThreadSteps.h"
+#include "core/processor/FloatBlockBridge.h"
+#include "core/processor/InstanceName.h"
+#include "core/processor/ParameterFlusher.h"
+#include "core/processor/HostExtensions.h"
+#include "core/processor/HostNotices.h"
 #include "core/processor/ProductIdentity.h"
+#include "core/processor/StateCodec.h"
 
 class ParamManager;
-class ReaperApi;
 
 /**
     The maker's processor base, between juce::AudioProcessor and the product's
-    processor. It owns the parameter front (ParamController over the product's
-    ParamManager), the shared global settings list, one host parameter adapter
-    per parameter, the play-head wrapper and the REAPER handle; it gives every
-    instance a unique display name, answers the host's program and state calls,
-    bridges float audio to the product's double-precision process hook and
-    pushes parameter changes to the product's DSP.
+    processor: the JUCE adapter that wires together the parts it owns.
 
-    Threads: construction, programs, state, prepare/release, naming and the
-    editor-facing operations run on the message thread; the process entries,
+    - ParamController: the parameters, presets, A/B states, undo and settings.
+    - ParameterFlusher: parameter changes to the product's signal path.
+    - HostNotices: what the host is told (values, edits, gestures, latency),
+      with the VST3 host's view (Vst3HostView).
+    - StateCodec: the host state chunk, with the product's migration hook.
+    - InstanceName: the instance's unique display name.
+    - HostExtensions: REAPER's API and its VST2 vendor requests.
+    - FloatBlockBridge: float audio into the double-precision process hook.
+    - one host parameter adapter per parameter (owned by JUCE) and the
+      play-head wrapper.
+
+    Threads: construction, destruction, programs, state, prepare/release,
+    the host hooks, naming and the editor-facing operations run on the
+    host's message thread (in a plug-in on Linux without an editor: a thread
+    of the host's that is not JUCE's message thread); the process entries,
     tickParameters and the adapters' setValue may run on the audio thread,
-    which never takes a lock and never allocates.
+    which never takes a lock of the processor and never allocates.
 */
 class SableMoorLabsAudioProcessor : public juce::AudioProcessor,
                                     public DataInterface,
@@ -86,89 +98,85 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
+    // JUCE's VST3 wrapper registers its edit controller as a listener: it is
+    // the host's view of the values (see Vst3HostView). Host's thread.
+    void addListener (juce::AudioProcessorListener* newListener) override;
+    void removeListener (juce::AudioProcessorListener* listenerToRemove) override;
     void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
 
     //==============================================================================
-    // Host hooks (REAPER)
+    // Host hooks (see HostExtensions and HostNotices)
 
-    // The VST3 host context; REAPER offers its API through it. Only the first
-    // context that leads to REAPER is used.
-    virtual void setHostContext (Steinberg::FUnknown* context);
-    void setIHostApplication (Steinberg::FUnknown* context) override { setHostContext (context); }
+    // The VST3 host context: REAPER offers its API through it, and it names
+    // the host. Host's thread.
+    void setIHostApplication (Steinberg::FUnknown* context) override;
+    // The VST3 host's component handler, through which a program the host
+    // picks reaches its view at once (see Vst3HostView). Host's thread.
+    void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
-    // The VST2 host callback, passed once after construction; used only in REAPER.
+    // The VST2 host callback, passed once after construction; used only in
+    // REAPER. Host's thread.
     void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override;
-    // The VST2 route without the host check.
-    void attachReaperThroughHostCallback (std::function<VstHostCallbackType> callback);
 
     // REAPER's vendor-specific VST2 requests: 8 (is the parameter stepped) and
-    // 27 (parse a text into a normalised value).
+    // 27 (parse a text into a normalised value). The host's thread.
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
 
-    // Names the instance after its REAPER take or track while the name still
-    // follows the host.
-    void refreshNameFromHost();
-
-    ReaperApi* getReaperApi() const noexcept { return reaperApi.get(); }
+    // The part that serves particular hosts (REAPER).
+    HostExtensions& getHostExtensions() noexcept { return hostExtensions; }
 
     //==============================================================================
     // With a remote link attached the signal path is not ours to flush.
+    // Message thread.
     void setLink (RemoteDspLink* newLink) override;
 
     //==============================================================================
     // Audio entry and parameter flushing
 
-    // Float blocks run through the double-precision hook via a buffer sized in
-    // prepareToPlay; a longer block is processed in slices of that size.
-    virtual void processBlockFloatAsDouble (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
-
-    // The product's process hook.
+    // The product's process hook (audio thread).
     virtual void processBlockDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed);
 
-    // The product pushes parameter `index` into its DSP.
-    virtual void parameterChanged (int index) = 0;
-
-    // After each processed chunk (audio thread): priority parameters, one
-    // round-robin parameter per 32 samples, and waiting editor requests.
-    void tickParameters (int numSamples);
-    void flushPriorityParameters();
-    // The caller holds the callback lock. Bounded to block size / 32 pushes while audio runs.
-    void flushChangedParameters();
-    // Every pending parameter, under the (waiting) callback lock.
+    // Every pending parameter to the signal path, under the (waiting)
+    // callback lock. Message thread.
     void flushAllChangedParameters();
-    // flushChangedParameters when the callback lock is free at once (message
-    // thread; never waits for a running block).
+    // Pending parameters to the signal path when the callback lock is free at
+    // once (message thread; never waits for a running block), bounded while
+    // audio runs (see ParameterFlusher).
     void tryFlushChangedParameters();
+    // The same, then JUCE's general display update (message thread).
     void tryFlushAndUpdateHostDisplay();
-    // Pushes the priority parameters, then tells the host every value whose
+    // Message thread. Pushes the priority parameters, then tells the host every value whose
     // host-notification bit is set (in a VST3 off the message thread: with
-    // the host's next state read, see tellHostChangedValues).
+    // the host's next state read, see HostNotices).
     void notifyHostOfChangedParameters();
 
-    // An edit from the editor: undo step, value, try-lock flush, host notification.
+    // An edit from the editor: undo step, value, try-lock flush, host
+    // notification; the gestures around a drag. Message thread.
     void setParameterFromEditor (int index, float value);
     void beginParameterGesture (int index);
     void endParameterGesture (int index);
 
-    bool isAudioRunning() const;
-    void setLatency (int samples);
+    // Whether a user's edit changed the latency since the editor last cleared
+    // the notice (message thread).
     bool getLatencyChanged (bool clear);
     // The latency the signal path asks for; the host is told it soon after.
-    int getLatencyInSamples() const noexcept { return latencySamples.load(); }
+    // Any thread.
+    int getLatencyInSamples() const noexcept { return hostNotices.getLatencySamples(); }
 
     //==============================================================================
     // Instance name
 
     // unique: name (or the product name when empty) plus the first free " (n)".
-    // Otherwise the name as given when no other instance carries it.
+    // Otherwise the name as given when no other instance carries it (see
+    // InstanceName). Any thread but the audio thread.
     void setInstanceName (const juce::String& name, bool unique);
     juce::String getInstanceName() const;
-    bool isAutoName() const;
 
     //==============================================================================
-    // Access for the product and the editor
+    // Access for the product and the editor (the parts lock what they share;
+    // the plain values here are the message thread's)
 
     ParamController& getParamController() noexcept { return paramController; }
     const ParamController& getParamController() const noexcept { return paramController; }
@@ -177,41 +185,51 @@ public:
     const ProductIdentity& getIdentity() const noexcept { return identity; }
     const juce::String& getVersionText() const noexcept { return identity.version; }
     double getProcessorSampleRate() const noexcept { return sampleRate; }
-    bool isPrepared() const noexcept { return prepared.load(); }
     bool getAlwaysHighestQuality() const noexcept { return alwaysHighestQuality; }
     void setAlwaysHighestQuality (bool shouldUse) noexcept { alwaysHighestQuality = shouldUse; }
-    bool isHostBypassed() const noexcept { return hostBypass.load(); }
-    int getNumHostAdapters() const noexcept { return (int) hostAdapters.size(); }
-    SableMoorLabsAudioProcessorParameter* getHostAdapter (int hostPosition) const;
-    int getFlushCounter() const noexcept { return flushCounter; }
-
-    static constexpr int flushInterval = 32;         // samples per round-robin step
-    static constexpr int flushCounterLimit = 1000000000;
-
-    // How long a host thread reading the state waits for the message thread
-    // to tell the host about values before the notice is withdrawn (a message
-    // thread held up inside the host for that long is stuck, and a late
-    // notice would carry values the host may have replaced meanwhile).
-    static constexpr int hostNoticeTimeoutMs = 1000;
+    // The part that pushes parameter changes to the signal path.
+    ParameterFlusher& getParameterFlusher() noexcept { return parameterFlusher; }
 
 protected:
+    // The product pushes parameter `index` into its DSP (audio thread, or
+    // message thread under the callback lock).
+    virtual void parameterChanged (int index) = 0;
+
+    // The product's signal path asks for this latency (audio or message
+    // thread; see HostNotices).
+    void setLatency (int samples);
+
+    // Whether audio runs: as REAPER says where it can tell, else between
+    // prepareToPlay and releaseResources. Message thread.
+    bool isAudioRunning() const;
+
+    // For the product's tests and its editor-less checks: whether processing
+    // is prepared, the host's bypass switch, a host adapter by host position
+    // (null when out of range), whether the name still follows the host.
+    bool isPrepared() const noexcept { return prepared.load(); }
+    bool isHostBypassed() const noexcept { return hostBypass.load(); }
+    SableMoorLabsAudioProcessorParameter* getHostAdapter (int hostPosition) const;
+    bool isAutoName() const;
+
+    // Float blocks run through the double-precision hook via a buffer sized in
+    // prepareToPlay; a longer block is processed in slices of that size (see
+    // FloatBlockBridge). Audio thread.
+    virtual void processBlockFloatAsDouble (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+
+    // After each processed chunk (audio thread): priority parameters, one
+    // round-robin parameter per 32 samples, and waiting editor requests.
+    void tickParameters (int numSamples);
+
     // Stops the steps that run on the message thread: a running one is waited
     // for, queued ones never run. The product calls it first in its
     // destructor, before what a latency notice reaches (its tail length) is
     // gone; the base calls it again.
     void detachFromMessageThread();
 
-    // Sets the latency the host sees at once, whatever thread this is, and
-    // keeps latencySamples in step, without raising the editor's latency
-    // notice. For prepareToPlay, after which hosts read the latency at once.
+    // Sets the latency the host sees at once, whatever thread this is,
+    // without raising the editor's latency notice. For prepareToPlay, after
+    // which hosts read the latency at once.
     void setLatencyWithoutNotice (int samples);
-
-    // The state element: every stored parameter's value text by id, the plain
-    // values in a "logical" child, and the current preset.
-    void writeStateElement (juce::XmlElement& element) const;
-    // Applies what writeStateElement wrote; parameters absent from it keep
-    // their values.
-    void applyStateElement (const juce::XmlElement& element);
 
     // Called by setStateInformation with the element the chunk held, whatever
     // its tag, once the base has applied it and before the restore is pushed
@@ -225,62 +243,58 @@ private:
 
     // The host adapter of a parameter by its internal index, or null.
     SableMoorLabsAudioProcessorParameter* getAdapterOf (int internalIndex) const;
-    // Hands latencySamples to the host when it differs from what the host has
-    // (message thread: the deferred step, or setLatency called there).
-    void applyLatencyForHost();
-    // Pushes `index` to the product when its signal-path bit was set; true when pushed.
-    bool pushIfPending (int index);
-    // True where a notice has to wait for the host's next state read (see
-    // the definition).
-    bool noticesWaitForStateRead() const;
-    // Tells the host every value whose host-notification bit is set, unless
-    // they have to wait for the host's next state read.
-    void tellHostChangedValues();
-    // Before the host reads the state: tells it what waited, on the message
-    // thread, and returns once it is told (see hostNoticeTimeoutMs).
-    void tellHostPendingValues();
-    // Drops every pending host notice (the host learns the values otherwise).
-    void discardHostNotices();
-    // Tells the host every value whose host-notification bit is set.
-    void sendChangedValuesToHost();
-    void attachReaper (std::unique_ptr<ReaperApi> api);
+    // Names the instance after its REAPER take or track while the name still
+    // follows the host.
+    void refreshNameFromHost();
+    // Whether another live processor carries the name (under the registry lock).
     bool nameTakenByOther (const juce::String& name) const;
 
     const ProductIdentity identity;
     ParamController paramController;
+    StateCodec stateCodec { paramController, identity.stateTag };
     GlobalParamList globalParams;
     SableMoorLabsAudioProcessorParameter* bypassAdapter = nullptr;
     std::vector<SableMoorLabsAudioProcessorParameter*> hostAdapters;
     double sampleRate = 44100.0;
     std::atomic<bool> prepared { false };
-    int flushCounter = 0;
-    std::vector<int> priorityIndices;
-    std::atomic<int> latencySamples { 0 };
-    // The latency last handed to the host: JUCE's own copy is a plain int
-    // that the message thread writes, and setLatency reads this one on the
-    // audio thread.
-    std::atomic<int> latencyToldToHost { 0 };
-    std::atomic<bool> latencyChanged { false };
-    // Set while tickParameters pushes on the audio thread.
-    std::atomic<bool> pushingOnAudioThread { false };
-    bool alwaysHighestQuality = false;
-    juce::String instanceName;
-    bool autoName = true;
-    juce::XmlElement sizeElement { "param" };
-    std::unique_ptr<ReaperApi> reaperApi;
-    std::unique_ptr<SableMoorLabsAudioPlayHead> playHeadWrapper;
-    // Host-facing steps on the message thread: the deferred one keeps the
-    // latency the host sees in line with latencySamples (changes made on the
-    // audio thread arrive there); value notices run through runNow.
-    MessageThreadSteps messageThreadSteps { [this] { applyLatencyForHost(); } };
-    std::atomic<bool> hostBypass { false };
-    std::atomic<bool> linkAttached { false };
 
-    // The float-to-double bridge's buffer and its capacity, set in prepareToPlay.
-    juce::AudioBuffer<double> bridgeBuffer;
-    int bridgeChannels = 0;
-    int bridgeSamples = 0;
-    juce::MidiBuffer emptyMidi;
+    // The flusher's view of the product's signal path.
+    struct FlushTarget : ParameterFlusher::SignalPath
+    {
+        explicit FlushTarget (SableMoorLabsAudioProcessor& owner) : processor (owner) {}
+        void push (int index) override { processor.parameterChanged (index); }
+        bool isAudioRunning() const override { return processor.isAudioRunning(); }
+        int getBlockSize() const override { return processor.getBlockSize(); }
+
+        SableMoorLabsAudioProcessor& processor;
+    };
+
+    FlushTarget flushTarget { *this };
+    ParameterFlusher parameterFlusher { paramController, getCallbackLock(), flushTarget };
+
+    // Where the host notices leave: the host adapters and JUCE's latency.
+    struct NoticeTarget : HostNotices::Host
+    {
+        explicit NoticeTarget (SableMoorLabsAudioProcessor& owner) : processor (owner) {}
+        void tellValue (int internalIndex, float hostValue) override;
+        void tellGesture (int internalIndex, bool starting) override;
+        std::vector<float> getHostValues() const override;
+        int getCurrentProgram() const override { return processor.getCurrentProgram(); }
+        void tellLatency (int samples) override { processor.setLatencySamples (samples); }
+
+        SableMoorLabsAudioProcessor& processor;
+    };
+
+    NoticeTarget noticeTarget { *this };
+    HostNotices hostNotices { paramController, noticeTarget, wrapperType };
+    bool alwaysHighestQuality = false;
+    InstanceName instanceName { identity.name, [this] (const juce::String& name) { return nameTakenByOther (name); } };
+    juce::XmlElement sizeElement { "param" };
+    HostExtensions hostExtensions { paramController };
+    std::unique_ptr<SableMoorLabsAudioPlayHead> playHeadWrapper;
+    std::atomic<bool> hostBypass { false };
+
+    FloatBlockBridge floatBridge;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SableMoorLabsAudioProcessor)
 };

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 // The VST3 deliverable as a host sees it, through JUCE's own VST3 hosting.
 class Vst3Deliverable : public ::testing::Test
@@ -164,75 +167,214 @@ TEST_F (Vst3Deliverable, StepCountsBypassFlagAndProgramParameter)
 //==============================================================================
 namespace
 {
-// Holds up the thread that brings the plug-in's value notices to the host:
-// the first notice that arrives on a thread other than the host's message
-// thread waits inside the host until the gate opens (or a safety limit).
-struct NoticeGate : juce::AudioProcessorParameter::Listener
-{
-    void parameterValueChanged (int, float) override
-    {
-        if (juce::MessageManager::getInstance()->isThisTheMessageThread() || held.exchange (true))
-            return;
-
-        entered.signal();
-        opened.wait (10000);
-    }
-
-    void parameterGestureChanged (int, bool) override {}
-
-    // Manual reset: the host and the opener both wait for these.
-    juce::WaitableEvent entered { true }, opened { true };
-    std::atomic<bool> held { false };
-};
-
 double stateFrequency (juce::AudioPluginInstance& instance)
 {
     const auto state = Vst3TestHost::processorStateXml (Vst3TestHost::getState (instance));
     return state != nullptr ? state->getDoubleAttribute ("freq", -1.0) : -1.0;
 }
+
+// A host parameter's position as the host shows it, with its text.
+struct HostValue
+{
+    int index;
+    float value;
+};
+
+// The six values in which program 5, "Morning Coffee (Linear Phase)", differs
+// from "Default", as positions of the host's parameters.
+std::vector<HostValue> morningCoffee()
+{
+    using namespace ExpectedPlugin;
+    return { { freq, normalisedFrequency (60.0) }, { slope, 1.0f }, { dynamic, 1.0f },
+             { even, 1.0f },                       { odd, 1.0f },   { phase, 1.0f } };
+}
+
+constexpr int morningCoffeeProgram = 5;
+
+// Where the host's view differs from the expected values, one line each.
+juce::String hostViewDifferences (juce::AudioPluginInstance& instance, const std::vector<HostValue>& expected)
+{
+    juce::String differences;
+
+    for (const auto& [index, value] : expected)
+    {
+        auto* parameter = instance.getParameters()[index];
+        const float shown = parameter->getValue();
+
+        if (std::abs (shown - value) > 1.0e-4f)
+            differences << parameter->getName (64) << " shows " << parameter->getText (shown, 64) << " instead of "
+                        << parameter->getText (value, 64) << "\n";
+    }
+
+    return differences;
+}
+
+// Records whether every change of the host's view of a parameter reached it
+// on the host's own (message) thread.
+struct HostViewThreads : juce::AudioProcessorParameter::Listener
+{
+    explicit HostViewThreads (juce::AudioPluginInstance& instanceToWatch) : instance (instanceToWatch)
+    {
+        for (auto* parameter : instance.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~HostViewThreads() override
+    {
+        for (auto* parameter : instance.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int, float) override
+    {
+        ++changes;
+
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++offHostThread;
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioPluginInstance& instance;
+    std::atomic<int> changes { 0 }, offHostThread { 0 };
+};
+
+// A host thread that runs audio through the instance in blocks of 512
+// samples until it is destroyed.
+class RunningAudio
+{
+public:
+    explicit RunningAudio (juce::AudioPluginInstance& instanceToRun) : instance (instanceToRun)
+    {
+        instance.prepareToPlay (44100.0, 512);
+        thread = std::thread ([this] {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+
+            while (! stop.load())
+            {
+                buffer.clear();
+                instance.processBlock (buffer, midi);
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+
+        while (blocks.load() < 4)
+            std::this_thread::yield();
+    }
+
+    ~RunningAudio()
+    {
+        stop = true;
+        thread.join();
+        instance.releaseResources();
+    }
+
+private:
+    juce::AudioPluginInstance& instance;
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+
+enum class ProgramRoute
+{
+    programParameter,           // the wrapper's program parameter, as automation or a generic editor sets it
+    programList,                // the host's program list (setCurrentProgram)
+    programParameterWithAudio,  // the program parameter while the audio thread runs
+};
+
+std::string routeName (const ::testing::TestParamInfo<ProgramRoute>& info)
+{
+    switch (info.param)
+    {
+        case ProgramRoute::programParameter: return "ProgramParameter";
+        case ProgramRoute::programList: return "ProgramList";
+        case ProgramRoute::programParameterWithAudio: return "ProgramParameterWithAudioRunning";
+    }
+
+    return "Unknown";
+}
+
+void pickProgram (juce::AudioPluginInstance& instance, ProgramRoute route, int program)
+{
+    if (route == ProgramRoute::programList)
+    {
+        instance.setCurrentProgram (program);
+        return;
+    }
+
+    auto* programParameter = instance.getParameters()[ExpectedPlugin::numParameters];
+    programParameter->setValueNotifyingHost ((float) program / (float) (ExpectedPlugin::numPrograms - 1));
+}
 } // namespace
 
-// A host that changes the program and saves the state must find the saved
-// values in its own view of the parameters, however slowly the thread that
-// carries the plug-in's notices runs. Here that thread is held inside the
-// host by the first notice of a program change while the host changes the
-// program once more and saves again.
+// A program the host picks, with the plug-in's editor closed, shows in the
+// host's own view of the parameters when the host's call returns, on the
+// host's thread, and stays there: nothing arrives later over it, and the
+// host needs no state read to see it.
+class Vst3ProgramChange : public Vst3Deliverable,
+                          public ::testing::WithParamInterface<ProgramRoute>
+{
+};
+
+TEST_P (Vst3ProgramChange, HostViewShowsTheProgramAtOnceWithoutAStateRead)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_EQ (instance->getProgramName (morningCoffeeProgram), ExpectedPlugin::programName (morningCoffeeProgram));
+
+    std::unique_ptr<RunningAudio> audio;
+
+    if (GetParam() == ProgramRoute::programParameterWithAudio)
+        audio = std::make_unique<RunningAudio> (*instance);
+
+    ASSERT_FALSE (hostViewDifferences (*instance, morningCoffee()).isEmpty()) << "Default shows the program already";
+    HostViewThreads threads (*instance);
+
+    pickProgram (*instance, GetParam(), morningCoffeeProgram);
+    const auto atReturn = hostViewDifferences (*instance, morningCoffee());
+    EXPECT_TRUE (atReturn.isEmpty()) << "when the host's call returned:\n" << atReturn;
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    const auto later = hostViewDifferences (*instance, morningCoffee());
+    EXPECT_TRUE (later.isEmpty()) << "100 ms later:\n" << later;
+    EXPECT_EQ (instance->getCurrentProgram(), morningCoffeeProgram);
+    EXPECT_GE (threads.changes.load(), (int) morningCoffee().size());
+    EXPECT_EQ (threads.offHostThread.load(), 0) << "the host's view changed on a thread of the plug-in's";
+}
+
+INSTANTIATE_TEST_SUITE_P (Routes, Vst3ProgramChange,
+                          ::testing::Values (ProgramRoute::programParameter, ProgramRoute::programList,
+                                             ProgramRoute::programParameterWithAudio),
+                          routeName);
+
+// A host that picks programs one after another sees each in turn, never one
+// behind, and what it then saves is what it shows.
 TEST_F (Vst3Deliverable, HostSeesWhatItSavesAfterAProgramChange)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
     auto* frequency = instance->getParameters()[ExpectedPlugin::freq];
+    HostViewThreads threads (*instance);
 
-    NoticeGate gate;
-    frequency->addListener (&gate);
-    juce::WaitableEvent hostHasRead;
-
-    // Opens the gate once the host has read back; a host that is itself
-    // waiting for the notice (the plug-in's way to tell it in time) gets it
-    // opened after a moment.
-    std::thread opener ([&] {
-        if (gate.entered.wait (10000))
-            hostHasRead.wait (300);
-
-        gate.opened.signal();
-    });
-
-    instance->setCurrentProgram (5); // "Morning Coffee (Linear Phase)": 60 Hz
-    const double firstSaved = stateFrequency (*instance);
-    const bool noticeArrived = gate.entered.wait (10000);
+    instance->setCurrentProgram (morningCoffeeProgram); // 60 Hz
+    const float firstShown = frequency->getValue();
 
     instance->setCurrentProgram (0); // "Default": 120 Hz
+    const float shown = frequency->getValue();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    const float shownLater = frequency->getValue();
     const double saved = stateFrequency (*instance);
-    const float hostValue = frequency->getValue();
-    hostHasRead.signal();
-    opener.join();
-    frequency->removeListener (&gate);
 
-    ASSERT_TRUE (noticeArrived) << "the host was never told the program's values";
-    EXPECT_DOUBLE_EQ (firstSaved, 60.0);
+    EXPECT_NEAR (firstShown, ExpectedPlugin::normalisedFrequency (60.0), 1.0e-4);
+    EXPECT_NEAR (shown, ExpectedPlugin::normalisedFrequency (120.0), 1.0e-4);
+    EXPECT_NEAR (shownLater, shown, 1.0e-6);
     EXPECT_DOUBLE_EQ (saved, 120.0);
-    EXPECT_NEAR (hostValue, ExpectedPlugin::normalisedFrequency (120.0), 1.0e-4)
-        << "the host shows " << frequency->getText (hostValue, 64) << " Hz while the state holds " << saved;
+    EXPECT_NEAR (frequency->getValue(), ExpectedPlugin::normalisedFrequency (saved), 1.0e-4)
+        << "the host shows " << frequency->getText (frequency->getValue(), 64) << " Hz while the state holds " << saved;
+    EXPECT_EQ (threads.offHostThread.load(), 0) << "the host's view changed on a thread of the plug-in's";
 }
 
 // A host that sets values from one of its own threads queues them and hands

@@ -141,20 +141,20 @@ TEST_F (ProcessorTest, PreparingPushesEverySettingIntoTheEngine)
 TEST_F (ProcessorTest, BlocksAreCutIntoChunksOfThirtyTwoFramesWithATickAfterEach)
 {
     prepare();
-    ASSERT_EQ (processor->getFlushCounter(), 0);
+    ASSERT_EQ (processor->getParameterFlusher().getCounter(), 0);
 
     // Ticks after 32, 64, 96 and 100 frames push, round robin, the parameters
     // 1, 2, 3 and 3; a single tick after 100 frames would push only 3.
     processor->getParamController().getParameters().addChangeFlagsToAll (ParameterChangeBits::signalPath);
     process (noise (100, 1));
-    EXPECT_EQ (processor->getFlushCounter(), 100);
+    EXPECT_EQ (processor->getParameterFlusher().getCounter(), 100);
 
     for (int i = 0; i < P::numParameters; ++i)
         EXPECT_EQ (param (i).hasChangeFlags (ParameterChangeBits::signalPath), i < 1 || i > 3) << i;
 
     // An empty block neither processes nor ticks.
     process (juce::AudioBuffer<double> (2, 0));
-    EXPECT_EQ (processor->getFlushCounter(), 100);
+    EXPECT_EQ (processor->getParameterFlusher().getCounter(), 100);
 }
 
 TEST_F (ProcessorTest, OneBrokenSampleSilencesItsWholeChunkOnBothChannels)

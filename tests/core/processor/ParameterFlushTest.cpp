@@ -31,7 +31,7 @@ TEST (ParameterFlush, RoundRobinPushesOneParameterPer32SamplesPriorityFirst)
     for (int tick = 0; tick < T::numParameters; ++tick)
     {
         processor.pushed.clear();
-        processor.tickParameters (32);
+        processor.getParameterFlusher().tick (32);
         perTick.push_back (processor.pushed);
     }
 
@@ -52,10 +52,10 @@ TEST (ParameterFlush, RoundRobinPushesOneParameterPer32SamplesPriorityFirst)
     processor.prepare (44100.0, 32);
     processor.settle();
     markAll (processor);
-    processor.tickParameters (16);
+    processor.getParameterFlusher().tick (16);
     EXPECT_EQ (processor.pushed, (std::vector<int> { T::focus, 0 }));
     processor.pushed.clear();
-    processor.tickParameters (16);
+    processor.getParameterFlusher().tick (16);
     EXPECT_EQ (processor.pushed, std::vector<int> { 1 });
 }
 
@@ -85,12 +85,12 @@ TEST (ParameterFlush, CounterWrapsAndTheTurnStaysValid)
     processor.settle();
 
     for (int i = 0; i < 31250; ++i) // 31250 * 32000 = 1,000,000,000
-        processor.tickParameters (32000);
-    EXPECT_EQ (processor.getFlushCounter(), 1000000000);
+        processor.getParameterFlusher().tick (32000);
+    EXPECT_EQ (processor.getParameterFlusher().getCounter(), 1000000000);
 
     markAll (processor);
-    processor.tickParameters (32);
-    EXPECT_EQ (processor.getFlushCounter(), 0);
+    processor.getParameterFlusher().tick (32);
+    EXPECT_EQ (processor.getParameterFlusher().getCounter(), 0);
     ASSERT_EQ (processor.pushed.size(), 2u);
     EXPECT_EQ (processor.pushed[1], 0);
 }
@@ -125,7 +125,7 @@ TEST (ParameterFlush, MessageThreadFlushIsBoundedWhileAudioRuns)
 
         {
             const juce::ScopedLock lock (processor.getCallbackLock());
-            processor.flushChangedParameters();
+            processor.getParameterFlusher().flushChanged();
         }
 
         EXPECT_EQ (processor.pushed.size(), c.expectedPushes) << "block " << c.blockSize;
@@ -147,7 +147,7 @@ TEST (ParameterFlush, AChangeMadeByAPushIsPushedInTheSameFlush)
     processor.param (T::mode).addChangeFlags (ParameterChangeBits::signalPath);
 
     const juce::ScopedLock lock (processor.getCallbackLock());
-    processor.flushChangedParameters();
+    processor.getParameterFlusher().flushChanged();
     EXPECT_EQ (processor.pushed, (std::vector<int> { T::mode, T::gain }));
 }
 

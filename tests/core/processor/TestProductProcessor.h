@@ -72,6 +72,14 @@ public:
     {
     }
 
+    // What the base keeps for its product, open to the tests.
+    using SableMoorLabsAudioProcessor::getHostAdapter;
+    using SableMoorLabsAudioProcessor::isAudioRunning;
+    using SableMoorLabsAudioProcessor::isAutoName;
+    using SableMoorLabsAudioProcessor::isHostBypassed;
+    using SableMoorLabsAudioProcessor::isPrepared;
+    using SableMoorLabsAudioProcessor::setLatency;
+
     void parameterChanged (int index) override
     {
         pushed.push_back (index);

@@ -27,7 +27,7 @@ void connect (T& processor, Format format, FakeReaper::HostContext& context)
     if (format == Format::vst3)
         processor.setIHostApplication (&context);
     else
-        processor.attachReaperThroughHostCallback (FakeReaper::makeHostCallback());
+        processor.getHostExtensions().attachThroughHostCallback (FakeReaper::makeHostCallback());
 }
 
 // A host play head at a fixed position.
@@ -54,7 +54,7 @@ TEST_P (ProcessorReaperRouteTest, InstanceTakesTheTrackNameOnceAtPrepare)
 
     T processor;
     connect (processor, GetParam(), context);
-    ASSERT_NE (processor.getReaperApi(), nullptr);
+    ASSERT_NE (processor.getHostExtensions().getReaperApi(), nullptr);
     EXPECT_EQ (processor.getInstanceName(), "KVL Brackwater (1)");
 
     processor.prepare (44100.0, 128);
@@ -109,13 +109,13 @@ TEST_F (ProcessorReaperTest, TakeNameWinsAndEditorRenameEndsAutomaticNaming)
     FakeReaper::world().takeName = "Loop";
 
     T processor;
-    processor.setHostContext (&context);
+    processor.getHostExtensions().setHostContext (&context);
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     EXPECT_EQ (processor.getInstanceName(), "KVL Brackwater \"Loop\" (1)");
 
     T renamed;
-    renamed.setHostContext (&context);
+    renamed.getHostExtensions().setHostContext (&context);
     renamed.setInstanceName ("My Bass", false);
     renamed.prepare (44100.0, 64);
     EXPECT_EQ (renamed.getInstanceName(), "My Bass");
@@ -125,12 +125,12 @@ TEST_F (ProcessorReaperTest, OtherHostsGiveNoReaperFeatures)
 {
     FakeReaper::HostContext context (false);
     T processor;
-    processor.setHostContext (nullptr);
-    processor.setHostContext (&context);
+    processor.getHostExtensions().setHostContext (nullptr);
+    processor.getHostExtensions().setHostContext (&context);
 
     // The VST2 hook checks the host first: this test program is not REAPER.
     processor.handleVstHostCallbackAvailable (FakeReaper::makeHostCallback());
-    EXPECT_EQ (processor.getReaperApi(), nullptr);
+    EXPECT_EQ (processor.getHostExtensions().getReaperApi(), nullptr);
 
     FixedPlayHead host;
     processor.setPlayHead (&host);
@@ -153,7 +153,7 @@ TEST_F (ProcessorReaperTest, AudioRunningComesFromReaperWhenItCanTell)
 {
     FakeReaper::HostContext context (true);
     T processor;
-    processor.setHostContext (&context);
+    processor.getHostExtensions().setHostContext (&context);
     processor.prepare (44100.0, 64);
 
     FakeReaper::world().audioRunning = 0;
@@ -162,10 +162,10 @@ TEST_F (ProcessorReaperTest, AudioRunningComesFromReaperWhenItCanTell)
     EXPECT_TRUE (processor.isAudioRunning());
 
     // A second context is ignored: the first REAPER handle stays.
-    auto* first = processor.getReaperApi();
+    auto* first = processor.getHostExtensions().getReaperApi();
     FakeReaper::HostContext second (true);
-    processor.setHostContext (&second);
-    EXPECT_EQ (processor.getReaperApi(), first);
+    processor.getHostExtensions().setHostContext (&second);
+    EXPECT_EQ (processor.getHostExtensions().getReaperApi(), first);
     EXPECT_EQ (second.reaperReferences(), 0);
 }
 
@@ -174,8 +174,8 @@ TEST_F (ProcessorReaperTest, ReaperWithoutAudioRunningFallsBackToPrepared)
     FakeReaper::world().missingFunctions = { "Audio_IsRunning" };
     FakeReaper::HostContext context (true);
     T processor;
-    processor.setHostContext (&context);
-    ASSERT_NE (processor.getReaperApi(), nullptr);
+    processor.getHostExtensions().setHostContext (&context);
+    ASSERT_NE (processor.getHostExtensions().getReaperApi(), nullptr);
 
     processor.prepare (44100.0, 64);
     EXPECT_TRUE (processor.isAudioRunning());
@@ -188,7 +188,7 @@ TEST_F (ProcessorReaperTest, HandleIsReleasedWithTheProcessor)
     FakeReaper::HostContext context (true);
     {
         T processor;
-        processor.setHostContext (&context);
+        processor.getHostExtensions().setHostContext (&context);
         EXPECT_EQ (context.reaperReferences(), 1);
     }
     EXPECT_EQ (context.reaperReferences(), 0);

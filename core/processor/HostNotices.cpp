@@ -1,0 +1,180 @@
+#include "core/processor/HostNotices.h"
+
+#include "core/controller/ParamController.h"
+#include "core/params/Parameter.h"
+
+HostNotices::HostNotices (ParamController& paramController, Host& target, juce::AudioProcessor::WrapperType wrapperType)
+    : controller (paramController), host (target), isVst3 (wrapperType == juce::AudioProcessor::wrapperType_VST3)
+{
+}
+
+HostNotices::~HostNotices()
+{
+    detach();
+}
+
+void HostNotices::detach()
+{
+    messageThreadSteps.detach();
+}
+
+//==============================================================================
+bool HostNotices::valuesWaitForStateRead() const
+{
+    return isVst3 && ! juce::MessageManager::existsAndIsCurrentThread();
+}
+
+bool HostNotices::anyPending() const
+{
+    auto& parameters = controller.getParameters();
+
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters[i].hasChangeFlags (ParameterChangeBits::host))
+            return true;
+
+    return false;
+}
+
+void HostNotices::sendPending()
+{
+    auto& parameters = controller.getParameters();
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto& parameter = parameters[i];
+
+        if (parameter.testAndClearChangeFlags (ParameterChangeBits::host))
+            host.tellValue (i, controller.getHostOrder().toHostValue (i, parameter.getValueNormalised()));
+    }
+}
+
+void HostNotices::tellChangedValues()
+{
+    if (! valuesWaitForStateRead())
+        sendPending();
+}
+
+void HostNotices::tellProgramValues()
+{
+    if (! anyPending())
+        return;
+
+    // No edit: the host only reads back what the processor holds, so a host
+    // writing automation records nothing and nothing comes back later.
+    // Cleared first, so that a change made meanwhile keeps its bit.
+    if (vst3HostView.canReload())
+    {
+        auto& parameters = controller.getParameters();
+        std::vector<int> cleared;
+
+        for (int i = 0; i < parameters.size(); ++i)
+            if (parameters[i].testAndClearChangeFlags (ParameterChangeBits::host))
+                cleared.push_back (i);
+
+        switch (vst3HostView.reload (host.getHostValues(), host.getCurrentProgram()))
+        {
+            case Vst3HostView::Reload::readBack:
+                return;
+
+            case Vst3HostView::Reload::readBackDue:
+                // Asked for from the message thread once the host's call may have returned.
+                readBackDue = true;
+                messageThreadSteps.requestDeferred();
+                return;
+
+            case Vst3HostView::Reload::unavailable:
+                break;
+        }
+
+        // The controller cannot take them: they are told the usual way.
+        for (int index : cleared)
+            parameters[index].addChangeFlags (ParameterChangeBits::host);
+    }
+
+    tellChangedValues();
+}
+
+void HostNotices::tellPendingValuesBeforeStateRead()
+{
+    if (! valuesWaitForStateRead() || ! anyPending())
+        return;
+
+    // On the wrapper's message thread, while the host waits; a notice that
+    // thread cannot take up in time is withdrawn and its bits stay set.
+    [[maybe_unused]] const bool told = messageThreadSteps.runNow ([this] { sendPending(); }, stateReadTimeoutMs);
+}
+
+void HostNotices::discardPending()
+{
+    auto& parameters = controller.getParameters();
+
+    for (int i = 0; i < parameters.size(); ++i)
+        parameters[i].testAndClearChangeFlags (ParameterChangeBits::host);
+}
+
+//==============================================================================
+void HostNotices::tellEditorValue (int internalIndex, float value)
+{
+    host.tellValue (internalIndex, controller.getHostOrder().toHostValue (internalIndex, value));
+    controller.getParameters()[internalIndex].testAndClearChangeFlags (ParameterChangeBits::host);
+}
+
+void HostNotices::beginGesture (int internalIndex)
+{
+    host.tellGesture (internalIndex, true);
+}
+
+void HostNotices::endGesture (int internalIndex)
+{
+    host.tellGesture (internalIndex, false);
+}
+
+//==============================================================================
+void HostNotices::tellLatencyNow()
+{
+    // The latency alone: a general display update would also make a VST3
+    // host read back every value from the wrapper's controller, whose copies
+    // may be older than what the host has set meanwhile.
+    const int samples = latencySamples.load();
+    latencyToldToHost = samples;
+    host.tellLatency (samples);
+}
+
+void HostNotices::runDeferredSteps()
+{
+    tellLatencyNow();
+
+    if (readBackDue.exchange (false))
+        vst3HostView.readBack();
+}
+
+void HostNotices::setLatency (int samples, bool mayBeAudioThread)
+{
+    if (samples == latencyToldToHost.load() && samples == latencySamples.load())
+        return;
+
+    const int old = latencySamples.exchange (samples);
+
+    // Telling the host from the audio thread could block or allocate, and
+    // from a host thread could call the host back inside a flush.
+    if (! mayBeAudioThread && juce::MessageManager::existsAndIsCurrentThread())
+        tellLatencyNow();
+    else
+        messageThreadSteps.requestDeferred();
+
+    if ((controller.getChangeBits() & ControllerChangeBits::parameterEdit) != 0 && samples != old)
+        latencyChanged = true;
+}
+
+void HostNotices::setLatencyWithoutNotice (int samples)
+{
+    // A deferred latency step still queued finds nothing left to do.
+    latencySamples = samples;
+    latencyToldToHost = samples;
+    host.tellLatency (samples);
+}
+
+bool HostNotices::getLatencyChanged (bool clear)
+{
+    return clear ? latencyChanged.exchange (false) : latencyChanged.load();
+}

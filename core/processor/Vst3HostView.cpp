@@ -1,0 +1,162 @@
+#include "core/processor/Vst3HostView.h"
+
+#include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+
+#include <optional>
+
+namespace
+{
+// Hosts whose restartComponent cannot be called inside their program calls.
+bool readBackWaitsForHostCall (const juce::String& hostName)
+{
+    return hostName.containsIgnoreCase ("Ardour") || hostName.containsIgnoreCase ("Mixbus");
+}
+} // namespace
+
+Vst3HostView::~Vst3HostView()
+{
+    setComponentHandler (nullptr);
+}
+
+void Vst3HostView::setComponentHandler (Steinberg::FUnknown* handler)
+{
+    Steinberg::Vst::IComponentHandler* newHandler = nullptr;
+
+    if (handler != nullptr)
+        handler->queryInterface (Steinberg::Vst::IComponentHandler::iid, (void**) &newHandler); // counted when found
+
+    const std::lock_guard held (lock);
+
+    if (componentHandler != nullptr)
+        componentHandler->release();
+
+    componentHandler = newHandler;
+}
+
+void Vst3HostView::setHostApplication (Steinberg::FUnknown* context)
+{
+    Steinberg::Vst::IHostApplication* host = nullptr;
+
+    if (context == nullptr
+        || context->queryInterface (Steinberg::Vst::IHostApplication::iid, (void**) &host) != Steinberg::kResultOk
+        || host == nullptr)
+        return;
+
+    Steinberg::Vst::String128 name {};
+    const bool named = host->getName (name) == Steinberg::kResultOk;
+    host->release();
+
+    if (! named)
+        return;
+
+    name[std::size (name) - 1] = 0;
+    const auto hostName = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+
+    const std::lock_guard held (lock);
+    readBackWaitsForHostCall = ::readBackWaitsForHostCall (hostName);
+}
+
+void Vst3HostView::listenerAdded (juce::AudioProcessorListener* listener)
+{
+    // JUCE's VST3 edit controller is both; nothing else that listens is.
+    if (auto* controller = dynamic_cast<Steinberg::Vst::IEditController*> (listener))
+    {
+        const std::lock_guard held (lock);
+        editController = controller;
+    }
+}
+
+void Vst3HostView::listenerRemoved (juce::AudioProcessorListener* listener)
+{
+    if (auto* controller = dynamic_cast<Steinberg::Vst::IEditController*> (listener))
+    {
+        const std::lock_guard held (lock);
+
+        if (editController == controller)
+            editController = nullptr;
+    }
+}
+
+bool Vst3HostView::canReload() const
+{
+    const std::lock_guard held (lock);
+    return editController != nullptr && componentHandler != nullptr;
+}
+
+Vst3HostView::Reload Vst3HostView::reload (const std::vector<float>& values, int program)
+{
+    using namespace Steinberg;
+
+    const std::lock_guard held (lock);
+
+    if (editController == nullptr || componentHandler == nullptr)
+        return Reload::unavailable;
+
+    // The wrapper lists the processor's parameters first, in JUCE's order,
+    // then its program parameter (and possibly parameters of its own).
+    const int count = (int) editController->getParameterCount();
+
+    if (count < (int) values.size())
+        return Reload::unavailable;
+
+    std::vector<Vst::ParamID> ids;
+    ids.reserve (values.size());
+    std::optional<Vst::ParameterInfo> programInfo;
+
+    for (int index = 0; index < count; ++index)
+    {
+        Vst::ParameterInfo info {};
+
+        if (editController->getParameterInfo (index, info) != kResultOk)
+            return Reload::unavailable;
+
+        const bool isProgram = (info.flags & Vst::ParameterInfo::kIsProgramChange) != 0;
+
+        if (index < (int) values.size())
+        {
+            if (isProgram)
+                return Reload::unavailable;
+
+            ids.push_back (info.id);
+        }
+        else if (isProgram && ! programInfo.has_value())
+        {
+            programInfo = info;
+        }
+    }
+
+    for (size_t i = 0; i < ids.size(); ++i)
+        editController->setParamNormalized (ids[i], (Vst::ParamValue) values[i]);
+
+    if (programInfo.has_value() && programInfo->stepCount > 0)
+        editController->setParamNormalized (programInfo->id,
+                                            (Vst::ParamValue) program / (Vst::ParamValue) programInfo->stepCount);
+
+    if (readBackWaitsForHostCall)
+        return Reload::readBackDue;
+
+    componentHandler->restartComponent (Vst::kParamValuesChanged);
+    return Reload::readBack;
+}
+
+void Vst3HostView::readBack()
+{
+    Steinberg::Vst::IComponentHandler* handler = nullptr;
+
+    {
+        const std::lock_guard held (lock);
+
+        if (editController == nullptr || componentHandler == nullptr)
+            return;
+
+        handler = componentHandler;
+        handler->addRef();
+    }
+
+    // Not under the lock: the host may still hold its own, and call reload()
+    // under it meanwhile.
+    handler->restartComponent (Steinberg::Vst::kParamValuesChanged);
+    handler->release();
+}

@@ -1,0 +1,201 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+// Stand-ins for what a VST3 host and JUCE's wrapper put around a processor:
+// the host's component handler and the wrapper's edit controller, which is a
+// listener of the processor as JUCE's is. Both record what they are told, in
+// one log, in order; neither is a counted COM object beyond the reference
+// count the code under test keeps.
+namespace FakeVst3Host
+{
+using Log = std::vector<std::string>;
+
+class ComponentHandler : public Steinberg::Vst::IComponentHandler
+{
+public:
+    explicit ComponentHandler (Log& sharedLog) : log (sharedLog) {}
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    {
+        if (std::memcmp (iid, Steinberg::Vst::IComponentHandler::iid, sizeof (Steinberg::TUID)) == 0
+            || std::memcmp (iid, Steinberg::FUnknown::iid, sizeof (Steinberg::TUID)) == 0)
+        {
+            addRef();
+            *obj = this;
+            return Steinberg::kResultOk;
+        }
+
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+
+    Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++references; }
+    Steinberg::uint32 PLUGIN_API release() override { return (Steinberg::uint32) --references; }
+
+    Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID id) override { return record ("beginEdit " + std::to_string (id)); }
+    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue) override
+    {
+        return record ("performEdit " + std::to_string (id));
+    }
+    Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID id) override { return record ("endEdit " + std::to_string (id)); }
+    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override
+    {
+        return record ("restart " + std::to_string (flags));
+    }
+
+    int references = 0;
+
+private:
+    Steinberg::tresult record (std::string entry)
+    {
+        log.push_back (std::move (entry));
+        return Steinberg::kResultOk;
+    }
+
+    Log& log;
+};
+
+// The host context, which names the host.
+class HostApplication : public Steinberg::Vst::IHostApplication
+{
+public:
+    explicit HostApplication (juce::String hostName) : name (std::move (hostName)) {}
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    {
+        if (std::memcmp (iid, Steinberg::Vst::IHostApplication::iid, sizeof (Steinberg::TUID)) == 0)
+        {
+            addRef();
+            *obj = this;
+            return Steinberg::kResultOk;
+        }
+
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+
+    Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++references; }
+    Steinberg::uint32 PLUGIN_API release() override { return (Steinberg::uint32) --references; }
+
+    Steinberg::tresult PLUGIN_API getName (Steinberg::Vst::String128 out) override
+    {
+        name.copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (out), sizeof (Steinberg::Vst::String128));
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API createInstance (Steinberg::TUID, Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNotImplemented;
+    }
+
+    int references = 0;
+
+private:
+    juce::String name;
+};
+
+// numValues parameters with ids 100, 101, … then, when numPrograms > 1, the
+// program parameter (id 7, numPrograms - 1 steps), as JUCE's wrapper lists them.
+class EditController : public Steinberg::Vst::IEditController,
+                       public juce::AudioProcessorListener
+{
+public:
+    static constexpr Steinberg::Vst::ParamID firstId = 100, programId = 7;
+
+    EditController (Log& sharedLog, int numValues, int numPrograms)
+        : log (sharedLog), count (numValues), programs (numPrograms)
+    {
+    }
+
+    // What the controller holds, by id.
+    std::map<Steinberg::Vst::ParamID, double> values;
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown*) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API terminate() override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream*) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream*) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream*) override { return Steinberg::kResultOk; }
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return count + (programs > 1 ? 1 : 0); }
+
+    Steinberg::tresult PLUGIN_API getParameterInfo (Steinberg::int32 index, Steinberg::Vst::ParameterInfo& info) override
+    {
+        info = {};
+
+        if (index < count)
+        {
+            info.id = firstId + (Steinberg::Vst::ParamID) index;
+            return Steinberg::kResultOk;
+        }
+
+        if (index == count && programs > 1)
+        {
+            info.id = programId;
+            info.stepCount = programs - 1;
+            info.flags = Steinberg::Vst::ParameterInfo::kIsProgramChange;
+            return Steinberg::kResultOk;
+        }
+
+        return Steinberg::kInvalidArgument;
+    }
+
+    Steinberg::tresult PLUGIN_API getParamStringByValue (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue,
+                                                         Steinberg::Vst::String128) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+
+    Steinberg::tresult PLUGIN_API getParamValueByString (Steinberg::Vst::ParamID, Steinberg::Vst::TChar*,
+                                                         Steinberg::Vst::ParamValue&) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+
+    Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue v) override { return v; }
+    Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue v) override { return v; }
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized (Steinberg::Vst::ParamID id) override { return values[id]; }
+
+    Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override
+    {
+        values[id] = value;
+        log.push_back ("set " + std::to_string (id));
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler*) override { return Steinberg::kResultOk; }
+    Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString) override { return nullptr; }
+
+    // As a listener of the processor: what JUCE's wrapper would turn into
+    // edits (performEdit) for the host.
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        log.push_back ("notice " + std::to_string (index));
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+private:
+    Log& log;
+    int count, programs;
+};
+} // namespace FakeVst3Host

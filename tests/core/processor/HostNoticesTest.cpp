@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "core/controller/ParamController.h"
+#include "core/processor/HostNotices.h"
+#include "tests/common/MessagePump.h"
+#include "tests/common/TestDataFolder.h"
+#include "tests/core/processor/FakeVst3Host.h"
+#include "tests/core/processor/TestProductProcessor.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// The test's main thread is the message thread; other threads stand in for
+// the host's.
+namespace
+{
+using T = TestProductProcessor;
+
+// Records what leaves for the host, and on which thread.
+struct RecordingHost : HostNotices::Host
+{
+    void tellValue (int internalIndex, float hostValue) override
+    {
+        record ("value " + std::to_string (internalIndex) + " " + juce::String (hostValue, 3).toStdString());
+    }
+
+    void tellGesture (int internalIndex, bool starting) override
+    {
+        record ((starting ? "begin " : "end ") + std::to_string (internalIndex));
+    }
+
+    std::vector<float> getHostValues() const override { return std::vector<float> ((size_t) T::numParameters, 0.5f); }
+    int getCurrentProgram() const override { return 2; }
+    void tellLatency (int samples) override { record ("latency " + std::to_string (samples)); }
+
+    void record (std::string entry)
+    {
+        const std::lock_guard held (lock);
+        log.push_back (std::move (entry));
+        onMessageThread.push_back (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    }
+
+    std::vector<std::string> entries()
+    {
+        const std::lock_guard held (lock);
+        return log;
+    }
+
+    std::mutex lock;
+    std::vector<std::string> log;
+    std::vector<bool> onMessageThread;
+};
+
+class HostNoticesOnTheTestProduct : public ::testing::Test
+{
+protected:
+    std::unique_ptr<HostNotices> makeNotices (juce::AudioProcessor::WrapperType wrapper)
+    {
+        // As the processor does: the host reads the initial values itself.
+        auto notices = std::make_unique<HostNotices> (controller, host, wrapper);
+        notices->discardPending();
+        return notices;
+    }
+
+    // A value the processor changed itself: the host has not been told it.
+    void changeGain (float position)
+    {
+        auto& gain = controller.getParameters()[T::gain];
+        gain.setValueNormalised (1.0f - position, false, 0); // so that the change below is one
+        gain.setValueNormalised (position, false, ParameterChangeBits::allValueBits);
+    }
+
+    bool gainPending() { return controller.getParameters()[T::gain].hasChangeFlags (ParameterChangeBits::host); }
+
+    const std::string dataFolder = TestDataFolder::makeFresh(); // before the controller reads it
+    ParamController controller { T::createParamManager(), "KVL Brackwater.conf" };
+    RecordingHost host;
+};
+
+void onHostThread (const std::function<void()>& call)
+{
+    std::thread thread (call);
+    thread.join();
+}
+} // namespace
+
+// Only a VST3 off the plug-in's message thread keeps values for the host's
+// next state read; everywhere else they are told on the calling thread.
+TEST_F (HostNoticesOnTheTestProduct, ValuesWaitForTheStateReadOnlyInAVst3OffTheMessageThread)
+{
+    struct Case
+    {
+        const char* what;
+        juce::AudioProcessor::WrapperType wrapper;
+        bool fromHostThread;
+        bool toldAtOnce;
+    };
+
+    const Case cases[] = {
+        { "VST3 on the message thread", juce::AudioProcessor::wrapperType_VST3, false, true },
+        { "VST3 on a host thread", juce::AudioProcessor::wrapperType_VST3, true, false },
+        { "VST2 on a host thread", juce::AudioProcessor::wrapperType_VST, true, true },
+        { "no wrapper on a host thread", juce::AudioProcessor::wrapperType_Undefined, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        host.log.clear();
+        host.onMessageThread.clear();
+        auto notices = makeNotices (c.wrapper);
+        changeGain (0.75f);
+
+        if (c.fromHostThread)
+            onHostThread ([&] { notices->tellChangedValues(); });
+        else
+            notices->tellChangedValues();
+
+        EXPECT_EQ (host.entries().size(), c.toldAtOnce ? 1u : 0u);
+        EXPECT_EQ (gainPending(), ! c.toldAtOnce);
+
+        // The host reads the state from its thread: what waited is told
+        // first, on the message thread, while the host waits.
+        std::atomic<bool> read { false };
+        std::thread reader ([&] {
+            notices->tellPendingValuesBeforeStateRead();
+            read = true;
+        });
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return read.load(); }));
+        reader.join();
+
+        ASSERT_EQ (host.entries(), std::vector<std::string> { "value 0 0.750" });
+        EXPECT_EQ (host.onMessageThread.front(), ! c.fromHostThread || ! c.toldAtOnce);
+        EXPECT_FALSE (gainPending());
+    }
+}
+
+// A VST3 controller that cannot take every value (fewer parameters than the
+// host sees) leaves the program's values to be told the usual way, none lost.
+TEST_F (HostNoticesOnTheTestProduct, AProgramTheControllerCannotTakeIsToldTheUsualWay)
+{
+    FakeVst3Host::Log vst3Log;
+    FakeVst3Host::EditController smallController (vst3Log, T::numParameters - 1, 38);
+    FakeVst3Host::ComponentHandler handler (vst3Log);
+
+    auto notices = makeNotices (juce::AudioProcessor::wrapperType_Undefined);
+    notices->getVst3HostView().setComponentHandler (&handler);
+    notices->getVst3HostView().listenerAdded (&smallController);
+
+    changeGain (0.25f);
+    notices->tellProgramValues();
+
+    EXPECT_TRUE (vst3Log.empty());
+    EXPECT_EQ (host.entries(), std::vector<std::string> { "value 0 0.250" });
+    EXPECT_FALSE (gainPending());
+    notices->getVst3HostView().setComponentHandler (nullptr);
+}
+
+// An edit from the editor is told once, in the host's range, gestures around it.
+TEST_F (HostNoticesOnTheTestProduct, AnEditorEditIsToldOnceInTheHostsRange)
+{
+    controller.getHostOrder().setRangeFactor (T::mix, 0.5f);
+    auto notices = makeNotices (juce::AudioProcessor::wrapperType_VST3);
+
+    notices->beginGesture (T::mix);
+    controller.getParameters()[T::mix].setValueNormalised (0.25f, false, ParameterChangeBits::allValueBits);
+    notices->tellEditorValue (T::mix, 0.25f);
+    notices->endGesture (T::mix);
+    notices->tellChangedValues();
+
+    EXPECT_EQ (host.entries(), (std::vector<std::string> { "begin 3", "value 3 0.500", "end 3" }));
+}
+
+// A latency set where the audio thread may be reaches the host later, from
+// the message thread; one that the host saw meanwhile is not told again, and
+// nothing runs after detach.
+TEST_F (HostNoticesOnTheTestProduct, LatencyFromTheAudioThreadArrivesFromTheMessageThreadOnce)
+{
+    auto notices = makeNotices (juce::AudioProcessor::wrapperType_VST3);
+
+    notices->setLatency (300, true);
+    EXPECT_TRUE (host.entries().empty());
+    EXPECT_EQ (notices->getLatencySamples(), 300);
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! host.entries().empty(); }));
+    EXPECT_EQ (host.entries(), std::vector<std::string> { "latency 300" });
+    EXPECT_TRUE (host.onMessageThread.back());
+
+    // Set without notice before the deferred step ran: the step tells the
+    // same latency again at most, never an older one.
+    notices->setLatency (600, true);
+    notices->setLatencyWithoutNotice (900);
+    MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
+    EXPECT_EQ (host.entries().back(), "latency 900");
+
+    notices->setLatency (1200, true);
+    notices->detach();
+    MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
+    EXPECT_EQ (host.entries().back(), "latency 900") << "a step ran after detach";
+}
