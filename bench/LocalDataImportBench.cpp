@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "services/localdata/FolderRemoval.h"
 #include "services/localdata/LocalDataManager.h"
 
 #include <juce_core/juce_core.h>
@@ -10,7 +11,9 @@
 // per iteration is what the host's message thread waits for one import.
 //   ImportManySmallFiles/into_small:  the data folder held three files;
 //   ImportManySmallFiles/over_itself: it held the same 10,000 files (a second
-//                                     import), so the backup copies them all.
+//                                     import): the data folder becomes the
+//                                     backup and the backup it replaces is
+//                                     removed off the message thread.
 
 namespace
 {
@@ -79,6 +82,8 @@ void ImportManySmallFiles (benchmark::State& state)
             state.SkipWithError ("the import failed");
     }
 
+    // The replaced backups' removal, which the message thread does not wait for.
+    FolderRemoval::finish();
     root.deleteRecursively();
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/settings/BoundedFile.h"
 #include "core/settings/DataFolder.h"
 #include "core/settings/VerifiedFileWriter.h"
+#include "services/localdata/FolderRemoval.h"
 #include "services/localdata/LocalDataPackage.h"
 
 #include <cerrno>
@@ -54,33 +55,6 @@ juce::Array<juce::File> childrenOf (const juce::File& folder, int whatToLookFor)
             found.add (child);
 
     return found;
-}
-
-// Removes a file, or a folder with everything in it, never following a link
-// (a link is removed as a link). juce::File::deleteRecursively takes a socket
-// for a folder and cannot remove it, which failed a whole import or deletion.
-bool removeTree (const juce::File& file)
-{
-   #if JUCE_WINDOWS
-    return file.deleteRecursively (false);
-   #else
-    const auto path = file.getFullPathName();
-    struct stat info {};
-
-    if (::lstat (path.toRawUTF8(), &info) != 0)
-        return errno == ENOENT;
-
-    if (! S_ISDIR (info.st_mode))
-        return ::unlink (path.toRawUTF8()) == 0;
-
-    bool removedAll = true;
-
-    for (const auto& child : file.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                  juce::File::FollowSymlinks::no))
-        removedAll = removeTree (child) && removedAll;
-
-    return ::rmdir (path.toRawUTF8()) == 0 && removedAll;
-   #endif
 }
 
 // The zip writer is handed every entry before it writes any: each file is
@@ -260,7 +234,7 @@ bool LocalDataManager::freshWorkFolder() const
 
     // Whatever an interrupted run left there must not reach the data folder.
     if (work.exists() || work.isSymbolicLink())
-        removeTree (work);
+        FolderRemoval::removeNow (work);
 
     return ! work.exists() && ! work.isSymbolicLink() && work.createDirectory().wasOk() && work.isDirectory();
 }
@@ -318,7 +292,7 @@ WriteResult LocalDataManager::replaceContents (const juce::File& folder, const j
 
     // Links inside are removed as links, never what they lead to.
     for (const auto& child : folder.findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no))
-        removeTree (child);
+        FolderRemoval::removeNow (child);
 
     if (! folder.createDirectory().wasOk()
         || ! folder.findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no).isEmpty())
@@ -332,16 +306,24 @@ WriteResult LocalDataManager::replaceContents (const juce::File& folder, const j
 
 std::optional<juce::File> LocalDataManager::moveOldBackupAside() const
 {
+    // Replaced backups whose removal the end of a process cut short.
+    const auto replacedName = backupFolder.getFileName() + ".replaced.";
+
+    for (const auto& left : backupFolder.getParentDirectory().findChildFiles (juce::File::findDirectories, false,
+                                                                               replacedName + "*",
+                                                                               juce::File::FollowSymlinks::no))
+        FolderRemoval::removeLater (left);
+
     if (! backupFolder.exists() && ! backupFolder.isSymbolicLink())
         return juce::File();
 
-    const auto aside = backupFolder.getSiblingFile (backupFolder.getFileName() + ".replaced").getNonexistentSibling (false);
+    const auto aside = backupFolder.getSiblingFile (replacedName + juce::String::toHexString (juce::Random().nextInt64()));
 
     if (renameOnly (backupFolder, aside))
         return aside;
 
     // A backup that cannot be moved is removed, as a new backup replaces it anyway.
-    removeTree (backupFolder);
+    FolderRemoval::removeNow (backupFolder);
 
     if (backupFolder.exists() || backupFolder.isSymbolicLink())
         return std::nullopt;
@@ -373,7 +355,7 @@ LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content
         copied = syncFileSystemsOf ({ backupFolder });
 
     if (! copied)
-        removeTree (backupFolder);
+        FolderRemoval::removeNow (backupFolder);
 
     return { copied, false };
 }
@@ -386,7 +368,7 @@ WriteResult LocalDataManager::swapIn (const juce::File& content, bool dataFolder
         return replaceContents (content, workFolder);
 
     if (! dataFolderMoved && dataFolder.exists())
-        removeTree (dataFolder);
+        FolderRemoval::removeNow (dataFolder);
 
     if (dataFolder.exists() || dataFolder.isSymbolicLink())
         return WriteResult::failed (quotedPath (dataFolder) + " could not be removed");
@@ -405,7 +387,7 @@ WriteResult LocalDataManager::restoreFromBackup (const juce::File& content, bool
     if (content != dataFolder)
         return replaceContents (content, backupFolder);
 
-    removeTree (dataFolder);
+    FolderRemoval::removeNow (dataFolder);
 
     if (dataFolder.exists() || dataFolder.isSymbolicLink())
         return WriteResult::failed (quotedPath (dataFolder) + " could not be removed");
@@ -467,12 +449,13 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
                  swapped.getProblem() + (restored ? juce::String() : "; " + restored.getProblem()) };
     }();
 
-    removeTree (workFolder);
+    FolderRemoval::removeNow (workFolder);
 
     if (oldBackup.has_value() && *oldBackup != juce::File())
     {
+        // Nothing refers to it any more: the disk may take its time.
         if (backupFolder.exists())
-            removeTree (*oldBackup);
+            FolderRemoval::removeLater (*oldBackup);
         else
             (void) renameOnly (*oldBackup, backupFolder);
     }
@@ -496,7 +479,7 @@ LocalDataManager::DeleteResult LocalDataManager::deleteAll() const
 
     if (*content == dataFolder)
     {
-        removeTree (dataFolder);
+        FolderRemoval::removeNow (dataFolder);
         return dataFolder.exists() ? DeleteResult::failed : DeleteResult::deleted;
     }
 
@@ -505,7 +488,7 @@ LocalDataManager::DeleteResult LocalDataManager::deleteAll() const
     const auto everything = juce::File::findFilesAndDirectories;
 
     for (const auto& child : content->findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no))
-        removeTree (child);
+        FolderRemoval::removeNow (child);
 
     return content->findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no).isEmpty()
                ? DeleteResult::deleted

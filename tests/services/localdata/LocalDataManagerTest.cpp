@@ -1,4 +1,5 @@
 #include "core/settings/DataFolder.h"
+#include "services/localdata/FolderRemoval.h"
 #include "services/localdata/LocalDataManager.h"
 #include "tests/common/FillingDisk.h"
 #include "tests/common/HostilePackages.h"
@@ -816,4 +817,28 @@ TEST_F (LocalDataManagerTest, AnExportItsOwnImportWouldRefuseIsNotWritten)
         EXPECT_TRUE (outcome.reason.contains ("could not be imported again")) << outcome.reason;
         EXPECT_EQ (package.loadFileAsString(), "the old package");
     }
+}
+
+TEST_F (LocalDataManagerTest, AReplacedBackupGoesAfterTheImportHasReturnedAndALeftOneWithTheNextImport)
+{
+    const auto package = root.getChildFile ("package.zip");
+    ASSERT_EQ (manager.exportTo (package).result, LocalDataManager::ExportResult::done);
+    ASSERT_EQ (manager.importFrom (package).result, LocalDataManager::ImportResult::done);
+    const auto firstBackup = snapshot (manager.getBackupFolder());
+
+    // One that the end of a process cut short, left beside the backup.
+    const auto backupName = manager.getBackupFolder().getFileName();
+    const auto left = manager.getBackupFolder().getSiblingFile (backupName + ".replaced.1f2e3d");
+    write (left.getChildFile ("presets/old.conf"), "<SableMoorLabs/>");
+
+    write (data.getChildFile ("added later.conf"), "x");
+    const auto changed = snapshot (data);
+    ASSERT_EQ (manager.importFrom (package).result, LocalDataManager::ImportResult::done);
+    EXPECT_EQ (snapshot (manager.getBackupFolder()), changed) << "the new backup is whole at once";
+
+    FolderRemoval::finish();
+    const auto siblings = manager.getBackupFolder().getParentDirectory().findChildFiles (
+        juce::File::findFilesAndDirectories, false, backupName + ".*", juce::File::FollowSymlinks::no);
+    EXPECT_TRUE (siblings.isEmpty()) << siblings[0].getFullPathName();
+    EXPECT_NE (firstBackup, changed);
 }
