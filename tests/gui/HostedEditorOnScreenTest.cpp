@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The built deliverables as a user meets them: the plug-in loaded by a host
@@ -46,6 +47,36 @@ juce::Rectangle<int> wholeScreen()
     return { 0, 0, 1920, 1080 };
 }
 
+// What the host heard of the plug-in's parameters, in order: "begin i",
+// "value i" and "end i" for the host's parameter index i. The plug-in may
+// tell it from any thread.
+class HostLog
+{
+public:
+    void add (const char* what, int index)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        entries.push_back (std::string (what) + " " + std::to_string (index));
+    }
+
+    std::vector<std::string> take()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return std::exchange (entries, {});
+    }
+
+    // One gesture on the parameter: begin, the value, end.
+    static std::vector<std::string> gestureOf (int index)
+    {
+        const auto i = std::to_string (index);
+        return { "begin " + i, "value " + i, "end " + i };
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> entries;
+};
+
 // A host program's window holding the deliverable's editor.
 class HostedEditor
 {
@@ -56,11 +87,21 @@ public:
     [[nodiscard]] virtual juce::Rectangle<int> editorArea() = 0;
     // What the host does while it waits for events (a VST2 host's idle call).
     virtual void idle() {}
+
+    // The host's index of the parameter of that name, or -1.
+    [[nodiscard]] virtual int parameterIndex (const juce::String& name) = 0;
+    // The normalised value the host has for it.
+    [[nodiscard]] virtual float hostValue (int index) = 0;
+    // The host plays back automation of the parameter: the value, then a few
+    // blocks of audio.
+    virtual void automate (int index, float normalisedValue) = 0;
+
+    HostLog log;
 };
 
 // JUCE's VST3 hosting, as in JUCE's AudioPluginHost: the plug-in's view in a
 // window of the host, which takes the editor's size whenever it changes.
-class Vst3Window final : public HostedEditor, private juce::ComponentListener
+class Vst3Window final : public HostedEditor, private juce::ComponentListener, private juce::AudioProcessorParameter::Listener
 {
 public:
     static std::unique_ptr<Vst3Window> open (juce::String& error)
@@ -80,6 +121,10 @@ public:
             return nullptr;
 
         w->instance->prepareToPlay (hostedSampleRate, hostedBlockSize);
+
+        for (auto* parameter : w->instance->getParameters())
+            parameter->addListener (w.get());
+
         w->editor.reset (w->instance->createEditorIfNeeded());
 
         if (w->editor == nullptr)
@@ -106,21 +151,38 @@ public:
         window.removeFromDesktop();
 
         if (instance != nullptr)
+        {
+            for (auto* parameter : instance->getParameters())
+                parameter->removeListener (this);
+
             instance->releaseResources();
+        }
 
         instance.reset();
     }
 
     juce::Rectangle<int> editorArea() override { return editor->getScreenBounds(); }
 
-    juce::AudioPluginInstance& getInstance() { return *instance; }
-
-    void processBlocks (int count)
+    int parameterIndex (const juce::String& name) override
     {
+        for (auto* parameter : instance->getParameters())
+            if (parameter->getName (100) == name)
+                return parameter->getParameterIndex();
+
+        return -1;
+    }
+
+    float hostValue (int index) override { return instance->getParameters()[index]->getValue(); }
+
+    // As JUCE's hosting plays automation: the value to the edit controller at
+    // once, to the processor with the next block.
+    void automate (int index, float value) override
+    {
+        instance->getParameters()[index]->setValue (value);
         juce::AudioBuffer<float> buffer (2, hostedBlockSize);
         juce::MidiBuffer midi;
 
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < 4; ++i)
         {
             buffer.clear();
             instance->processBlock (buffer, midi);
@@ -135,6 +197,10 @@ private:
         if (wasResized)
             window.setSize (c.getWidth(), c.getHeight());
     }
+
+    // What JUCE's hosting passes on of the plug-in's edits.
+    void parameterValueChanged (int index, float) override { log.add ("value", index); }
+    void parameterGestureChanged (int index, bool starting) override { log.add (starting ? "begin" : "end", index); }
 
     std::unique_ptr<Vst3TestHost> host;
     std::unique_ptr<juce::AudioPluginInstance> instance;
@@ -152,7 +218,18 @@ public:
     {
         std::unique_ptr<Vst2Window> w (new Vst2Window());
         std::string why;
-        w->host = Vst2MiniHost::load (BRACKWATER_VST2_PATH, why);
+        auto* log = &w->log;
+        w->host = Vst2MiniHost::load (BRACKWATER_VST2_PATH, why,
+                                      [log] (int opcode, int index, VstIntPtr, void*, float) -> std::optional<VstIntPtr> {
+                                          if (opcode == audioMasterBeginEdit)
+                                              log->add ("begin", index);
+                                          else if (opcode == audioMasterAutomate)
+                                              log->add ("value", index);
+                                          else if (opcode == audioMasterEndEdit)
+                                              log->add ("end", index);
+
+                                          return std::nullopt;
+                                      });
 
         if (w->host == nullptr)
         {
@@ -202,6 +279,25 @@ public:
     }
 
     void idle() override { host->dispatch (effEditIdle); }
+
+    int parameterIndex (const juce::String& name) override
+    {
+        for (int i = 0; i < host->getNumParameters(); ++i)
+            if (juce::String (host->getParameterName (i)) == name)
+                return i;
+
+        return -1;
+    }
+
+    float hostValue (int index) override { return host->getParameter (index); }
+
+    void automate (int index, float value) override
+    {
+        host->setParameter (index, value);
+        juce::AudioBuffer<float> silence (2, hostedBlockSize * 4);
+        silence.clear();
+        (void) host->process (silence);
+    }
 
 private:
     Vst2Window() = default;
@@ -592,6 +688,45 @@ protected:
         }
     }
 
+    // A click on the switch "Dynamic" reaches the host as one gesture of one
+    // value (a host in touch or latch mode needs to know when the user holds
+    // a control); the host's automation of it afterwards shows in the switch
+    // and is never told back, neither as a gesture nor as a value.
+    void clickThenAutomateASwitch()
+    {
+        ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+        ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
+        const int dynamic = hosted->parameterIndex ("Dynamic");
+        ASSERT_GE (dynamic, 0);
+        ASSERT_EQ (hosted->hostValue (dynamic), 0.0f);
+
+        const auto p = places();
+        const auto switchArea = p.product.dynamicButton + p.product.display.getPosition() + p.editor.getPosition();
+        user.moveTo (parkedMouse);
+        const auto off = stillScreen();
+        ASSERT_TRUE (off.isValid());
+        (void) hosted->log.take();
+
+        user.click (p.atPlot (p.product.dynamicButton));
+        ASSERT_TRUE (runUntil ([&] { return hosted->hostValue (dynamic) == 1.0f; })) << "the click did not reach the host";
+        run (500); // whatever else the plug-in would tell
+        EXPECT_EQ (hosted->log.take(), HostLog::gestureOf (dynamic));
+
+        user.moveTo (parkedMouse);
+        const auto on = stillScreen();
+        ASSERT_TRUE (on.isValid());
+        ASSERT_FALSE (samePixels (off.getClippedImage (switchArea), on.getClippedImage (switchArea)))
+            << "the switch does not show that it is on";
+
+        hosted->automate (dynamic, 0.0f);
+        const auto automated = stillScreen(); // the editor's frames follow the value meanwhile
+        ASSERT_TRUE (automated.isValid());
+        EXPECT_EQ (hosted->log.take(), std::vector<std::string>()) << "automation told back to the host";
+        EXPECT_EQ (hosted->hostValue (dynamic), 0.0f);
+        EXPECT_EQ (differenceOf (off.getClippedImage (switchArea), automated.getClippedImage (switchArea)).pixels, 0)
+            << "the switch does not show the automated value";
+    }
+
     ScreenUser user;
     std::unique_ptr<HostedEditor> hosted;
     float scale = 1.0f;
@@ -625,5 +760,35 @@ TEST_F (HostedEditorOnScreen, Vst2AtRestTheScreenIsWhatTheEditorDrawsWhenExposed
     hosted = Vst2Window::open (error);
     ASSERT_NE (hosted, nullptr) << error;
     runTheTable();
+    hosted.reset();
+}
+
+TEST_F (HostedEditorOnScreen, Vst3SwitchClickIsOneGestureAndAutomationIsNotToldBack)
+{
+    if (! OwnXServer::isThisProcessOnIt())
+    {
+        EXPECT_EQ (OwnXServer::runTest ("HostedEditorOnScreen.Vst3SwitchClickIsOneGestureAndAutomationIsNotToldBack"), 0);
+        return;
+    }
+
+    juce::String error;
+    hosted = Vst3Window::open (error);
+    ASSERT_NE (hosted, nullptr) << error;
+    clickThenAutomateASwitch();
+    hosted.reset();
+}
+
+TEST_F (HostedEditorOnScreen, Vst2SwitchClickIsOneGestureAndAutomationIsNotToldBack)
+{
+    if (! OwnXServer::isThisProcessOnIt())
+    {
+        EXPECT_EQ (OwnXServer::runTest ("HostedEditorOnScreen.Vst2SwitchClickIsOneGestureAndAutomationIsNotToldBack"), 0);
+        return;
+    }
+
+    juce::String error;
+    hosted = Vst2Window::open (error);
+    ASSERT_NE (hosted, nullptr) << error;
+    clickThenAutomateASwitch();
     hosted.reset();
 }
