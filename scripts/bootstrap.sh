@@ -28,7 +28,7 @@ packages=(
     juce-modules-source fst-dev
     libfftw3-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
-    libxinerama-dev libxcursor-dev libxext-dev libgl1-mesa-dev libgl1-mesa-dri
+    libxinerama-dev libxcursor-dev libxext-dev libxtst-dev libgl1-mesa-dev libgl1-mesa-dri
     libpng-dev libjpeg-dev zlib1g-dev
     libcurl4-openssl-dev
     fonts-open-sans fonts-font-awesome

@@ -1,6 +1,7 @@
 #include "editor/base/FrameTimerThread.h"
 
 #include "editor/base/LiveEditorRegistry.h"
+#include "editor/base/WaitingWindowEvents.h"
 
 std::atomic<uint32_t> FrameTimerThread::lastFrameTime { 0 };
 
@@ -72,6 +73,9 @@ void FrameMessage::messageCallback()
     {
         client->deliverFrame();
         LiveEditorRegistry::leaveFrame (serial);
+
+        // Outside the editor's frame, which may go away with what they bring.
+        WaitingWindowEvents::deliver();
     }
 
     delivered.signal();

@@ -49,7 +49,8 @@ private:
 };
 
 // One frame on its way to the message thread. It runs the client's frame only
-// while the client is live, and always sets its event, which wakes the timer
+// while the client is live, then hands JUCE the window events waiting in its
+// queue (WaitingWindowEvents), and always sets its event, which wakes the timer
 // thread. The thread and the message queue each hold a reference.
 class FrameMessage final : public juce::MessageManager::MessageBase
 {

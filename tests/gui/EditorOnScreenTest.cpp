@@ -6,6 +6,7 @@
 #include "tests/common/OwnXServer.h"
 #include "tests/common/RenderInspection.h"
 #include "tests/common/ScreenGrab.h"
+#include "tests/common/ScreenUser.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/plots/support/PlotRest.h"
 
@@ -112,23 +113,22 @@ protected:
 
     OpenGLPlot& plot() { return editor->getDisplay().getPlot(); }
 
-    // The pointer moves there, and the window under it hears of the move as
-    // from the mouse (what JUCE takes to be under the mouse), with the buttons
-    // given held.
+    // The pointer moves there, with the left button held or not, as a user
+    // moves it (real input through the X server), and JUCE takes the events.
     void moveMouseTo (juce::Point<int> screenPosition, juce::ModifierKeys buttons = {})
     {
-        juce::Desktop::setMousePosition (screenPosition);
+        user.moveTo (screenPosition);
+        const bool hold = buttons.isLeftButtonDown();
 
-        if (auto* peer = editor->getPeer())
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                    peer->globalToLocal (screenPosition.toFloat()), buttons,
-                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                    ++mouseTime);
+        if (hold != leftButtonHeld)
+            hold ? user.press (1) : user.release (1);
 
+        leftButtonHeld = hold;
         MessagePump::run (20);
     }
 
-    juce::int64 mouseTime = juce::Time::currentTimeMillis();
+    ScreenUser user;
+    bool leftButtonHeld = false;
 
     // Until the display rendered nothing for a while (its fades done).
     bool rest()

@@ -1,0 +1,174 @@
+#include "tests/common/ScreenUser.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+ScreenUser::ScreenUser()
+{
+    display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return;
+
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+    if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+    {
+        XCloseDisplay (display);
+        display = nullptr;
+    }
+}
+
+ScreenUser::~ScreenUser()
+{
+    if (display == nullptr)
+        return;
+
+    if (coverWindow != 0)
+        XDestroyWindow (display, coverWindow);
+
+    XCloseDisplay (display);
+}
+
+void ScreenUser::sync()
+{
+    XSync (display, False);
+}
+
+void ScreenUser::moveTo (juce::Point<int> p)
+{
+    if (display == nullptr)
+        return;
+
+    XTestFakeMotionEvent (display, DefaultScreen (display), p.x, p.y, CurrentTime);
+    sync();
+}
+
+void ScreenUser::press (int button)
+{
+    if (display == nullptr)
+        return;
+
+    XTestFakeButtonEvent (display, (unsigned) button, True, CurrentTime);
+    sync();
+}
+
+void ScreenUser::release (int button)
+{
+    if (display == nullptr)
+        return;
+
+    XTestFakeButtonEvent (display, (unsigned) button, False, CurrentTime);
+    sync();
+}
+
+void ScreenUser::click (juce::Point<int> p, int button)
+{
+    moveTo (p);
+    press (button);
+    release (button);
+}
+
+void ScreenUser::drag (juce::Point<int> from, juce::Point<int> to, int steps)
+{
+    moveTo (from);
+    press (1);
+
+    for (int step = 1; step <= steps; ++step)
+        moveTo (from + (to - from) * step / steps);
+
+    release (1);
+}
+
+void ScreenUser::typeKey (unsigned long keySymbol)
+{
+    if (display == nullptr)
+        return;
+
+    const auto code = XKeysymToKeycode (display, (KeySym) keySymbol);
+
+    if (code == 0)
+        return;
+
+    XTestFakeKeyEvent (display, code, True, CurrentTime);
+    XTestFakeKeyEvent (display, code, False, CurrentTime);
+    sync();
+}
+
+std::vector<ScreenUser::Window> ScreenUser::mappedWindows()
+{
+    std::vector<Window> windows;
+
+    if (display == nullptr)
+        return windows;
+
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+        return windows;
+
+    for (unsigned i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+
+        // A window another client destroyed meanwhile has no attributes.
+        if (children[i] == coverWindow || XGetWindowAttributes (display, children[i], &attributes) == 0
+            || attributes.map_state != IsViewable)
+            continue;
+
+        Window w;
+        w.id = children[i];
+        w.area = { attributes.x, attributes.y, attributes.width, attributes.height };
+        XTextProperty name {};
+
+        // JUCE writes its titles as UTF8_STRING, which XFetchName passes over.
+        if (XGetWMName (display, children[i], &name) != 0 && name.value != nullptr)
+        {
+            w.name = juce::String::fromUTF8 ((const char*) name.value, (int) name.nitems);
+            XFree (name.value);
+        }
+
+        windows.push_back (w);
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return windows;
+}
+
+void ScreenUser::cover (juce::Rectangle<int> area, juce::Colour colour)
+{
+    if (display == nullptr || area.isEmpty())
+        return;
+
+    if (coverWindow == 0)
+    {
+        XSetWindowAttributes attributes {};
+        // Placed where it is asked, in front, with no window manager's say.
+        attributes.override_redirect = True;
+        coverWindow = XCreateWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                     (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, CopyFromParent,
+                                     InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    }
+
+    XSetWindowBackground (display, coverWindow, (unsigned long) (colour.getARGB() & 0xffffffu));
+    XMoveResizeWindow (display, coverWindow, area.getX(), area.getY(), (unsigned) area.getWidth(),
+                       (unsigned) area.getHeight());
+    XMapRaised (display, coverWindow);
+    XClearWindow (display, coverWindow);
+    sync();
+}
+
+void ScreenUser::uncover()
+{
+    if (display == nullptr || coverWindow == 0)
+        return;
+
+    XUnmapWindow (display, coverWindow);
+    sync();
+}

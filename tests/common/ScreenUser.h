@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+// A user at the X server, through a connection of its own to the display
+// DISPLAY names: real input through the XTest extension (every client takes it
+// as from the mouse and the keyboard, as it would a person's), the top-level
+// windows as the server shows them, and a window of another program laid over
+// part of the screen and taken away again, which exposes what it covered.
+// What it does has reached the server when a call returns. One thread.
+class ScreenUser
+{
+public:
+    ScreenUser();
+    ~ScreenUser();
+
+    // False without a display or without the XTest extension; then nothing
+    // else does anything.
+    [[nodiscard]] bool isReady() const noexcept { return display != nullptr; }
+
+    // The mouse: buttons 1 (left), 2 (middle), 3 (right).
+    void moveTo (juce::Point<int> screenPosition);
+    void press (int button = 1);
+    void release (int button = 1);
+    void click (juce::Point<int> screenPosition, int button = 1);
+    // Pressed at from, moved there in steps, released at to.
+    void drag (juce::Point<int> from, juce::Point<int> to, int steps = 8);
+
+    // A key pressed and released, by its X key symbol (XK_Escape, XK_Down, ...).
+    void typeKey (unsigned long keySymbol);
+
+    struct Window
+    {
+        unsigned long id = 0;
+        juce::Rectangle<int> area; // on the screen
+        juce::String name;         // WM_NAME, empty when it has none
+    };
+
+    // The mapped children of the root window, bottom first, the cover
+    // excluded.
+    [[nodiscard]] std::vector<Window> mappedWindows();
+
+    // A window of another program over the area, of one colour: mapped in
+    // front of every other, or taken away (unmapped), which exposes the
+    // windows below it. Laying it again moves it to the new area.
+    void cover (juce::Rectangle<int> screenArea, juce::Colour colour);
+    void uncover();
+
+private:
+    void sync();
+
+    struct _XDisplay* display = nullptr;
+    unsigned long coverWindow = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (ScreenUser)
+};

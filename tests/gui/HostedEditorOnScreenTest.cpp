@@ -1,0 +1,794 @@
+#include "editor/base/ToolbarLayout.h"
+#include "editor/product/ProductLayout.h"
+#include "tests/common/MessagePump.h"
+#include "tests/common/OwnXServer.h"
+#include "tests/common/RenderInspection.h"
+#include "tests/common/ScreenGrab.h"
+#include "tests/common/ScreenUser.h"
+#include "tests/host/Vst2MiniHost.h"
+#include "tests/host/Vst3TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The built deliverables as a user meets them: the plug-in loaded by a host
+// program, its editor in the host's window, on a virtual X server of its own,
+// worked with real mouse clicks and keys and looked at as the X server shows
+// it. After each thing the user does and a rest, the screen must be what the
+// plug-in draws when everything on it is exposed anew: whatever closed or
+// moved over the display must not have left its picture behind. And a click
+// on a switch reaches the host as one gesture, while a value the host
+// automates is never told back.
+
+namespace
+{
+constexpr double hostedSampleRate = 48000.0;
+constexpr int hostedBlockSize = 512;
+
+// Where the host puts its window, and where the mouse rests, off every window.
+constexpr juce::Point<int> hostWindowPosition { 60, 60 };
+constexpr juce::Point<int> parkedMouse { 1915, 1075 };
+
+// Never a colour of the editor: a pixel of it left means the plug-in did not
+// draw again what the cover exposed.
+const juce::Colour coverColour { 0xffff00ff };
+
+juce::Rectangle<int> wholeScreen()
+{
+    return { 0, 0, 1920, 1080 };
+}
+
+// What the host heard of the plug-in's parameters, in order: "begin i",
+// "value i" and "end i" for the host's parameter index i. The plug-in may
+// tell it from any thread.
+class HostLog
+{
+public:
+    void add (const char* what, int index)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        entries.push_back (std::string (what) + " " + std::to_string (index));
+    }
+
+    std::vector<std::string> take()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return std::exchange (entries, {});
+    }
+
+    // One gesture on the parameter: begin, the value, end.
+    static std::vector<std::string> gestureOf (int index)
+    {
+        const auto i = std::to_string (index);
+        return { "begin " + i, "value " + i, "end " + i };
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> entries;
+};
+
+// A host program's window holding the deliverable's editor.
+class HostedEditor
+{
+public:
+    virtual ~HostedEditor() = default;
+
+    // The editor on the screen.
+    [[nodiscard]] virtual juce::Rectangle<int> editorArea() = 0;
+    // What the host does while it waits for events (a VST2 host's idle call).
+    virtual void idle() {}
+
+    // The host's index of the parameter of that name, or -1.
+    [[nodiscard]] virtual int parameterIndex (const juce::String& name) = 0;
+    // The normalised value the host has for it.
+    [[nodiscard]] virtual float hostValue (int index) = 0;
+    // The host plays back automation of the parameter: the value, then a few
+    // blocks of audio.
+    virtual void automate (int index, float normalisedValue) = 0;
+
+    HostLog log;
+};
+
+// JUCE's VST3 hosting, as in JUCE's AudioPluginHost: the plug-in's view in a
+// window of the host, which takes the editor's size whenever it changes.
+class Vst3Window final : public HostedEditor, private juce::ComponentListener, private juce::AudioProcessorParameter::Listener
+{
+public:
+    static std::unique_ptr<Vst3Window> open (juce::String& error)
+    {
+        std::unique_ptr<Vst3Window> w (new Vst3Window());
+        w->host = std::make_unique<Vst3TestHost> (Vst3TestHost::bundleOfBinary (juce::File (BRACKWATER_VST3_BINARY)));
+
+        if (w->host->getDescriptions().isEmpty())
+        {
+            error = "no plug-in in the VST3 bundle";
+            return nullptr;
+        }
+
+        w->instance = w->host->createInstance (w->host->getDescriptions()[0]->name, hostedSampleRate, hostedBlockSize, error);
+
+        if (w->instance == nullptr)
+            return nullptr;
+
+        w->instance->prepareToPlay (hostedSampleRate, hostedBlockSize);
+
+        for (auto* parameter : w->instance->getParameters())
+            parameter->addListener (w.get());
+
+        w->editor.reset (w->instance->createEditorIfNeeded());
+
+        if (w->editor == nullptr)
+        {
+            error = "the plug-in made no editor";
+            return nullptr;
+        }
+
+        w->window.setOpaque (true);
+        w->window.setBounds (juce::Rectangle<int> (w->editor->getWidth(), w->editor->getHeight()) + hostWindowPosition);
+        w->window.addAndMakeVisible (*w->editor);
+        w->editor->addComponentListener (w.get());
+        w->window.addToDesktop (0);
+        w->window.setVisible (true);
+        return w;
+    }
+
+    ~Vst3Window() override
+    {
+        if (editor != nullptr)
+            editor->removeComponentListener (this);
+
+        editor.reset();
+        window.removeFromDesktop();
+
+        if (instance != nullptr)
+        {
+            for (auto* parameter : instance->getParameters())
+                parameter->removeListener (this);
+
+            instance->releaseResources();
+        }
+
+        instance.reset();
+    }
+
+    juce::Rectangle<int> editorArea() override { return editor->getScreenBounds(); }
+
+    int parameterIndex (const juce::String& name) override
+    {
+        for (auto* parameter : instance->getParameters())
+            if (parameter->getName (100) == name)
+                return parameter->getParameterIndex();
+
+        return -1;
+    }
+
+    float hostValue (int index) override { return instance->getParameters()[index]->getValue(); }
+
+    // As JUCE's hosting plays automation: the value to the edit controller at
+    // once, to the processor with the next block.
+    void automate (int index, float value) override
+    {
+        instance->getParameters()[index]->setValue (value);
+        juce::AudioBuffer<float> buffer (2, hostedBlockSize);
+        juce::MidiBuffer midi;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+        }
+    }
+
+private:
+    Vst3Window() = default;
+
+    void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
+    {
+        if (wasResized)
+            window.setSize (c.getWidth(), c.getHeight());
+    }
+
+    // What JUCE's hosting passes on of the plug-in's edits.
+    void parameterValueChanged (int index, float) override { log.add ("value", index); }
+    void parameterGestureChanged (int index, bool starting) override { log.add (starting ? "begin" : "end", index); }
+
+    std::unique_ptr<Vst3TestHost> host;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::Component window;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+// Our VST2 host: the plug-in's editor opened into a window of the host, which
+// calls the editor's idle step while it waits, as VST2 hosts do. The window
+// is larger than any size the editor takes in the tests.
+class Vst2Window final : public HostedEditor
+{
+public:
+    static std::unique_ptr<Vst2Window> open (juce::String& error)
+    {
+        std::unique_ptr<Vst2Window> w (new Vst2Window());
+        std::string why;
+        auto* log = &w->log;
+        w->host = Vst2MiniHost::load (BRACKWATER_VST2_PATH, why,
+                                      [log] (int opcode, int index, VstIntPtr, void*, float) -> std::optional<VstIntPtr> {
+                                          if (opcode == audioMasterBeginEdit)
+                                              log->add ("begin", index);
+                                          else if (opcode == audioMasterAutomate)
+                                              log->add ("value", index);
+                                          else if (opcode == audioMasterEndEdit)
+                                              log->add ("end", index);
+
+                                          return std::nullopt;
+                                      });
+
+        if (w->host == nullptr)
+        {
+            error = why;
+            return nullptr;
+        }
+
+        w->host->setSampleRate (hostedSampleRate);
+        w->host->setBlockSize (hostedBlockSize);
+        w->host->resume();
+
+        w->window.setOpaque (true);
+        w->window.setBounds (juce::Rectangle<int> (1400, 950) + hostWindowPosition);
+        w->window.addToDesktop (0);
+        w->window.setVisible (true);
+        MessagePump::run (50);
+
+        if (w->host->dispatch (effEditOpen, 0, 0, w->window.getWindowHandle()) == 0)
+        {
+            error = "the plug-in opened no editor";
+            return nullptr;
+        }
+
+        w->editorOpen = true;
+        return w;
+    }
+
+    ~Vst2Window() override
+    {
+        if (editorOpen)
+            host->dispatch (effEditClose);
+
+        MessagePump::run (50);
+        host.reset();
+        window.removeFromDesktop();
+    }
+
+    juce::Rectangle<int> editorArea() override
+    {
+        ERect* rect = nullptr;
+        host->dispatch (effEditGetRect, 0, 0, &rect);
+
+        if (rect == nullptr)
+            return {};
+
+        return juce::Rectangle<int> (rect->right - rect->left, rect->bottom - rect->top) + window.getScreenPosition();
+    }
+
+    void idle() override { host->dispatch (effEditIdle); }
+
+    int parameterIndex (const juce::String& name) override
+    {
+        for (int i = 0; i < host->getNumParameters(); ++i)
+            if (juce::String (host->getParameterName (i)) == name)
+                return i;
+
+        return -1;
+    }
+
+    float hostValue (int index) override { return host->getParameter (index); }
+
+    void automate (int index, float value) override
+    {
+        host->setParameter (index, value);
+        juce::AudioBuffer<float> silence (2, hostedBlockSize * 4);
+        silence.clear();
+        (void) host->process (silence);
+    }
+
+private:
+    Vst2Window() = default;
+
+    std::unique_ptr<Vst2MiniHost> host;
+    juce::Component window;
+    bool editorOpen = false;
+};
+
+// Where the product's controls are on the screen, from its layout.
+struct EditorPlaces
+{
+    EditorPlaces (juce::Rectangle<int> editorOnScreen, float s)
+        : editor (editorOnScreen), scale (s), toolbar (ToolbarLayout::compute (editor.getWidth(), s)),
+          product (ProductLayout::compute ({ editor.getWidth(), editor.getHeight(), s, ProductLayout::toolbarHeightFor (s),
+                                             toolbar.help.getX() }))
+    {
+    }
+
+    // The centre of a rectangle in editor coordinates, on the screen.
+    [[nodiscard]] juce::Point<int> atEditor (juce::Rectangle<int> r) const { return editor.getPosition() + r.getCentre(); }
+    // The same for one in the display's plot.
+    [[nodiscard]] juce::Point<int> atPlot (juce::Rectangle<int> r) const
+    {
+        return atEditor (r + product.display.getPosition());
+    }
+    [[nodiscard]] juce::Rectangle<int> displayOnScreen() const { return product.display + editor.getPosition(); }
+
+    juce::Rectangle<int> editor;
+    float scale;
+    ToolbarLayout toolbar;
+    ProductLayout::Rectangles product;
+};
+
+// Pixels that differ by more than a few levels in a channel (JUCE's software
+// renderer draws antialiased edges at the border of a repainted region a few
+// levels off what a whole window's painting gives).
+struct Difference
+{
+    int pixels = 0;
+    juce::Rectangle<int> area;
+};
+
+Difference differenceOf (const juce::Image& shown, const juce::Image& redrawn, int tolerance = 16)
+{
+    if (! shown.isValid() || ! redrawn.isValid() || shown.getBounds() != redrawn.getBounds())
+        return { std::max (1, redrawn.getWidth() * redrawn.getHeight()), redrawn.getBounds() };
+
+    const juce::Image::BitmapData a (shown, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (redrawn, juce::Image::BitmapData::readOnly);
+    Difference d;
+
+    for (int y = 0; y < shown.getHeight(); ++y)
+    {
+        for (int x = 0; x < shown.getWidth(); ++x)
+        {
+            const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
+            const int most = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                         std::abs (p.getBlue() - q.getBlue()) });
+
+            if (most > tolerance)
+            {
+                ++d.pixels;
+                d.area = d.area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : d.area.getUnion ({ x, y, 1, 1 });
+            }
+        }
+    }
+
+    return d;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    return a.isValid() && b.isValid() && differenceOf (a, b, 0).pixels == 0;
+}
+
+bool showsColour (const juce::Image& image, juce::Colour colour)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y).getARGB() == colour.getARGB())
+                return true;
+
+    return false;
+}
+
+class HostedEditorOnScreen : public ::testing::Test
+{
+protected:
+    // The host's waiting, for about this long: its message loop and, for a
+    // VST2 host, the editor's idle calls.
+    void run (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        do
+        {
+            hosted->idle();
+            MessagePump::run (10);
+        } while (juce::Time::getMillisecondCounter() < end);
+    }
+
+    // The limit only guards against a hang.
+    bool runUntil (const std::function<bool()>& condition, int limitMs = 10000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return condition();
+
+            run (20);
+        }
+
+        return true;
+    }
+
+    // The screen once nothing on it changed for a while (the display's fades
+    // done); an invalid image when it never came to rest.
+    juce::Image stillScreen()
+    {
+        constexpr int quietMs = 700, stepMs = 100;
+        auto last = ScreenGrab::read (wholeScreen());
+        auto quietSince = juce::Time::getMillisecondCounter();
+        const auto end = quietSince + 30000;
+
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            run (stepMs);
+            auto now = ScreenGrab::read (wholeScreen());
+
+            if (! samePixels (now, last))
+            {
+                last = now;
+                quietSince = juce::Time::getMillisecondCounter();
+            }
+            else if (juce::Time::getMillisecondCounter() - quietSince >= (juce::uint32) quietMs)
+            {
+                return now;
+            }
+        }
+
+        return {};
+    }
+
+    // Everything exposed anew, as when a window of another program that
+    // covered the whole screen goes away: what the plug-in draws for it, at rest.
+    juce::Image exposedScreen()
+    {
+        user.cover (wholeScreen(), coverColour);
+        run (200);
+        user.uncover();
+
+        if (! runUntil ([] { return ! showsColour (ScreenGrab::read (wholeScreen()), coverColour); }))
+            return {};
+
+        return stillScreen();
+    }
+
+    // No pixel the screen shows at rest changes when everything is drawn anew.
+    void expectNothingStale (const juce::String& name)
+    {
+        user.moveTo (parkedMouse);
+        const auto shown = stillScreen();
+        ASSERT_TRUE (shown.isValid()) << name << ": the screen never came to rest";
+        const auto redrawn = exposedScreen();
+        ASSERT_TRUE (redrawn.isValid()) << name << ": what the cover exposed was never drawn again";
+        keepForInspection (shown, "hosted_" + name + "_shown");
+        keepForInspection (redrawn, "hosted_" + name + "_redrawn");
+        const auto d = differenceOf (shown, redrawn);
+
+        EXPECT_EQ (d.pixels, 0) << name << ": stale pixels within " << d.area.toString() << " of the screen (the editor at "
+                                << hosted->editorArea().toString() << ")";
+    }
+
+    [[nodiscard]] EditorPlaces places() { return { hosted->editorArea(), scale }; }
+
+    // The windows the server maps now that were not mapped before.
+    std::vector<ScreenUser::Window> windowsSince (const std::vector<ScreenUser::Window>& before)
+    {
+        std::vector<ScreenUser::Window> added;
+
+        for (const auto& w : user.mappedWindows())
+            if (std::none_of (before.begin(), before.end(), [&w] (const auto& b) { return b.id == w.id; }))
+                added.push_back (w);
+
+        return added;
+    }
+
+    // Waits for a window to be mapped that was not before (of that name,
+    // when one is given); an empty area when none came.
+    ScreenUser::Window waitForNewWindow (const std::vector<ScreenUser::Window>& before, const juce::String& name = {})
+    {
+        ScreenUser::Window found;
+        runUntil ([&] {
+            for (const auto& w : windowsSince (before))
+            {
+                if (name.isEmpty() || w.name == name)
+                {
+                    found = w;
+                    return true;
+                }
+            }
+
+            return false;
+        });
+        return found;
+    }
+
+    bool waitUntilGone (const ScreenUser::Window& window)
+    {
+        return runUntil ([&] {
+            const auto mapped = user.mappedWindows();
+            return std::none_of (mapped.begin(), mapped.end(), [&window] (const auto& w) { return w.id == window.id; });
+        });
+    }
+
+    // The editor's own window while it is full screen.
+    std::optional<ScreenUser::Window> fullScreenWindow()
+    {
+        for (const auto& w : user.mappedWindows())
+            if (w.area == wholeScreen())
+                return w;
+
+        return std::nullopt;
+    }
+
+    // The page "SETTINGS" opened from the toolbar's gear button.
+    ScreenUser::Window openSettingsPage()
+    {
+        const auto before = user.mappedWindows();
+        user.click (places().atEditor (places().toolbar.settings));
+        return waitForNewWindow (before, "SETTINGS");
+    }
+
+    // A click on the toolbar where nothing is, which gives the editor's
+    // window the keyboard focus, as a click into a window does: the inline
+    // help shows its tips only then.
+    void focusEditor()
+    {
+        const auto p = places();
+        const auto free = juce::Rectangle<int>::leftTopRightBottom (p.toolbar.abCopy.getRight(), p.toolbar.abCopy.getY(),
+                                                                    p.product.analyserInButton.getX(),
+                                                                    p.toolbar.abCopy.getBottom());
+        user.click (p.atEditor (free));
+        run (100);
+    }
+
+    // The context menu's scale item (0: 100 %, 1: 125 %, 2: 150 %), chosen by
+    // keys from its first item, as a user may.
+    void chooseScale (int item, float newScale)
+    {
+        const auto p = places();
+        const auto pictureBefore = stillScreen();
+        const auto before = user.mappedWindows();
+        // Over the curves, where a right click opens the menu and nothing else.
+        user.click (p.displayOnScreen().getPosition() + juce::Point<int> (p.displayOnScreen().getWidth() / 2, 60), 3);
+        const auto menu = waitForNewWindow (before);
+        ASSERT_FALSE (menu.area.isEmpty()) << "no context menu";
+        run (200);
+        user.moveTo (menu.area.getPosition() + juce::Point<int> (40, 10)); // its first item
+        run (100);
+
+        // Fixed Latency, Analyzer Tilt, Analyzer Smoothing, Filter Slope in
+        // dB, Fast Animations, High Contrast, Fullscreen, Reset Plugin Size To
+        // Default, Defaults, then 100 %, 125 %, 150 %.
+        for (int step = 0; step < 9 + item; ++step)
+        {
+            user.typeKey (XK_Down);
+            run (30);
+        }
+
+        user.typeKey (XK_Return);
+        ASSERT_TRUE (waitUntilGone (menu)) << "the menu stayed";
+        // The window keeps the size the user gave it where the scale allows:
+        // what shows the new scale is the editor drawn anew.
+        user.moveTo (parkedMouse);
+        const auto pictureAfter = stillScreen();
+        ASSERT_TRUE (pictureAfter.isValid());
+        ASSERT_FALSE (samePixels (pictureBefore, pictureAfter)) << "the scale did not change";
+        scale = newScale;
+    }
+
+    // Each thing a user does that opens, closes or moves something over the
+    // display, or changes the editor's window, then the check.
+    void runTheTable()
+    {
+        ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+        ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
+
+        struct Case
+        {
+            const char* name;
+            std::function<void()> action;
+        };
+
+        ScreenUser::Window settings, tip;
+
+        const Case cases[] = {
+            { "opened", [] {} },
+            { "settings_page_closed_with_its_cross", [&] {
+                  settings = openSettingsPage();
+                  ASSERT_FALSE (settings.area.isEmpty()) << "no settings page";
+                  ASSERT_TRUE (stillScreen().isValid());
+                  // The title bar's close button, at its right end (100 %).
+                  user.click (settings.area.getTopRight() + juce::Point<int> (-24, 15));
+                  ASSERT_TRUE (waitUntilGone (settings)) << "the page stayed";
+              } },
+            { "settings_page_closed_with_escape", [&] {
+                  settings = openSettingsPage();
+                  ASSERT_FALSE (settings.area.isEmpty()) << "no settings page";
+                  ASSERT_TRUE (stillScreen().isValid());
+                  // Clicked into first, where nothing is, for the keyboard.
+                  user.click (settings.area.getBottomLeft() + juce::Point<int> (20, -20));
+                  run (100);
+                  user.typeKey (XK_Escape);
+                  ASSERT_TRUE (waitUntilGone (settings)) << "the page stayed";
+              } },
+            { "help_tip_hidden_by_the_mouse_leaving", [&] {
+                  user.click (places().atEditor (places().toolbar.help));
+                  focusEditor();
+                  const auto before = user.mappedWindows();
+                  user.moveTo (places().atPlot (places().product.mixKnob));
+                  user.moveTo (places().atPlot (places().product.mixKnob) + juce::Point<int> (1, 1));
+                  tip = waitForNewWindow (before);
+                  ASSERT_TRUE (tip.area.intersects (places().displayOnScreen())) << "no help tip over the display";
+                  ASSERT_TRUE (stillScreen().isValid());
+                  user.moveTo (parkedMouse);
+                  ASSERT_TRUE (waitUntilGone (tip)) << "the tip stayed";
+              } },
+            { "help_off_with_a_tip_shown", [&] {
+                  const auto before = user.mappedWindows();
+                  user.moveTo (places().atPlot (places().product.mixKnob));
+                  user.moveTo (places().atPlot (places().product.mixKnob) + juce::Point<int> (1, 1));
+                  tip = waitForNewWindow (before);
+                  ASSERT_FALSE (tip.area.isEmpty()) << "no help tip";
+                  ASSERT_TRUE (stillScreen().isValid());
+                  user.click (places().atEditor (places().toolbar.help));
+                  ASSERT_TRUE (waitUntilGone (tip)) << "the tip stayed";
+              } },
+            { "tooltip_over_the_display_hidden", [&] {
+                  const auto before = user.mappedWindows();
+                  user.moveTo (places().atEditor (places().toolbar.abCopy));
+                  user.moveTo (places().atEditor (places().toolbar.abCopy) + juce::Point<int> (1, 0));
+                  tip = waitForNewWindow (before);
+                  ASSERT_TRUE (tip.area.intersects (places().displayOnScreen())) << "no tooltip over the display";
+                  ASSERT_TRUE (stillScreen().isValid());
+                  user.moveTo (parkedMouse);
+                  ASSERT_TRUE (waitUntilGone (tip)) << "the tooltip stayed";
+              } },
+            { "a_window_of_another_program_gone", [&] {
+                  user.cover (places().displayOnScreen().reduced (150, 100), juce::Colours::white);
+                  run (300);
+                  user.uncover();
+              } },
+            { "full_screen", [&] {
+                  user.click (places().atEditor (places().product.fullScreenButton));
+                  ASSERT_TRUE (runUntil ([&] { return fullScreenWindow().has_value(); })) << "no full screen";
+              } },
+            { "full_screen_left", [&] {
+                  const EditorPlaces fullScreen (wholeScreen(), scale);
+                  user.click (fullScreen.atEditor (fullScreen.product.fullScreenButton));
+                  ASSERT_TRUE (runUntil ([&] { return ! fullScreenWindow().has_value(); })) << "still full screen";
+              } },
+            { "resized", [&] {
+                  const auto before = hosted->editorArea();
+                  const auto corner = places().atEditor (places().product.resizeCorner);
+                  user.drag (corner, corner + juce::Point<int> (120, 60));
+                  ASSERT_TRUE (runUntil ([&] { return hosted->editorArea().getWidth() > before.getWidth() + 100; }))
+                      << "not resized: " << hosted->editorArea().toString();
+              } },
+            { "scale_125", [&] { chooseScale (1, 1.25f); } },
+            { "scale_100", [&] { chooseScale (0, 1.0f); } },
+        };
+
+        for (const auto& c : cases)
+        {
+            c.action();
+
+            if (::testing::Test::HasFatalFailure())
+                FAIL() << "at " << c.name;
+
+            expectNothingStale (c.name);
+            user.moveTo (parkedMouse);
+        }
+    }
+
+    // A click on the switch "Dynamic" reaches the host as one gesture of one
+    // value (a host in touch or latch mode needs to know when the user holds
+    // a control); the host's automation of it afterwards shows in the switch
+    // and is never told back, neither as a gesture nor as a value.
+    void clickThenAutomateASwitch()
+    {
+        ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+        ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
+        const int dynamic = hosted->parameterIndex ("Dynamic");
+        ASSERT_GE (dynamic, 0);
+        ASSERT_EQ (hosted->hostValue (dynamic), 0.0f);
+
+        const auto p = places();
+        const auto switchArea = p.product.dynamicButton + p.product.display.getPosition() + p.editor.getPosition();
+        user.moveTo (parkedMouse);
+        const auto off = stillScreen();
+        ASSERT_TRUE (off.isValid());
+        (void) hosted->log.take();
+
+        user.click (p.atPlot (p.product.dynamicButton));
+        ASSERT_TRUE (runUntil ([&] { return hosted->hostValue (dynamic) == 1.0f; })) << "the click did not reach the host";
+        run (500); // whatever else the plug-in would tell
+        EXPECT_EQ (hosted->log.take(), HostLog::gestureOf (dynamic));
+
+        user.moveTo (parkedMouse);
+        const auto on = stillScreen();
+        ASSERT_TRUE (on.isValid());
+        ASSERT_FALSE (samePixels (off.getClippedImage (switchArea), on.getClippedImage (switchArea)))
+            << "the switch does not show that it is on";
+
+        hosted->automate (dynamic, 0.0f);
+        const auto automated = stillScreen(); // the editor's frames follow the value meanwhile
+        ASSERT_TRUE (automated.isValid());
+        EXPECT_EQ (hosted->log.take(), std::vector<std::string>()) << "automation told back to the host";
+        EXPECT_EQ (hosted->hostValue (dynamic), 0.0f);
+        EXPECT_EQ (differenceOf (off.getClippedImage (switchArea), automated.getClippedImage (switchArea)).pixels, 0)
+            << "the switch does not show the automated value";
+    }
+
+    ScreenUser user;
+    std::unique_ptr<HostedEditor> hosted;
+    float scale = 1.0f;
+};
+} // namespace
+
+TEST_F (HostedEditorOnScreen, Vst3AtRestTheScreenIsWhatTheEditorDrawsWhenExposed)
+{
+    if (! OwnXServer::isThisProcessOnIt())
+    {
+        EXPECT_EQ (OwnXServer::runTest ("HostedEditorOnScreen.Vst3AtRestTheScreenIsWhatTheEditorDrawsWhenExposed"), 0);
+        return;
+    }
+
+    juce::String error;
+    hosted = Vst3Window::open (error);
+    ASSERT_NE (hosted, nullptr) << error;
+    runTheTable();
+    hosted.reset();
+}
+
+TEST_F (HostedEditorOnScreen, Vst2AtRestTheScreenIsWhatTheEditorDrawsWhenExposed)
+{
+    if (! OwnXServer::isThisProcessOnIt())
+    {
+        EXPECT_EQ (OwnXServer::runTest ("HostedEditorOnScreen.Vst2AtRestTheScreenIsWhatTheEditorDrawsWhenExposed"), 0);
+        return;
+    }
+
+    juce::String error;
+    hosted = Vst2Window::open (error);
+    ASSERT_NE (hosted, nullptr) << error;
+    runTheTable();
+    hosted.reset();
+}
+
+TEST_F (HostedEditorOnScreen, Vst3SwitchClickIsOneGestureAndAutomationIsNotToldBack)
+{
+    if (! OwnXServer::isThisProcessOnIt())
+    {
+        EXPECT_EQ (OwnXServer::runTest ("HostedEditorOnScreen.Vst3SwitchClickIsOneGestureAndAutomationIsNotToldBack"), 0);
+        return;
+    }
+
+    juce::String error;
+    hosted = Vst3Window::open (error);
+    ASSERT_NE (hosted, nullptr) << error;
+    clickThenAutomateASwitch();
+    hosted.reset();
+}
+
+TEST_F (HostedEditorOnScreen, Vst2SwitchClickIsOneGestureAndAutomationIsNotToldBack)
+{
+    if (! OwnXServer::isThisProcessOnIt())
+    {
+        EXPECT_EQ (OwnXServer::runTest ("HostedEditorOnScreen.Vst2SwitchClickIsOneGestureAndAutomationIsNotToldBack"), 0);
+        return;
+    }
+
+    juce::String error;
+    hosted = Vst2Window::open (error);
+    ASSERT_NE (hosted, nullptr) << error;
+    clickThenAutomateASwitch();
+    hosted.reset();
+}
