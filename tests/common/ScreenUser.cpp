@@ -153,7 +153,7 @@ void ScreenUser::cover (juce::Rectangle<int> area, juce::Colour colour)
         attributes.override_redirect = True;
         coverWindow = XCreateWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
                                      (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, CopyFromParent,
-                                     InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+                                     InputOutput, nullptr /* the parent's visual */, CWOverrideRedirect, &attributes);
     }
 
     XSetWindowBackground (display, coverWindow, (unsigned long) (colour.getARGB() & 0xffffffu));
