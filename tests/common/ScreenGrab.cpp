@@ -1,5 +1,8 @@
 #include "tests/common/ScreenGrab.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -33,5 +36,33 @@ juce::Image read (juce::Rectangle<int> area)
 
     XCloseDisplay (display);
     return image;
+}
+
+Difference difference (const juce::Image& shown, const juce::Image& redrawn, int tolerance)
+{
+    if (! shown.isValid() || ! redrawn.isValid() || shown.getBounds() != redrawn.getBounds())
+        return { std::max (1, redrawn.getWidth() * redrawn.getHeight()), redrawn.getBounds() };
+
+    const juce::Image::BitmapData a (shown, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (redrawn, juce::Image::BitmapData::readOnly);
+    Difference d;
+
+    for (int y = 0; y < shown.getHeight(); ++y)
+    {
+        for (int x = 0; x < shown.getWidth(); ++x)
+        {
+            const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
+            const int most = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                         std::abs (p.getBlue() - q.getBlue()) });
+
+            if (most > tolerance)
+            {
+                ++d.pixels;
+                d.area = d.area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : d.area.getUnion ({ x, y, 1, 1 });
+            }
+        }
+    }
+
+    return d;
 }
 } // namespace ScreenGrab

@@ -10,4 +10,18 @@
 namespace ScreenGrab
 {
 [[nodiscard]] juce::Image read (juce::Rectangle<int> screenArea);
+
+// Pixels of two pictures of one area that differ by more than `tolerance`
+// levels in a channel, and the area they lie in. JUCE's software renderer
+// draws antialiased edges at the border of a repainted region a few levels
+// off what a whole window's painting gives (up to 9 on the toolbar's rounded
+// buttons): that is no old picture, hence the default. Pictures of different
+// sizes, or a null one, differ everywhere.
+struct Difference
+{
+    int pixels = 0;
+    juce::Rectangle<int> area;
+};
+
+[[nodiscard]] Difference difference (const juce::Image& shown, const juce::Image& redrawn, int tolerance = 16);
 } // namespace ScreenGrab

@@ -1,12 +1,12 @@
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
 #include "overlays/help/DynamicHelpOverlay.h"
-#include "overlays/help/HelpEnvironment.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/OwnXServer.h"
 #include "tests/common/RenderInspection.h"
 #include "tests/common/ScreenGrab.h"
 #include "tests/common/ScreenUser.h"
+#include "tests/common/StillDesktop.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/plots/support/PlotRest.h"
 
@@ -24,41 +24,11 @@
 
 namespace
 {
-class NoForeground final : public ForegroundWindowProbe
-{
-public:
-    ForegroundOwner getForegroundOwner() override { return ForegroundOwner::none; }
-};
-
-// The desktop as the inline help reads it: focused, the mouse where the test
-// puts it. (A bare X server may never give a window the keyboard focus.)
-class ScriptedHelpDesktop final : public HelpEnvironment
-{
-public:
-    bool windowHasFocus (const juce::Component&) const override { return true; }
-    juce::Point<int> mousePositionOnScreen() const override { return mouse; }
-    int mouseClickCounter() const override { return 0; }
-    int mouseWheelCounter() const override { return 0; }
-    bool isMouseButtonDown() const override { return false; }
-
-    std::vector<juce::Rectangle<int>> displayUserAreas() const override
-    {
-        std::vector<juce::Rectangle<int>> areas;
-
-        for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
-            areas.push_back (display.userArea);
-
-        return areas;
-    }
-
-    juce::Point<int> mouse;
-};
-
 class ScreenTestEditor final : public KvlHalyardAudioProcessorEditor
 {
 public:
     explicit ScreenTestEditor (KvlHalyardAudioProcessor& p)
-        : KvlHalyardAudioProcessorEditor (p, std::make_unique<NoForeground>())
+        : KvlHalyardAudioProcessorEditor (p, std::make_unique<NoForegroundWindow>())
     {
     }
 
@@ -69,7 +39,7 @@ public:
         return std::make_unique<DynamicHelpOverlay> (getProcessor().getIdentity().name, helpDesktop);
     }
 
-    ScriptedHelpDesktop helpDesktop;
+    StillHelpDesktop helpDesktop;
 };
 
 // A host's window on the desktop, holding the editor as the plug-in wrappers do.
@@ -155,46 +125,6 @@ protected:
         return screen();
     }
 
-    // Pixels that differ by more than a few levels in a channel. JUCE's
-    // software renderer draws the antialiased edges at the border of a
-    // repainted region a few levels off what a whole window's painting gives
-    // (up to 9 on the toolbar's rounded buttons): that is no old picture.
-    struct Difference
-    {
-        int pixels = 0;
-        juce::Rectangle<int> area;
-    };
-
-    static Difference stale (const juce::Image& shown, const juce::Image& redrawn)
-    {
-        if (shown.getBounds() != redrawn.getBounds() || ! shown.isValid())
-            return { std::max (1, redrawn.getWidth() * redrawn.getHeight()), redrawn.getBounds() };
-
-        constexpr int tolerance = 16;
-        const juce::Image::BitmapData a (shown, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData b (redrawn, juce::Image::BitmapData::readOnly);
-        Difference d;
-
-        for (int y = 0; y < shown.getHeight(); ++y)
-        {
-            for (int x = 0; x < shown.getWidth(); ++x)
-            {
-                const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
-                const int most = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                             std::abs (p.getBlue() - q.getBlue()) });
-
-                if (most > tolerance)
-                {
-                    ++d.pixels;
-                    d.area = d.area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
-                                              : d.area.getUnion ({ x, y, 1, 1 });
-                }
-            }
-        }
-
-        return d;
-    }
-
     // No pixel the screen shows at rest changes in a full redraw.
     void expectNothingStale (const juce::String& name)
     {
@@ -203,7 +133,7 @@ protected:
         const auto redrawn = forcedRedraw();
         keepForInspection (shown, "screen_" + name + "_shown");
         keepForInspection (redrawn, "screen_" + name + "_redrawn");
-        const auto d = stale (shown, redrawn);
+        const auto d = ScreenGrab::difference (shown, redrawn);
 
         EXPECT_EQ (d.pixels, 0) << name << ": stale pixels within " << d.area.toString() << " of the window at "
                                 << windowArea().toString();

@@ -332,46 +332,9 @@ struct EditorPlaces
     ProductLayout::Rectangles product;
 };
 
-// Pixels that differ by more than a few levels in a channel (JUCE's software
-// renderer draws antialiased edges at the border of a repainted region a few
-// levels off what a whole window's painting gives).
-struct Difference
-{
-    int pixels = 0;
-    juce::Rectangle<int> area;
-};
-
-Difference differenceOf (const juce::Image& shown, const juce::Image& redrawn, int tolerance = 16)
-{
-    if (! shown.isValid() || ! redrawn.isValid() || shown.getBounds() != redrawn.getBounds())
-        return { std::max (1, redrawn.getWidth() * redrawn.getHeight()), redrawn.getBounds() };
-
-    const juce::Image::BitmapData a (shown, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData b (redrawn, juce::Image::BitmapData::readOnly);
-    Difference d;
-
-    for (int y = 0; y < shown.getHeight(); ++y)
-    {
-        for (int x = 0; x < shown.getWidth(); ++x)
-        {
-            const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
-            const int most = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                         std::abs (p.getBlue() - q.getBlue()) });
-
-            if (most > tolerance)
-            {
-                ++d.pixels;
-                d.area = d.area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : d.area.getUnion ({ x, y, 1, 1 });
-            }
-        }
-    }
-
-    return d;
-}
-
 bool samePixels (const juce::Image& a, const juce::Image& b)
 {
-    return a.isValid() && b.isValid() && differenceOf (a, b, 0).pixels == 0;
+    return a.isValid() && b.isValid() && ScreenGrab::difference (a, b, 0).pixels == 0;
 }
 
 bool showsColour (const juce::Image& image, juce::Colour colour)
@@ -470,7 +433,7 @@ protected:
         ASSERT_TRUE (redrawn.isValid()) << name << ": what the cover exposed was never drawn again";
         keepForInspection (shown, "hosted_" + name + "_shown");
         keepForInspection (redrawn, "hosted_" + name + "_redrawn");
-        const auto d = differenceOf (shown, redrawn);
+        const auto d = ScreenGrab::difference (shown, redrawn);
 
         EXPECT_EQ (d.pixels, 0) << name << ": stale pixels within " << d.area.toString() << " of the screen (the editor at "
                                 << hosted->editorArea().toString() << ")";
@@ -723,7 +686,7 @@ protected:
         ASSERT_TRUE (automated.isValid());
         EXPECT_EQ (hosted->log.take(), std::vector<std::string>()) << "automation told back to the host";
         EXPECT_EQ (hosted->hostValue (dynamic), 0.0f);
-        EXPECT_EQ (differenceOf (off.getClippedImage (switchArea), automated.getClippedImage (switchArea)).pixels, 0)
+        EXPECT_EQ (ScreenGrab::difference (off.getClippedImage (switchArea), automated.getClippedImage (switchArea)).pixels, 0)
             << "the switch does not show the automated value";
     }
 

@@ -35,6 +35,7 @@
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/RecordingServices.h"
+#include "tests/common/StillDesktop.h"
 #include "tests/plots/support/DisplayHarness.h"
 #include "tools/editor_snapshot/EditorCapture.h"
 
@@ -61,42 +62,12 @@ juce::String percent (float scale)
     return juce::String (juce::roundToInt (scale * 100.0f));
 }
 
-class NoForegroundProbe final : public ForegroundWindowProbe
-{
-public:
-    ForegroundOwner getForegroundOwner() override { return ForegroundOwner::none; }
-};
-
-// The desktop as the inline help reads it: focused, the mouse where the
-// picture wants it, no clicks.
-class StillHelpEnvironment final : public HelpEnvironment
-{
-public:
-    bool windowHasFocus (const juce::Component&) const override { return true; }
-    juce::Point<int> mousePositionOnScreen() const override { return mouse; }
-    int mouseClickCounter() const override { return 0; }
-    int mouseWheelCounter() const override { return 0; }
-    bool isMouseButtonDown() const override { return false; }
-
-    std::vector<juce::Rectangle<int>> displayUserAreas() const override
-    {
-        std::vector<juce::Rectangle<int>> areas;
-
-        for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
-            areas.push_back (display.userArea);
-
-        return areas;
-    }
-
-    juce::Point<int> mouse;
-};
-
 // The product editor whose frames the pictures run one at a time.
 class StillEditor final : public KvlHalyardAudioProcessorEditor
 {
 public:
     explicit StillEditor (KvlHalyardAudioProcessor& p)
-        : KvlHalyardAudioProcessorEditor (p, std::make_unique<NoForegroundProbe>())
+        : KvlHalyardAudioProcessorEditor (p, std::make_unique<NoForegroundWindow>())
     {
         timerThread.stopThread (5000);
     }
@@ -110,7 +81,7 @@ public:
         return std::make_unique<DynamicHelpOverlay> (getProcessor().getIdentity().name, helpDesktop);
     }
 
-    StillHelpEnvironment helpDesktop;
+    StillHelpDesktop helpDesktop;
 };
 
 // The screen's bottom right corner, where no window of the pictures reaches.

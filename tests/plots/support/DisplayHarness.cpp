@@ -1,17 +1,12 @@
 #include "tests/plots/support/DisplayHarness.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/ScreenGrab.h"
+#include "tests/common/TestInChild.h"
 #include "tests/plots/support/PlotRest.h"
 #include "unshipped/gl/FramebufferImage.h"
 
 #include <cmath>
-#include <csignal>
-#include <cstring>
 #include <mutex>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 // Filled on the render thread by the frame callback, read on the message thread.
 struct DisplayHarness::Shared
@@ -211,42 +206,9 @@ std::vector<LineShaderUniforms> DisplayHarness::uniformsSince (int frameCount) c
 
 int DisplayHarness::runWithOpenGL21 (const char* testName)
 {
-    std::vector<std::string> environment { "MESA_GL_VERSION_OVERRIDE=2.1", "MESA_GLSL_VERSION_OVERRIDE=120" };
-
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp (*e, "MESA_GL", 7) != 0)
-            environment.emplace_back (*e);
-
-    std::vector<char*> envp;
-
-    for (auto& e : environment)
-        envp.push_back (e.data());
-
-    envp.push_back (nullptr);
-
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
-    std::string filter = std::string ("--gtest_filter=") + testName;
-    char* argv[] = { const_cast<char*> (self.c_str()), filter.data(), nullptr };
-
-    pid_t child = 0;
-
-    if (posix_spawn (&child, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-        return -1;
-
     // A hang is a failure too: the child gets a minute.
-    for (int waited = 0; waited < 600; ++waited)
-    {
-        int status = 0;
-
-        if (waitpid (child, &status, WNOHANG) == child)
-            return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-
-        juce::Thread::sleep (100);
-    }
-
-    kill (child, SIGKILL);
-    waitpid (child, nullptr, 0);
-    return -2;
+    return TestInChild::run (testName, { { "MESA_GL_VERSION_OVERRIDE=2.1", "MESA_GLSL_VERSION_OVERRIDE=120" }, { "MESA_GL" } },
+                             60);
 }
 
 PlotDataImage dataImageOf (const OpenGLPlot& plot)
