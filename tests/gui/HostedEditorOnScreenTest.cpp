@@ -698,11 +698,8 @@ protected:
 
 TEST_F (HostedEditorOnScreen, Vst3AtRestTheScreenIsWhatTheEditorDrawsWhenExposed)
 {
-    if (! OwnXServer::isThisProcessOnIt())
-    {
-        EXPECT_EQ (OwnXServer::runTest ("HostedEditorOnScreen.Vst3AtRestTheScreenIsWhatTheEditorDrawsWhenExposed"), 0);
+    if (OwnXServer::ranThisTestThere())
         return;
-    }
 
     juce::String error;
     hosted = Vst3Window::open (error);
@@ -713,11 +710,8 @@ TEST_F (HostedEditorOnScreen, Vst3AtRestTheScreenIsWhatTheEditorDrawsWhenExposed
 
 TEST_F (HostedEditorOnScreen, Vst2AtRestTheScreenIsWhatTheEditorDrawsWhenExposed)
 {
-    if (! OwnXServer::isThisProcessOnIt())
-    {
-        EXPECT_EQ (OwnXServer::runTest ("HostedEditorOnScreen.Vst2AtRestTheScreenIsWhatTheEditorDrawsWhenExposed"), 0);
+    if (OwnXServer::ranThisTestThere())
         return;
-    }
 
     juce::String error;
     hosted = Vst2Window::open (error);
@@ -728,11 +722,8 @@ TEST_F (HostedEditorOnScreen, Vst2AtRestTheScreenIsWhatTheEditorDrawsWhenExposed
 
 TEST_F (HostedEditorOnScreen, Vst3SwitchClickIsOneGestureAndAutomationIsNotToldBack)
 {
-    if (! OwnXServer::isThisProcessOnIt())
-    {
-        EXPECT_EQ (OwnXServer::runTest ("HostedEditorOnScreen.Vst3SwitchClickIsOneGestureAndAutomationIsNotToldBack"), 0);
+    if (OwnXServer::ranThisTestThere())
         return;
-    }
 
     juce::String error;
     hosted = Vst3Window::open (error);
@@ -743,11 +734,8 @@ TEST_F (HostedEditorOnScreen, Vst3SwitchClickIsOneGestureAndAutomationIsNotToldB
 
 TEST_F (HostedEditorOnScreen, Vst2SwitchClickIsOneGestureAndAutomationIsNotToldBack)
 {
-    if (! OwnXServer::isThisProcessOnIt())
-    {
-        EXPECT_EQ (OwnXServer::runTest ("HostedEditorOnScreen.Vst2SwitchClickIsOneGestureAndAutomationIsNotToldBack"), 0);
+    if (OwnXServer::ranThisTestThere())
         return;
-    }
 
     juce::String error;
     hosted = Vst2Window::open (error);
