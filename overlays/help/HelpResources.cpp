@@ -46,7 +46,12 @@ std::optional<juce::String> findCostlyShape (const juce::String& text)
                 p += *p == '\\' && p + 1 < end ? 2 : 1;
 
             lastString = { start, (std::size_t) (p - start) };
-            ++p;
+
+            // Past the closing quote; a string left open ends the text, and
+            // the pointer stays within it.
+            if (p < end)
+                ++p;
+
             continue;
         }
 

@@ -27,6 +27,11 @@ void type (juce::Component& textEditor, const juce::String& text)
 
 bool runUntil (const std::function<bool()>& condition, int limitMs)
 {
+    return runUntil (condition, limitMs, [] { run (5); });
+}
+
+bool runUntil (const std::function<bool()>& condition, int limitMs, const std::function<void()>& wait)
+{
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
 
     while (! condition())
@@ -34,7 +39,7 @@ bool runUntil (const std::function<bool()>& condition, int limitMs)
         if (juce::Time::getMillisecondCounter() >= end)
             return condition();
 
-        run (5);
+        wait();
     }
 
     return true;

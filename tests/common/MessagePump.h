@@ -21,4 +21,8 @@ void type (juce::Component& textEditor, const juce::String& text);
 // condition's final value. The limit only guards against a hang: tests never
 // depend on how quickly the condition comes true.
 bool runUntil (const std::function<bool()>& condition, int limitMs = 5000);
+
+// The same, with what runs between two looks at the condition given (a
+// host's waiting: its idle call and its message loop).
+bool runUntil (const std::function<bool()>& condition, int limitMs, const std::function<void()>& wait);
 } // namespace MessagePump

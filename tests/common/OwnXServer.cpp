@@ -56,4 +56,21 @@ int runTest (const std::string& testName, int limitSeconds)
     state.deleteRecursively();
     return result;
 }
+
+std::string describe (int status)
+{
+    if (status == 0)
+        return "it passed";
+
+    if (status == -1)
+        return "no X server or child process could be started";
+
+    if (status == -2)
+        return "it did not end within its limit and was killed";
+
+    if (status > 128)
+        return "it crashed (signal " + std::to_string (status - 128) + ")";
+
+    return "it failed (exit status " + std::to_string (status) + ")";
+}
 } // namespace OwnXServer

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
-#include <vector>
 
 // Runs one test of this program again in a child process on a virtual X
 // server of its own, started like the shared one (1920 x 1080, 24 bits) and
@@ -14,11 +15,8 @@
 //
 //   TEST (Suite, Name)
 //   {
-//       if (! OwnXServer::isThisProcessOnIt())
-//       {
-//           EXPECT_EQ (OwnXServer::runTest ("Suite.Name"), 0);
+//       if (OwnXServer::ranThisTestThere())
 //           return;
-//       }
 //       ... the test itself ...
 //   }
 namespace OwnXServer
@@ -30,4 +28,22 @@ namespace OwnXServer
 // no server or child could be started, -2 when the child did not end within
 // the limit (it is killed then).
 [[nodiscard]] int runTest (const std::string& testName, int limitSeconds = 240);
+
+// What a status of runTest says of the test, in words.
+[[nodiscard]] std::string describe (int status);
+
+// In the test's first process: runs the running test in a child on a server
+// of its own, adds a failure unless it passed there, and gives true. In the
+// child: false, and the test goes on.
+[[nodiscard]] inline bool ranThisTestThere (int limitSeconds = 240)
+{
+    if (isThisProcessOnIt())
+        return false;
+
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto name = std::string (info->test_suite_name()) + "." + info->name();
+    const int status = runTest (name, limitSeconds);
+    EXPECT_EQ (status, 0) << name << " on an X server of its own: " << describe (status);
+    return true;
+}
 } // namespace OwnXServer

@@ -71,18 +71,6 @@ struct EditorAtRest : ::testing::Test
         processor.reset();
     }
 
-    // In the first process: runs this test in a child on an X server of its
-    // own, and says so.
-    static bool ranOnOwnServer()
-    {
-        if (OwnXServer::isThisProcessOnIt())
-            return false;
-
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        EXPECT_EQ (OwnXServer::runTest (std::string (info->test_suite_name()) + "." + info->name()), 0);
-        return true;
-    }
-
     int frames() const { return editor->getDisplay().getPlot().getRenderedFrameCount(); }
 
     LineShaderUniforms lastUniforms() const
@@ -115,7 +103,7 @@ struct EditorAtRest : ::testing::Test
 
 TEST_F (EditorAtRest, WithoutAudioTheDisplayRendersNothing)
 {
-    if (ranOnOwnServer())
+    if (OwnXServer::ranThisTestThere())
         return;
 
     ASSERT_TRUE (framesUntilRest().has_value()) << "the display never came to rest";
@@ -139,7 +127,7 @@ TEST_F (EditorAtRest, WithoutAudioTheDisplayRendersNothing)
 
 TEST_F (EditorAtRest, AHostParameterChangeBringsItsFrames)
 {
-    if (ranOnOwnServer())
+    if (OwnXServer::ranThisTestThere())
         return;
 
     ASSERT_TRUE (framesUntilRest().has_value());
@@ -164,7 +152,7 @@ TEST_F (EditorAtRest, AHostParameterChangeBringsItsFrames)
 
 TEST_F (EditorAtRest, AResizeBringsItsFrames)
 {
-    if (ranOnOwnServer())
+    if (OwnXServer::ranThisTestThere())
         return;
 
     ASSERT_TRUE (framesUntilRest().has_value());
@@ -180,7 +168,7 @@ TEST_F (EditorAtRest, AResizeBringsItsFrames)
 
 TEST_F (EditorAtRest, AfterTheHostStopsTheDisplayComesToRest)
 {
-    if (ranOnOwnServer())
+    if (OwnXServer::ranThisTestThere())
         return;
 
     AudioFeeder feeder (*processor);

@@ -165,11 +165,8 @@ protected:
 // must have left the window it came from, or that window calls a freed one.
 TEST_F (EditorOnScreen, TwentyRoundsOfFullScreenAndBack)
 {
-    if (! OwnXServer::isThisProcessOnIt())
-    {
-        EXPECT_EQ (OwnXServer::runTest ("EditorOnScreen.TwentyRoundsOfFullScreenAndBack"), 0) << "it crashed or failed";
+    if (OwnXServer::ranThisTestThere())
         return;
-    }
 
     ASSERT_TRUE (rest());
     const auto windowed = editor->getBounds();
@@ -202,11 +199,8 @@ TEST_F (EditorOnScreen, TwentyRoundsOfFullScreenAndBack)
 // the crosshair frame by frame.
 TEST_F (EditorOnScreen, TheMouseMovingOverTheDisplayBringsNoFrameADragDoes)
 {
-    if (! OwnXServer::isThisProcessOnIt())
-    {
-        EXPECT_EQ (OwnXServer::runTest ("EditorOnScreen.TheMouseMovingOverTheDisplayBringsNoFrameADragDoes"), 0);
+    if (OwnXServer::ranThisTestThere())
         return;
-    }
 
     ASSERT_TRUE (rest());
     const auto curves = editor->getDisplay().getScreenBounds().withHeight (200).reduced (100, 20);
@@ -247,11 +241,8 @@ TEST_F (EditorOnScreen, TheMouseMovingOverTheDisplayBringsNoFrameADragDoes)
 // over the display left its picture behind, and no window shows an old frame.
 TEST_F (EditorOnScreen, AtRestTheScreenIsWhatAFullRedrawShows)
 {
-    if (! OwnXServer::isThisProcessOnIt())
-    {
-        EXPECT_EQ (OwnXServer::runTest ("EditorOnScreen.AtRestTheScreenIsWhatAFullRedrawShows"), 0);
+    if (OwnXServer::ranThisTestThere())
         return;
-    }
 
     auto& e = *editor;
     const auto helpButton = [&e] {

@@ -368,17 +368,7 @@ protected:
     // The limit only guards against a hang.
     bool runUntil (const std::function<bool()>& condition, int limitMs = 10000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() >= end)
-                return condition();
-
-            run (20);
-        }
-
-        return true;
+        return MessagePump::runUntil (condition, limitMs, [this] { run (20); });
     }
 
     // The screen once nothing on it changed for a while (the display's fades
@@ -690,6 +680,21 @@ protected:
             << "the switch does not show the automated value";
     }
 
+    // On an X server of the test's own: the deliverable opened by its host
+    // program (Vst3Window or Vst2Window), the check, and the host closed.
+    template <typename Window>
+    void inHost (const std::function<void()>& check)
+    {
+        if (OwnXServer::ranThisTestThere())
+            return;
+
+        juce::String error;
+        hosted = Window::open (error);
+        ASSERT_NE (hosted, nullptr) << error;
+        check();
+        hosted.reset();
+    }
+
     ScreenUser user;
     std::unique_ptr<HostedEditor> hosted;
     float scale = 1.0f;
@@ -698,60 +703,20 @@ protected:
 
 TEST_F (HostedEditorOnScreen, Vst3AtRestTheScreenIsWhatTheEditorDrawsWhenExposed)
 {
-    if (! OwnXServer::isThisProcessOnIt())
-    {
-        EXPECT_EQ (OwnXServer::runTest ("HostedEditorOnScreen.Vst3AtRestTheScreenIsWhatTheEditorDrawsWhenExposed"), 0);
-        return;
-    }
-
-    juce::String error;
-    hosted = Vst3Window::open (error);
-    ASSERT_NE (hosted, nullptr) << error;
-    runTheTable();
-    hosted.reset();
+    inHost<Vst3Window> ([this] { runTheTable(); });
 }
 
 TEST_F (HostedEditorOnScreen, Vst2AtRestTheScreenIsWhatTheEditorDrawsWhenExposed)
 {
-    if (! OwnXServer::isThisProcessOnIt())
-    {
-        EXPECT_EQ (OwnXServer::runTest ("HostedEditorOnScreen.Vst2AtRestTheScreenIsWhatTheEditorDrawsWhenExposed"), 0);
-        return;
-    }
-
-    juce::String error;
-    hosted = Vst2Window::open (error);
-    ASSERT_NE (hosted, nullptr) << error;
-    runTheTable();
-    hosted.reset();
+    inHost<Vst2Window> ([this] { runTheTable(); });
 }
 
 TEST_F (HostedEditorOnScreen, Vst3SwitchClickIsOneGestureAndAutomationIsNotToldBack)
 {
-    if (! OwnXServer::isThisProcessOnIt())
-    {
-        EXPECT_EQ (OwnXServer::runTest ("HostedEditorOnScreen.Vst3SwitchClickIsOneGestureAndAutomationIsNotToldBack"), 0);
-        return;
-    }
-
-    juce::String error;
-    hosted = Vst3Window::open (error);
-    ASSERT_NE (hosted, nullptr) << error;
-    clickThenAutomateASwitch();
-    hosted.reset();
+    inHost<Vst3Window> ([this] { clickThenAutomateASwitch(); });
 }
 
 TEST_F (HostedEditorOnScreen, Vst2SwitchClickIsOneGestureAndAutomationIsNotToldBack)
 {
-    if (! OwnXServer::isThisProcessOnIt())
-    {
-        EXPECT_EQ (OwnXServer::runTest ("HostedEditorOnScreen.Vst2SwitchClickIsOneGestureAndAutomationIsNotToldBack"), 0);
-        return;
-    }
-
-    juce::String error;
-    hosted = Vst2Window::open (error);
-    ASSERT_NE (hosted, nullptr) << error;
-    clickThenAutomateASwitch();
-    hosted.reset();
+    inHost<Vst2Window> ([this] { clickThenAutomateASwitch(); });
 }
