@@ -103,16 +103,30 @@ std::variant<Children, juce::String> listChildren (const juce::File& folder)
 
 // The zip writer is handed every entry before it writes any: each file is
 // opened only when its entry is written (and closed after it), so that a
-// folder of thousands of files is never held open all at once.
+// folder of thousands of files is never held open all at once. The zip
+// writer only learns that a read failed; problem learns which file, and why.
 class FileOpenedWhenRead final : public juce::InputStream
 {
 public:
-    explicit FileOpenedWhenRead (const juce::File& fileToRead) : file (fileToRead) {}
+    FileOpenedWhenRead (const juce::File& fileToRead, juce::String& firstProblem)
+        : file (fileToRead), problem (firstProblem)
+    {
+    }
 
     juce::int64 getTotalLength() override { return open() ? stream->getTotalLength() : 0; }
     bool isExhausted() override { return open() && stream->isExhausted(); }
-    // -1 when it cannot be opened, which fails the package.
-    int read (void* dest, int count) override { return open() ? stream->read (dest, count) : -1; }
+
+    // -1 when it cannot be opened or read, which fails the package.
+    int read (void* dest, int count) override
+    {
+        const int got = open() ? stream->read (dest, count) : -1;
+
+        if (got < 0 && stream != nullptr)
+            tell ("it could not be read whole");
+
+        return got;
+    }
+
     juce::int64 getPosition() override { return stream != nullptr ? stream->getPosition() : 0; }
     bool setPosition (juce::int64 position) override { return open() && stream->setPosition (position); }
 
@@ -122,16 +136,29 @@ private:
         if (stream == nullptr && ! refused)
         {
             auto opened = BoundedFile::open (file, exportedFileLimit);
-            refused = BoundedFile::getRefusal (opened) != nullptr;
 
-            if (! refused)
+            if (const auto* refusal = BoundedFile::getRefusal (opened))
+            {
+                refused = true;
+                tell (refusal->reason);
+            }
+            else
+            {
                 stream = std::move (std::get<std::unique_ptr<juce::InputStream>> (opened));
+            }
         }
 
         return stream != nullptr;
     }
 
+    void tell (const juce::String& why)
+    {
+        if (problem.isEmpty())
+            problem = quotedPath (file) + " could not be packed (" + why + ")";
+    }
+
     const juce::File file;
+    juce::String& problem;
     std::unique_ptr<juce::InputStream> stream;
     bool refused = false;
 };
@@ -250,10 +277,11 @@ LocalDataManager::ExportOutcome LocalDataManager::exportTo (const juce::File& ta
     if (const auto refusal = LocalDataPackage::checkForExport (*content, files, limits))
         return { ExportResult::refused, refusal->reason };
 
+    juce::String unreadable; // the first file that could not be packed, and why
     juce::ZipFile::Builder builder;
 
     for (const auto& file : files)
-        builder.addEntry (new FileOpenedWhenRead (file), stored,
+        builder.addEntry (new FileOpenedWhenRead (file, unreadable), stored,
                           file.getRelativePathFrom (*content).replaceCharacter ('\\', '/'),
                           timeForZipWriter (file.getLastModificationTime()));
 
@@ -261,8 +289,7 @@ LocalDataManager::ExportOutcome LocalDataManager::exportTo (const juce::File& ta
     VerifiedFileWriter out (target);
 
     if (! builder.writeToStream (out, nullptr))
-        return { ExportResult::writeFailed, out.getProblem().isNotEmpty() ? out.getProblem()
-                                                                          : "a file of the local data could not be read" };
+        return { ExportResult::writeFailed, out.getProblem().isNotEmpty() ? out.getProblem() : unreadable };
 
     if (out.getPosition() > limits.maxPackageBytes())
         return { ExportResult::refused, "The package would be " + juce::File::descriptionOfSizeInBytes (out.getPosition())

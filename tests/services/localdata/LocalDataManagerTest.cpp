@@ -922,6 +922,26 @@ TEST_F (LocalDataManagerTest, AFolderThatCannotBeReadFailsTheExportInsteadOfBein
     EXPECT_GE (juce::ZipFile (package).getIndexOfFileName ("presets/locked/mine.conf"), 0);
 }
 
+TEST_F (LocalDataManagerTest, AFileThatCannotBeReadFailsTheExportAndIsNamed)
+{
+    const auto unreadableFile = data.getChildFile ("presets/notes.txt");
+    write (unreadableFile, "the user's notes");
+    const auto package = root.getChildFile ("package.zip");
+    write (package, "the old package");
+    LocalDataManager::ExportOutcome outcome;
+
+    {
+        const UnreadableFile unreadable (unreadableFile);
+        ASSERT_TRUE (unreadable.isUnreadable());
+        outcome = manager.exportTo (package);
+    }
+
+    EXPECT_EQ (outcome.result, LocalDataManager::ExportResult::writeFailed);
+    EXPECT_TRUE (outcome.reason.contains (unreadableFile.getFullPathName())) << outcome.reason;
+    EXPECT_TRUE (outcome.reason.contains ("Permission denied")) << outcome.reason;
+    EXPECT_EQ (package.loadFileAsString(), "the old package");
+}
+
 TEST_F (LocalDataManagerTest, AFolderThatCannotBeReadStopsAnImportThatMustCopyTheBackup)
 {
     // A linked data folder is backed up by copying, which would leave the
