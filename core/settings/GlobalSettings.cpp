@@ -242,18 +242,6 @@ void GlobalSettings::setAttribute (const juce::String& section, const juce::Stri
     element->setAttribute (key, value);
 }
 
-bool GlobalSettings::writeToFile (const juce::File& path)
-{
-    const juce::ScopedLock treeLock (getTreeLock());
-
-    if (state().tree == nullptr)
-        return false;
-
-    const SharedFileLock fileLock (path);
-    return fileLock.isLocked()
-           && static_cast<bool> (XmlFileFormat::writeWhole (*state().tree, path, XmlFileFormat::configFileLimits()));
-}
-
 void GlobalSettings::release()
 {
     const juce::ScopedLock treeLock (getTreeLock());

@@ -53,9 +53,6 @@ public:
     // section as the last child when there is none. Memory only.
     static void setAttribute (const juce::String& section, const juce::String& key, const juce::String& value);
 
-    // Replaces the file whole with the tree. False when there is no tree or the write fails.
-    static bool writeToFile (const juce::File& path);
-
     // Drops the tree (the last processor of the process calls this). Settings
     // that could not be written yet are kept for the next write.
     static void release();

@@ -40,8 +40,8 @@ void setAside (const juce::File& file, const juce::File& copy, const juce::Strin
     UserNotices::post ({ "aside:" + copy.getFullPathName(), "Settings file set aside",
                          "The settings file " + quotedPath (file) + " could not be read (" + why
                              + "), so it has been kept as " + quotedPath (copy)
-                             + " and a fresh one started. The settings and presets it held are in that copy." },
-                       { readKey (file) });
+                             + " and a fresh one started. The settings and presets it held are in that copy." });
+    // The notice that the file could not be read is over: this one says what became of it.
     UserNotices::clear (readKey (file));
 }
 

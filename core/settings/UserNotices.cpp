@@ -25,7 +25,7 @@ bool isWaiting (const NoticeState& s, const juce::String& key)
 }
 } // namespace
 
-void UserNotices::post (const Notice& notice, const juce::StringArray& replacedKeys)
+void UserNotices::post (const Notice& notice)
 {
     auto& s = noticeState();
     const std::scoped_lock hold (s.lock);
@@ -33,7 +33,6 @@ void UserNotices::post (const Notice& notice, const juce::StringArray& replacedK
     if (isWaiting (s, notice.key) || s.told.count (notice.key) > 0)
         return;
 
-    std::erase_if (s.waiting, [&replacedKeys] (const auto& n) { return replacedKeys.contains (n.key); });
     s.waiting.push_back (notice);
 }
 

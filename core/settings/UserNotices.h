@@ -27,9 +27,8 @@ public:
     };
 
     // Adds the notice unless its key is waiting or was told and not cleared
-    // since. A waiting notice whose key is in replacedKeys is dropped: the
-    // new one says what became of it.
-    static void post (const Notice& notice, const juce::StringArray& replacedKeys = {});
+    // since.
+    static void post (const Notice& notice);
 
     // The problem of key is over (nothing it told of is lost any more): a
     // waiting notice with that key is dropped, and a later post is told again.

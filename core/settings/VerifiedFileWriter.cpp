@@ -39,8 +39,8 @@ std::optional<mode_t> permissionsToKeep (const juce::File& target)
 
 // Where the new bytes belong. A settings file the user keeps elsewhere behind
 // a link (a synced folder) stays a link: the file it leads to is replaced, not
-// the link. A link that leads nowhere, or to anything but a regular file, is
-// left to be replaced as it is.
+// the link. A link that leads nowhere is replaced as it is (and one that
+// leads to anything but a regular file is refused, see notAFileAt).
 juce::File fileBehindLinks (const juce::File& named)
 {
     struct stat info;
@@ -57,6 +57,29 @@ juce::File fileBehindLinks (const juce::File& named)
     return juce::File (juce::String::fromUTF8 (resolved));
 }
 
+// What stands at target (links followed) when it is neither nothing nor a
+// regular file, in a few words. Such a thing is no file of the user's data to
+// replace: renamed over, a device node of the system or a named pipe another
+// program reads from would be gone.
+std::optional<juce::String> notAFileAt (const juce::File& target)
+{
+    struct stat info;
+
+    if (::stat (target.getFullPathName().toRawUTF8(), &info) != 0 || S_ISREG (info.st_mode))
+        return std::nullopt;
+
+    if (S_ISDIR (info.st_mode))
+        return "a folder";
+
+    if (S_ISFIFO (info.st_mode))
+        return "a named pipe";
+
+    if (S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode))
+        return "a device";
+
+    return S_ISSOCK (info.st_mode) ? "a socket" : "something other than a file";
+}
+
 int openFolder (const juce::File& folder)
 {
     return ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -69,6 +92,12 @@ VerifiedFileWriter::VerifiedFileWriter (const juce::File& targetFile, Sync syncM
     if (target == juce::File())
     {
         problem = "no file was named";
+        return;
+    }
+
+    if (const auto thing = notAFileAt (target))
+    {
+        problem = "\"" + target.getFullPathName() + "\" is " + *thing + ", not a file, and is left as it is";
         return;
     }
 

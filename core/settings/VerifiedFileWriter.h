@@ -17,7 +17,9 @@
 // file and leaves the old one byte for byte as it was; the caller learns why.
 //
 // A target that is a link to a regular file stays a link: the file it leads
-// to is the one replaced.
+// to is the one replaced. A folder, named pipe, device or socket at the
+// target (or a link to one) is no file of the user's data: it is left as it
+// is and the write fails.
 //
 // A file that replaces another keeps the other's permission bits (its owner
 // can always read and write it); a new one is made with 0644, less the

@@ -8,9 +8,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
+#include <variant>
 
 #if ! JUCE_WINDOWS
+ #include <dirent.h>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -26,49 +29,104 @@ constexpr int stored = 0; // zip compression level: entries are stored as they a
 const auto exportedFileLimit = (std::size_t) LocalDataPackage::Limits {}.maxPackageBytes();
 constexpr std::size_t copiedFileLimit = std::size_t (1) << 30;
 
-// Whether a child found in a folder is a regular file (findFiles) or a folder
-// (findDirectories) of its own: links are neither followed nor listed, and
-// named pipes, devices and sockets hold nothing to pack or copy (and reading
-// one could wait for ever). juce::File takes a socket for a folder.
-bool isPlainChild (const juce::File& child, int whatToLookFor)
+// Whether a child found in a folder is a folder of its own: links are
+// neither followed nor taken, and juce::File takes a socket for a folder.
+bool isPlainFolder (const juce::File& child)
 {
    #if JUCE_WINDOWS
-    juce::ignoreUnused (whatToLookFor);
-    return ! child.isSymbolicLink();
+    return child.isDirectory() && ! child.isSymbolicLink();
    #else
     struct stat info {};
-
-    if (::lstat (child.getFullPathName().toRawUTF8(), &info) != 0)
-        return false;
-
-    return whatToLookFor == juce::File::findDirectories ? S_ISDIR (info.st_mode) : S_ISREG (info.st_mode);
+    return ::lstat (child.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
    #endif
 }
 
-// Regular files or folders below folder, as isPlainChild says.
-juce::Array<juce::File> childrenOf (const juce::File& folder, int whatToLookFor)
+juce::String quotedPath (const juce::File& file)
 {
-    juce::Array<juce::File> found;
+    return "\"" + file.getFullPathName() + "\"";
+}
 
-    for (const auto& child : folder.findChildFiles (whatToLookFor, false, "*", juce::File::FollowSymlinks::no))
-        if (isPlainChild (child, whatToLookFor))
-            found.add (child);
+struct Children
+{
+    juce::Array<juce::File> files, folders;
+};
 
-    return found;
+// The regular files and the folders directly in folder, or why it cannot be
+// listed whole. Links are neither followed nor listed, and named pipes,
+// devices and sockets hold nothing to pack or copy (and reading one could
+// wait for ever). juce::File lists a folder it may not read as an empty one,
+// and leaves out a child it may not look at: either would leave what they
+// hold out of a package or a backup without a word, so both fail the listing.
+std::variant<Children, juce::String> listChildren (const juce::File& folder)
+{
+    Children children;
+
+   #if JUCE_WINDOWS
+    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                    juce::File::FollowSymlinks::no))
+        if (! child.isSymbolicLink())
+            (child.isDirectory() ? children.folders : children.files).add (child);
+   #else
+    const auto cannotRead = [] (const juce::File& what, int error)
+    {
+        return quotedPath (what) + " cannot be read (" + juce::String (std::strerror (error)) + ")";
+    };
+
+    if (auto* opened = ::opendir (folder.getFullPathName().toRawUTF8()))
+        ::closedir (opened);
+    else
+        return cannotRead (folder, errno);
+
+    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                    juce::File::FollowSymlinks::no))
+    {
+        struct stat info {};
+
+        if (::lstat (child.getFullPathName().toRawUTF8(), &info) != 0)
+        {
+            // Gone since the folder was listed: nothing of it to take.
+            if (errno == ENOENT)
+                continue;
+
+            return cannotRead (child, errno);
+        }
+
+        if (S_ISDIR (info.st_mode))
+            children.folders.add (child);
+        else if (S_ISREG (info.st_mode))
+            children.files.add (child);
+    }
+   #endif
+
+    return children;
 }
 
 // The zip writer is handed every entry before it writes any: each file is
 // opened only when its entry is written (and closed after it), so that a
-// folder of thousands of files is never held open all at once.
+// folder of thousands of files is never held open all at once. The zip
+// writer only learns that a read failed; problem learns which file, and why.
 class FileOpenedWhenRead final : public juce::InputStream
 {
 public:
-    explicit FileOpenedWhenRead (const juce::File& fileToRead) : file (fileToRead) {}
+    FileOpenedWhenRead (const juce::File& fileToRead, juce::String& firstProblem)
+        : file (fileToRead), problem (firstProblem)
+    {
+    }
 
     juce::int64 getTotalLength() override { return open() ? stream->getTotalLength() : 0; }
     bool isExhausted() override { return open() && stream->isExhausted(); }
-    // -1 when it cannot be opened, which fails the package.
-    int read (void* dest, int count) override { return open() ? stream->read (dest, count) : -1; }
+
+    // -1 when it cannot be opened or read, which fails the package.
+    int read (void* dest, int count) override
+    {
+        const int got = open() ? stream->read (dest, count) : -1;
+
+        if (got < 0 && stream != nullptr)
+            tell ("it could not be read whole");
+
+        return got;
+    }
+
     juce::int64 getPosition() override { return stream != nullptr ? stream->getPosition() : 0; }
     bool setPosition (juce::int64 position) override { return open() && stream->setPosition (position); }
 
@@ -78,24 +136,32 @@ private:
         if (stream == nullptr && ! refused)
         {
             auto opened = BoundedFile::open (file, exportedFileLimit);
-            refused = BoundedFile::getRefusal (opened) != nullptr;
 
-            if (! refused)
+            if (const auto* refusal = BoundedFile::getRefusal (opened))
+            {
+                refused = true;
+                tell (refusal->reason);
+            }
+            else
+            {
                 stream = std::move (std::get<std::unique_ptr<juce::InputStream>> (opened));
+            }
         }
 
         return stream != nullptr;
     }
 
+    void tell (const juce::String& why)
+    {
+        if (problem.isEmpty())
+            problem = quotedPath (file) + " could not be packed (" + why + ")";
+    }
+
     const juce::File file;
+    juce::String& problem;
     std::unique_ptr<juce::InputStream> stream;
     bool refused = false;
 };
-
-juce::String quotedPath (const juce::File& file)
-{
-    return "\"" + file.getFullPathName() + "\"";
-}
 
 // A rename and nothing else: JUCE's move falls back to copying and deleting,
 // which for a folder of the user's data is the slow, breakable way round.
@@ -164,7 +230,7 @@ std::optional<juce::File> LocalDataManager::getContentFolder() const
     return std::nullopt;
 }
 
-juce::Array<juce::File> LocalDataManager::collectFiles() const
+std::variant<juce::Array<juce::File>, juce::String> LocalDataManager::collectFiles() const
 {
     juce::Array<juce::File> files;
     const auto content = getContentFolder();
@@ -176,9 +242,14 @@ juce::Array<juce::File> LocalDataManager::collectFiles() const
 
     while (! pending.isEmpty())
     {
-        const auto folder = pending.removeAndReturn (0);
-        files.addArray (childrenOf (folder, juce::File::findFiles));
-        pending.addArray (childrenOf (folder, juce::File::findDirectories));
+        auto listed = listChildren (pending.removeAndReturn (0));
+
+        if (auto* problem = std::get_if<juce::String> (&listed))
+            return *problem;
+
+        const auto& children = std::get<Children> (listed);
+        files.addArray (children.files);
+        pending.addArray (children.folders);
     }
 
     return files;
@@ -194,17 +265,23 @@ LocalDataManager::ExportOutcome LocalDataManager::exportTo (const juce::File& ta
 
     // Packed straight from the data folder: nothing left over from an earlier
     // run can slip into the package.
-    const auto files = collectFiles();
+    const auto listed = collectFiles();
+
+    if (const auto* problem = std::get_if<juce::String> (&listed))
+        return { ExportResult::writeFailed, *problem };
+
+    const auto& files = std::get<juce::Array<juce::File>> (listed);
     const LocalDataPackage::Limits limits;
 
     // Never a package that its own import would turn away.
     if (const auto refusal = LocalDataPackage::checkForExport (*content, files, limits))
         return { ExportResult::refused, refusal->reason };
 
+    juce::String unreadable; // the first file that could not be packed, and why
     juce::ZipFile::Builder builder;
 
     for (const auto& file : files)
-        builder.addEntry (new FileOpenedWhenRead (file), stored,
+        builder.addEntry (new FileOpenedWhenRead (file, unreadable), stored,
                           file.getRelativePathFrom (*content).replaceCharacter ('\\', '/'),
                           timeForZipWriter (file.getLastModificationTime()));
 
@@ -212,8 +289,7 @@ LocalDataManager::ExportOutcome LocalDataManager::exportTo (const juce::File& ta
     VerifiedFileWriter out (target);
 
     if (! builder.writeToStream (out, nullptr))
-        return { ExportResult::writeFailed, out.getProblem().isNotEmpty() ? out.getProblem()
-                                                                          : "a file of the local data could not be read" };
+        return { ExportResult::writeFailed, out.getProblem().isNotEmpty() ? out.getProblem() : unreadable };
 
     if (out.getPosition() > limits.maxPackageBytes())
         return { ExportResult::refused, "The package would be " + juce::File::descriptionOfSizeInBytes (out.getPosition())
@@ -267,11 +343,18 @@ LocalDataManager::ImportOutcome LocalDataManager::unpackAndCheck (const juce::Fi
 
 WriteResult LocalDataManager::copyTree (const juce::File& from, const juce::File& to)
 {
+    const auto listed = listChildren (from);
+
+    if (const auto* problem = std::get_if<juce::String> (&listed))
+        return WriteResult::failed (*problem);
+
     if (const auto made = to.createDirectory(); made.failed())
         return WriteResult::failed (quotedPath (to) + " could not be made (" + made.getErrorMessage() + ")");
 
+    const auto& children = std::get<Children> (listed);
+
     // Every copy whole, none synced: the caller syncs once for all of them.
-    for (const auto& file : childrenOf (from, juce::File::findFiles))
+    for (const auto& file : children.files)
     {
         const auto copy = to.getChildFile (file.getFileName());
 
@@ -279,7 +362,7 @@ WriteResult LocalDataManager::copyTree (const juce::File& from, const juce::File
             return WriteResult::failed (quotedPath (copy) + " could not be written (" + copied.getProblem() + ")");
     }
 
-    for (const auto& folder : childrenOf (from, juce::File::findDirectories))
+    for (const auto& folder : children.folders)
         if (auto copied = copyTree (folder, to.getChildFile (folder.getFileName())); ! copied)
             return copied;
 
@@ -474,7 +557,7 @@ LocalDataManager::DeleteResult LocalDataManager::deleteAll() const
     if (! content->exists())
         return DeleteResult::nothingToDelete;
 
-    if (! isPlainChild (*content, juce::File::findDirectories))
+    if (! isPlainFolder (*content))
         return DeleteResult::notAFolder;
 
     if (*content == dataFolder)

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <variant>
 
 /**
     Export, import and deletion of the per-user data folder that all of the
@@ -19,7 +20,9 @@
     links are neither packed nor unpacked nor followed inside the folders.
 
     Every file of the folders is read through BoundedFile; named pipes,
-    devices and sockets in them are neither packed nor copied. Every file it
+    devices and sockets in them are neither packed nor copied, while a file
+    or folder it may not read fails the export or the backup (nothing of the
+    user's is left out of either without a word). Every file it
     writes (the package, the unpacked files, a copied backup) goes through
     VerifiedFileWriter, so a full disk fails the step instead of leaving a
     cut file that looks whole. An import writes its files unsynced and syncs
@@ -55,8 +58,10 @@ public:
     [[nodiscard]] std::optional<juce::File> getContentFolder() const;
 
     // The package's entries: one per file, named by its path relative to the
-    // content folder with forward slashes; symbolic links are left out.
-    [[nodiscard]] juce::Array<juce::File> collectFiles() const;
+    // content folder with forward slashes; symbolic links are left out. Or,
+    // when a folder or file below cannot be looked at (its permissions), why:
+    // a package without what it holds would look whole and not be.
+    [[nodiscard]] std::variant<juce::Array<juce::File>, juce::String> collectFiles() const;
 
     enum class ExportResult
     {
@@ -64,7 +69,8 @@ public:
         noLocalData,   // the data folder holds no "global.conf"
         refused,       // the package would be one an import refuses (too many or too large
                        // files, a settings file the plug-in cannot load); nothing written
-        writeFailed    // the package could not be written; the target is unchanged
+        writeFailed    // the package could not be written (or a file or folder of the data
+                       // could not be read); the target is unchanged
     };
 
     // What an export did, and when it failed, why (the file system's words).

@@ -224,18 +224,13 @@ juce::Array<juce::File> filesBelow (const juce::File& folder)
     return folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
 }
 
-// The plug-in reads a ".conf" file as a settings file ("global.conf" and the
-// product's file) and as the user preset file (the product's file): one in a
-// package must pass both.
-BoundedXml::Limits settingsFileLimits()
-{
-    return XmlFileFormat::configFileLimits();
-}
-
 std::optional<Refusal> checkSettingsFile (const juce::File& file, const juce::File& folder)
 {
     const auto name = quoted (file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
-    const auto document = XmlFileFormat::read (file, settingsFileLimits());
+    // The plug-in reads a ".conf" file as a settings file ("global.conf" and
+    // the product's file) and as the user preset file (the product's file):
+    // one in a package must pass both.
+    const auto document = XmlFileFormat::read (file, XmlFileFormat::configFileLimits());
     const auto problem = [&]() -> juce::String
     {
         if (document.result != XmlFileFormat::ReadResult::parsed)

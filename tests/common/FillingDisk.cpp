@@ -29,9 +29,9 @@ long FillingDisk::write (int fd, const void* data, std::size_t size)
     return (long) stored;
 }
 
-int FillingDisk::sync (int)
+int FillingDisk::countSync (int& count) const
 {
-    ++syncs;
+    ++count;
 
     if (syncsFail)
     {
@@ -42,15 +42,12 @@ int FillingDisk::sync (int)
     return 0;
 }
 
+int FillingDisk::sync (int)
+{
+    return countSync (syncs);
+}
+
 int FillingDisk::syncFileSystem (int)
 {
-    ++fileSystemSyncs;
-
-    if (syncsFail)
-    {
-        errno = EIO;
-        return -1;
-    }
-
-    return 0;
+    return countSync (fileSystemSyncs);
 }

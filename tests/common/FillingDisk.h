@@ -27,5 +27,8 @@ public:
     bool syncsFail = false;
 
 private:
+    // Counts a sync in count; fails it when syncs fail.
+    int countSync (int& count) const;
+
     ScopedOverride scopedOverride;
 };

@@ -2,6 +2,7 @@
 
 #include "core/settings/VerifiedFileWriter.h"
 #include "tests/common/FillingDisk.h"
+#include "tests/common/SpecialFiles.h"
 #include "tests/common/TestDataFolder.h"
 
 #include <sys/stat.h>
@@ -181,6 +182,29 @@ TEST_F (VerifiedFileWriterTest, FailedSyncsAndTargetsThatCannotBeReplacedFailThe
     EXPECT_TRUE (occupied.getChildFile ("inside").existsAsFile());
     EXPECT_FALSE (VerifiedFileWriter::replaceFile (folder.getChildFile ("missing/x.conf"), "new", 3));
     EXPECT_EQ (strayFiles ({ "global.conf", "occupied.conf" }).size(), 0);
+}
+
+TEST_F (VerifiedFileWriterTest, WhatIsNoFileAtTheTargetIsLeftAsItIs)
+{
+    // A package exported onto a named pipe or a device the chooser offered:
+    // renamed over, the pipe or the system's device node would be gone.
+    for (const auto& c : SpecialFiles::cases())
+    {
+        SCOPED_TRACE (c.what);
+        const auto target = folder.getNonexistentChildFile ("package", ".zip");
+        ASSERT_TRUE (c.make (target, folder.getSiblingFile ("elsewhere")));
+        const auto before = SpecialFiles::describe (target);
+        const auto written = VerifiedFileWriter::replaceFile (target, "new", 3);
+
+        EXPECT_FALSE (written);
+        EXPECT_EQ (SpecialFiles::describe (target), before);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no new file is left";
+
+        // The one regular file among them is the kernel's, which takes no new file beside it.
+        if (c.what.find ("regular file") == std::string::npos)
+            EXPECT_TRUE (written.getProblem().contains (target.getFullPathName() + "\" is " + c.reason.upToFirstOccurrenceOf (",", false, false)))
+                << written.getProblem();
+    }
 }
 
 TEST_F (VerifiedFileWriterTest, AReplacedFileKeepsItsPermissions)

@@ -70,6 +70,18 @@ protected:
         return controller().getSetting (section, key, value) ? value : juce::String ("<missing>");
     }
 
+    // Where linkDataFolderToSyncedFolder moves the data.
+    juce::File syncedFolder() const { return root.getChildFile ("Synced"); }
+
+    // Moves the data into syncedFolder() and makes the data folder a link to
+    // it, as a user who keeps the data in a synced folder has it.
+    void linkDataFolderToSyncedFolder() const
+    {
+        const auto data = DataFolder::getFolder();
+        ASSERT_TRUE (data.moveFileTo (syncedFolder()));
+        ASSERT_TRUE (syncedFolder().createSymbolicLink (data, false));
+    }
+
     juce::File root;
     RecordingLauncher launcher;
     RecordingPrompts prompts;
@@ -714,10 +726,9 @@ TEST_F (SettingsOverlayTest, ALinkedDataFolderExportsAndImportsAndStaysLinked)
 {
     auto& p = open();
     auto& k = p.getControls();
+    ASSERT_NO_FATAL_FAILURE (linkDataFolderToSyncedFolder());
     const auto data = DataFolder::getFolder();
-    const auto synced = root.getChildFile ("Synced");
-    ASSERT_TRUE (data.moveFileTo (synced));
-    ASSERT_TRUE (synced.createSymbolicLink (data, false));
+    const auto synced = syncedFolder();
     const auto package = root.getChildFile ("exported.zip");
 
     prompts.fileAnswer = package;
@@ -737,10 +748,9 @@ TEST_F (SettingsOverlayTest, DeletingALinkedOrAVanishedDataFolderSaysWhatIsDone)
 {
     auto& p = open();
     auto& k = p.getControls();
+    ASSERT_NO_FATAL_FAILURE (linkDataFolderToSyncedFolder());
     const auto data = DataFolder::getFolder();
-    const auto synced = root.getChildFile ("Synced");
-    ASSERT_TRUE (data.moveFileTo (synced));
-    ASSERT_TRUE (synced.createSymbolicLink (data, false));
+    const auto synced = syncedFolder();
 
     // The question names the folder that will be emptied.
     prompts.confirmAnswers = { true, true };

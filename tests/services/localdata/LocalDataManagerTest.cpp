@@ -5,14 +5,17 @@
 #include "tests/common/HostilePackages.h"
 #include "tests/common/SpecialFiles.h"
 #include "tests/common/TestDataFolder.h"
+#include "tests/common/UnreadableFile.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <map>
+#include <memory>
 
 // Export, import and deletion of the data folder against a temporary one.
 
@@ -841,4 +844,160 @@ TEST_F (LocalDataManagerTest, AReplacedBackupGoesAfterTheImportHasReturnedAndALe
         juce::File::findFilesAndDirectories, false, backupName + ".*", juce::File::FollowSymlinks::no);
     EXPECT_TRUE (siblings.isEmpty()) << siblings[0].getFullPathName();
     EXPECT_NE (firstBackup, changed);
+}
+
+namespace
+{
+// A folder of the data that this process may not look into, as a user's
+// chmod or another program leaves one, for as long as it lives: "locked",
+// holding a file of the user's.
+struct LockedFolder
+{
+    const char* what;
+    // The folder's permission bits while it is locked (the owner's included).
+    mode_t mode;
+};
+
+const LockedFolder lockedFolders[] = {
+    { "a folder that cannot be read", 0 },
+    { "a folder whose files cannot be looked at", 0444 },
+};
+
+// The folder locked as the case says while this lives, and a plain folder
+// again afterwards (for a user who is not root too).
+class Locked
+{
+public:
+    Locked (const LockedFolder& c, const juce::File& f) : folder (f), unreadable (std::make_unique<UnreadableFile> (f))
+    {
+        ::chmod (folder.getFullPathName().toRawUTF8(), c.mode);
+    }
+
+    ~Locked()
+    {
+        unreadable.reset();
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+    }
+
+private:
+    juce::File folder;
+    std::unique_ptr<UnreadableFile> unreadable;
+};
+
+// Whether the file inside is out of this thread's reach while the folder is locked.
+bool outOfReach (const juce::File& inside)
+{
+    struct stat info {};
+    return ::lstat (inside.getFullPathName().toRawUTF8(), &info) != 0 && errno == EACCES;
+}
+} // namespace
+
+TEST_F (LocalDataManagerTest, AFolderThatCannotBeReadFailsTheExportInsteadOfBeingLeftOut)
+{
+    const auto locked = data.getChildFile ("presets/locked");
+    write (locked.getChildFile ("mine.conf"), "<SableMoorLabs><mine/></SableMoorLabs>");
+    const auto package = root.getChildFile ("package.zip");
+
+    for (const auto& c : lockedFolders)
+    {
+        SCOPED_TRACE (c.what);
+        write (package, "the old package");
+        LocalDataManager::ExportOutcome outcome;
+
+        {
+            const Locked held (c, locked);
+            ASSERT_TRUE (outOfReach (locked.getChildFile ("mine.conf")));
+            outcome = manager.exportTo (package);
+        }
+
+        EXPECT_EQ (outcome.result, LocalDataManager::ExportResult::writeFailed);
+        EXPECT_TRUE (outcome.reason.contains ("Permission denied")) << outcome.reason;
+        EXPECT_TRUE (outcome.reason.contains (locked.getFullPathName())) << outcome.reason;
+        EXPECT_EQ (package.loadFileAsString(), "the old package");
+        EXPECT_EQ (root.findChildFiles (juce::File::findFiles, false, ".package*").size(), 0);
+    }
+
+    // Readable again, it is packed with the rest.
+    ASSERT_EQ (manager.exportTo (package).result, LocalDataManager::ExportResult::done);
+    EXPECT_GE (juce::ZipFile (package).getIndexOfFileName ("presets/locked/mine.conf"), 0);
+}
+
+TEST_F (LocalDataManagerTest, AFileThatCannotBeReadFailsTheExportAndIsNamed)
+{
+    const auto unreadableFile = data.getChildFile ("presets/notes.txt");
+    write (unreadableFile, "the user's notes");
+    const auto package = root.getChildFile ("package.zip");
+    write (package, "the old package");
+    LocalDataManager::ExportOutcome outcome;
+
+    {
+        const UnreadableFile unreadable (unreadableFile);
+        ASSERT_TRUE (unreadable.isUnreadable());
+        outcome = manager.exportTo (package);
+    }
+
+    EXPECT_EQ (outcome.result, LocalDataManager::ExportResult::writeFailed);
+    EXPECT_TRUE (outcome.reason.contains (unreadableFile.getFullPathName())) << outcome.reason;
+    EXPECT_TRUE (outcome.reason.contains ("Permission denied")) << outcome.reason;
+    EXPECT_EQ (package.loadFileAsString(), "the old package");
+}
+
+TEST_F (LocalDataManagerTest, AFolderThatCannotBeReadStopsAnImportThatMustCopyTheBackup)
+{
+    // A linked data folder is backed up by copying, which would leave the
+    // locked folder's files out of the backup, then empty the data folder.
+    const auto synced = root.getChildFile ("Synced/Sable Moor Labs");
+    ASSERT_TRUE (synced.getParentDirectory().createDirectory());
+    ASSERT_TRUE (data.moveFileTo (synced));
+    ASSERT_EQ (symlink ("Synced/Sable Moor Labs", data.getFullPathName().toRawUTF8()), 0);
+    const auto locked = synced.getChildFile ("presets/locked");
+    write (locked.getChildFile ("mine.conf"), "<SableMoorLabs><mine/></SableMoorLabs>");
+    write (manager.getBackupFolder().getChildFile ("earlier backup.conf"), "kept");
+
+    const auto package = makeZip (root.getChildFile ("new.zip"), { { "global.conf", newGlobal } });
+    const auto current = snapshot (synced);
+    const auto backup = snapshot (manager.getBackupFolder());
+
+    for (const auto& c : lockedFolders)
+    {
+        SCOPED_TRACE (c.what);
+        LocalDataManager::ImportOutcome outcome;
+
+        {
+            const Locked held (c, locked);
+            outcome = manager.importFrom (package);
+        }
+
+        EXPECT_EQ (outcome.result, LocalDataManager::ImportResult::backupFailed);
+        EXPECT_TRUE (outcome.reason.contains ("Permission denied")) << outcome.reason;
+        EXPECT_TRUE (outcome.reason.contains (locked.getFullPathName())) << outcome.reason;
+        EXPECT_EQ (snapshot (synced), current) << "every file of the data where it was";
+        EXPECT_EQ (snapshot (manager.getBackupFolder()), backup) << "the earlier backup is back in its place";
+        EXPECT_TRUE (data.isSymbolicLink());
+        EXPECT_FALSE (manager.getWorkFolder().exists());
+    }
+}
+
+TEST_F (LocalDataManagerTest, AFolderThatCannotBeReadGoesWholeIntoTheBackupWhenTheDataFolderIsMoved)
+{
+    // The data folder itself becomes the backup: nothing needs to be read.
+    for (const auto& c : lockedFolders)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+        const auto locked = data.getChildFile ("presets/locked");
+        write (locked.getChildFile ("mine.conf"), "<SableMoorLabs><mine/></SableMoorLabs>");
+        const auto current = snapshot (data);
+        const auto package = makeZip (root.getChildFile ("new.zip"), { { "global.conf", newGlobal } });
+        LocalDataManager::ImportOutcome outcome;
+
+        {
+            const Locked held (c, locked);
+            outcome = manager.importFrom (package);
+        }
+
+        EXPECT_EQ (outcome.result, LocalDataManager::ImportResult::done) << outcome.reason;
+        EXPECT_EQ (data.getChildFile ("global.conf").loadFileAsString(), newGlobal);
+        EXPECT_EQ (snapshot (manager.getBackupFolder()), current);
+    }
 }
