@@ -74,8 +74,20 @@ void Vst3HostView::listenerRemoved (juce::AudioProcessorListener* listener)
     {
         const std::lock_guard held (lock);
 
-        if (editController == controller)
-            editController = nullptr;
+        if (editController != controller)
+            return;
+
+        // The wrapper's controller leaves in its terminate(), after which a
+        // plug-in holds no host interface: the host may free its handler
+        // then, whatever its reference count says. A controller connected
+        // again brings the handler again.
+        editController = nullptr;
+
+        if (componentHandler != nullptr)
+        {
+            componentHandler->release();
+            componentHandler = nullptr;
+        }
     }
 }
 

@@ -254,3 +254,26 @@ TEST_F (ProcessorVst3HostView, InArdourTheHostReadsTheProgramBackFromTheMessageT
     EXPECT_EQ (log.back(), "restart " + std::to_string (Steinberg::Vst::kParamValuesChanged));
     EXPECT_FALSE (anyHostBitSet());
 }
+
+// JUCE's wrapper takes its controller off the processor in the controller's
+// terminate(), after which a plug-in keeps no interface of the host's: the
+// host may free its handler from then on, whatever its reference count says.
+// Connected again, the wrapper hands the handler over again.
+TEST_F (ProcessorVst3HostView, TheHostsHandlerIsGivenBackWhenTheControllerLeaves)
+{
+    processor->setIComponentHandler (&handler);
+    ASSERT_EQ (handler.references, 1);
+
+    processor->removeListener (controller.get());
+    EXPECT_EQ (handler.references, 0);
+
+    processor->setCurrentProgram (3);
+    EXPECT_TRUE (log.empty()) << log.front();
+
+    processor->setIComponentHandler (&handler);
+    processor->addListener (controller.get());
+    EXPECT_EQ (handler.references, 1);
+
+    processor->setCurrentProgram (0); // "Default": the gain back at 0 dB
+    EXPECT_TRUE (logHas (log, "restart"));
+}
