@@ -361,6 +361,7 @@ TEST_F (Vst3Deliverable, HostSeesWhatItSavesAfterAProgramChange)
 
     instance->setCurrentProgram (morningCoffeeProgram); // 60 Hz
     const float firstShown = frequency->getValue();
+    const double firstSaved = stateFrequency (*instance);
 
     instance->setCurrentProgram (0); // "Default": 120 Hz
     const float shown = frequency->getValue();
@@ -369,6 +370,7 @@ TEST_F (Vst3Deliverable, HostSeesWhatItSavesAfterAProgramChange)
     const double saved = stateFrequency (*instance);
 
     EXPECT_NEAR (firstShown, ExpectedPlugin::normalisedFrequency (60.0), 1.0e-4);
+    EXPECT_DOUBLE_EQ (firstSaved, 60.0);
     EXPECT_NEAR (shown, ExpectedPlugin::normalisedFrequency (120.0), 1.0e-4);
     EXPECT_NEAR (shownLater, shown, 1.0e-6);
     EXPECT_DOUBLE_EQ (saved, 120.0);
