@@ -149,7 +149,11 @@ Vst3HostView::Reload Vst3HostView::reload (const std::vector<float>& values, int
     if (readBackWaitsForHostCall)
         return Reload::readBackDue;
 
-    componentHandler->restartComponent (Vst::kParamValuesChanged);
+    // A host that refuses the request has not read anything back: the values
+    // are left to be told the usual way.
+    if (componentHandler->restartComponent (Vst::kParamValuesChanged) != kResultOk)
+        return Reload::unavailable;
+
     return Reload::readBack;
 }
 

@@ -76,7 +76,7 @@ public:
 
     enum class Reload
     {
-        unavailable, // no controller or handler: nothing was done
+        unavailable, // no controller or handler, or the host refused to read back: nothing reached the host
         readBack,    // the host has read every value back
         readBackDue, // the controller holds the values; readBack() is due
     };

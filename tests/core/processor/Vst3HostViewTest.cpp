@@ -277,3 +277,17 @@ TEST_F (ProcessorVst3HostView, TheHostsHandlerIsGivenBackWhenTheControllerLeaves
     processor->setCurrentProgram (0); // "Default": the gain back at 0 dB
     EXPECT_TRUE (logHas (log, "restart"));
 }
+
+// A host that refuses to read the values back has not seen the program: its
+// values are told the usual way (here at once), none left pending.
+TEST_F (ProcessorVst3HostView, AHostThatRefusesTheReadBackIsToldTheUsualWay)
+{
+    handler.restartResult = Steinberg::kNotImplemented;
+    processor->setIComponentHandler (&handler);
+
+    processor->setCurrentProgram (3); // "Factory 3": the gain at 4.5 dB
+
+    EXPECT_TRUE (logHas (log, "restart"));
+    EXPECT_TRUE (logHas (log, "notice " + std::to_string ((int) TestProductProcessor::gain)));
+    EXPECT_FALSE (anyHostBitSet());
+}
