@@ -78,9 +78,6 @@ public:
         }
     }
 
-    int getPreparedChannels() const noexcept { return channels; }
-    int getPreparedSamples() const noexcept { return samples; }
-
 private:
     juce::AudioBuffer<double> buffer;
     int channels = 0;

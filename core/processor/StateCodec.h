@@ -43,11 +43,10 @@ public:
     // have to reach the signal path and the host.
     [[nodiscard]] std::optional<BoundedXml::Refusal> restore (const void* data, int sizeInBytes, const Migration& migrate);
 
-    // The state element on its own, for what writes or reads it outside a chunk.
+private:
     void writeElement (juce::XmlElement& element) const;
     void applyElement (const juce::XmlElement& element);
 
-private:
     ParamController& controller;
     const juce::String stateTag;
 

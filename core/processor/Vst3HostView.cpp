@@ -74,8 +74,20 @@ void Vst3HostView::listenerRemoved (juce::AudioProcessorListener* listener)
     {
         const std::lock_guard held (lock);
 
-        if (editController == controller)
-            editController = nullptr;
+        if (editController != controller)
+            return;
+
+        // The wrapper's controller leaves in its terminate(), after which a
+        // plug-in holds no host interface: the host may free its handler
+        // then, whatever its reference count says. A controller connected
+        // again brings the handler again.
+        editController = nullptr;
+
+        if (componentHandler != nullptr)
+        {
+            componentHandler->release();
+            componentHandler = nullptr;
+        }
     }
 }
 
@@ -137,7 +149,11 @@ Vst3HostView::Reload Vst3HostView::reload (const std::vector<float>& values, int
     if (readBackWaitsForHostCall)
         return Reload::readBackDue;
 
-    componentHandler->restartComponent (Vst::kParamValuesChanged);
+    // A host that refuses the request has not read anything back: the values
+    // are left to be told the usual way.
+    if (componentHandler->restartComponent (Vst::kParamValuesChanged) != kResultOk)
+        return Reload::unavailable;
+
     return Reload::readBack;
 }
 

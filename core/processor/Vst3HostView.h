@@ -66,7 +66,8 @@ public:
     void setHostApplication (Steinberg::FUnknown* context);
 
     // A listener the processor gained or lost: the wrapper's edit controller
-    // is recognised among them.
+    // is recognised among them. When it leaves (its terminate()) the host's
+    // handler is given back with it.
     void listenerAdded (juce::AudioProcessorListener* listener);
     void listenerRemoved (juce::AudioProcessorListener* listener);
 
@@ -75,7 +76,7 @@ public:
 
     enum class Reload
     {
-        unavailable, // no controller or handler: nothing was done
+        unavailable, // no controller or handler, or the host refused to read back: nothing reached the host
         readBack,    // the host has read every value back
         readBackDue, // the controller holds the values; readBack() is due
     };
@@ -95,7 +96,7 @@ public:
 private:
     mutable std::recursive_mutex lock; // the host may call back while it is told
     Steinberg::Vst::IEditController* editController = nullptr; // the wrapper's: not counted, it leaves the listeners first
-    Steinberg::Vst::IComponentHandler* componentHandler = nullptr; // counted
+    Steinberg::Vst::IComponentHandler* componentHandler = nullptr; // counted, until the controller leaves
     bool readBackWaitsForHostCall = false;
 
     JUCE_DECLARE_NON_COPYABLE (Vst3HostView)

@@ -1,10 +1,10 @@
+#include "tests/common/AudioFeeder.h"
 #include "tests/host/ExpectedPlugin.h"
 #include "tests/host/Vst3TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -239,45 +239,6 @@ struct HostViewThreads : juce::AudioProcessorParameter::Listener
     std::atomic<int> changes { 0 }, offHostThread { 0 };
 };
 
-// A host thread that runs audio through the instance in blocks of 512
-// samples until it is destroyed.
-class RunningAudio
-{
-public:
-    explicit RunningAudio (juce::AudioPluginInstance& instanceToRun) : instance (instanceToRun)
-    {
-        instance.prepareToPlay (44100.0, 512);
-        thread = std::thread ([this] {
-            juce::AudioBuffer<float> buffer (2, 512);
-            juce::MidiBuffer midi;
-
-            while (! stop.load())
-            {
-                buffer.clear();
-                instance.processBlock (buffer, midi);
-                ++blocks;
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
-        });
-
-        while (blocks.load() < 4)
-            std::this_thread::yield();
-    }
-
-    ~RunningAudio()
-    {
-        stop = true;
-        thread.join();
-        instance.releaseResources();
-    }
-
-private:
-    juce::AudioPluginInstance& instance;
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
-};
-
 enum class ProgramRoute
 {
     programParameter,           // the wrapper's program parameter, as automation or a generic editor sets it
@@ -325,10 +286,17 @@ TEST_P (Vst3ProgramChange, HostViewShowsTheProgramAtOnceWithoutAStateRead)
     ASSERT_NE (instance, nullptr);
     ASSERT_EQ (instance->getProgramName (morningCoffeeProgram), ExpectedPlugin::programName (morningCoffeeProgram));
 
-    std::unique_ptr<RunningAudio> audio;
+    std::unique_ptr<AudioFeeder> audio;
 
     if (GetParam() == ProgramRoute::programParameterWithAudio)
-        audio = std::make_unique<RunningAudio> (*instance);
+    {
+        audio = std::make_unique<AudioFeeder> (*instance, 44100.0, 512);
+        audio->setSilent (true);
+        audio->start();
+
+        while (audio->getBlocksProcessed() < 4)
+            std::this_thread::yield();
+    }
 
     ASSERT_FALSE (hostViewDifferences (*instance, morningCoffee()).isEmpty()) << "Default shows the program already";
     HostViewThreads threads (*instance);
@@ -361,6 +329,7 @@ TEST_F (Vst3Deliverable, HostSeesWhatItSavesAfterAProgramChange)
 
     instance->setCurrentProgram (morningCoffeeProgram); // 60 Hz
     const float firstShown = frequency->getValue();
+    const double firstSaved = stateFrequency (*instance);
 
     instance->setCurrentProgram (0); // "Default": 120 Hz
     const float shown = frequency->getValue();
@@ -369,6 +338,7 @@ TEST_F (Vst3Deliverable, HostSeesWhatItSavesAfterAProgramChange)
     const double saved = stateFrequency (*instance);
 
     EXPECT_NEAR (firstShown, ExpectedPlugin::normalisedFrequency (60.0), 1.0e-4);
+    EXPECT_DOUBLE_EQ (firstSaved, 60.0);
     EXPECT_NEAR (shown, ExpectedPlugin::normalisedFrequency (120.0), 1.0e-4);
     EXPECT_NEAR (shownLater, shown, 1.0e-6);
     EXPECT_DOUBLE_EQ (saved, 120.0);

@@ -383,6 +383,52 @@ TEST_F (ProcessorTest, ProcessingAndAnsweringAllocateNothing)
     processor->setEditorOpen (false);
 }
 
+// The host's float entry (through the bridge into the double-precision
+// path), with a phase switch pushed from a tick that asks for another
+// latency: nothing on the way allocates (no message is posted from inside the
+// block; the watch thread does that). The counter sees operator new only, not
+// JUCE's own heap blocks such as the bridge's buffer.
+TEST_F (ProcessorTest, TheFloatEntryAllocatesNothingWhenATickAsksForAnotherLatency)
+{
+    prepare();
+    const auto doubles = noise (512, 21);
+    juce::AudioBuffer<float> input (2, 512), block (2, 512);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            input.setSample (c, i, (float) doubles.getSample (c, i));
+
+    juce::MidiBuffer midi;
+    const auto processFloat = [&]
+    {
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, input, c, 0, 512);
+
+        processor->processBlock (block, midi);
+    };
+
+    for (int k = 0; k < 4; ++k)
+        processFloat();
+
+    for (const bool linear : { true, false, true })
+    {
+        SCOPED_TRACE (linear ? "to linear phase" : "to minimum phase");
+        param (P::phase).setValue (linear ? 1.0 : 0.0, true);
+        std::size_t allocations = 0;
+
+        for (int k = 0; k < 4; ++k)
+        {
+            const ScopedAllocationCount count;
+            processFloat();
+            allocations += count.getCount();
+        }
+
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (processor->getEngine().isLinearPhase(), linear);
+        EXPECT_EQ (processor->getLatencyInSamples(), linear ? 6615 : 0);
+    }
+}
+
 //==============================================================================
 // Older states kept the energy factor as a choice of the old parameter.
 TEST_F (ProcessorTest, OldEnergyFactorChoicesBecomeTheirPercentage)

@@ -50,10 +50,13 @@ public:
     Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID id) override { return record ("endEdit " + std::to_string (id)); }
     Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override
     {
-        return record ("restart " + std::to_string (flags));
+        record ("restart " + std::to_string (flags));
+        return restartResult;
     }
 
     int references = 0;
+    // What restartComponent answers: a host may refuse a request it does not take.
+    Steinberg::tresult restartResult = Steinberg::kResultOk;
 
 private:
     Steinberg::tresult record (std::string entry)

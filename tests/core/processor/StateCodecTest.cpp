@@ -150,6 +150,8 @@ TEST_F (StateCodecOnTheTestProduct, WhatAChunkHoldsDecidesTheRestoreAndTheMigrat
         EXPECT_EQ (migrated, c.migrated);
 
         if (! c.migrated.empty())
+        {
             EXPECT_DOUBLE_EQ (gainWhenMigrated, c.gainAfter) << "migrated before the values were applied";
+        }
     }
 }

@@ -254,3 +254,40 @@ TEST_F (ProcessorVst3HostView, InArdourTheHostReadsTheProgramBackFromTheMessageT
     EXPECT_EQ (log.back(), "restart " + std::to_string (Steinberg::Vst::kParamValuesChanged));
     EXPECT_FALSE (anyHostBitSet());
 }
+
+// JUCE's wrapper takes its controller off the processor in the controller's
+// terminate(), after which a plug-in keeps no interface of the host's: the
+// host may free its handler from then on, whatever its reference count says.
+// Connected again, the wrapper hands the handler over again.
+TEST_F (ProcessorVst3HostView, TheHostsHandlerIsGivenBackWhenTheControllerLeaves)
+{
+    processor->setIComponentHandler (&handler);
+    ASSERT_EQ (handler.references, 1);
+
+    processor->removeListener (controller.get());
+    EXPECT_EQ (handler.references, 0);
+
+    processor->setCurrentProgram (3);
+    EXPECT_TRUE (log.empty()) << log.front();
+
+    processor->setIComponentHandler (&handler);
+    processor->addListener (controller.get());
+    EXPECT_EQ (handler.references, 1);
+
+    processor->setCurrentProgram (0); // "Default": the gain back at 0 dB
+    EXPECT_TRUE (logHas (log, "restart"));
+}
+
+// A host that refuses to read the values back has not seen the program: its
+// values are told the usual way (here at once), none left pending.
+TEST_F (ProcessorVst3HostView, AHostThatRefusesTheReadBackIsToldTheUsualWay)
+{
+    handler.restartResult = Steinberg::kNotImplemented;
+    processor->setIComponentHandler (&handler);
+
+    processor->setCurrentProgram (3); // "Factory 3": the gain at 4.5 dB
+
+    EXPECT_TRUE (logHas (log, "restart"));
+    EXPECT_TRUE (logHas (log, "notice " + std::to_string ((int) TestProductProcessor::gain)));
+    EXPECT_FALSE (anyHostBitSet());
+}
