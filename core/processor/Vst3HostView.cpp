@@ -1,8 +1,13 @@
 #include "core/processor/Vst3HostView.h"
 
+// The SDK's own headers, which some targets see as ours rather than as
+// system headers: their warnings are not ours to mend.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
+#pragma GCC diagnostic pop
 
 #include <optional>
 
