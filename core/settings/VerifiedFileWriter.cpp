@@ -138,6 +138,22 @@ void VerifiedFileWriter::fail (const juce::String& why)
         problem = why;
 }
 
+bool VerifiedFileWriter::isTemporaryName (const juce::String& fileName)
+{
+    if (! fileName.startsWithChar ('.') || ! fileName.endsWith (".tmp"))
+        return false;
+
+    const auto stem = fileName.dropLastCharacters (4);
+    const auto dot = stem.lastIndexOfChar ('.');
+
+    // "." + a name of at least one character + "." + 1 to 16 hex digits.
+    if (dot < 2)
+        return false;
+
+    const auto hex = stem.substring (dot + 1);
+    return hex.isNotEmpty() && hex.length() <= 16 && hex.containsOnly ("0123456789abcdef");
+}
+
 void VerifiedFileWriter::removeTemporary()
 {
     if (fd >= 0)

@@ -81,6 +81,11 @@ public:
     // written with Sync::later below it, and the renames that put them there.
     [[nodiscard]] static WriteResult syncFileSystemOf (const juce::File& folder);
 
+    // True for a name of the shape this writer gives its new files
+    // ("." + name + ".<hex>.tmp"): what an interrupted write leaves behind,
+    // which is no data of the user's.
+    [[nodiscard]] static bool isTemporaryName (const juce::String& fileName);
+
 private:
     [[nodiscard]] WriteResult finish (const void* expected);
     void fail (const juce::String& why);

@@ -263,3 +263,36 @@ TEST_F (VerifiedFileWriterTest, CopiesAreWholeOrNothing)
     EXPECT_TRUE (bytesOf (copy) == content);
     EXPECT_FALSE (VerifiedFileWriter::syncFileSystemOf (folder.getChildFile ("missing")));
 }
+
+TEST_F (VerifiedFileWriterTest, TheNamesOfItsNewFilesAreKnownAndNoOthers)
+{
+    // The name a real write uses while it runs.
+    const auto target = folder.getChildFile ("KVL Brackwater.conf");
+    juce::String seen;
+    {
+        VerifiedFileWriter writer (target);
+        ASSERT_TRUE (writer.write ("x", 1));
+
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+            seen = f.getFileName();
+    }
+    EXPECT_TRUE (VerifiedFileWriter::isTemporaryName (seen)) << seen;
+
+    const struct { const char* name; bool temporary; } cases[] = {
+        { ".KVL Brackwater.conf.1f3a9c0d2e4b5a67.tmp", true },
+        { ".global.conf.0.tmp", true },
+        { ".a.ffffffffffffffff.tmp", true },
+        { "KVL Brackwater.conf", false },
+        { "KVL Brackwater.conf.1f3a.tmp", false },     // not hidden
+        { ".KVL Brackwater.conf.tmp", false },         // no random part
+        { "..1f3a.tmp", false },                        // no name
+        { ".global.conf.1F3A.tmp", false },            // the writer's hex is lower case
+        { ".global.conf.1f3a9c0d2e4b5a670.tmp", false }, // longer than 64 bits
+        { ".global.conf.1f3g.tmp", false },
+        { ".global.conf.1f3a.tmp.bak", false },
+        { ".tmp", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (VerifiedFileWriter::isTemporaryName (c.name), c.temporary) << c.name;
+}
