@@ -35,7 +35,10 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
         hostAdapters.push_back (adapter.get());
 
         if (paramController.getParameters()[internalIndex].hasFlag (ParameterFlags::bypass))
+        {
             bypassAdapter = adapter.get();
+            bypassParameter = &paramController.getParameters()[internalIndex];
+        }
 
         // JUCE's processor owns its parameters from here on.
         addParameter (adapter.release());
@@ -134,14 +137,20 @@ void SableMoorLabsAudioProcessor::releaseResources()
 // Audio entry. JUCE never calls processBlockBypassed while getBypassParameter()
 // returns an adapter, so the normal entries read the host's bypass switch.
 
+bool SableMoorLabsAudioProcessor::isHostBypassed() const noexcept
+{
+    // Lock-free: the parameter's value is an atomic.
+    return bypassParameter != nullptr && bypassParameter->getBoolValue();
+}
+
 void SableMoorLabsAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    processBlockDouble (buffer, midi, hostBypass.load());
+    processBlockDouble (buffer, midi, isHostBypassed());
 }
 
 void SableMoorLabsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    processBlockFloatAsDouble (buffer, midi, hostBypass.load());
+    processBlockFloatAsDouble (buffer, midi, isHostBypassed());
 }
 
 void SableMoorLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
