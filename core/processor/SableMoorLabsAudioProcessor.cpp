@@ -357,13 +357,18 @@ int SableMoorLabsAudioProcessor::getCurrentProgram()
 
 void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
 {
-    paramController.selectPresetIfAvailable (index);
+    const bool taken = paramController.selectPresetIfAvailable (index);
 
     tryFlushChangedParameters();
 
     // The host learns the preset's values before its call returns where it
-    // can (see HostNotices), else at once or with its next state read.
-    hostNotices.tellProgramValues();
+    // can (see HostNotices), else at once or with its next state read. A
+    // slot refused (an empty user slot) must not stay the host's current
+    // program: a VST3 host is shown the program the plug-in is on.
+    if (taken)
+        hostNotices.tellProgramValues();
+    else
+        hostNotices.tellProgramRefused();
 }
 
 const juce::String SableMoorLabsAudioProcessor::getProgramName (int index)

@@ -11,7 +11,9 @@
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,12 +58,18 @@ public:
     Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override
     {
         record ("restart " + std::to_string (flags));
+
+        if (onRestart)
+            onRestart();
+
         return restartResult;
     }
 
     int references = 0;
     // What restartComponent answers: a host may refuse a request it does not take.
     Steinberg::tresult restartResult = Steinberg::kResultOk;
+    // What the host does when asked to read back (it reads the controller).
+    std::function<void()> onRestart;
 
 private:
     Steinberg::tresult record (std::string entry)
@@ -185,10 +193,24 @@ public:
 
     Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override
     {
+        // As JUCE's program parameter: the processor is asked for the
+        // program first, and the value is stored once that call has
+        // returned, whether the processor took the program or not.
+        if (id == programId && programOwner != nullptr)
+        {
+            const int program = std::min (programs - 1, (int) (value * programs));
+
+            if (program != programOwner->getCurrentProgram())
+                programOwner->setCurrentProgram (program);
+        }
+
         values[id] = value;
         log.push_back ("set " + std::to_string (id));
         return Steinberg::kResultOk;
     }
+
+    // When set, the program parameter hands programs to this processor.
+    juce::AudioProcessor* programOwner = nullptr;
 
     Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler*) override { return Steinberg::kResultOk; }
     Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString) override { return nullptr; }
