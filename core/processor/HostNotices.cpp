@@ -111,7 +111,7 @@ void HostNotices::tellProgramRefused()
 
     // JUCE's wrapper stores the slot the host asked for in its controller
     // after this call has returned, over the program handed over above.
-    programViewDue = true;
+    programLooksLeft = 2;
     messageThreadSteps.requestDeferred();
 }
 
@@ -166,8 +166,18 @@ void HostNotices::runDeferredSteps()
     tellLatencyNow();
 
     // The controller's program first: a host asked to read back reads it too.
-    if (programViewDue.exchange (false))
-        vst3HostView.showProgram (host.getCurrentProgram());
+    // A look that finds nothing to put back came before the wrapper stored
+    // the refused slot (the host's thread held up just after the plug-in's
+    // call): it looks once more later, and a read-back waits for that.
+    if (const int looks = programLooksLeft.exchange (0); looks > 0)
+    {
+        if (! vst3HostView.showProgram (host.getCurrentProgram()) && looks > 1)
+        {
+            programLooksLeft = looks - 1;
+            messageThreadSteps.requestDeferred();
+            return;
+        }
+    }
 
     if (readBackDue.exchange (false))
         vst3HostView.readBack();

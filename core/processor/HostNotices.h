@@ -130,7 +130,9 @@ private:
     std::atomic<bool> latencyChanged { false };
     Vst3HostView vst3HostView;
     std::atomic<bool> readBackDue { false };
-    std::atomic<bool> programViewDue { false };
+    // Looks the message thread still takes at the controller's program after
+    // a refused program (see runDeferredSteps).
+    std::atomic<int> programLooksLeft { 0 };
     // Last: its steps use everything above, and it stops them first.
     MessageThreadSteps messageThreadSteps { [this] { runDeferredSteps(); } };
 

@@ -62,7 +62,7 @@ const char* describeHeard (Heard heard)
 void startFromRest (HostedDeliverable& plugin)
 {
     plugin.prepare (testRate, testBlockSize);
-    juce::AudioBuffer<float> silence (2, 2048);
+    juce::AudioBuffer<float> silence (2, testBlockSize);
     silence.clear();
     plugin.process (silence);
     plugin.prepare (testRate, testBlockSize);
@@ -73,7 +73,7 @@ Heard listen (HostedDeliverable& plugin)
 {
     startFromRest (plugin);
     const int latency = plugin.getLatencySamples();
-    const auto input = lowSideSignal (latency + 2048);
+    const auto input = lowSideSignal (latency + 1024);
     const auto output = plugin.process (input);
 
     float largest = 0.0f;

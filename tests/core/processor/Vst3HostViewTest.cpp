@@ -344,6 +344,36 @@ TEST_F (ProcessorVst3HostView, InArdourTheHostReadsTheProgramBackFromTheMessageT
     EXPECT_FALSE (anyHostBitSet());
 }
 
+// A host thread held up just after the plug-in refused a program stores the
+// slot late: the message thread's first look finds the program the plug-in
+// is on and looks again, and Ardour's read-back waits for that second look.
+TEST_F (ProcessorVst3HostView, ARefusedSlotStoredLateIsStillPutBack)
+{
+    using FakeVst3Host::EditController;
+    FakeVst3Host::HostApplication ardour ("Ardour");
+    processor->setIHostApplication (&ardour);
+    processor->setIComponentHandler (&handler);
+    controller->programOwner = processor.get();
+    controller->storesLate = true;
+    const double steps = processor->getNumPrograms() - 1;
+
+    std::vector<double> programsReadBack;
+    handler.onRestart = [&] { programsReadBack.push_back (controller->values[EditController::programId] * steps); };
+
+    controller->setParamNormalized (EditController::programId, (TestProductProcessor::factorySlots + 3) / steps);
+    const int readsInTheCall = controller->programReads.load();
+
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return controller->programReads.load() > readsInTheCall; }, 30000))
+        << "the message thread never looked at the controller's program";
+    EXPECT_TRUE (programsReadBack.empty()) << "read back before the slot was stored";
+
+    controller->storeLateProgram();
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! programsReadBack.empty(); }, 30000));
+    ASSERT_EQ (programsReadBack.size(), 1u);
+    EXPECT_DOUBLE_EQ (programsReadBack[0], 0.0);
+    EXPECT_DOUBLE_EQ (controller->values[EditController::programId], 0.0);
+}
+
 // JUCE's wrapper takes its controller off the processor in the controller's
 // terminate(), after which a plug-in keeps no interface of the host's: the
 // host may free its handler from then on, whatever its reference count says.
