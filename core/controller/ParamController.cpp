@@ -179,12 +179,15 @@ void ParamController::setCurrentPreset (int slotIndex)
     changeBits.fetch_or (ControllerChangeBits::presetSelected);
 }
 
-void ParamController::selectPresetIfAvailable (int slotIndex)
+bool ParamController::selectPresetIfAvailable (int slotIndex)
 {
     const juce::ScopedLock sl (lock);
 
-    if (manager->isValidSlot (slotIndex) && manager->isSlotSelectable (slotIndex))
-        setCurrentPreset (slotIndex);
+    if (! manager->isValidSlot (slotIndex) || ! manager->isSlotSelectable (slotIndex))
+        return false;
+
+    setCurrentPreset (slotIndex);
+    return true;
 }
 
 bool ParamController::selectWithSwitchStep (bool (ParamManager::*select)())

@@ -101,8 +101,9 @@ public:
     LockedPart<const ParamManager> lockManager() const { return { *manager, lock }; }
 
     void setCurrentPreset (int slotIndex);
-    // setCurrentPreset for a factory slot or a used user slot; nothing otherwise.
-    void selectPresetIfAvailable (int slotIndex);
+    // setCurrentPreset for a factory slot or a used user slot, and true;
+    // nothing otherwise, and false.
+    bool selectPresetIfAvailable (int slotIndex);
     bool selectPreviousPreset();
     bool selectNextPreset();
 

@@ -54,44 +54,65 @@ void HostNotices::tellChangedValues()
         sendPending();
 }
 
+bool HostNotices::reloadVst3HostView()
+{
+    if (! vst3HostView.canReload())
+        return false;
+
+    // No edit: the host only reads back what the processor holds, so a host
+    // writing automation records nothing and nothing comes back later.
+    // Cleared first, so that a change made meanwhile keeps its bit.
+    auto& parameters = controller.getParameters();
+    std::vector<int> cleared;
+
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters[i].testAndClearChangeFlags (ParameterChangeBits::host))
+            cleared.push_back (i);
+
+    switch (vst3HostView.reload (host.getHostValues(), host.getCurrentProgram()))
+    {
+        case Vst3HostView::Reload::readBack:
+            return true;
+
+        case Vst3HostView::Reload::readBackDue:
+            // Asked for from the message thread once the host's call may have returned.
+            readBackDue = true;
+            messageThreadSteps.requestDeferred();
+            return true;
+
+        case Vst3HostView::Reload::unavailable:
+            break;
+    }
+
+    // The controller cannot take them: they are told the usual way.
+    for (int index : cleared)
+        parameters[index].addChangeFlags (ParameterChangeBits::host);
+
+    return false;
+}
+
 void HostNotices::tellProgramValues()
 {
     if (! anyPending())
         return;
 
-    // No edit: the host only reads back what the processor holds, so a host
-    // writing automation records nothing and nothing comes back later.
-    // Cleared first, so that a change made meanwhile keeps its bit.
-    if (vst3HostView.canReload())
-    {
-        auto& parameters = controller.getParameters();
-        std::vector<int> cleared;
+    if (! reloadVst3HostView())
+        tellChangedValues();
+}
 
-        for (int i = 0; i < parameters.size(); ++i)
-            if (parameters[i].testAndClearChangeFlags (ParameterChangeBits::host))
-                cleared.push_back (i);
+void HostNotices::tellProgramRefused()
+{
+    // Only a VST3 host keeps a program of its own, in the wrapper's controller.
+    if (! vst3HostView.canReload())
+        return;
 
-        switch (vst3HostView.reload (host.getHostValues(), host.getCurrentProgram()))
-        {
-            case Vst3HostView::Reload::readBack:
-                return;
+    if (! reloadVst3HostView())
+        tellChangedValues();
 
-            case Vst3HostView::Reload::readBackDue:
-                // Asked for from the message thread once the host's call may have returned.
-                readBackDue = true;
-                messageThreadSteps.requestDeferred();
-                return;
-
-            case Vst3HostView::Reload::unavailable:
-                break;
-        }
-
-        // The controller cannot take them: they are told the usual way.
-        for (int index : cleared)
-            parameters[index].addChangeFlags (ParameterChangeBits::host);
-    }
-
-    tellChangedValues();
+    // JUCE's wrapper stores the slot the host asked for in its controller
+    // after this call has returned, over the program handed over above.
+    programLooksLeft = 2;
+    messageThreadSteps.requestDeferred();
 }
 
 void HostNotices::tellPendingValuesBeforeStateRead()
@@ -143,6 +164,20 @@ void HostNotices::tellLatencyNow()
 void HostNotices::runDeferredSteps()
 {
     tellLatencyNow();
+
+    // The controller's program first: a host asked to read back reads it too.
+    // A look that finds nothing to put back came before the wrapper stored
+    // the refused slot (the host's thread held up just after the plug-in's
+    // call): it looks once more later, and a read-back waits for that.
+    if (const int looks = programLooksLeft.exchange (0); looks > 0)
+    {
+        if (! vst3HostView.showProgram (host.getCurrentProgram()) && looks > 1)
+        {
+            programLooksLeft = looks - 1;
+            messageThreadSteps.requestDeferred();
+            return;
+        }
+    }
 
     if (readBackDue.exchange (false))
         vst3HostView.readBack();

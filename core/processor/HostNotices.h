@@ -35,6 +35,14 @@ class ParamController;
       controller (Vst3HostView), with no edit and no value that could come
       back later; Ardour does so from the message thread just after its
       call. Elsewhere as tellChangedValues.
+    - tellProgramRefused (a program the host asked for and the plug-in did
+      not take, an empty user slot): a VST3 host has already made the slot
+      its current program (its program parameter holds it), so it reads
+      everything back as above, the program the plug-in is on included; and
+      as JUCE's wrapper stores the slot asked for in its controller once the
+      plug-in's call has returned, the controller's program is put back from
+      the message thread after the call. VST2 hosts ask the plug-in for the
+      current program: nothing to tell.
     - discardPending: a VST3 state load, whose values JUCE's wrapper hands
       the host itself.
 
@@ -75,6 +83,7 @@ public:
 
     void tellChangedValues();
     void tellProgramValues();
+    void tellProgramRefused();
     void tellPendingValuesBeforeStateRead();
     void discardPending();
 
@@ -102,6 +111,10 @@ public:
 private:
     bool valuesWaitForStateRead() const;
     bool anyPending() const;
+    // Every value and the current program to a VST3 host that gave a
+    // handler, as tellProgramValues describes; false when nothing reached it
+    // (the pending values then stay pending).
+    bool reloadVst3HostView();
     void sendPending();
     void tellLatencyNow();
     void runDeferredSteps();
@@ -117,6 +130,9 @@ private:
     std::atomic<bool> latencyChanged { false };
     Vst3HostView vst3HostView;
     std::atomic<bool> readBackDue { false };
+    // Looks the message thread still takes at the controller's program after
+    // a refused program (see runDeferredSteps).
+    std::atomic<int> programLooksLeft { 0 };
     // Last: its steps use everything above, and it stops them first.
     MessageThreadSteps messageThreadSteps { [this] { runDeferredSteps(); } };
 

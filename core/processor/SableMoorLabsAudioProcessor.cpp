@@ -35,7 +35,10 @@ SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessor (ProductIdentity produc
         hostAdapters.push_back (adapter.get());
 
         if (paramController.getParameters()[internalIndex].hasFlag (ParameterFlags::bypass))
+        {
             bypassAdapter = adapter.get();
+            bypassParameter = &paramController.getParameters()[internalIndex];
+        }
 
         // JUCE's processor owns its parameters from here on.
         addParameter (adapter.release());
@@ -134,14 +137,20 @@ void SableMoorLabsAudioProcessor::releaseResources()
 // Audio entry. JUCE never calls processBlockBypassed while getBypassParameter()
 // returns an adapter, so the normal entries read the host's bypass switch.
 
+bool SableMoorLabsAudioProcessor::isHostBypassed() const noexcept
+{
+    // Lock-free: the parameter's value is an atomic.
+    return bypassParameter != nullptr && bypassParameter->getBoolValue();
+}
+
 void SableMoorLabsAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    processBlockDouble (buffer, midi, hostBypass.load());
+    processBlockDouble (buffer, midi, isHostBypassed());
 }
 
 void SableMoorLabsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    processBlockFloatAsDouble (buffer, midi, hostBypass.load());
+    processBlockFloatAsDouble (buffer, midi, isHostBypassed());
 }
 
 void SableMoorLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
@@ -348,13 +357,18 @@ int SableMoorLabsAudioProcessor::getCurrentProgram()
 
 void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
 {
-    paramController.selectPresetIfAvailable (index);
+    const bool taken = paramController.selectPresetIfAvailable (index);
 
     tryFlushChangedParameters();
 
     // The host learns the preset's values before its call returns where it
-    // can (see HostNotices), else at once or with its next state read.
-    hostNotices.tellProgramValues();
+    // can (see HostNotices), else at once or with its next state read. A
+    // slot refused (an empty user slot) must not stay the host's current
+    // program: a VST3 host is shown the program the plug-in is on.
+    if (taken)
+        hostNotices.tellProgramValues();
+    else
+        hostNotices.tellProgramRefused();
 }
 
 const juce::String SableMoorLabsAudioProcessor::getProgramName (int index)

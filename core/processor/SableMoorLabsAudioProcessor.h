@@ -204,10 +204,12 @@ protected:
     bool isAudioRunning() const;
 
     // For the product's tests and its editor-less checks: whether processing
-    // is prepared, the host's bypass switch, a host adapter by host position
-    // (null when out of range), whether the name still follows the host.
+    // is prepared, the host's bypass switch (the bypass parameter, on or off:
+    // what the process entries pass on as bypassed), a host adapter by host
+    // position (null when out of range), whether the name still follows the
+    // host.
     bool isPrepared() const noexcept { return prepared.load(); }
-    bool isHostBypassed() const noexcept { return hostBypass.load(); }
+    bool isHostBypassed() const noexcept;
     SableMoorLabsAudioProcessorParameter* getHostAdapter (int hostPosition) const;
     bool isAutoName() const;
 
@@ -254,6 +256,9 @@ private:
     StateCodec stateCodec { paramController, identity.stateTag };
     GlobalParamList globalParams;
     SableMoorLabsAudioProcessorParameter* bypassAdapter = nullptr;
+    // The parameter behind it: one switch, whoever sets it (the host, the
+    // editor, a preset, A/B, undo, a state), read by the process entries.
+    const Parameter* bypassParameter = nullptr;
     std::vector<SableMoorLabsAudioProcessorParameter*> hostAdapters;
     double sampleRate = 44100.0;
     std::atomic<bool> prepared { false };
@@ -292,7 +297,6 @@ private:
     juce::XmlElement sizeElement { "param" };
     HostExtensions hostExtensions { paramController };
     std::unique_ptr<SableMoorLabsAudioPlayHead> playHeadWrapper;
-    std::atomic<bool> hostBypass { false };
 
     FloatBlockBridge floatBridge;
 

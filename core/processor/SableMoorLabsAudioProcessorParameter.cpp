@@ -16,17 +16,18 @@ Parameter& Adapter::parameter() const
     return processor.paramController.getParameters()[index];
 }
 
-bool Adapter::isBypassAdapter() const
-{
-    return processor.bypassAdapter == this;
-}
-
 float Adapter::getValue() const
 {
-    if (isBypassAdapter())
-        return (processor.hostBypass.load() || parameter().getValueNormalised() != 0.0f) ? 1.0f : 0.0f;
+    // A stepped parameter (the bypass switch among them) reports the position
+    // of the step it is on, whatever position it was given: what the host
+    // reads back, saves and sees in a new instance is the step its text
+    // names and the signal path uses.
+    auto& p = parameter();
 
-    return parameter().getValueNormalised();
+    if (p.getNumSteps() != 0)
+        return p.normalise ((double) p.getValueAsInt());
+
+    return p.getValueNormalised();
 }
 
 void Adapter::setValue (float newValue)
@@ -44,19 +45,10 @@ void Adapter::setValue (float newValue)
     // so that a change of the plug-in's own made meanwhile keeps its notice.
     p.testAndClearChangeFlags (ParameterChangeBits::host);
 
-    if (isBypassAdapter())
-    {
-        const bool bypassOn = newValue != 0.0f;
-        processor.hostBypass.store (bypassOn);
-
-        if ((p.getValueNormalised() != 0.0f) != bypassOn)
-            p.setValueNormalised (bypassOn ? 1.0f : 0.0f, false, automationBits);
-
-        return;
-    }
-
     // The host repeating the position it was told (as every notification
     // does) must not move the plain value, which may lie between positions.
+    // A stepped parameter takes the step VST3's rule gives the position (see
+    // its kind), which is also what the host's text of the position names.
     const float position = processor.paramController.getHostOrder().fromHostValue (index, newValue);
 
     if (position != p.getValueNormalised())

@@ -18,6 +18,12 @@ bool readBackWaitsForHostCall (const juce::String& hostName)
 {
     return hostName.containsIgnoreCase ("Ardour") || hostName.containsIgnoreCase ("Mixbus");
 }
+
+// The normalised value of a program on a program parameter of this many steps.
+Steinberg::Vst::ParamValue programPosition (int program, Steinberg::int32 stepCount)
+{
+    return (Steinberg::Vst::ParamValue) program / (Steinberg::Vst::ParamValue) stepCount;
+}
 } // namespace
 
 Vst3HostView::~Vst3HostView()
@@ -148,8 +154,7 @@ Vst3HostView::Reload Vst3HostView::reload (const std::vector<float>& values, int
         editController->setParamNormalized (ids[i], (Vst::ParamValue) values[i]);
 
     if (programInfo.has_value() && programInfo->stepCount > 0)
-        editController->setParamNormalized (programInfo->id,
-                                            (Vst::ParamValue) program / (Vst::ParamValue) programInfo->stepCount);
+        editController->setParamNormalized (programInfo->id, programPosition (program, programInfo->stepCount));
 
     if (readBackWaitsForHostCall)
         return Reload::readBackDue;
@@ -180,4 +185,38 @@ void Vst3HostView::readBack()
     // under it meanwhile.
     handler->restartComponent (Steinberg::Vst::kParamValuesChanged);
     handler->release();
+}
+
+bool Vst3HostView::showProgram (int program)
+{
+    using namespace Steinberg;
+
+    const std::lock_guard held (lock);
+
+    if (editController == nullptr)
+        return false;
+
+    const int count = (int) editController->getParameterCount();
+
+    for (int index = 0; index < count; ++index)
+    {
+        Vst::ParameterInfo info {};
+
+        if (editController->getParameterInfo (index, info) != kResultOk
+            || (info.flags & Vst::ParameterInfo::kIsProgramChange) == 0)
+            continue;
+
+        if (info.stepCount <= 0 || program < 0 || program > info.stepCount)
+            return false;
+
+        const auto position = programPosition (program, info.stepCount);
+
+        if (editController->getParamNormalized (info.id) == position)
+            return false;
+
+        editController->setParamNormalized (info.id, position);
+        return true;
+    }
+
+    return false;
 }

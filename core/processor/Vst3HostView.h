@@ -50,8 +50,8 @@ class IEditController;
     nothing can be reloaded.
 
     Threads: the host's thread that calls the edit controller (VST3's UI
-    thread) for everything but readBack(), which runs on the plug-in's message
-    thread; never the audio thread. The handles are guarded.
+    thread) for everything but readBack() and showProgram(), which run on the
+    plug-in's message thread; never the audio thread. The handles are guarded.
 */
 class Vst3HostView
 {
@@ -92,6 +92,15 @@ public:
     // Asks the host to read every value back (restartComponent with
     // kParamValuesChanged); nothing without a handler.
     void readBack();
+
+    // Sets the edit controller's program parameter to `program` where it
+    // holds another, and tells the host nothing: JUCE's wrapper stores the
+    // program a host asks for in its controller after the processor's
+    // setCurrentProgram has returned, a program the processor refused too,
+    // and a host reads it from there whenever it reads the values back.
+    // True when it was put back. On the plug-in's message thread after the
+    // host's call, as the wrapper's own updates of its controller are.
+    bool showProgram (int program);
 
 private:
     mutable std::recursive_mutex lock; // the host may call back while it is told

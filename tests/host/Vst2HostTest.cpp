@@ -159,6 +159,31 @@ TEST (Vst2Deliverable, ListsAndSelectsPrograms)
     EXPECT_EQ (host->getProgram(), last);
 }
 
+// An empty user slot the host picks with effSetProgram is refused, and the
+// host's view of the current program (effGetProgram, effGetProgramName) and
+// what the plug-in saves stay on the program it is on.
+TEST (Vst2Deliverable, AnEmptyUserSlotNeverBecomesTheHostsCurrentProgram)
+{
+    auto host = loadVst2();
+    ASSERT_NE (host, nullptr);
+    const int program = 5, emptySlot = ExpectedPlugin::numFactoryPrograms + 6;
+    ASSERT_EQ (host->getProgramName (emptySlot).value_or (""), "USER007");
+
+    host->setProgram (program);
+    ASSERT_EQ (host->getProgram(), program);
+    const auto name = host->getProgramName();
+
+    host->setProgram (emptySlot);
+    EXPECT_EQ (host->getProgram(), program);
+    EXPECT_EQ (host->getProgramName(), name);
+    EXPECT_EQ (name, ExpectedPlugin::programName (program).substring (0, 24).toStdString());
+
+    const auto chunk = host->getChunk();
+    const auto state = juce::AudioProcessor::getXmlFromBinary (chunk.data(), (int) chunk.size());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("_Current_", -1), program);
+}
+
 TEST (Vst2Deliverable, StateChunkRestoresIntoAnotherInstance)
 {
     auto first = loadVst2();

@@ -313,6 +313,64 @@ TEST_P (Vst3ProgramChange, HostViewShowsTheProgramAtOnceWithoutAStateRead)
     EXPECT_EQ (threads.offHostThread.load(), 0) << "the host's view changed on a thread of the plug-in's";
 }
 
+// An empty user slot the host picks is refused: the plug-in stays on its
+// program, and so does the host's view of it, when the host's call returns
+// and later, with audio running or not. The host never shows the empty slot
+// ("USER007") as current.
+TEST_P (Vst3ProgramChange, AnEmptyUserSlotNeverBecomesTheHostsCurrentProgram)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    auto* programParameter = instance->getParameters()[ExpectedPlugin::numParameters];
+    const int emptySlot = ExpectedPlugin::numFactoryPrograms + 6;
+    ASSERT_EQ (instance->getProgramName (emptySlot), "USER007");
+
+    std::unique_ptr<AudioFeeder> audio;
+
+    if (GetParam() == ProgramRoute::programParameterWithAudio)
+    {
+        audio = std::make_unique<AudioFeeder> (*instance, 44100.0, 512);
+        audio->setSilent (true);
+        audio->start();
+
+        while (audio->getBlocksProcessed() < 4)
+            std::this_thread::yield();
+    }
+
+    pickProgram (*instance, GetParam(), morningCoffeeProgram);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    ASSERT_EQ (instance->getCurrentProgram(), morningCoffeeProgram);
+    HostViewThreads threads (*instance);
+
+    // What the host shows as its current program, in its three views of it.
+    const auto shownProgram = [&]
+    {
+        const int current = instance->getCurrentProgram();
+        const float position = programParameter->getValue();
+        return juce::String (current) + " \"" + instance->getProgramName (current) + "\", parameter at "
+               + juce::String (position * (float) (ExpectedPlugin::numPrograms - 1)) + " \""
+               + programParameter->getCurrentValueAsText() + "\"";
+    };
+    const auto expected = shownProgram();
+
+    pickProgram (*instance, GetParam(), emptySlot);
+    EXPECT_EQ (shownProgram(), expected) << "when the host's call returned";
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_EQ (shownProgram(), expected) << "300 ms later";
+    EXPECT_TRUE (hostViewDifferences (*instance, morningCoffee()).isEmpty()) << hostViewDifferences (*instance, morningCoffee());
+
+    // What the plug-in saves is the program it is on.
+    const auto state = Vst3TestHost::processorStateXml (Vst3TestHost::getState (*instance));
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("_Current_", -1), morningCoffeeProgram);
+    EXPECT_EQ (threads.offHostThread.load(), 0) << "the host's view changed on a thread of the plug-in's";
+
+    // A factory program picked next is taken as before.
+    pickProgram (*instance, GetParam(), 0);
+    EXPECT_EQ (instance->getCurrentProgram(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P (Routes, Vst3ProgramChange,
                           ::testing::Values (ProgramRoute::programParameter, ProgramRoute::programList,
                                              ProgramRoute::programParameterWithAudio),

@@ -250,6 +250,75 @@ TEST_F (ProcessorTest, ParameterChangesReachTheEngine)
     EXPECT_DOUBLE_EQ (engine.getFilterCurveParams().frequency, 60.0);
 }
 
+// A host may set a stepped parameter to any position. For each product
+// parameter with steps, the host's text of the position is the text of the
+// value the plug-in then holds and of the position it reads back, and the
+// switches the engine reads (bypass through the process entry as well) are
+// on exactly when that text says so: from 0.5 on.
+TEST_F (ProcessorTest, HostPositionsOfSteppedParametersMeanWhatTheirTextsSay)
+{
+    prepare();
+    auto& engine = processor->getEngine();
+    const auto& hostParameters = processor->getParameters();
+    const float positions[] = { 0.0f, 0.26f, 0.49f, 0.5f, 0.51f, 0.74f, 1.0f, 0.3f, 0.67f, 0.0f };
+    juce::AudioBuffer<float> block (2, 64);
+    juce::MidiBuffer midi;
+
+    for (int index = 0; index < hostParameters.size(); ++index)
+    {
+        auto& host = *hostParameters[index];
+
+        if (! host.isDiscrete())
+            continue;
+
+        for (const float position : positions)
+        {
+            SCOPED_TRACE (param (index).getId() + " at " + juce::String (position));
+            host.setValue (position);
+            processor->flushAllChangedParameters();
+            block.clear();
+            processor->processBlock (block, midi);
+
+            const auto text = host.getText (position, 64);
+            EXPECT_EQ (host.getCurrentValueAsText(), text);
+            EXPECT_EQ (param (index).getText(), text);
+
+            if (host.isBoolean())
+            {
+                const bool on = text == param (index).getMaxText();
+                EXPECT_EQ (param (index).getBoolValue(), on);
+                EXPECT_FLOAT_EQ (host.getValue(), on ? 1.0f : 0.0f);
+                EXPECT_EQ (text, position < 0.5f ? param (index).getMinText() : param (index).getMaxText());
+
+                if (index == P::bypass)
+                {
+                    EXPECT_EQ (engine.isBypassed(), on);
+                    EXPECT_EQ (answer (DataId::bypassed), juce::var (on)) << "the process entry's bypass";
+                }
+                else if (index == P::phase)
+                {
+                    EXPECT_EQ (engine.isLinearPhase(), on);
+                }
+                else if (index == P::fixedLatency)
+                {
+                    EXPECT_EQ (engine.isFixedLatency(), on);
+                }
+            }
+            else
+            {
+                // The step nearest the position, which the host reads back.
+                const int step = (int) std::floor ((double) position * (host.getNumSteps() - 1) + 0.5);
+                EXPECT_EQ (param (index).getValueAsInt(), step);
+                EXPECT_EQ (text, host.getAllValueStrings()[step]);
+                EXPECT_FLOAT_EQ (host.getValue(), (float) step / (float) (host.getNumSteps() - 1));
+            }
+        }
+
+        host.setValue (host.getDefaultValue());
+        processor->flushAllChangedParameters();
+    }
+}
+
 //==============================================================================
 TEST_F (ProcessorTest, AnswersTheEditorsDataRequests)
 {

@@ -69,6 +69,41 @@ TEST (BooleanParameter, ParsesChoicesAndNumbersAndKeepsItsRange)
     EXPECT_EQ (p.getCurrentMaximum(), 1.0);
 }
 
+// A host position between the two states is one state for everything that
+// reads it: VST3's rule for two steps (below 0.5 off, from 0.5 on) gives the
+// plain value, so the text of the position, the text of the value, the
+// switch and the integer value all say the same.
+TEST (BooleanParameter, APositionIsTheStateVst3GivesIt)
+{
+    BooleanParameter bypass ("bypass", "Bypass", "", false, "Off|On", ParameterFlags::bypass);
+    BooleanParameter flipped ("flipped", "", "", false, "Off|On", ParameterFlags::inverted);
+
+    struct Case { BooleanParameter& p; float position; double plain; const char* text; };
+    const Case cases[] = {
+        { bypass, 0.0f, 0.0, "Off" },  { bypass, 0.26f, 0.0, "Off" }, { bypass, 0.49f, 0.0, "Off" },
+        { bypass, 0.5f, 1.0, "On" },   { bypass, 0.51f, 1.0, "On" },  { bypass, 1.0f, 1.0, "On" },
+        // inverted: position 0 is the maximum, and the step is still taken from the position
+        { flipped, 0.0f, 1.0, "On" },  { flipped, 0.49f, 1.0, "On" }, { flipped, 0.5f, 0.0, "Off" },
+        { flipped, 1.0f, 0.0, "Off" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.p.getId() + " at " + juce::String (c.position));
+        EXPECT_EQ (c.p.denormalise (c.position), c.plain);
+        EXPECT_EQ (c.p.getTextForNormalised (c.position), juce::String (c.text));
+
+        c.p.setValueNormalised (c.position, true, ParameterChangeBits::allValueBits);
+        EXPECT_EQ (c.p.getValue(), c.plain);
+        EXPECT_EQ (c.p.getText(), juce::String (c.text));
+        EXPECT_EQ (c.p.getBoolValue(), c.plain >= 0.5);
+        EXPECT_EQ (c.p.getValueAsInt(), (int) c.plain);
+        EXPECT_EQ (c.p.getProcessingValue(), c.plain);
+        // the host's position itself is kept: a host repeating it moves nothing
+        EXPECT_FLOAT_EQ (c.p.getValueNormalised(), c.position);
+    }
+}
+
 //==============================================================================
 TEST (DiscreteParameter, LabelsStandForStepsAndWinOverNumbers)
 {

@@ -11,7 +11,10 @@
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,12 +59,18 @@ public:
     Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override
     {
         record ("restart " + std::to_string (flags));
+
+        if (onRestart)
+            onRestart();
+
         return restartResult;
     }
 
     int references = 0;
     // What restartComponent answers: a host may refuse a request it does not take.
     Steinberg::tresult restartResult = Steinberg::kResultOk;
+    // What the host does when asked to read back (it reads the controller).
+    std::function<void()> onRestart;
 
 private:
     Steinberg::tresult record (std::string entry)
@@ -181,14 +190,52 @@ public:
 
     Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue v) override { return v; }
     Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue v) override { return v; }
-    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized (Steinberg::Vst::ParamID id) override { return values[id]; }
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized (Steinberg::Vst::ParamID id) override
+    {
+        if (id == programId)
+            ++programReads;
+
+        return values[id];
+    }
 
     Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override
     {
-        values[id] = value;
-        log.push_back ("set " + std::to_string (id));
+        // As JUCE's program parameter: the processor is asked for the
+        // program first, and the value is stored once that call has
+        // returned, whether the processor took the program or not.
+        if (id == programId && programOwner != nullptr && ! inProgramCall)
+        {
+            const int program = std::min (programs - 1, (int) (value * programs));
+
+            if (program != programOwner->getCurrentProgram())
+            {
+                inProgramCall = true;
+                programOwner->setCurrentProgram (program);
+                inProgramCall = false;
+
+                if (storesLate)
+                {
+                    storesLate = false;
+                    lateProgram = value;
+                    return Steinberg::kResultOk;
+                }
+            }
+        }
+
+        setParamNormalizedNow (id, value);
         return Steinberg::kResultOk;
     }
+
+    // When set, the program parameter hands programs to this processor.
+    juce::AudioProcessor* programOwner = nullptr;
+    // With storesLate, the next program handed to programOwner is stored only
+    // by storeLateProgram(), as when the host's thread is held up just after
+    // the processor's call.
+    bool storesLate = false;
+    double lateProgram = 0.0;
+    void storeLateProgram() { setParamNormalizedNow (programId, lateProgram); }
+    // How often the program parameter was read.
+    std::atomic<int> programReads { 0 };
 
     Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler*) override { return Steinberg::kResultOk; }
     Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString) override { return nullptr; }
@@ -203,6 +250,14 @@ public:
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
 private:
+    bool inProgramCall = false;
+
+    void setParamNormalizedNow (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value)
+    {
+        values[id] = value;
+        log.push_back ("set " + std::to_string (id));
+    }
+
     Log& log;
     int count, programs;
 };

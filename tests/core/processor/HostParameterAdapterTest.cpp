@@ -255,3 +255,92 @@ TEST (HostParameterAdapter, StatusFlagsAreReadWithoutTheControllerLock)
     ASSERT_EQ (waited, std::future_status::ready);
     EXPECT_EQ (read.get(), std::make_pair (true, false));
 }
+
+//==============================================================================
+// Whatever position a host gives the bypass switch, its text of that
+// position, the value it reads back and the processing all follow one rule,
+// VST3's for two steps: below 0.5 off, from 0.5 on.
+TEST (HostParameterAdapter, BypassTextValueAndProcessingFollowOneRule)
+{
+    T processor;
+    processor.prepare (44100.0, 64);
+    auto& bypass = *processor.getBypassParameter();
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+
+    struct Case { float position; bool on; };
+    const Case cases[] = { { 0.0f, false }, { 0.26f, false }, { 0.49f, false }, { 0.5f, true },
+                           { 0.51f, true }, { 1.0f, true },   { 0.26f, false }, { 0.0f, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.position);
+        bypass.setValue (c.position);
+        processor.processBlock (buffer, midi);
+
+        EXPECT_EQ (bypass.getText (c.position, 64), c.on ? "On" : "Off");
+        EXPECT_EQ (bypass.getCurrentValueAsText(), c.on ? "On" : "Off");
+        EXPECT_FLOAT_EQ (bypass.getValue(), c.on ? 1.0f : 0.0f);
+        EXPECT_EQ (processor.isHostBypassed(), c.on);
+        EXPECT_EQ (processor.param (T::bypass).getBoolValue(), c.on);
+        EXPECT_EQ (processor.lastBypassed, c.on) << "processed " << (processor.lastBypassed ? "bypassed" : "not bypassed");
+    }
+}
+
+// The host's bypass switch is the bypass parameter, whoever sets it: a state
+// the host loads, a preset, A/B or undo in the editor (told to the host later,
+// as a VST3 off the message thread is) all switch the processing with it,
+// and what the host reads back is what the processing does.
+TEST (HostParameterAdapter, EveryPathThatSetsBypassSwitchesTheProcessing)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    T processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor.wrapperType, juce::AudioProcessor::wrapperType_VST3);
+
+    processor.prepare (44100.0, 64);
+    auto& bypass = *processor.getBypassParameter();
+    auto& controller = processor.getParamController();
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+
+    auto processes = [&] (bool expectedBypassed, const char* after)
+    {
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (processor.lastBypassed, expectedBypassed) << after;
+        EXPECT_EQ (processor.param (T::bypass).getBoolValue(), expectedBypassed) << after;
+        EXPECT_FLOAT_EQ (bypass.getValue(), expectedBypassed ? 1.0f : 0.0f) << after;
+    };
+
+    // A state the host loads (JUCE's VST3 wrapper hands its values over itself).
+    bypass.setValue (1.0f);
+    processes (true, "the host switched bypass on");
+    juce::XmlElement state ("KVLBrackwater");
+    state.setAttribute ("bypass", "Off");
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (state, chunk);
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    processes (false, "a state with bypass off");
+
+    // A preset picked in the editor.
+    bypass.setValue (1.0f);
+    controller.setCurrentPreset (2);
+    processes (false, "a preset");
+
+    // A/B (made two states by a copy): B bypassed by the host, then back to A.
+    controller.copyAToB();
+    controller.switchToB();
+    bypass.setValue (1.0f);
+    processes (true, "the host switched B's bypass on");
+    controller.switchToA();
+    processes (false, "back to A");
+    controller.switchToB();
+    processes (true, "B again");
+    controller.switchToA();
+
+    // Undo of the editor's switch.
+    controller.setParameterWithUndo (T::bypass, 1.0f);
+    processes (true, "the editor switched bypass on");
+    ASSERT_TRUE (controller.undo());
+    processes (false, "undone");
+}

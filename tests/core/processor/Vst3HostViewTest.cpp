@@ -141,6 +141,31 @@ TEST (Vst3HostView, InHostsThatLockAroundProgramCallsTheReadBackWaits)
     }
 }
 
+// The controller's program put back to the program the plug-in is on, with
+// nothing asked of the host; nothing when it holds that program already or
+// when there is no controller.
+TEST (Vst3HostView, ShowProgramPutsTheControllersProgramBackWithoutAskingTheHost)
+{
+    using FakeVst3Host::EditController;
+    Log log;
+    EditController controller (log, 2, 38);
+    FakeVst3Host::ComponentHandler handler (log);
+
+    Vst3HostView view;
+    EXPECT_FALSE (view.showProgram (3)) << "without a controller";
+    view.setComponentHandler (&handler);
+    view.listenerAdded (&controller);
+
+    controller.values[EditController::programId] = 14.0 / 37.0;
+    EXPECT_TRUE (view.showProgram (3));
+    EXPECT_DOUBLE_EQ (controller.values[EditController::programId], 3.0 / 37.0);
+    EXPECT_EQ (log, (Log { "set 7" }));
+
+    EXPECT_FALSE (view.showProgram (3));
+    EXPECT_FALSE (view.showProgram (38)) << "no such program";
+    EXPECT_EQ (log, (Log { "set 7" }));
+}
+
 TEST (Vst3HostView, HoldsOneReferenceToTheHandlerWhileItHasIt)
 {
     Log log;
@@ -221,8 +246,9 @@ TEST_F (ProcessorVst3HostView, ProgramTheHostPicksIsReadBackByTheHostWithoutAnEd
 }
 
 // Without a component handler the host is told as before (at once outside a
-// VST3), and a program that is not selected tells the host nothing.
-TEST_F (ProcessorVst3HostView, WithoutAHandlerOrWithoutAChangeTheHostIsToldAsBefore)
+// VST3), and a program that is not selected tells the host nothing: such a
+// host asks the plug-in which program it is on.
+TEST_F (ProcessorVst3HostView, WithoutAHandlerTheHostIsToldAsBefore)
 {
     processor->setCurrentProgram (3);
     EXPECT_TRUE (logHas (log, "notice " + std::to_string ((int) TestProductProcessor::gain)));
@@ -230,9 +256,72 @@ TEST_F (ProcessorVst3HostView, WithoutAHandlerOrWithoutAChangeTheHostIsToldAsBef
     EXPECT_FALSE (anyHostBitSet());
 
     log.clear();
-    processor->setIComponentHandler (&handler);
     processor->setCurrentProgram (TestProductProcessor::factorySlots + 5); // an unused user slot
     EXPECT_TRUE (log.empty()) << log.front();
+    EXPECT_EQ (processor->getCurrentProgram(), 3);
+}
+
+// A host that picks an empty user slot through the program parameter has
+// made it its current program before the plug-in refuses it, and JUCE's
+// wrapper stores it in its controller once the plug-in's call has returned.
+// Inside the call the host reads everything back with the program the
+// plug-in is on, and soon after the call the controller holds that program
+// again, with no edit and no second request to the host.
+TEST_F (ProcessorVst3HostView, AnEmptySlotTheHostAsksForNeverStaysItsCurrentProgram)
+{
+    using FakeVst3Host::EditController;
+    processor->setIComponentHandler (&handler);
+    controller->programOwner = processor.get();
+    const double steps = processor->getNumPrograms() - 1;
+
+    controller->setParamNormalized (EditController::programId, 3.0 / steps);
+    ASSERT_EQ (processor->getCurrentProgram(), 3);
+
+    std::vector<double> programsReadBack;
+    handler.onRestart = [&] { programsReadBack.push_back (controller->values[EditController::programId] * steps); };
+    log.clear();
+
+    const int emptySlot = TestProductProcessor::factorySlots + 6;
+    controller->setParamNormalized (EditController::programId, emptySlot / steps);
+
+    EXPECT_EQ (processor->getCurrentProgram(), 3);
+    ASSERT_EQ (programsReadBack.size(), 1u) << "the host was not asked to read back inside its call";
+    EXPECT_DOUBLE_EQ (programsReadBack[0], 3.0);
+    EXPECT_FALSE (logHas (log, "notice")) << "a value was told as an edit";
+
+    // The wrapper's store after the call, then the plug-in's correction.
+    EXPECT_DOUBLE_EQ (controller->values[EditController::programId] * steps, emptySlot);
+    EXPECT_TRUE (MessagePump::runUntil (
+        [&] { return controller->values[EditController::programId] == 3.0 / steps; }, 30000))
+        << "the controller keeps program " << controller->values[EditController::programId] * steps;
+
+    MessagePump::run (120); // a later step that would ask the host again
+    EXPECT_EQ (programsReadBack.size(), 1u);
+    EXPECT_EQ (processor->getCurrentProgram(), 3);
+}
+
+// In Ardour the host reads back after its call, from the message thread: by
+// then the controller holds the program the plug-in is on again.
+TEST_F (ProcessorVst3HostView, InArdourAnEmptySlotIsReadBackAsTheProgramThePluginIsOn)
+{
+    using FakeVst3Host::EditController;
+    FakeVst3Host::HostApplication ardour ("Ardour");
+    processor->setIHostApplication (&ardour);
+    processor->setIComponentHandler (&handler);
+    controller->programOwner = processor.get();
+    const double steps = processor->getNumPrograms() - 1;
+
+    std::vector<double> programsReadBack;
+    handler.onRestart = [&] { programsReadBack.push_back (controller->values[EditController::programId] * steps); };
+
+    controller->setParamNormalized (EditController::programId, (TestProductProcessor::factorySlots + 2) / steps);
+    EXPECT_TRUE (programsReadBack.empty()) << "told inside the host's call";
+
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! programsReadBack.empty(); }, 30000));
+    ASSERT_EQ (programsReadBack.size(), 1u);
+    EXPECT_DOUBLE_EQ (programsReadBack[0], 0.0);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    EXPECT_FALSE (logHas (log, "notice"));
 }
 
 // In Ardour the host reads the values back shortly after its call, from the
@@ -253,6 +342,36 @@ TEST_F (ProcessorVst3HostView, InArdourTheHostReadsTheProgramBackFromTheMessageT
     EXPECT_TRUE (MessagePump::runUntil ([this] { return logHas (log, "restart"); }));
     EXPECT_EQ (log.back(), "restart " + std::to_string (Steinberg::Vst::kParamValuesChanged));
     EXPECT_FALSE (anyHostBitSet());
+}
+
+// A host thread held up just after the plug-in refused a program stores the
+// slot late: the message thread's first look finds the program the plug-in
+// is on and looks again, and Ardour's read-back waits for that second look.
+TEST_F (ProcessorVst3HostView, ARefusedSlotStoredLateIsStillPutBack)
+{
+    using FakeVst3Host::EditController;
+    FakeVst3Host::HostApplication ardour ("Ardour");
+    processor->setIHostApplication (&ardour);
+    processor->setIComponentHandler (&handler);
+    controller->programOwner = processor.get();
+    controller->storesLate = true;
+    const double steps = processor->getNumPrograms() - 1;
+
+    std::vector<double> programsReadBack;
+    handler.onRestart = [&] { programsReadBack.push_back (controller->values[EditController::programId] * steps); };
+
+    controller->setParamNormalized (EditController::programId, (TestProductProcessor::factorySlots + 3) / steps);
+    const int readsInTheCall = controller->programReads.load();
+
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return controller->programReads.load() > readsInTheCall; }, 30000))
+        << "the message thread never looked at the controller's program";
+    EXPECT_TRUE (programsReadBack.empty()) << "read back before the slot was stored";
+
+    controller->storeLateProgram();
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! programsReadBack.empty(); }, 30000));
+    ASSERT_EQ (programsReadBack.size(), 1u);
+    EXPECT_DOUBLE_EQ (programsReadBack[0], 0.0);
+    EXPECT_DOUBLE_EQ (controller->values[EditController::programId], 0.0);
 }
 
 // JUCE's wrapper takes its controller off the processor in the controller's
