@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -413,9 +414,8 @@ std::vector<Scenario> scenarios()
     return all;
 }
 
-std::string scenarioName (const ::testing::TestParamInfo<Scenario>& info)
+std::string nameOf (const Scenario& s)
 {
-    const auto& s = info.param;
     std::string name = s.format == Format::vst3 ? "Vst3" : "Vst2";
     name += s.instances == 2 ? "TwoEditors" : "ThreeEditors";
 
@@ -426,6 +426,17 @@ std::string scenarioName (const ::testing::TestParamInfo<Scenario>& info)
         name += "WithEditor" + std::to_string (s.fullScreen) + "FullScreen";
 
     return name;
+}
+
+std::string scenarioName (const ::testing::TestParamInfo<Scenario>& info)
+{
+    return nameOf (info.param);
+}
+
+// What a failure prints of the scenario.
+[[maybe_unused]] void PrintTo (const Scenario& s, std::ostream* out)
+{
+    *out << nameOf (s);
 }
 
 class SeveralEditorsInOneHost : public ::testing::TestWithParam<Scenario>
