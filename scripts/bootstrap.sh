@@ -24,7 +24,7 @@ jobs="${BRACKWATER_JOBS:-$(nproc)}"
 pluginval="${PLUGINVAL:+$(realpath -m -- "$PLUGINVAL")}"
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache
+    build-essential cmake ninja-build pkg-config ccache patch
     juce-modules-source fst-dev
     libfftw3-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
