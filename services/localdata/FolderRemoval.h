@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/WriteResult.h"
+
 #include <juce_core/juce_core.h>
 
 // The one way the local data manager removes what it no longer needs: a file,
@@ -17,10 +19,11 @@
 // that the next import hands over again.
 namespace FolderRemoval
 {
-// Any thread but the audio thread (file I/O). True when nothing is left at
-// that path (also when nothing was there); callers that must know look at
-// the path afterwards.
-bool removeNow (const juce::File& fileOrFolder);
+// Any thread but the audio thread (file I/O). Written when nothing is left
+// at that path (also when nothing was there); otherwise as much as could go
+// is gone, and the first thing that could not be removed is named with the
+// system's words. Folders are removed through FolderMoves.
+[[nodiscard]] WriteResult removeNow (const juce::File& fileOrFolder);
 
 // Any thread but the audio thread. The folder, already renamed to a name of
 // its own that nothing else uses, is removed soon on the removal thread.

@@ -3,6 +3,7 @@
 #include "services/localdata/LocalDataManager.h"
 #include "tests/common/FillingDisk.h"
 #include "tests/common/HostilePackages.h"
+#include "tests/common/MountedFolder.h"
 #include "tests/common/SpecialFiles.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/UnreadableFile.h"
@@ -323,15 +324,15 @@ TEST_F (LocalDataManagerTest, DeleteRemovesOnlyTheDataFolder)
                0);
     write (manager.getBackupFolder().getChildFile ("b.conf"), "b");
 
-    EXPECT_EQ (manager.deleteAll(), LocalDataManager::DeleteResult::deleted);
+    EXPECT_EQ (manager.deleteAll().result, LocalDataManager::DeleteResult::deleted);
     EXPECT_FALSE (data.exists());
     EXPECT_EQ (snapshot (outside).size(), 1u);
     EXPECT_TRUE (manager.getBackupFolder().getChildFile ("b.conf").existsAsFile());
-    EXPECT_EQ (manager.deleteAll(), LocalDataManager::DeleteResult::nothingToDelete)
+    EXPECT_EQ (manager.deleteAll().result, LocalDataManager::DeleteResult::nothingToDelete)
         << "nothing left to delete is no failure, and no deletion either";
 
     // A folder the system does not let go of (the kernel's view of this process) reports failure.
-    EXPECT_EQ (LocalDataManager (juce::File ("/proc/self/fdinfo")).deleteAll(), LocalDataManager::DeleteResult::failed);
+    EXPECT_EQ (LocalDataManager (juce::File ("/proc/self/fdinfo")).deleteAll().result, LocalDataManager::DeleteResult::failed);
 }
 
 TEST_F (LocalDataManagerTest, ALinkedDataFolderIsEmptiedWhereItLeadsAndStaysLinked)
@@ -345,12 +346,12 @@ TEST_F (LocalDataManagerTest, ALinkedDataFolderIsEmptiedWhereItLeadsAndStaysLink
     write (synced.getChildFile (".hidden.conf"), "hidden");
 
     // Only the link went, and the box said the data was deleted.
-    EXPECT_EQ (manager.deleteAll(), LocalDataManager::DeleteResult::deleted);
+    EXPECT_EQ (manager.deleteAll().result, LocalDataManager::DeleteResult::deleted);
     EXPECT_TRUE (data.isSymbolicLink()) << "the link stays, as an import keeps it";
     EXPECT_TRUE (synced.isDirectory());
     EXPECT_EQ (synced.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "what it held is gone";
     EXPECT_EQ (snapshot (outside).size(), 1u) << "a link inside is removed, never followed";
-    EXPECT_EQ (manager.deleteAll(), LocalDataManager::DeleteResult::deleted) << "an empty data folder";
+    EXPECT_EQ (manager.deleteAll().result, LocalDataManager::DeleteResult::deleted) << "an empty data folder";
 }
 
 TEST_F (LocalDataManagerTest, DeletionSaysWhatItFound)
@@ -389,7 +390,7 @@ TEST_F (LocalDataManagerTest, DeletionSaysWhatItFound)
         const auto before = SpecialFiles::describe (data);
         const auto beforeElsewhere = SpecialFiles::describe (elsewhere());
 
-        EXPECT_EQ (manager.deleteAll(), c.expected);
+        EXPECT_EQ (manager.deleteAll().result, c.expected);
         EXPECT_EQ (SpecialFiles::describe (data), before) << "left as it was";
         EXPECT_EQ (SpecialFiles::describe (elsewhere()), beforeElsewhere);
     }
@@ -699,12 +700,14 @@ TEST_F (LocalDataManagerTest, AnImportOnANearlyFullDiskChangesNothing)
 
 TEST_F (LocalDataManagerTest, ABackupThatCannotBeCopiedWholeStopsTheImport)
 {
-    // A linked data folder is backed up by copying: room for the unpacked
+    // A data folder linked to a mount point is backed up by copying (its
+    // entries cannot leave their file system): room for the unpacked
     // package, not for the copy of the current data.
     const auto synced = root.getChildFile ("Synced/Sable Moor Labs");
     ASSERT_TRUE (synced.getParentDirectory().createDirectory());
     ASSERT_TRUE (data.moveFileTo (synced));
     ASSERT_EQ (symlink (synced.getFullPathName().toRawUTF8(), data.getFullPathName().toRawUTF8()), 0);
+    const MountedFolder mounted ({ synced });
     write (synced.getChildFile ("large.conf"), "<SableMoorLabs>" + juce::String::repeatedString ("x", 50000) + "</SableMoorLabs>");
     write (manager.getBackupFolder().getChildFile ("earlier backup.conf"), "kept");
 
@@ -944,12 +947,14 @@ TEST_F (LocalDataManagerTest, AFileThatCannotBeReadFailsTheExportAndIsNamed)
 
 TEST_F (LocalDataManagerTest, AFolderThatCannotBeReadStopsAnImportThatMustCopyTheBackup)
 {
-    // A linked data folder is backed up by copying, which would leave the
-    // locked folder's files out of the backup, then empty the data folder.
+    // A data folder linked to a mount point is backed up by copying, which
+    // would leave the locked folder's files out of the backup, then replace
+    // the data.
     const auto synced = root.getChildFile ("Synced/Sable Moor Labs");
     ASSERT_TRUE (synced.getParentDirectory().createDirectory());
     ASSERT_TRUE (data.moveFileTo (synced));
     ASSERT_EQ (symlink ("Synced/Sable Moor Labs", data.getFullPathName().toRawUTF8()), 0);
+    const MountedFolder mounted ({ synced });
     const auto locked = synced.getChildFile ("presets/locked");
     write (locked.getChildFile ("mine.conf"), "<SableMoorLabs><mine/></SableMoorLabs>");
     write (manager.getBackupFolder().getChildFile ("earlier backup.conf"), "kept");
