@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -91,4 +92,10 @@ int SystemFolderMoves::rename (const char* from, const char* to)
 int SystemFolderMoves::removeFolder (const char* path)
 {
     return ::rmdir (path);
+}
+
+bool SystemFolderMoves::onOneFileSystem (const char* folder, const char* otherFolder)
+{
+    struct stat a {}, b {};
+    return ::stat (folder, &a) == 0 && ::stat (otherFolder, &b) == 0 && a.st_dev == b.st_dev;
 }

@@ -25,6 +25,11 @@ public:
     // As rmdir(2): 0, or -1 with errno set.
     virtual int removeFolder (const char* path) = 0;
 
+    // Whether two folders lie on one file system (their devices, as stat(2)
+    // tells them), so that entries may be renamed from one into the other.
+    // A bind mount tells one device and still refuses such renames.
+    virtual bool onOneFileSystem (const char* folder, const char* otherFolder) = 0;
+
     // The one in use: the system's unless a test installed another.
     static FolderMoves& get();
 
@@ -57,4 +62,5 @@ class SystemFolderMoves final : public FolderMoves
 public:
     int rename (const char* from, const char* to) override;
     int removeFolder (const char* path) override;
+    bool onOneFileSystem (const char* folder, const char* otherFolder) override;
 };

@@ -428,10 +428,8 @@ LocalDataManager::ExportOutcome LocalDataManager::exportTo (const juce::File& ta
 }
 
 //==============================================================================
-bool LocalDataManager::freshWorkFolder() const
+bool LocalDataManager::makeFresh (const juce::File& work)
 {
-    const auto& work = workFolder;
-
     // Whatever an interrupted run left there must not reach the data folder.
     if (work.exists() || work.isSymbolicLink())
         (void) FolderRemoval::removeNow (work);
@@ -442,15 +440,22 @@ bool LocalDataManager::freshWorkFolder() const
            && makePrivateFolder (work) && work.isDirectory();
 }
 
-LocalDataManager::ImportOutcome LocalDataManager::unpackAndCheck (const juce::File& package) const
+juce::File LocalDataManager::ownEntryIn (const juce::File& content, const char* what) const
+{
+    return content.getChildFile ("." + dataFolder.getFileName() + "." + what + "."
+                                 + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp");
+}
+
+LocalDataManager::ImportOutcome LocalDataManager::unpackAndCheck (const juce::File& package,
+                                                                  const juce::File& folder) const
 {
     using Kind = LocalDataPackage::Refusal::Kind;
 
-    if (! freshWorkFolder())
-        return { ImportResult::unpackFailed, "The work folder \"" + workFolder.getFullPathName()
+    if (! makeFresh (folder))
+        return { ImportResult::unpackFailed, "The work folder \"" + folder.getFullPathName()
                                                  + "\" could not be made." };
 
-    const auto refusal = LocalDataPackage::unpackChecked (package, workFolder);
+    const auto refusal = LocalDataPackage::unpackChecked (package, folder);
 
     if (! refusal.has_value())
         return { ImportResult::done, {} };
@@ -613,7 +618,7 @@ std::optional<juce::File> LocalDataManager::moveOldBackupAside() const
     return std::nullopt;
 }
 
-LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content) const
+LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content, const juce::File& unpacked) const
 {
     if (auto made = makePrivateFolder (backupFolder); ! made)
         return { made, Backup::Kind::none };
@@ -637,7 +642,9 @@ LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content
     // The data's entries themselves become the backup, each renamed: nothing
     // is copied, so nothing can be missing from it, and nothing of the
     // user's is deleted.
-    const auto moved = moveAll (content, backupFolder, std::get<juce::StringArray> (listed));
+    auto names = std::get<juce::StringArray> (listed);
+    names.removeString (unpacked.getFileName());
+    const auto moved = moveAll (content, backupFolder, names);
 
     if (moved.result)
         return finished (Backup::Kind::entriesMoved);
@@ -662,17 +669,18 @@ LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content
     return finished (Backup::Kind::copied);
 }
 
-LocalDataManager::ImportOutcome LocalDataManager::putInPlace (const juce::File& content) const
+LocalDataManager::ImportOutcome LocalDataManager::putInPlace (const juce::File& content,
+                                                              const juce::File& unpacked) const
 {
-    // The data folder is empty: its entries are the backup now.
-    const auto listed = FolderMoves::namesIn (workFolder);
+    // The data folder is empty (but for what was unpacked in it): its entries are the backup now.
+    const auto listed = FolderMoves::namesIn (unpacked);
     auto put = std::holds_alternative<juce::String> (listed)
                    ? Moved { WriteResult::failed (std::get<juce::String> (listed)), true }
-                   : moveAll (workFolder, content, std::get<juce::StringArray> (listed));
+                   : moveAll (unpacked, content, std::get<juce::StringArray> (listed));
 
     // The work folder on another file system than the data: copied in.
     if (! put.result && put.undone)
-        put.result = copyTree (workFolder, content);
+        put.result = copyTree (unpacked, content);
 
     if (put.result)
         put.result = syncFileSystemsOf ({ content, backupFolder });
@@ -680,23 +688,20 @@ LocalDataManager::ImportOutcome LocalDataManager::putInPlace (const juce::File& 
     if (put.result)
         return { ImportResult::done, {} };
 
-    const auto restored = restore (content, backupFolder, {});
+    const auto restored = restore (content, backupFolder, { unpacked.getFileName() });
 
     return { restored ? ImportResult::swapRestored : ImportResult::swapFailed,
              put.result.getProblem() + (restored ? juce::String() : "; " + restored.getProblem()) };
 }
 
-LocalDataManager::ImportOutcome LocalDataManager::replaceWithin (const juce::File& content) const
+LocalDataManager::ImportOutcome LocalDataManager::replaceWithin (const juce::File& content,
+                                                                 const juce::File& unpacked) const
 {
     // Beside the data's entries, in its own folder and so on its own file
-    // system: names of the writer's temporary kind, which nothing packs or
-    // backs up, and which the next import takes along with the rest.
-    const auto tag = juce::String::toHexString (juce::Random().nextInt64());
-    const auto ownName = [&] (const char* what)
-    {
-        return content.getChildFile ("." + dataFolder.getFileName() + "." + what + "." + tag + ".tmp");
-    };
-    const auto incoming = ownName ("incoming"), replaced = ownName ("replaced");
+    // system (where the package may have been unpacked already).
+    const bool unpackedWithin = unpacked.getParentDirectory() == content;
+    const auto incoming = unpackedWithin ? unpacked : ownEntryIn (content, "incoming");
+    const auto replaced = ownEntryIn (content, "replaced");
 
     // Nothing is changed until the new entries are there whole; a failure
     // before then leaves the data as it was, and the backup copy goes.
@@ -713,12 +718,13 @@ LocalDataManager::ImportOutcome LocalDataManager::replaceWithin (const juce::Fil
     if (const auto* problem = std::get_if<juce::String> (&listed))
         return unchanged (WriteResult::failed (*problem));
 
-    const auto& oldNames = std::get<juce::StringArray> (listed);
+    auto oldNames = std::get<juce::StringArray> (listed);
+    oldNames.removeString (incoming.getFileName());
 
     // The unpacked package, renamed in where it can be, else copied and synced.
-    if (! FolderMoves::move (workFolder, incoming))
+    if (! unpackedWithin && ! FolderMoves::move (unpacked, incoming))
     {
-        auto staged = copyTree (workFolder, incoming);
+        auto staged = copyTree (unpacked, incoming);
 
         if (staged)
             staged = syncFileSystemsOf ({ incoming });
@@ -773,6 +779,7 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
     // The backup that was there before, moved out of the way: removed once a
     // new backup is in place, put back otherwise.
     std::optional<juce::File> oldBackup;
+    juce::File unpacked;
 
     const auto outcome = [&]() -> ImportOutcome
     {
@@ -789,21 +796,31 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
                                                      + quotedPath (*content)
                                                      + "); move it somewhere else, then import again" };
 
-        if (auto checked = unpackAndCheck (package); checked.result != ImportResult::done)
-            return checked;
-
         // The folder whose entries are replaced stays (a link, a mount point
         // and their folder's access with it); a first import makes it.
         if (const auto made = content->createDirectory(); made.failed())
             return { ImportResult::backupFailed, quotedPath (*content) + " could not be made ("
                                                      + made.getErrorMessage() + ")" };
 
+        // Unpacked where its entries can be renamed into the data folder: the
+        // work folder, or, when the data folder lies on a file system of its
+        // own (a mount point, a link to another disk), a folder of ours in
+        // it, named as the writer's temporary files, which nothing packs or
+        // backs up and the next import takes along with the rest.
+        unpacked = FolderMoves::get().onOneFileSystem (workFolder.getParentDirectory().getFullPathName().toRawUTF8(),
+                                                       content->getFullPathName().toRawUTF8())
+                       ? workFolder
+                       : ownEntryIn (*content, "incoming");
+
+        if (auto checked = unpackAndCheck (package, unpacked); checked.result != ImportResult::done)
+            return checked;
+
         if (const auto info = statOf (*content))
-            giveAccessOfPredecessors (workFolder, *content, *info);
+            giveAccessOfPredecessors (unpacked, *content, *info);
 
         // Every unpacked file reaches the disk, with one sync, before
         // anything is replaced with them.
-        if (const auto synced = syncFileSystemsOf ({ workFolder }); ! synced)
+        if (const auto synced = syncFileSystemsOf ({ unpacked }); ! synced)
             return { ImportResult::unpackFailed, "The unpacked package could not be made safe on the disk: "
                                                      + synced.getProblem() + "." };
 
@@ -812,20 +829,24 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
         if (! oldBackup.has_value())
             return { ImportResult::backupFailed, "the backup kept there before could not be moved out of the way" };
 
-        const auto backup = makeBackup (*content);
+        const auto backup = makeBackup (*content, unpacked);
 
         switch (backup.kind)
         {
             case Backup::Kind::none:         return { ImportResult::backupFailed, backup.result.getProblem() };
             case Backup::Kind::split:        return { ImportResult::swapFailed, backup.result.getProblem() };
-            case Backup::Kind::entriesMoved: return putInPlace (*content);
+            case Backup::Kind::entriesMoved: return putInPlace (*content, unpacked);
             case Backup::Kind::copied:       break;
         }
 
-        return replaceWithin (*content);
+        return replaceWithin (*content, unpacked);
     }();
 
+    // Empty once its entries are in place; what a failure left of the package.
     (void) FolderRemoval::removeNow (workFolder);
+
+    if (unpacked != juce::File() && unpacked != workFolder)
+        (void) FolderRemoval::removeNow (unpacked);
 
     if (oldBackup.has_value() && *oldBackup != juce::File())
     {

@@ -157,8 +157,12 @@ public:
     [[nodiscard]] bool probeWriteAccess() const;
 
 private:
-    [[nodiscard]] bool freshWorkFolder() const;
-    [[nodiscard]] ImportOutcome unpackAndCheck (const juce::File& package) const;
+    // The folder made anew and empty, for this user alone.
+    [[nodiscard]] static bool makeFresh (const juce::File& work);
+    // A new name for a folder of the import's own inside content: of the
+    // writer's temporary kind, which nothing packs or backs up.
+    [[nodiscard]] juce::File ownEntryIn (const juce::File& content, const char* what) const;
+    [[nodiscard]] ImportOutcome unpackAndCheck (const juce::File& package, const juce::File& folder) const;
     // The backup folder renamed out of the way (to a free name beside it,
     // returned; none when there was no backup); nothing when it could be
     // neither moved nor removed.
@@ -178,11 +182,12 @@ private:
     };
 
     // The current data into the (free) backup folder, complete and on the disk.
-    [[nodiscard]] Backup makeBackup (const juce::File& content) const;
+    // (All of the data folder's entries but the unpacked package.)
+    [[nodiscard]] Backup makeBackup (const juce::File& content, const juce::File& unpacked) const;
     // The unpacked entries into the emptied data folder, or the backup's back.
-    [[nodiscard]] ImportOutcome putInPlace (const juce::File& content) const;
+    [[nodiscard]] ImportOutcome putInPlace (const juce::File& content, const juce::File& unpacked) const;
     // The unpacked entries in place of the data's, which a copy backs up.
-    [[nodiscard]] ImportOutcome replaceWithin (const juce::File& content) const;
+    [[nodiscard]] ImportOutcome replaceWithin (const juce::File& content, const juce::File& unpacked) const;
 
     struct Moved
     {

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-MountedFolder::MountedFolder (std::vector<juce::File> folders) : scopedOverride (*this)
+MountedFolder::MountedFolder (std::vector<juce::File> folders, Kind k) : kind (k), scopedOverride (*this)
 {
     for (const auto& folder : folders)
         mountPoints.push_back (folder.getFullPathName());
@@ -46,6 +46,13 @@ int MountedFolder::rename (const char* from, const char* to)
     }
 
     return std::rename (from, to);
+}
+
+bool MountedFolder::onOneFileSystem (const char* folder, const char* otherFolder)
+{
+    // A mount point's own file system is the one mounted there.
+    const auto of = [this] (const juce::String& path) { return isMountPoint (path) ? path : fileSystemOf (path); };
+    return kind == Kind::bindMount || of (juce::String::fromUTF8 (folder)) == of (juce::String::fromUTF8 (otherFolder));
 }
 
 int MountedFolder::removeFolder (const char* path)

@@ -13,10 +13,17 @@
 class MountedFolder final : public FolderMoves
 {
 public:
-    explicit MountedFolder (std::vector<juce::File> mountPoints);
+    enum class Kind
+    {
+        ownFileSystem, // a tmpfs or an encrypted folder: a device of its own
+        bindMount      // a folder of the same disk mounted there: the same device, and still an edge
+    };
+
+    explicit MountedFolder (std::vector<juce::File> mountPoints, Kind kind = Kind::ownFileSystem);
 
     int rename (const char* from, const char* to) override;
     int removeFolder (const char* path) override;
+    bool onOneFileSystem (const char* folder, const char* otherFolder) override;
 
     // How often a mount point was asked to move or go: refused each time.
     int refused = 0;
@@ -27,5 +34,6 @@ private:
     juce::String fileSystemOf (const juce::String& path) const;
 
     std::vector<juce::String> mountPoints;
+    Kind kind;
     ScopedOverride scopedOverride;
 };
