@@ -11,8 +11,10 @@
 //
 // A replaced import backup of thousands of files keeps the disk busy for
 // about a second while it is unlinked; the message thread need not wait for
-// that once nothing refers to the folder any more. Such a folder is handed to
-// removeLater and removed on a thread of its own ("Folder removal"). The last
+// that once nothing refers to the folder any more. Such a folder (and the
+// previous entries an import into a mount point put aside inside it, of
+// which the backup holds a copy) is handed to removeLater and removed on a
+// thread of its own ("Folder removal"). The last
 // processor of the process waits for that thread (through
 // LastInstanceRelease), so no removal is still running when the plug-in's
 // code is unloaded; a removal cut short by the process ending leaves a folder

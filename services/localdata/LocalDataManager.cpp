@@ -753,21 +753,22 @@ LocalDataManager::ImportOutcome LocalDataManager::replaceWithin (const juce::Fil
                                                + quotedPath (replaced) };
     }
 
-    const auto in = moveAll (incoming, content, std::get<juce::StringArray> (listedNew));
+    auto in = moveAll (incoming, content, std::get<juce::StringArray> (listedNew)).result;
 
-    if (! in.result)
+    // The renames reach the disk before the import is done.
+    if (in)
+        in = syncFileSystemsOf ({ content });
+
+    if (! in)
     {
         if (const auto restored = restore (content, replaced, { incoming.getFileName(), replaced.getFileName() });
             ! restored)
-            return { ImportResult::swapFailed, in.result.getProblem() + "; " + restored.getProblem() };
+            return { ImportResult::swapFailed, in.getProblem() + "; " + restored.getProblem() };
 
-        return unchanged (in.result);
+        return unchanged (in);
     }
 
     (void) FolderMoves::get().removeFolder (incoming.getFullPathName().toRawUTF8());
-
-    if (const auto synced = syncFileSystemsOf ({ content }); ! synced)
-        return { ImportResult::swapFailed, synced.getProblem() };
 
     // A whole copy is in the backup: the disk may take its time.
     FolderRemoval::removeLater (replaced);
