@@ -14,7 +14,10 @@
     Besides the data folder D it uses two folders of its own beside it: the
     work folder "<D>.temp", into which a package is unpacked (made fresh for
     every import and removed afterwards), and the backup folder "<D>.old",
-    which keeps the data an import replaced. Nothing else on disk is written
+    which keeps the data an import replaced; and, only where D's entries
+    cannot leave its file system, two hidden folders of an import's own
+    inside D (named as VerifiedFileWriter names its new files), the package
+    beside the data and the data put aside. Nothing else on disk is written
     or removed: a package passes every check of LocalDataPackage (entries,
     sizes, settings files) before the data folder is touched, and symbolic
     links are neither packed nor unpacked nor followed inside the folders.
