@@ -5,15 +5,27 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 // Importing a local data package as the settings page does it, on the
 // message thread: a package of many small files (the most the checks allow,
-// 10,000 entries) into a data folder on the local disk. Figures: the time
-// per iteration is what the host's message thread waits for one import.
-//   ImportManySmallFiles/into_small:  the data folder held three files;
-//   ImportManySmallFiles/over_itself: it held the same 10,000 files (a second
-//                                     import): the data folder becomes the
-//                                     backup and the backup it replaces is
-//                                     removed off the message thread.
+// 10,000 entries). Figures: the time per iteration is what the host's
+// message thread waits for one import.
+//   ImportManySmallFiles/data_folder:0 a plain data folder on the local disk;
+//                        data_folder:1 a data folder that is a link to a
+//                                      folder on the same file system (a
+//                                      synced folder);
+//                        data_folder:2 a link to a folder on another file
+//                                      system (/dev/shm), where nothing can
+//                                      be renamed into place;
+//   held:2      the data folder held two files before each import;
+//   held:10000  it held the same 10,000 files (the import over itself).
+// The backup an import replaces is removed off the message thread; the
+// benchmark lets that end between iterations, outside the timing, as a user
+// who imports again seconds later finds it done.
 
 namespace
 {
@@ -22,6 +34,19 @@ constexpr int manyEntries = 10000;
 juce::File benchRoot()
 {
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("brackwater-import-bench");
+}
+
+// On a file system of its own, or none when there is no such place here.
+std::optional<juce::File> elsewhereRoot()
+{
+    const juce::File shm ("/dev/shm");
+    struct stat a {}, b {};
+
+    if (! shm.isDirectory() || ::stat (shm.getFullPathName().toRawUTF8(), &a) != 0
+        || ::stat (benchRoot().getParentDirectory().getFullPathName().toRawUTF8(), &b) != 0 || a.st_dev == b.st_dev)
+        return std::nullopt;
+
+    return shm.getChildFile ("brackwater-import-bench");
 }
 
 juce::File makePackage (const juce::File& where)
@@ -46,47 +71,75 @@ juce::File makePackage (const juce::File& where)
     return package;
 }
 
-void resetDataFolder (const juce::File& data)
+// Two files, as a first session leaves them.
+void resetContent (const juce::File& content)
 {
-    data.deleteRecursively();
-    data.createDirectory();
-    data.getChildFile ("global.conf").replaceWithText ("<SableMoorLabs/>");
-    data.getChildFile ("KVL Brackwater.conf").replaceWithText ("<SableMoorLabs><ui_scale scale=\"1.25\"/></SableMoorLabs>");
-    data.getChildFile ("other.conf").replaceWithText ("<SableMoorLabs/>");
+    content.deleteRecursively();
+    content.createDirectory();
+    content.getChildFile ("global.conf").replaceWithText ("<SableMoorLabs/>");
+    content.getChildFile ("KVL Brackwater.conf").replaceWithText ("<SableMoorLabs><ui_scale scale=\"1.25\"/></SableMoorLabs>");
 }
 
 void ImportManySmallFiles (benchmark::State& state)
 {
-    const bool overItself = state.range (0) != 0;
+    const auto kind = state.range (0);
+    const bool heldMany = state.range (1) > 2;
     const auto root = benchRoot();
     root.deleteRecursively();
     root.createDirectory();
     const auto package = makePackage (root);
     const auto data = root.getChildFile ("Sable Moor Labs");
-    const LocalDataManager manager (data);
-    resetDataFolder (data);
+    auto content = data;
 
-    if (overItself && manager.importFrom (package).result != LocalDataManager::ImportResult::done)
+    if (kind != 0)
+    {
+        const auto elsewhere = kind == 1 ? std::optional<juce::File> (root.getChildFile ("Synced"))
+                                         : elsewhereRoot();
+
+        if (! elsewhere.has_value())
+        {
+            state.SkipWithError ("no second file system here");
+            return;
+        }
+
+        elsewhere->deleteRecursively();
+        content = elsewhere->getChildFile ("Sable Moor Labs");
+        content.getParentDirectory().createDirectory();
+        ::symlink (content.getFullPathName().toRawUTF8(), data.getFullPathName().toRawUTF8());
+    }
+
+    const LocalDataManager manager (data);
+    resetContent (content);
+
+    if (heldMany && manager.importFrom (package).result != LocalDataManager::ImportResult::done)
         state.SkipWithError ("the first import failed");
 
     for (auto _ : state)
     {
-        if (! overItself)
-        {
-            state.PauseTiming();
-            resetDataFolder (data);
-            state.ResumeTiming();
-        }
+        state.PauseTiming();
+
+        if (! heldMany)
+            resetContent (content);
+
+        FolderRemoval::finish();
+        ::sync();
+        state.ResumeTiming();
 
         if (manager.importFrom (package).result != LocalDataManager::ImportResult::done)
             state.SkipWithError ("the import failed");
     }
 
-    // The replaced backups' removal, which the message thread does not wait for.
     FolderRemoval::finish();
+
+    if (content != data)
+        content.getParentDirectory().deleteRecursively();
+
     root.deleteRecursively();
 }
 } // namespace
 
-BENCHMARK (ImportManySmallFiles)->ArgName ("over_itself")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)
+BENCHMARK (ImportManySmallFiles)
+    ->ArgNames ({ "data_folder", "held" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 2, manyEntries } })
+    ->Unit (benchmark::kMillisecond)
     ->Iterations (3);

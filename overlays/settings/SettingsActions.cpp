@@ -451,13 +451,13 @@ void SettingsOverlay::deleteLocalData()
         });
 }
 
-void SettingsOverlay::reportDeletion (LocalDataManager::DeleteResult result, const LocalDataManager& manager)
+void SettingsOverlay::reportDeletion (const LocalDataManager::DeleteOutcome& outcome, const LocalDataManager& manager)
 {
     using Result = LocalDataManager::DeleteResult;
     const auto folder = "\"" + manager.getContentFolder().value_or (manager.getDataFolder()).getFullPathName() + "\"";
     auto& prompts = PromptLayer::get();
 
-    switch (result)
+    switch (outcome.result)
     {
         case Result::deleted:
             prompts.showNotice (Kind::plain, "Local data deleted", "Local data has been deleted.", "OK", nullptr);
@@ -472,8 +472,9 @@ void SettingsOverlay::reportDeletion (LocalDataManager::DeleteResult result, con
             break;
         case Result::failed:
             prompts.showNotice (Kind::warning, "Local data not deleted",
-                                "The local data could not be deleted completely: "
-                                    + ("\"" + manager.getDataFolder().getFullPathName() + "\""), "OK", nullptr);
+                                "The local data in " + folder + " could not be deleted completely: " + outcome.reason
+                                    + ".",
+                                "OK", nullptr);
             break;
     }
 }

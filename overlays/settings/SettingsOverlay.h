@@ -207,7 +207,7 @@ private:
     void importLocalData();
     void deleteLocalData();
     // The box that tells what a deletion did (owned by no component: the page may be gone).
-    static void reportDeletion (LocalDataManager::DeleteResult result, const LocalDataManager& manager);
+    static void reportDeletion (const LocalDataManager::DeleteOutcome& outcome, const LocalDataManager& manager);
     void reportImport (const LocalDataManager::ImportOutcome& outcome);
     void probeWriteAccess();
 

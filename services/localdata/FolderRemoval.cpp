@@ -1,6 +1,7 @@
 #include "services/localdata/FolderRemoval.h"
 
 #include "core/processor/LastInstanceRelease.h"
+#include "services/localdata/FolderMoves.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
+ #include <cstring>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -83,8 +85,8 @@ private:
                 waiting.pop_front();
             }
 
-            if (! FolderRemoval::removeNow (next))
-                juce::Logger::writeToLog ("A replaced backup could not be removed whole: " + next.getFullPathName());
+            if (const auto removed = FolderRemoval::removeNow (next); ! removed)
+                juce::Logger::writeToLog ("A replaced backup could not be removed whole: " + removed.getProblem());
         }
     }
 
@@ -105,27 +107,43 @@ RemovalQueue& queue()
 
 namespace FolderRemoval
 {
-bool removeNow (const juce::File& file)
+WriteResult removeNow (const juce::File& file)
 {
    #if JUCE_WINDOWS
-    return file.deleteRecursively (false);
+    return file.deleteRecursively (false) ? WriteResult::written()
+                                          : WriteResult::failed ("\"" + file.getFullPathName() + "\" could not be removed");
    #else
     const auto path = file.getFullPathName();
+    const auto failed = [&path] (int error)
+    {
+        return WriteResult::failed ("\"" + path + "\" could not be removed ("
+                                    + juce::String::fromUTF8 (std::strerror (error)) + ")");
+    };
+
     struct stat info {};
 
     if (::lstat (path.toRawUTF8(), &info) != 0)
-        return errno == ENOENT;
+        return errno == ENOENT ? WriteResult::written() : failed (errno);
 
     if (! S_ISDIR (info.st_mode))
-        return ::unlink (path.toRawUTF8()) == 0;
+        return ::unlink (path.toRawUTF8()) == 0 || errno == ENOENT ? WriteResult::written() : failed (errno);
 
-    bool removedAll = true;
+    const auto listed = FolderMoves::namesIn (file);
 
-    for (const auto& child : file.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                  juce::File::FollowSymlinks::no))
-        removedAll = removeNow (child) && removedAll;
+    if (const auto* problem = std::get_if<juce::String> (&listed))
+        return WriteResult::failed (*problem);
 
-    return ::rmdir (path.toRawUTF8()) == 0 && removedAll;
+    // Everything that can go goes; the first thing that cannot is the reason.
+    auto result = WriteResult::written();
+
+    for (const auto& name : std::get<juce::StringArray> (listed))
+        if (auto removed = removeNow (file.getChildFile (name)); ! removed && result)
+            result = removed;
+
+    if (FolderMoves::get().removeFolder (path.toRawUTF8()) != 0 && errno != ENOENT && result)
+        result = failed (errno);
+
+    return result;
    #endif
 }
 

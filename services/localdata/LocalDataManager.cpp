@@ -3,6 +3,7 @@
 #include "core/settings/BoundedFile.h"
 #include "core/settings/DataFolder.h"
 #include "core/settings/VerifiedFileWriter.h"
+#include "services/localdata/FolderMoves.h"
 #include "services/localdata/FolderRemoval.h"
 #include "services/localdata/LocalDataPackage.h"
 
@@ -80,6 +81,11 @@ std::variant<Children, juce::String> listChildren (const juce::File& folder)
     for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
                                                     juce::File::FollowSymlinks::no))
     {
+        // What an interrupted write or import left behind is none of the
+        // user's data: it is neither packed nor backed up.
+        if (VerifiedFileWriter::isTemporaryName (child.getFileName()))
+            continue;
+
         struct stat info {};
 
         if (::lstat (child.getFullPathName().toRawUTF8(), &info) != 0)
@@ -163,11 +169,129 @@ private:
     bool refused = false;
 };
 
-// A rename and nothing else: JUCE's move falls back to copying and deleting,
-// which for a folder of the user's data is the slow, breakable way round.
-bool renameOnly (const juce::File& from, const juce::File& to)
+juce::String systemError (int error)
 {
-    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+    return juce::String::fromUTF8 (std::strerror (error));
+}
+
+std::optional<struct stat> statOf (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+
+    return info;
+}
+
+// Makes a folder of our own that nobody else may look into while it is filled.
+WriteResult makePrivateFolder (const juce::File& folder)
+{
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0)
+        return WriteResult::written();
+
+    const auto error = errno;
+    return WriteResult::failed (quotedPath (folder) + " could not be made (" + systemError (error) + ")");
+}
+
+// Who may read and change an entry of the data: its permission bits, its
+// owner and its group.
+struct Access
+{
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+};
+
+// What an entry like old had, its owner's own access kept (the plug-ins read
+// and rewrite their files, and look into their folders).
+Access accessLike (const struct stat& old)
+{
+    const bool folder = S_ISDIR (old.st_mode);
+    return { (mode_t) ((old.st_mode & (folder ? 07777 : 0777)) | (folder ? S_IRWXU : S_IRUSR | S_IWUSR)), old.st_uid,
+             old.st_gid };
+}
+
+// What a new entry without a predecessor may have in the data folder: no more
+// than it was made with (the process's umask), nor than the folder gives
+// anyone; the folder's owner and group.
+Access accessWithin (const struct stat& made, const struct stat& dataFolder)
+{
+    const bool folder = S_ISDIR (made.st_mode);
+    const auto allowed = (mode_t) (dataFolder.st_mode & (folder ? 0777 : 0666));
+    return { (mode_t) ((made.st_mode & allowed & 0777) | (folder ? S_IRWXU | (dataFolder.st_mode & S_ISGID)
+                                                                  : S_IRUSR | S_IWUSR)),
+             dataFolder.st_uid, dataFolder.st_gid };
+}
+
+// Gives made the access as far as the process may: the owner and group where
+// it may set them (root may; a user only a group of their own). Where the
+// group is not the wanted one, its members get no more than everybody else,
+// so nobody can read what they could not read before.
+void giveAccess (const juce::File& made, Access wanted)
+{
+    const auto& path = made.getFullPathName();
+    auto now = statOf (made);
+
+    if (! now.has_value() || S_ISLNK (now->st_mode))
+        return;
+
+    const bool ownerChanges = now->st_uid != wanted.owner || now->st_gid != wanted.group;
+
+    if (ownerChanges)
+    {
+        // Failing that, the group alone; failing that too, it stays (and its bits are cut below).
+        if (::lchown (path.toRawUTF8(), wanted.owner, wanted.group) != 0
+            && ::lchown (path.toRawUTF8(), (uid_t) -1, wanted.group) != 0)
+        {
+        }
+
+        now = statOf (made);
+
+        if (! now.has_value())
+            return;
+    }
+
+    if (now->st_gid != wanted.group)
+        wanted.mode = (mode_t) ((wanted.mode & ~(mode_t) 070) | (wanted.mode & ((wanted.mode & 07) << 3)));
+
+    // A change of owner clears the set-user and set-group bits: then always set.
+    if (ownerChanges || (now->st_mode & 07777) != (wanted.mode & 07777))
+        ::chmod (path.toRawUTF8(), wanted.mode & 07777);
+}
+
+// Every entry below made (an unpacked package) given the access of the entry
+// it replaces at the same place below predecessors (none: a new folder), or,
+// where there is none, what the data folder allows a new one.
+void giveAccessOfPredecessors (const juce::File& made, const std::optional<juce::File>& predecessors,
+                               const struct stat& dataFolder)
+{
+    const auto listed = FolderMoves::namesIn (made);
+    const auto* names = std::get_if<juce::StringArray> (&listed);
+
+    if (names == nullptr)
+        return;
+
+    for (const auto& name : *names)
+    {
+        const auto entry = made.getChildFile (name);
+        const auto info = statOf (entry);
+
+        if (! info.has_value() || S_ISLNK (info->st_mode))
+            continue;
+
+        const bool folder = S_ISDIR (info->st_mode);
+        const auto predecessor = predecessors.has_value() ? std::optional (predecessors->getChildFile (name))
+                                                          : std::nullopt;
+        // Of the same kind, and no link (whose target is none of this folder's).
+        const auto old = predecessor.has_value() ? statOf (*predecessor) : std::nullopt;
+        const bool replaces = old.has_value() && (folder ? S_ISDIR (old->st_mode) : S_ISREG (old->st_mode));
+
+        if (folder)
+            giveAccessOfPredecessors (entry, replaces ? predecessor : std::nullopt, dataFolder);
+
+        giveAccess (entry, replaces ? accessLike (*old) : accessWithin (*info, dataFolder));
+    }
 }
 
 // One sync for each file system the folders lie on: the files of an import
@@ -304,26 +428,34 @@ LocalDataManager::ExportOutcome LocalDataManager::exportTo (const juce::File& ta
 }
 
 //==============================================================================
-bool LocalDataManager::freshWorkFolder() const
+bool LocalDataManager::makeFresh (const juce::File& work)
 {
-    const auto& work = workFolder;
-
     // Whatever an interrupted run left there must not reach the data folder.
     if (work.exists() || work.isSymbolicLink())
-        FolderRemoval::removeNow (work);
+        (void) FolderRemoval::removeNow (work);
 
-    return ! work.exists() && ! work.isSymbolicLink() && work.createDirectory().wasOk() && work.isDirectory();
+    // Nobody else may look at the package's files while they are unpacked and
+    // checked: they get the data's own access before they take its place.
+    return ! work.exists() && ! work.isSymbolicLink() && work.getParentDirectory().createDirectory().wasOk()
+           && makePrivateFolder (work) && work.isDirectory();
 }
 
-LocalDataManager::ImportOutcome LocalDataManager::unpackAndCheck (const juce::File& package) const
+juce::File LocalDataManager::ownEntryIn (const juce::File& content, const char* what) const
+{
+    return content.getChildFile ("." + dataFolder.getFileName() + "." + what + "."
+                                 + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp");
+}
+
+LocalDataManager::ImportOutcome LocalDataManager::unpackAndCheck (const juce::File& package,
+                                                                  const juce::File& folder) const
 {
     using Kind = LocalDataPackage::Refusal::Kind;
 
-    if (! freshWorkFolder())
-        return { ImportResult::unpackFailed, "The work folder \"" + workFolder.getFullPathName()
+    if (! makeFresh (folder))
+        return { ImportResult::unpackFailed, "The work folder \"" + folder.getFullPathName()
                                                  + "\" could not be made." };
 
-    const auto refusal = LocalDataPackage::unpackChecked (package, workFolder);
+    const auto refusal = LocalDataPackage::unpackChecked (package, folder);
 
     if (! refusal.has_value())
         return { ImportResult::done, {} };
@@ -348,8 +480,11 @@ WriteResult LocalDataManager::copyTree (const juce::File& from, const juce::File
     if (const auto* problem = std::get_if<juce::String> (&listed))
         return WriteResult::failed (*problem);
 
-    if (const auto made = to.createDirectory(); made.failed())
-        return WriteResult::failed (quotedPath (to) + " could not be made (" + made.getErrorMessage() + ")");
+    const bool made = ! to.isDirectory();
+
+    if (made)
+        if (auto folder = makePrivateFolder (to); ! folder)
+            return folder;
 
     const auto& children = std::get<Children> (listed);
 
@@ -360,31 +495,102 @@ WriteResult LocalDataManager::copyTree (const juce::File& from, const juce::File
 
         if (auto copied = VerifiedFileWriter::copyFile (file, copy, VerifiedFileWriter::Sync::later, copiedFileLimit); ! copied)
             return WriteResult::failed (quotedPath (copy) + " could not be written (" + copied.getProblem() + ")");
+
+        if (const auto source = statOf (file))
+            giveAccess (copy, accessLike (*source));
     }
 
     for (const auto& folder : children.folders)
         if (auto copied = copyTree (folder, to.getChildFile (folder.getFileName())); ! copied)
             return copied;
 
+    // Opened to others (as far as the original is) only once it is filled.
+    if (const auto source = statOf (from); made && source.has_value())
+        giveAccess (to, accessLike (*source));
+
     return WriteResult::written();
 }
 
-WriteResult LocalDataManager::replaceContents (const juce::File& folder, const juce::File& from)
+LocalDataManager::Moved LocalDataManager::moveAll (const juce::File& from, const juce::File& to,
+                                                   const juce::StringArray& names)
 {
-    const auto everything = juce::File::findFilesAndDirectories;
+    for (int i = 0; i < names.size(); ++i)
+    {
+        if (auto moved = FolderMoves::move (from.getChildFile (names[i]), to.getChildFile (names[i])); ! moved)
+        {
+            // Back where they were, the last first.
+            auto back = WriteResult::written();
 
-    // Links inside are removed as links, never what they lead to.
-    for (const auto& child : folder.findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no))
-        FolderRemoval::removeNow (child);
+            while (--i >= 0)
+                if (auto undone = FolderMoves::move (to.getChildFile (names[i]), from.getChildFile (names[i]));
+                    ! undone && back)
+                    back = undone;
 
-    if (! folder.createDirectory().wasOk()
-        || ! folder.findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no).isEmpty())
-        return WriteResult::failed (quotedPath (folder) + " could not be emptied");
+            if (! back)
+                return { WriteResult::failed (moved.getProblem() + "; " + back.getProblem()), false };
 
-    if (auto copied = copyTree (from, folder); ! copied)
-        return copied;
+            return { moved, true };
+        }
+    }
 
-    return syncFileSystemsOf ({ folder });
+    return { WriteResult::written(), true };
+}
+
+WriteResult LocalDataManager::moveBack (const juce::File& from, const juce::File& to)
+{
+    const auto listed = FolderMoves::namesIn (from);
+
+    if (const auto* problem = std::get_if<juce::String> (&listed))
+        return WriteResult::failed (*problem);
+
+    // Each one that can go back goes back; the first that cannot is the reason.
+    auto result = WriteResult::written();
+
+    for (const auto& name : std::get<juce::StringArray> (listed))
+        if (auto moved = FolderMoves::move (from.getChildFile (name), to.getChildFile (name)); ! moved && result)
+            result = moved;
+
+    if (result && FolderMoves::get().removeFolder (from.getFullPathName().toRawUTF8()) != 0)
+    {
+        const auto error = errno;
+        result = WriteResult::failed (quotedPath (from) + " could not be removed (" + systemError (error) + ")");
+    }
+
+    return result;
+}
+
+WriteResult LocalDataManager::removeEntries (const juce::File& folder, const juce::StringArray& names)
+{
+    auto result = WriteResult::written();
+
+    for (const auto& name : names)
+        if (auto removed = FolderRemoval::removeNow (folder.getChildFile (name)); ! removed && result)
+            result = removed;
+
+    return result;
+}
+
+WriteResult LocalDataManager::restore (const juce::File& content, const juce::File& holder, const juce::StringArray& kept)
+{
+    const auto listed = FolderMoves::namesIn (content);
+
+    if (const auto* problem = std::get_if<juce::String> (&listed))
+        return WriteResult::failed (*problem);
+
+    auto taken = std::get<juce::StringArray> (listed);
+
+    for (const auto& name : kept)
+        taken.removeString (name);
+
+    auto result = removeEntries (content, taken);
+
+    if (result)
+        result = moveBack (holder, content);
+
+    if (result)
+        result = syncFileSystemsOf ({ content });
+
+    return result;
 }
 
 std::optional<juce::File> LocalDataManager::moveOldBackupAside() const
@@ -402,84 +608,171 @@ std::optional<juce::File> LocalDataManager::moveOldBackupAside() const
 
     const auto aside = backupFolder.getSiblingFile (replacedName + juce::String::toHexString (juce::Random().nextInt64()));
 
-    if (renameOnly (backupFolder, aside))
+    if (FolderMoves::move (backupFolder, aside))
         return aside;
 
     // A backup that cannot be moved is removed, as a new backup replaces it anyway.
-    FolderRemoval::removeNow (backupFolder);
+    if (FolderRemoval::removeNow (backupFolder))
+        return juce::File();
 
-    if (backupFolder.exists() || backupFolder.isSymbolicLink())
-        return std::nullopt;
-
-    return juce::File();
+    return std::nullopt;
 }
 
-LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content) const
+LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content, const juce::File& unpacked) const
 {
-    if (! content.isDirectory())
+    if (auto made = makePrivateFolder (backupFolder); ! made)
+        return { made, Backup::Kind::none };
+
+    const auto finished = [&] (Backup::Kind kind)
     {
-        const auto made = backupFolder.createDirectory();
-        return { made.wasOk() ? WriteResult::written()
-                              : WriteResult::failed (quotedPath (backupFolder) + " could not be made ("
-                                                     + made.getErrorMessage() + ")"),
-                 false };
+        if (const auto info = statOf (content))
+            giveAccess (backupFolder, accessLike (*info));
+
+        return Backup { WriteResult::written(), kind };
+    };
+
+    const auto listed = FolderMoves::namesIn (content);
+
+    if (const auto* problem = std::get_if<juce::String> (&listed))
+    {
+        (void) FolderRemoval::removeNow (backupFolder);
+        return { WriteResult::failed (*problem), Backup::Kind::none };
     }
 
-    // The data folder itself becomes the backup: nothing is copied, so
-    // nothing can be missing from it, and nothing of the user's is deleted.
-    if (content == dataFolder && renameOnly (dataFolder, backupFolder))
-        return { WriteResult::written(), true };
+    // The data's entries themselves become the backup, each renamed: nothing
+    // is copied, so nothing can be missing from it, and nothing of the
+    // user's is deleted.
+    auto names = std::get<juce::StringArray> (listed);
+    names.removeString (unpacked.getFileName());
+    const auto moved = moveAll (content, backupFolder, names);
 
-    // A linked data folder stays where it is (and so does one that cannot
-    // be renamed): what it holds is copied, every file checked, then synced.
+    if (moved.result)
+        return finished (Backup::Kind::entriesMoved);
+
+    if (! moved.undone)
+        return { moved.result, Backup::Kind::split };
+
+    // Entries that cannot leave their file system (the data folder is a mount
+    // point, or lies on another disk than the backup): copied, every file
+    // checked, then synced.
     auto copied = copyTree (content, backupFolder);
 
     if (copied)
         copied = syncFileSystemsOf ({ backupFolder });
 
     if (! copied)
-        FolderRemoval::removeNow (backupFolder);
+    {
+        (void) FolderRemoval::removeNow (backupFolder);
+        return { copied, Backup::Kind::none };
+    }
 
-    return { copied, false };
+    return finished (Backup::Kind::copied);
 }
 
-WriteResult LocalDataManager::swapIn (const juce::File& content, bool dataFolderMoved) const
+LocalDataManager::ImportOutcome LocalDataManager::putInPlace (const juce::File& content,
+                                                              const juce::File& unpacked) const
 {
-    // A linked data folder (a synced folder) stays where it is and stays
-    // linked: only what it holds changes.
-    if (content != dataFolder)
-        return replaceContents (content, workFolder);
+    // The data folder is empty (but for what was unpacked in it): its entries are the backup now.
+    const auto listed = FolderMoves::namesIn (unpacked);
+    auto put = std::holds_alternative<juce::String> (listed)
+                   ? Moved { WriteResult::failed (std::get<juce::String> (listed)), true }
+                   : moveAll (unpacked, content, std::get<juce::StringArray> (listed));
 
-    if (! dataFolderMoved && dataFolder.exists())
-        FolderRemoval::removeNow (dataFolder);
+    // The work folder on another file system than the data: copied in.
+    if (! put.result && put.undone)
+        put.result = copyTree (unpacked, content);
 
-    if (dataFolder.exists() || dataFolder.isSymbolicLink())
-        return WriteResult::failed (quotedPath (dataFolder) + " could not be removed");
+    if (put.result)
+        put.result = syncFileSystemsOf ({ content, backupFolder });
 
-    // A rename when both lie on one file system, else a copy. Either way the
-    // new folder reaches the disk before the import is done.
-    if (! renameOnly (workFolder, dataFolder))
-        if (auto copied = copyTree (workFolder, dataFolder); ! copied)
-            return copied;
+    if (put.result)
+        return { ImportResult::done, {} };
 
-    return syncFileSystemsOf ({ dataFolder });
+    const auto restored = restore (content, backupFolder, { unpacked.getFileName() });
+
+    return { restored ? ImportResult::swapRestored : ImportResult::swapFailed,
+             put.result.getProblem() + (restored ? juce::String() : "; " + restored.getProblem()) };
 }
 
-WriteResult LocalDataManager::restoreFromBackup (const juce::File& content, bool dataFolderMoved) const
+LocalDataManager::ImportOutcome LocalDataManager::replaceWithin (const juce::File& content,
+                                                                 const juce::File& unpacked) const
 {
-    if (content != dataFolder)
-        return replaceContents (content, backupFolder);
+    // Beside the data's entries, in its own folder and so on its own file
+    // system (where the package may have been unpacked already).
+    const bool unpackedWithin = unpacked.getParentDirectory() == content;
+    const auto incoming = unpackedWithin ? unpacked : ownEntryIn (content, "incoming");
+    const auto replaced = ownEntryIn (content, "replaced");
 
-    FolderRemoval::removeNow (dataFolder);
+    // Nothing is changed until the new entries are there whole; a failure
+    // before then leaves the data as it was, and the backup copy goes.
+    const auto unchanged = [&] (const WriteResult& why)
+    {
+        (void) FolderRemoval::removeNow (incoming);
+        (void) FolderRemoval::removeNow (replaced);
+        (void) FolderRemoval::removeNow (backupFolder);
+        return ImportOutcome { ImportResult::swapRestored, why.getProblem() };
+    };
 
-    if (dataFolder.exists() || dataFolder.isSymbolicLink())
-        return WriteResult::failed (quotedPath (dataFolder) + " could not be removed");
+    const auto listed = FolderMoves::namesIn (content);
 
-    if (! (dataFolderMoved && renameOnly (backupFolder, dataFolder)))
-        if (auto copied = copyTree (backupFolder, dataFolder); ! copied)
-            return copied;
+    if (const auto* problem = std::get_if<juce::String> (&listed))
+        return unchanged (WriteResult::failed (*problem));
 
-    return syncFileSystemsOf ({ dataFolder });
+    auto oldNames = std::get<juce::StringArray> (listed);
+    oldNames.removeString (incoming.getFileName());
+
+    // The unpacked package, renamed in where it can be, else copied and synced.
+    if (! unpackedWithin && ! FolderMoves::move (unpacked, incoming))
+    {
+        auto staged = copyTree (unpacked, incoming);
+
+        if (staged)
+            staged = syncFileSystemsOf ({ incoming });
+
+        if (! staged)
+            return unchanged (staged);
+    }
+
+    if (auto made = makePrivateFolder (replaced); ! made)
+        return unchanged (made);
+
+    const auto listedNew = FolderMoves::namesIn (incoming);
+
+    if (const auto* problem = std::get_if<juce::String> (&listedNew))
+        return unchanged (WriteResult::failed (*problem));
+
+    // Old and new change places by renames, none of which removes anything.
+    const auto out = moveAll (content, replaced, oldNames);
+
+    if (! out.result)
+    {
+        if (out.undone)
+            return unchanged (out.result);
+
+        return { ImportResult::swapFailed, out.result.getProblem() + "; some of the previous local data is in "
+                                               + quotedPath (replaced) };
+    }
+
+    auto in = moveAll (incoming, content, std::get<juce::StringArray> (listedNew)).result;
+
+    // The renames reach the disk before the import is done.
+    if (in)
+        in = syncFileSystemsOf ({ content });
+
+    if (! in)
+    {
+        if (const auto restored = restore (content, replaced, { incoming.getFileName(), replaced.getFileName() });
+            ! restored)
+            return { ImportResult::swapFailed, in.getProblem() + "; " + restored.getProblem() };
+
+        return unchanged (in);
+    }
+
+    (void) FolderMoves::get().removeFolder (incoming.getFullPathName().toRawUTF8());
+
+    // A whole copy is in the backup: the disk may take its time.
+    FolderRemoval::removeLater (replaced);
+    return { ImportResult::done, {} };
 }
 
 LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& package) const
@@ -487,6 +780,7 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
     // The backup that was there before, moved out of the way: removed once a
     // new backup is in place, put back otherwise.
     std::optional<juce::File> oldBackup;
+    juce::File unpacked;
 
     const auto outcome = [&]() -> ImportOutcome
     {
@@ -503,12 +797,31 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
                                                      + quotedPath (*content)
                                                      + "); move it somewhere else, then import again" };
 
-        if (auto checked = unpackAndCheck (package); checked.result != ImportResult::done)
+        // The folder whose entries are replaced stays (a link, a mount point
+        // and their folder's access with it); a first import makes it.
+        if (const auto made = content->createDirectory(); made.failed())
+            return { ImportResult::backupFailed, quotedPath (*content) + " could not be made ("
+                                                     + made.getErrorMessage() + ")" };
+
+        // Unpacked where its entries can be renamed into the data folder: the
+        // work folder, or, when the data folder lies on a file system of its
+        // own (a mount point, a link to another disk), a folder of ours in
+        // it, named as the writer's temporary files, which nothing packs or
+        // backs up and the next import takes along with the rest.
+        unpacked = FolderMoves::get().onOneFileSystem (workFolder.getParentDirectory().getFullPathName().toRawUTF8(),
+                                                       content->getFullPathName().toRawUTF8())
+                       ? workFolder
+                       : ownEntryIn (*content, "incoming");
+
+        if (auto checked = unpackAndCheck (package, unpacked); checked.result != ImportResult::done)
             return checked;
+
+        if (const auto info = statOf (*content))
+            giveAccessOfPredecessors (unpacked, *content, *info);
 
         // Every unpacked file reaches the disk, with one sync, before
         // anything is replaced with them.
-        if (const auto synced = syncFileSystemsOf ({ workFolder }); ! synced)
+        if (const auto synced = syncFileSystemsOf ({ unpacked }); ! synced)
             return { ImportResult::unpackFailed, "The unpacked package could not be made safe on the disk: "
                                                      + synced.getProblem() + "." };
 
@@ -517,22 +830,24 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
         if (! oldBackup.has_value())
             return { ImportResult::backupFailed, "the backup kept there before could not be moved out of the way" };
 
-        const auto backup = makeBackup (*content);
+        const auto backup = makeBackup (*content, unpacked);
 
-        if (! backup.result)
-            return { ImportResult::backupFailed, backup.result.getProblem() };
+        switch (backup.kind)
+        {
+            case Backup::Kind::none:         return { ImportResult::backupFailed, backup.result.getProblem() };
+            case Backup::Kind::split:        return { ImportResult::swapFailed, backup.result.getProblem() };
+            case Backup::Kind::entriesMoved: return putInPlace (*content, unpacked);
+            case Backup::Kind::copied:       break;
+        }
 
-        const auto swapped = swapIn (*content, backup.movedDataFolder);
-
-        if (swapped)
-            return { ImportResult::done, {} };
-
-        const auto restored = restoreFromBackup (*content, backup.movedDataFolder);
-        return { restored ? ImportResult::swapRestored : ImportResult::swapFailed,
-                 swapped.getProblem() + (restored ? juce::String() : "; " + restored.getProblem()) };
+        return replaceWithin (*content, unpacked);
     }();
 
-    FolderRemoval::removeNow (workFolder);
+    // Empty once its entries are in place; what a failure left of the package.
+    (void) FolderRemoval::removeNow (workFolder);
+
+    if (unpacked != juce::File() && unpacked != workFolder)
+        (void) FolderRemoval::removeNow (unpacked);
 
     if (oldBackup.has_value() && *oldBackup != juce::File())
     {
@@ -540,42 +855,47 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
         if (backupFolder.exists())
             FolderRemoval::removeLater (*oldBackup);
         else
-            (void) renameOnly (*oldBackup, backupFolder);
+            (void) FolderMoves::move (*oldBackup, backupFolder);
     }
 
     return outcome;
 }
 
 //==============================================================================
-LocalDataManager::DeleteResult LocalDataManager::deleteAll() const
+LocalDataManager::DeleteOutcome LocalDataManager::deleteAll() const
 {
     const auto content = getContentFolder();
 
     if (! content.has_value())
-        return DeleteResult::failed;
+        return { DeleteResult::failed, "the local data folder " + quotedPath (dataFolder)
+                                           + " is a link that leads round in a circle" };
 
     if (! content->exists())
-        return DeleteResult::nothingToDelete;
+        return { DeleteResult::nothingToDelete, {} };
 
     if (! isPlainFolder (*content))
-        return DeleteResult::notAFolder;
+        return { DeleteResult::notAFolder, {} };
 
-    if (*content == dataFolder)
+    // Emptied first; links inside are removed as links, never followed.
+    const auto listed = FolderMoves::namesIn (*content);
+
+    if (const auto* problem = std::get_if<juce::String> (&listed))
+        return { DeleteResult::failed, *problem };
+
+    if (auto removed = removeEntries (*content, std::get<juce::StringArray> (listed)); ! removed)
+        return { DeleteResult::failed, removed.getProblem() };
+
+    // A linked data folder (a synced folder) stays, as an import keeps it,
+    // and so does one that is a mount point: empty, either of them.
+    if (*content == dataFolder && FolderMoves::get().removeFolder (dataFolder.getFullPathName().toRawUTF8()) != 0)
     {
-        FolderRemoval::removeNow (dataFolder);
-        return dataFolder.exists() ? DeleteResult::failed : DeleteResult::deleted;
+        const auto error = errno;
+
+        if (error != EBUSY && error != ENOENT)
+            return { DeleteResult::failed, quotedPath (dataFolder) + " could not be removed (" + systemError (error) + ")" };
     }
 
-    // A linked data folder (a synced folder) is emptied; the link stays, as an
-    // import keeps it. Links inside are removed as links, never followed.
-    const auto everything = juce::File::findFilesAndDirectories;
-
-    for (const auto& child : content->findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no))
-        FolderRemoval::removeNow (child);
-
-    return content->findChildFiles (everything, false, "*", juce::File::FollowSymlinks::no).isEmpty()
-               ? DeleteResult::deleted
-               : DeleteResult::failed;
+    return { DeleteResult::deleted, {} };
 }
 
 namespace

@@ -14,7 +14,10 @@
     Besides the data folder D it uses two folders of its own beside it: the
     work folder "<D>.temp", into which a package is unpacked (made fresh for
     every import and removed afterwards), and the backup folder "<D>.old",
-    which keeps the data an import replaced. Nothing else on disk is written
+    which keeps the data an import replaced; and, only where D's entries
+    cannot leave its file system, two hidden folders of an import's own
+    inside D (named as VerifiedFileWriter names its new files), the package
+    beside the data and the data put aside. Nothing else on disk is written
     or removed: a package passes every check of LocalDataPackage (entries,
     sizes, settings files) before the data folder is touched, and symbolic
     links are neither packed nor unpacked nor followed inside the folders.
@@ -22,20 +25,35 @@
     Every file of the folders is read through BoundedFile; named pipes,
     devices and sockets in them are neither packed nor copied, while a file
     or folder it may not read fails the export or the backup (nothing of the
-    user's is left out of either without a word). Every file it
+    user's is left out of either without a word). What an interrupted write
+    or import left (names of VerifiedFileWriter's temporary kind) is no data
+    of the user's: neither packed, nor copied, nor unpacked. Every file it
     writes (the package, the unpacked files, a copied backup) goes through
     VerifiedFileWriter, so a full disk fails the step instead of leaving a
-    cut file that looks whole. An import writes its files unsynced and syncs
-    the file system once they are all written; the backup is the data folder
-    itself, renamed (a linked data folder's contents are copied and synced
-    instead), so it is complete before anything is replaced, and the backup
-    that was there before is removed only once it is.
+    cut file that looks whole.
+
+    The data folder itself always stays where it is (a link, a mount point,
+    its access and owner with it): an import replaces what it holds. The
+    package is unpacked into a folder only this user may look into, and
+    every entry gets the access (permission bits, owner and group as far as
+    the process may set them) of the entry it replaces, or, new, no more than
+    the data folder gives. Its files are written unsynced and the file system
+    synced once they are all written. The backup is the data folder's
+    entries themselves, renamed into it, so it is complete before anything is
+    replaced, and the unpacked entries are renamed in; the backup that was
+    there before is removed only once the new one is in place. Where entries
+    cannot leave their file system (the data folder is a mount point, or a
+    link to another disk), the backup is a copy, checked and synced, and the
+    package is put beside the data's entries inside the data folder, whole
+    and synced, before old and new change places by renames. No step removes
+    a file of the user's before its replacement is in place.
 
     D itself may be a symbolic link (a synced folder kept elsewhere): export,
     import and delete then work on the folder it leads to, and the link stays.
 
-    Message thread (it blocks while it copies; the limits of a package keep
-    that short).
+    Message thread. Where entries can be renamed, an import into a linked
+    data folder costs what one into a plain folder does (the unpacking, with
+    the package's limits); a copied backup makes it wait longer.
 */
 class LocalDataManager
 {
@@ -58,7 +76,9 @@ public:
     [[nodiscard]] std::optional<juce::File> getContentFolder() const;
 
     // The package's entries: one per file, named by its path relative to the
-    // content folder with forward slashes; symbolic links are left out. Or,
+    // content folder with forward slashes; symbolic links and what an
+    // interrupted write or import left (VerifiedFileWriter::isTemporaryName,
+    // files and folders) are left out. Or,
     // when a folder or file below cannot be looked at (its permissions), why:
     // a package without what it holds would look whole and not be.
     [[nodiscard]] std::variant<juce::Array<juce::File>, juce::String> collectFiles() const;
@@ -120,11 +140,18 @@ public:
         failed           // some of it is still there, or the links go round in a circle
     };
 
+    // What a deletion did, and when it failed, why (the file system's words).
+    struct DeleteOutcome
+    {
+        DeleteResult result;
+        juce::String reason;
+    };
+
     // Removes the data folder with its contents. A data folder that is a
     // symbolic link loses what the folder it leads to holds (links in it are
     // removed as links, never followed), while the link and that folder stay,
-    // as an import keeps them.
-    [[nodiscard]] DeleteResult deleteAll() const;
+    // as an import keeps them; so does a data folder that is a mount point.
+    [[nodiscard]] DeleteOutcome deleteAll() const;
 
     // Whether a file can be made in the data folder (creating the folder when
     // missing); the probe file ".tmp" is removed again. When the first try
@@ -133,8 +160,12 @@ public:
     [[nodiscard]] bool probeWriteAccess() const;
 
 private:
-    [[nodiscard]] bool freshWorkFolder() const;
-    [[nodiscard]] ImportOutcome unpackAndCheck (const juce::File& package) const;
+    // The folder made anew and empty, for this user alone.
+    [[nodiscard]] static bool makeFresh (const juce::File& work);
+    // A new name for a folder of the import's own inside content: of the
+    // writer's temporary kind, which nothing packs or backs up.
+    [[nodiscard]] juce::File ownEntryIn (const juce::File& content, const char* what) const;
+    [[nodiscard]] ImportOutcome unpackAndCheck (const juce::File& package, const juce::File& folder) const;
     // The backup folder renamed out of the way (to a free name beside it,
     // returned; none when there was no backup); nothing when it could be
     // neither moved nor removed.
@@ -143,16 +174,42 @@ private:
     struct Backup
     {
         WriteResult result;
-        bool movedDataFolder; // the data folder itself became the backup
+
+        enum class Kind
+        {
+            none,         // failed, and the data is as it was
+            split,        // failed, and some entries could not be moved back from the backup folder
+            entriesMoved, // the data folder's entries are the backup now; the folder is empty
+            copied        // a copy of them, checked and synced; they are where they were
+        } kind;
     };
 
     // The current data into the (free) backup folder, complete and on the disk.
-    [[nodiscard]] Backup makeBackup (const juce::File& content) const;
-    [[nodiscard]] WriteResult swapIn (const juce::File& content, bool dataFolderMoved) const;
-    [[nodiscard]] WriteResult restoreFromBackup (const juce::File& content, bool dataFolderMoved) const;
-    // Empties folder (or makes it), copies the tree from into it and syncs it.
-    [[nodiscard]] static WriteResult replaceContents (const juce::File& folder, const juce::File& from);
-    // Copies, each file whole, none synced.
+    // (All of the data folder's entries but the unpacked package.)
+    [[nodiscard]] Backup makeBackup (const juce::File& content, const juce::File& unpacked) const;
+    // The unpacked entries into the emptied data folder, or the backup's back.
+    [[nodiscard]] ImportOutcome putInPlace (const juce::File& content, const juce::File& unpacked) const;
+    // The unpacked entries in place of the data's, which a copy backs up.
+    [[nodiscard]] ImportOutcome replaceWithin (const juce::File& content, const juce::File& unpacked) const;
+
+    struct Moved
+    {
+        WriteResult result;
+        bool undone; // failed, and everything moved went back: nothing changed
+    };
+
+    // The named entries of from renamed into to, each under its name: all of
+    // them, or none (the failure, with those moved so far moved back).
+    [[nodiscard]] static Moved moveAll (const juce::File& from, const juce::File& to, const juce::StringArray& names);
+    // Every entry of from renamed into to, as many as can be; then from is removed.
+    [[nodiscard]] static WriteResult moveBack (const juce::File& from, const juce::File& to);
+    [[nodiscard]] static WriteResult removeEntries (const juce::File& folder, const juce::StringArray& names);
+    // What stands in content but the kept names removed (what an import put
+    // there), then holder's entries moved back into it.
+    [[nodiscard]] static WriteResult restore (const juce::File& content, const juce::File& holder,
+                                              const juce::StringArray& kept);
+    // Copies, each file whole, none synced, each with its original's access;
+    // a folder it makes is opened to others only once it is filled.
     [[nodiscard]] static WriteResult copyTree (const juce::File& from, const juce::File& to);
 
     juce::File dataFolder, workFolder, backupFolder;

@@ -218,6 +218,18 @@ std::optional<std::vector<juce::uint32>> checksumsOf (const juce::MemoryBlock& d
     return pos <= size ? std::optional (checksums) : std::nullopt;
 }
 
+// An entry named as the writer of the user's files names its new files, or
+// inside a folder so named: what an interrupted write or import left where
+// the package was made, none of the user's data.
+bool isLeftOver (const juce::String& name)
+{
+    for (const auto& part : juce::StringArray::fromTokens (name, "/\\", {}))
+        if (VerifiedFileWriter::isTemporaryName (part))
+            return true;
+
+    return false;
+}
+
 // Every file below folder, links neither listed nor entered.
 juce::Array<juce::File> filesBelow (const juce::File& folder)
 {
@@ -330,8 +342,9 @@ std::optional<Refusal> unpack (juce::ZipFile& zip, const std::vector<juce::uint3
     auto totalLeft = limits.maxTotalBytes;
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
-        if (auto refusal = unpackEntry (zip, i, checksums[(size_t) i], folder, totalLeft, limits))
-            return refusal;
+        if (! isLeftOver (zip.getEntry (i)->filename))
+            if (auto refusal = unpackEntry (zip, i, checksums[(size_t) i], folder, totalLeft, limits))
+                return refusal;
 
     return std::nullopt;
 }

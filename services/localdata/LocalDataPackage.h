@@ -73,7 +73,9 @@ struct Refusal
 // the one in checksums (by entry index), is damaged. Each file is written
 // whole (VerifiedFileWriter) but not synced: the caller syncs the folder's
 // file system once (VerifiedFileWriter::syncFileSystemOf) before it relies
-// on them. What was unpacked stays in folder for the caller to remove.
+// on them. What was unpacked stays in folder for the caller to remove. An
+// entry named as VerifiedFileWriter names its new files (or inside a folder
+// so named) is what an interrupted write left behind: it is not unpacked.
 [[nodiscard]] std::optional<Refusal> unpack (juce::ZipFile& zip, const std::vector<juce::uint32>& checksums,
                                              const juce::File& folder, const Limits& limits);
 

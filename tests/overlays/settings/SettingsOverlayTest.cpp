@@ -3,9 +3,11 @@
 #include "overlays/settings/SettingsOverlay.h"
 #include "overlays/settings/SettingsTexts.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
+#include "services/localdata/FolderRemoval.h"
 #include "tests/common/FillingDisk.h"
 #include "tests/common/HostilePackages.h"
 #include "tests/common/MessagePump.h"
+#include "tests/common/MountedFolder.h"
 #include "tests/common/RecordingServices.h"
 #include "tests/common/RenderInspection.h"
 #include "tests/common/SpecialFiles.h"
@@ -14,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The settings page on its own: layout at each scale, tabs, what each
 // control sends or does, the texts, and the local data manager's boxes.
@@ -678,12 +683,21 @@ TEST_F (SettingsOverlayTest, FailuresOfImportAndDeleteAreReported)
     EXPECT_TRUE (prompts.prompts.back().text.endsWith ("Nothing has been changed.")) << prompts.prompts.back().text;
     EXPECT_EQ (data.getChildFile ("global.conf").loadFileAsString(), global);
 
-    // A folder that will not go (the system's view of this process) is no "deleted".
-    p.getDataManager() = LocalDataManager (juce::File ("/proc/self/fdinfo"));
+    // A folder that will not go (the system's view of this process) is no
+    // "deleted", and the box says why.
+    const juce::File fdinfo ("/proc/self/fdinfo");
+    ASSERT_NE (::unlink (fdinfo.findChildFiles (juce::File::findFiles, false)[0].getFullPathName().toRawUTF8()), 0);
+    const auto cause = juce::String::fromUTF8 (std::strerror (errno));
+    p.getDataManager() = LocalDataManager (fdinfo);
     prompts.confirmAnswers = { true, true };
     click (k.deleteData);
     EXPECT_EQ (prompts.prompts.back().title, "Local data not deleted");
     EXPECT_EQ (prompts.prompts.back().kind, PromptLayer::Kind::warning);
+    EXPECT_TRUE (prompts.prompts.back().text.startsWith ("The local data in \"/proc/self/fdinfo\" could not be deleted "
+                                                         "completely: "))
+        << prompts.prompts.back().text;
+    EXPECT_TRUE (prompts.prompts.back().text.contains ("could not be removed (" + cause + ")"))
+        << prompts.prompts.back().text;
 }
 
 TEST_F (SettingsOverlayTest, RefusedPackagesSayWhyInTheBox)
@@ -848,4 +862,92 @@ TEST_F (SettingsOverlayTest, ANearlyFullDiskIsToldInTheLocalDataBoxes)
     EXPECT_TRUE (prompts.prompts.back().text.contains (data.getFullPathName())) << prompts.prompts.back().text;
     EXPECT_TRUE (prompts.prompts.back().text.endsWith ("Nothing has been changed.")) << prompts.prompts.back().text;
     EXPECT_EQ (data.loadFileAsString(), "the user's own file");
+}
+
+TEST_F (SettingsOverlayTest, AMountedDataFolderIsImportedIntoAndDeletedAndEachFailedImportSaysWhy)
+{
+    using HostilePackages::snapshot;
+
+    struct Kind
+    {
+        const char* what;
+        bool linked;
+    };
+
+    for (const auto& kind : { Kind { "a mount point", false }, Kind { "a link to a mount point", true } })
+    {
+        SCOPED_TRACE (kind.what);
+        TearDown();
+        SetUp();
+        auto& p = open();
+        auto& k = p.getControls();
+
+        if (kind.linked)
+        {
+            ASSERT_NO_FATAL_FAILURE (linkDataFolderToSyncedFolder());
+        }
+
+        const auto data = DataFolder::getFolder();
+        const auto content = kind.linked ? syncedFolder() : data;
+        const auto backup = root.getChildFile ("Sable Moor Labs.old");
+        ASSERT_TRUE (content.getChildFile ("presets/Other Plugin.conf").create());
+        ASSERT_TRUE (content.getChildFile ("presets/Other Plugin.conf").replaceWithText ("<SableMoorLabs/>"));
+        const MountedFolder mount ({ content });
+
+        const auto package = root.getChildFile ("exported.zip");
+        prompts.fileAnswer = package;
+        click (k.exportZip);
+        ASSERT_EQ (prompts.prompts.back().title, "Local data export complete") << prompts.prompts.back().text;
+        const auto exported = snapshot (content);
+        ASSERT_TRUE (content.getChildFile ("global.conf").replaceWithText ("<SableMoorLabs/>"));
+        const auto changed = snapshot (content);
+
+        // Imported: the package's data in the folder, which stays; the previous
+        // in the backup. (The previous entries, put aside in the folder, go
+        // after the import has returned.)
+        click (k.importZip);
+        FolderRemoval::finish();
+        EXPECT_EQ (prompts.prompts.back().title, "Local data import complete") << prompts.prompts.back().text;
+        EXPECT_EQ (snapshot (content), exported);
+        EXPECT_EQ (snapshot (backup), changed);
+        EXPECT_EQ (data.isSymbolicLink(), kind.linked);
+
+        // An entry that is a mount point of its own cannot be put aside: nothing changes.
+        {
+            const MountedFolder nested ({ content, content.getChildFile ("presets") });
+            click (k.importZip);
+        }
+
+        EXPECT_EQ (prompts.prompts.back().title, "Local data import failed");
+        EXPECT_EQ (prompts.prompts.back().kind, PromptLayer::Kind::warning);
+        EXPECT_TRUE (prompts.prompts.back().text.startsWith ("The imported data could not be put in place. The previous "
+                                                             "local data has been restored.\n\n"))
+            << prompts.prompts.back().text;
+        EXPECT_TRUE (prompts.prompts.back().text.contains ("Device or resource busy")) << prompts.prompts.back().text;
+        EXPECT_EQ (snapshot (content), exported);
+        EXPECT_EQ (snapshot (backup), changed);
+
+        // No room for the backup's copy: nothing changes.
+        {
+            FillingDisk disk (package.getSize() + 10);
+            click (k.importZip);
+        }
+
+        EXPECT_EQ (prompts.prompts.back().title, "Local data import failed");
+        EXPECT_TRUE (prompts.prompts.back().text.startsWith ("The current local data could not be backed up to \""
+                                                             + backup.getFullPathName() + "\": "))
+            << prompts.prompts.back().text;
+        EXPECT_TRUE (prompts.prompts.back().text.contains ("No space left on device")) << prompts.prompts.back().text;
+        EXPECT_TRUE (prompts.prompts.back().text.endsWith ("Nothing has been changed.")) << prompts.prompts.back().text;
+        EXPECT_EQ (snapshot (content), exported);
+        EXPECT_EQ (snapshot (backup), changed);
+
+        // Deleted: the mount point stays, empty.
+        prompts.confirmAnswers = { true, true };
+        click (k.deleteData);
+        EXPECT_EQ (prompts.prompts.back().title, "Local data deleted") << prompts.prompts.back().text;
+        EXPECT_TRUE (content.isDirectory());
+        EXPECT_EQ (content.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        EXPECT_EQ (data.isSymbolicLink(), kind.linked);
+    }
 }

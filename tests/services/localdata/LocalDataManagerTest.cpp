@@ -3,6 +3,7 @@
 #include "services/localdata/LocalDataManager.h"
 #include "tests/common/FillingDisk.h"
 #include "tests/common/HostilePackages.h"
+#include "tests/common/MountedFolder.h"
 #include "tests/common/SpecialFiles.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/UnreadableFile.h"
@@ -13,6 +14,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -323,15 +327,15 @@ TEST_F (LocalDataManagerTest, DeleteRemovesOnlyTheDataFolder)
                0);
     write (manager.getBackupFolder().getChildFile ("b.conf"), "b");
 
-    EXPECT_EQ (manager.deleteAll(), LocalDataManager::DeleteResult::deleted);
+    EXPECT_EQ (manager.deleteAll().result, LocalDataManager::DeleteResult::deleted);
     EXPECT_FALSE (data.exists());
     EXPECT_EQ (snapshot (outside).size(), 1u);
     EXPECT_TRUE (manager.getBackupFolder().getChildFile ("b.conf").existsAsFile());
-    EXPECT_EQ (manager.deleteAll(), LocalDataManager::DeleteResult::nothingToDelete)
+    EXPECT_EQ (manager.deleteAll().result, LocalDataManager::DeleteResult::nothingToDelete)
         << "nothing left to delete is no failure, and no deletion either";
 
     // A folder the system does not let go of (the kernel's view of this process) reports failure.
-    EXPECT_EQ (LocalDataManager (juce::File ("/proc/self/fdinfo")).deleteAll(), LocalDataManager::DeleteResult::failed);
+    EXPECT_EQ (LocalDataManager (juce::File ("/proc/self/fdinfo")).deleteAll().result, LocalDataManager::DeleteResult::failed);
 }
 
 TEST_F (LocalDataManagerTest, ALinkedDataFolderIsEmptiedWhereItLeadsAndStaysLinked)
@@ -345,12 +349,12 @@ TEST_F (LocalDataManagerTest, ALinkedDataFolderIsEmptiedWhereItLeadsAndStaysLink
     write (synced.getChildFile (".hidden.conf"), "hidden");
 
     // Only the link went, and the box said the data was deleted.
-    EXPECT_EQ (manager.deleteAll(), LocalDataManager::DeleteResult::deleted);
+    EXPECT_EQ (manager.deleteAll().result, LocalDataManager::DeleteResult::deleted);
     EXPECT_TRUE (data.isSymbolicLink()) << "the link stays, as an import keeps it";
     EXPECT_TRUE (synced.isDirectory());
     EXPECT_EQ (synced.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "what it held is gone";
     EXPECT_EQ (snapshot (outside).size(), 1u) << "a link inside is removed, never followed";
-    EXPECT_EQ (manager.deleteAll(), LocalDataManager::DeleteResult::deleted) << "an empty data folder";
+    EXPECT_EQ (manager.deleteAll().result, LocalDataManager::DeleteResult::deleted) << "an empty data folder";
 }
 
 TEST_F (LocalDataManagerTest, DeletionSaysWhatItFound)
@@ -389,7 +393,7 @@ TEST_F (LocalDataManagerTest, DeletionSaysWhatItFound)
         const auto before = SpecialFiles::describe (data);
         const auto beforeElsewhere = SpecialFiles::describe (elsewhere());
 
-        EXPECT_EQ (manager.deleteAll(), c.expected);
+        EXPECT_EQ (manager.deleteAll().result, c.expected);
         EXPECT_EQ (SpecialFiles::describe (data), before) << "left as it was";
         EXPECT_EQ (SpecialFiles::describe (elsewhere()), beforeElsewhere);
     }
@@ -699,12 +703,14 @@ TEST_F (LocalDataManagerTest, AnImportOnANearlyFullDiskChangesNothing)
 
 TEST_F (LocalDataManagerTest, ABackupThatCannotBeCopiedWholeStopsTheImport)
 {
-    // A linked data folder is backed up by copying: room for the unpacked
+    // A data folder linked to a mount point is backed up by copying (its
+    // entries cannot leave their file system): room for the unpacked
     // package, not for the copy of the current data.
     const auto synced = root.getChildFile ("Synced/Sable Moor Labs");
     ASSERT_TRUE (synced.getParentDirectory().createDirectory());
     ASSERT_TRUE (data.moveFileTo (synced));
     ASSERT_EQ (symlink (synced.getFullPathName().toRawUTF8(), data.getFullPathName().toRawUTF8()), 0);
+    const MountedFolder mounted ({ synced });
     write (synced.getChildFile ("large.conf"), "<SableMoorLabs>" + juce::String::repeatedString ("x", 50000) + "</SableMoorLabs>");
     write (manager.getBackupFolder().getChildFile ("earlier backup.conf"), "kept");
 
@@ -944,12 +950,14 @@ TEST_F (LocalDataManagerTest, AFileThatCannotBeReadFailsTheExportAndIsNamed)
 
 TEST_F (LocalDataManagerTest, AFolderThatCannotBeReadStopsAnImportThatMustCopyTheBackup)
 {
-    // A linked data folder is backed up by copying, which would leave the
-    // locked folder's files out of the backup, then empty the data folder.
+    // A data folder linked to a mount point is backed up by copying, which
+    // would leave the locked folder's files out of the backup, then replace
+    // the data.
     const auto synced = root.getChildFile ("Synced/Sable Moor Labs");
     ASSERT_TRUE (synced.getParentDirectory().createDirectory());
     ASSERT_TRUE (data.moveFileTo (synced));
     ASSERT_EQ (symlink ("Synced/Sable Moor Labs", data.getFullPathName().toRawUTF8()), 0);
+    const MountedFolder mounted ({ synced });
     const auto locked = synced.getChildFile ("presets/locked");
     write (locked.getChildFile ("mine.conf"), "<SableMoorLabs><mine/></SableMoorLabs>");
     write (manager.getBackupFolder().getChildFile ("earlier backup.conf"), "kept");
@@ -999,5 +1007,551 @@ TEST_F (LocalDataManagerTest, AFolderThatCannotBeReadGoesWholeIntoTheBackupWhenT
         EXPECT_EQ (outcome.result, LocalDataManager::ImportResult::done) << outcome.reason;
         EXPECT_EQ (data.getChildFile ("global.conf").loadFileAsString(), newGlobal);
         EXPECT_EQ (snapshot (manager.getBackupFolder()), current);
+    }
+}
+
+//==============================================================================
+// The kinds of folder the data may live in, and what an import and a deletion
+// leave in each.
+
+namespace
+{
+// What stands at the data folder's place, and where the data lives.
+struct DataFolderKind
+{
+    const char* what;
+    // The data folder is a link to root/"Synced/Sable Moor Labs", which holds the data.
+    bool linked;
+    // The folder holding the data is a mount point of this kind.
+    std::optional<MountedFolder::Kind> mounted;
+};
+
+using MountKind = MountedFolder::Kind;
+
+const DataFolderKind dataFolderKinds[] = {
+    { "a plain folder", false, std::nullopt },
+    { "a link to a folder on the same disk", true, std::nullopt },
+    { "a mount point (a tmpfs, an encrypted folder)", false, MountKind::ownFileSystem },
+    { "a bind mount", false, MountKind::bindMount },
+    { "a link to a mount point", true, MountKind::ownFileSystem },
+};
+
+// Every entry below folder, hidden ones and folders included, links not followed.
+int entriesBelow (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no)
+        .size();
+}
+
+ino_t inodeOf (const juce::File& folder)
+{
+    struct stat info {};
+    return ::stat (folder.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : 0;
+}
+
+mode_t modeOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+std::string octal (mode_t mode)
+{
+    char text[16];
+    std::snprintf (text, sizeof (text), "0%o", (unsigned) mode);
+    return text;
+}
+
+juce::int64 bytesIn (const HostilePackages::Entries& entries)
+{
+    juce::int64 total = 0;
+
+    for (const auto& entry : entries)
+        total += (juce::int64) entry.second.getSize();
+
+    return total;
+}
+
+juce::int64 bytesIn (const std::map<juce::String, juce::MemoryBlock>& files)
+{
+    juce::int64 total = 0;
+
+    for (const auto& file : files)
+        total += (juce::int64) file.second.getSize();
+
+    return total;
+}
+
+std::map<juce::String, juce::MemoryBlock> filesOf (const HostilePackages::Entries& entries)
+{
+    std::map<juce::String, juce::MemoryBlock> files;
+
+    for (const auto& [name, bytes] : entries)
+        files[name] = bytes;
+
+    return files;
+}
+
+// A package unlike the fixture's data: one file replaced, others new, one in a new folder.
+HostilePackages::Entries otherData()
+{
+    return { { "global.conf", HostilePackages::bytesOf (newGlobal) },
+             { "KVL Brackwater.conf", HostilePackages::bytesOf ("<SableMoorLabs><ui_scale scale=\"1.5\"/></SableMoorLabs>") },
+             { "presets/Other Plugin.conf", HostilePackages::bytesOf ("<SableMoorLabs><imported/></SableMoorLabs>") },
+             { "presets/New.conf", HostilePackages::bytesOf ("<SableMoorLabs><new/></SableMoorLabs>") },
+             { "fresh/sub/x.conf", HostilePackages::bytesOf ("<SableMoorLabs><x/></SableMoorLabs>") } };
+}
+
+// The data folder made the kind the case names; the folder that holds the data.
+juce::File arrangeDataFolder (const DataFolderKind& kind, const juce::File& root, const juce::File& data)
+{
+    if (! kind.linked)
+        return data;
+
+    const auto synced = root.getChildFile ("Synced/Sable Moor Labs");
+    EXPECT_TRUE (synced.getParentDirectory().createDirectory());
+    EXPECT_TRUE (data.moveFileTo (synced));
+    EXPECT_EQ (symlink ("Synced/Sable Moor Labs", data.getFullPathName().toRawUTF8()), 0);
+    return synced;
+}
+} // namespace
+
+TEST_F (LocalDataManagerTest, AnImportReplacesWhatTheDataFolderHoldsWhateverKindOfFolderItIs)
+{
+    const auto entries = otherData();
+    const auto imported = filesOf (entries);
+
+    for (const auto& kind : dataFolderKinds)
+    {
+        SCOPED_TRACE (kind.what);
+        SetUp();
+        const auto content = arrangeDataFolder (kind, root, data);
+        write (manager.getBackupFolder().getChildFile ("earlier backup.conf"), "kept until this import is done");
+        const auto package = root.getChildFile ("other.zip");
+        ASSERT_TRUE (HostilePackages::writePackage (package, HostilePackages::zipOf (entries)));
+        const auto before = snapshot (content);
+        const auto folderItself = inodeOf (content);
+
+        std::optional<MountedFolder> mount;
+
+        if (kind.mounted.has_value())
+            mount.emplace (std::vector<juce::File> { content }, *kind.mounted);
+
+        const auto outcome = manager.importFrom (package);
+        FolderRemoval::finish();
+
+        // Told: done. The data: the package's, byte for byte, and the previous data in the backup.
+        EXPECT_EQ (outcome.result, LocalDataManager::ImportResult::done) << outcome.reason;
+        EXPECT_EQ (outcome.reason, juce::String());
+        EXPECT_EQ (snapshot (content), imported);
+        EXPECT_EQ (snapshot (manager.getBackupFolder()), before);
+
+        // The folder itself stays (a link stays a link), and nothing of the import's is left in it.
+        EXPECT_EQ (inodeOf (content), folderItself);
+        EXPECT_EQ (data.isSymbolicLink(), kind.linked);
+        EXPECT_EQ (entriesBelow (content), (int) imported.size() + 3) << "the files and presets/, fresh/, fresh/sub/";
+        EXPECT_FALSE (manager.getWorkFolder().exists());
+        EXPECT_EQ (root.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").size(), 0);
+
+        if (mount.has_value())
+        {
+            EXPECT_EQ (mount->refused, 0) << "the mount point was never asked to move";
+        }
+
+        // Again, over itself.
+        const auto again = manager.importFrom (package);
+        FolderRemoval::finish();
+        EXPECT_EQ (again.result, LocalDataManager::ImportResult::done) << again.reason;
+        EXPECT_EQ (snapshot (content), imported);
+        EXPECT_EQ (snapshot (manager.getBackupFolder()), imported);
+        EXPECT_EQ (entriesBelow (content), (int) imported.size() + 3);
+    }
+}
+
+TEST_F (LocalDataManagerTest, AnImportIntoAFolderWhoseEntriesCannotLeaveItStopsWithoutLosingAByte)
+{
+    using R = LocalDataManager::ImportResult;
+    const auto entries = otherData();
+
+    struct Case
+    {
+        const char* what;
+        // Bytes the disk takes: what the unpacking needs, the copy of the
+        // current data for the backup, and, when the package was unpacked
+        // beside the data folder, its copy into it.
+        std::function<std::int64_t (std::int64_t package, std::int64_t current)> bytesFree;
+        // An entry of the data is a mount point too.
+        bool entryMounted;
+        R expected;
+        const char* because;
+    };
+
+    const Case cases[] = {
+        { "no room for the backup's copy", [] (auto package, auto current) { return package + current / 2; }, false,
+          R::backupFailed, "No space left on device" },
+        { "an entry that is a mount point of its own", [] (auto, auto) { return FillingDisk::unlimited; }, true,
+          R::swapRestored, "Device or resource busy" },
+    };
+
+    for (const auto& kind : dataFolderKinds)
+    {
+        if (! kind.mounted.has_value())
+            continue; // their entries are renamed: no copy, nothing to fail here
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (kind.what) + ", " + c.what);
+            SetUp();
+            const auto content = arrangeDataFolder (kind, root, data);
+            write (manager.getBackupFolder().getChildFile ("earlier backup.conf"), "kept");
+            const auto package = root.getChildFile ("other.zip");
+            ASSERT_TRUE (HostilePackages::writePackage (package, HostilePackages::zipOf (entries)));
+            const auto before = snapshot (content);
+            const auto entriesBefore = entriesBelow (content);
+            const auto backup = snapshot (manager.getBackupFolder());
+
+            LocalDataManager::ImportOutcome outcome;
+            {
+                std::vector<juce::File> mountPoints { content };
+
+                if (c.entryMounted)
+                    mountPoints.push_back (content.getChildFile ("presets"));
+
+                const MountedFolder mount (mountPoints, *kind.mounted);
+                FillingDisk disk (c.bytesFree (bytesIn (entries), bytesIn (before)));
+                outcome = manager.importFrom (package);
+            }
+
+            FolderRemoval::finish();
+            EXPECT_EQ (outcome.result, c.expected) << outcome.reason;
+            EXPECT_TRUE (outcome.reason.contains (c.because)) << outcome.reason;
+            EXPECT_EQ (snapshot (content), before) << "every file where it was, byte for byte";
+            EXPECT_EQ (entriesBelow (content), entriesBefore) << "nothing of the import's is left in it";
+            EXPECT_EQ (snapshot (manager.getBackupFolder()), backup) << "the earlier backup is back in its place";
+            EXPECT_EQ (data.isSymbolicLink(), kind.linked);
+            EXPECT_FALSE (manager.getWorkFolder().exists());
+        }
+    }
+}
+
+TEST_F (LocalDataManagerTest, ABindMountCopiesThePackageInBesideTheDataOrChangesNothing)
+{
+    // A bind mount tells the same disk as the work folder's, so the package
+    // is unpacked there and copied in beside the data: room for the
+    // unpacking and the backup's copy, not for that one.
+    const auto entries = otherData();
+    const auto package = root.getChildFile ("other.zip");
+    ASSERT_TRUE (HostilePackages::writePackage (package, HostilePackages::zipOf (entries)));
+    write (manager.getBackupFolder().getChildFile ("earlier backup.conf"), "kept");
+    const auto before = snapshot (data);
+    const auto entriesBefore = entriesBelow (data);
+    const auto backup = snapshot (manager.getBackupFolder());
+
+    LocalDataManager::ImportOutcome outcome;
+    {
+        const MountedFolder mount ({ data }, MountKind::bindMount);
+        FillingDisk disk (bytesIn (entries) + bytesIn (before) + bytesIn (entries) / 2);
+        outcome = manager.importFrom (package);
+    }
+
+    FolderRemoval::finish();
+    EXPECT_EQ (outcome.result, LocalDataManager::ImportResult::swapRestored) << outcome.reason;
+    EXPECT_TRUE (outcome.reason.contains ("No space left on device")) << outcome.reason;
+    EXPECT_EQ (snapshot (data), before);
+    EXPECT_EQ (entriesBelow (data), entriesBefore);
+    EXPECT_EQ (snapshot (manager.getBackupFolder()), backup);
+    EXPECT_FALSE (manager.getWorkFolder().exists());
+}
+
+TEST_F (LocalDataManagerTest, DeletingAMountedDataFolderEmptiesItAndKeepsIt)
+{
+    for (const auto& kind : dataFolderKinds)
+    {
+        SCOPED_TRACE (kind.what);
+        SetUp();
+        const auto content = arrangeDataFolder (kind, root, data);
+        write (content.getChildFile (".hidden/deep/file.conf"), "x");
+        write (manager.getBackupFolder().getChildFile ("b.conf"), "b");
+
+        std::optional<MountedFolder> mount;
+
+        if (kind.mounted.has_value())
+            mount.emplace (std::vector<juce::File> { content }, *kind.mounted);
+
+        const auto outcome = manager.deleteAll();
+        EXPECT_EQ (outcome.result, LocalDataManager::DeleteResult::deleted) << outcome.reason;
+        EXPECT_EQ (outcome.reason, juce::String());
+
+        // A plain folder goes; a link and a mount point stay, empty.
+        const bool stays = kind.linked || kind.mounted.has_value();
+        EXPECT_EQ (content.isDirectory(), stays);
+        EXPECT_EQ (entriesBelow (content), 0);
+        EXPECT_EQ (data.isSymbolicLink(), kind.linked);
+        EXPECT_EQ (snapshot (outside).size(), 1u);
+        EXPECT_TRUE (manager.getBackupFolder().getChildFile ("b.conf").existsAsFile());
+    }
+}
+
+TEST_F (LocalDataManagerTest, ADeletionThatFailsSaysWhy)
+{
+    // The system's view of this process: nothing in it can be removed.
+    const juce::File fdinfo ("/proc/self/fdinfo");
+    const auto firstEntry = fdinfo.findChildFiles (juce::File::findFiles, false)[0];
+    ASSERT_NE (::unlink (firstEntry.getFullPathName().toRawUTF8()), 0);
+    const auto cause = juce::String::fromUTF8 (std::strerror (errno));
+
+    const auto outcome = LocalDataManager (fdinfo).deleteAll();
+    EXPECT_EQ (outcome.result, LocalDataManager::DeleteResult::failed);
+    EXPECT_TRUE (outcome.reason.contains (cause)) << outcome.reason;
+    EXPECT_TRUE (outcome.reason.contains ("could not be removed")) << outcome.reason;
+}
+
+namespace
+{
+// A disk that looks, at every write, at who may reach the file being
+// written (the package unpacked, the backup or the package copied): some
+// folder on its way from the test's root must let nobody but its owner in,
+// as long as the file is being filled.
+class WatchingDisk final : public DiskWrites
+{
+public:
+    explicit WatchingDisk (juce::File testRoot) : root (std::move (testRoot)), scoped (*this) {}
+
+    long write (int fd, const void* bytes, std::size_t size) override
+    {
+        char path[PATH_MAX] {};
+        const auto link = "/proc/self/fd/" + std::to_string (fd);
+
+        if (::readlink (link.c_str(), path, sizeof (path) - 1) > 0)
+        {
+            const juce::File file (juce::String::fromUTF8 (path));
+            bool shut = false;
+
+            for (auto folder = file.getParentDirectory(); ! shut && folder.isAChildOf (root);
+                 folder = folder.getParentDirectory())
+                shut = (modeOf (folder) & 077) == 0;
+
+            if (! shut)
+                opened.add (file.getFullPathName());
+        }
+
+        return (long) ::write (fd, bytes, size);
+    }
+
+    int sync (int) override { return 0; }
+    int syncFileSystem (int) override { return 0; }
+
+    juce::StringArray opened;
+
+private:
+    juce::File root;
+    ScopedOverride scoped;
+};
+
+// The process's umask for as long as this lives.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask (mode_t mask) : previous (::umask (mask)) {}
+    ~ScopedUmask() { ::umask (previous); }
+
+private:
+    mode_t previous;
+};
+} // namespace
+
+TEST_F (LocalDataManagerTest, AnImportGivesEachEntryTheAccessOfTheOneItReplacesAndOpensNothingWider)
+{
+    const ScopedUmask umask022 (022);
+    const auto entries = otherData();
+
+    struct Access
+    {
+        const char* what;
+        mode_t folders, files;
+        // What a new file gets: what it is made with (0644 under this umask), no more than the folder gives.
+        mode_t newFiles;
+    };
+
+    const Access accesses[] = {
+        { "private to its owner", 0700, 0600, 0600 },
+        { "readable by the group", 0750, 0640, 0640 },
+        { "readable by all", 0755, 0644, 0644 },
+    };
+
+    for (const auto& kind : dataFolderKinds)
+    {
+        for (const auto& access : accesses)
+        {
+            SCOPED_TRACE (juce::String (kind.what) + ", " + access.what);
+            SetUp();
+            const auto content = arrangeDataFolder (kind, root, data);
+
+            for (const auto* name : { "global.conf", "KVL Brackwater.conf", "presets/Other Plugin.conf" })
+                ASSERT_EQ (::chmod (content.getChildFile (name).getFullPathName().toRawUTF8(), access.files), 0);
+
+            for (const auto& folder : { content.getChildFile ("presets"), content })
+                ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), access.folders), 0);
+
+            const auto package = root.getChildFile ("other.zip");
+            ASSERT_TRUE (HostilePackages::writePackage (package, HostilePackages::zipOf (entries)));
+
+            std::optional<MountedFolder> mount;
+
+            if (kind.mounted.has_value())
+                mount.emplace (std::vector<juce::File> { content }, *kind.mounted);
+
+            LocalDataManager::ImportOutcome outcome;
+            juce::StringArray opened;
+            {
+                WatchingDisk disk (root);
+                outcome = manager.importFrom (package);
+                opened = disk.opened;
+            }
+
+            FolderRemoval::finish();
+            ASSERT_EQ (outcome.result, LocalDataManager::ImportResult::done) << outcome.reason;
+            EXPECT_TRUE (opened.isEmpty()) << opened.joinIntoString ("\n");
+
+            const auto expectMode = [&] (const juce::File& file, mode_t expected)
+            {
+                EXPECT_EQ (modeOf (file), expected) << file.getFullPathName() << " is " << octal (modeOf (file));
+            };
+
+            // Replaced: as before. New: no more than the folder gives.
+            expectMode (content, access.folders);
+            expectMode (content.getChildFile ("presets"), access.folders);
+            expectMode (content.getChildFile ("global.conf"), access.files);
+            expectMode (content.getChildFile ("KVL Brackwater.conf"), access.files);
+            expectMode (content.getChildFile ("presets/Other Plugin.conf"), access.files);
+            expectMode (content.getChildFile ("presets/New.conf"), access.newFiles);
+            expectMode (content.getChildFile ("fresh"), access.folders);
+            expectMode (content.getChildFile ("fresh/sub"), access.folders);
+            expectMode (content.getChildFile ("fresh/sub/x.conf"), access.newFiles);
+
+            // The backup keeps the data's own.
+            const auto backup = manager.getBackupFolder();
+            expectMode (backup, access.folders);
+            expectMode (backup.getChildFile ("presets"), access.folders);
+            expectMode (backup.getChildFile ("global.conf"), access.files);
+            expectMode (backup.getChildFile ("presets/Other Plugin.conf"), access.files);
+        }
+    }
+}
+
+TEST_F (LocalDataManagerTest, AnImportKeepsTheGroupOfTheFilesItReplacesOrCutsTheGroupsAccess)
+{
+    // Settings shared with a group (the user's own or another): group 4242,
+    // which root may give and another user may not.
+    const gid_t group = 4242;
+    ASSERT_EQ (::chmod (data.getFullPathName().toRawUTF8(), 0750), 0);
+
+    if (::getuid() == 0)
+    {
+        ASSERT_EQ (::chown (data.getChildFile ("global.conf").getFullPathName().toRawUTF8(), (uid_t) -1, group), 0);
+    }
+
+    ASSERT_EQ (::chmod (data.getChildFile ("global.conf").getFullPathName().toRawUTF8(), 0640), 0);
+    struct stat old {};
+    ASSERT_EQ (::stat (data.getChildFile ("global.conf").getFullPathName().toRawUTF8(), &old), 0);
+
+    const auto package = makeZip (root.getChildFile ("new.zip"), { { "global.conf", newGlobal } });
+    ASSERT_EQ (manager.importFrom (package).result, LocalDataManager::ImportResult::done);
+
+    struct stat now {};
+    ASSERT_EQ (::stat (data.getChildFile ("global.conf").getFullPathName().toRawUTF8(), &now), 0);
+    EXPECT_EQ (now.st_uid, old.st_uid);
+
+    if (now.st_gid == old.st_gid)
+        EXPECT_EQ (now.st_mode & 0777, 0640u);
+    else
+        EXPECT_EQ (now.st_mode & 0777, 0600u) << "a group other than the old one gets no more than everybody";
+}
+
+TEST_F (LocalDataManagerTest, WhatAnInterruptedWriteLeftIsNeitherPackedNorUnpacked)
+{
+    struct Name
+    {
+        const char* path;
+        bool userData;
+    };
+
+    const Name names[] = {
+        { ".KVL Brackwater.conf.1f2e3d4c5b6a7980.tmp", false },
+        { ".global.conf.ab.tmp", false },
+        { "presets/.Other Plugin.conf.0.tmp", false },
+        { ".Sable Moor Labs.incoming.12ab.tmp/global.conf", false }, // an import cut short
+        { ".Sable Moor Labs.replaced.cafe.tmp/presets/a.conf", false },
+        // Names that only look alike are the user's.
+        { "notes.tmp", true },
+        { ".x.zz.tmp", true },
+        { "x.1a.tmp", true },
+        { ".hidden.conf", true },
+        { "presets/.1a.tmp", true },
+    };
+
+    for (const auto& name : names)
+        write (data.getChildFile (name.path), "<SableMoorLabs><left/></SableMoorLabs>");
+
+    // Exported: the user's files alone.
+    const auto package = root.getChildFile ("package.zip");
+    ASSERT_EQ (manager.exportTo (package).result, LocalDataManager::ExportResult::done);
+    {
+        juce::ZipFile zip (package);
+        EXPECT_EQ (zip.getNumEntries(), 3 + 5);
+
+        for (const auto& name : names)
+            EXPECT_EQ (zip.getIndexOfFileName (name.path) >= 0, name.userData) << name.path;
+    }
+
+    // A package made elsewhere that holds them: unpacked without them.
+    std::vector<std::pair<juce::String, juce::String>> entries { { "global.conf", newGlobal } };
+
+    for (const auto& name : names)
+        entries.push_back ({ name.path, "<SableMoorLabs><carried/></SableMoorLabs>" });
+
+    const auto carried = makeZip (root.getChildFile ("carried.zip"), entries);
+    const auto outcome = manager.importFrom (carried);
+    ASSERT_EQ (outcome.result, LocalDataManager::ImportResult::done) << outcome.reason;
+    FolderRemoval::finish();
+
+    EXPECT_EQ (data.getChildFile ("global.conf").loadFileAsString(), newGlobal);
+
+    for (const auto& name : names)
+        EXPECT_EQ (data.getChildFile (name.path).existsAsFile(), name.userData) << name.path;
+
+    EXPECT_EQ (snapshot (data).size(), 1u + 5u);
+}
+
+TEST_F (LocalDataManagerTest, AnImportIntoALinkedDataFolderWritesNoMoreThanOneIntoAPlainFolder)
+{
+    // The data folder holds many files, and so does the package: each file
+    // of the package is written once, and nothing of the data is copied.
+    HostilePackages::Entries entries = { { "global.conf", HostilePackages::bytesOf (newGlobal) } };
+
+    for (int i = 0; i < 200; ++i)
+        entries.push_back ({ "items/" + juce::String (i % 10) + "/item" + juce::String (i) + ".dat",
+                             HostilePackages::bytesOf ("item " + juce::String (i)) });
+
+    for (const bool linked : { false, true })
+    {
+        SCOPED_TRACE (linked ? "linked" : "plain");
+        SetUp();
+
+        for (int i = 0; i < 200; ++i)
+            write (data.getChildFile ("held/" + juce::String (i % 10) + "/" + juce::String (i) + ".dat"), "held");
+
+        const auto content = arrangeDataFolder (dataFolderKinds[linked ? 1 : 0], root, data);
+        const auto package = root.getChildFile ("many.zip");
+        ASSERT_TRUE (HostilePackages::writePackage (package, HostilePackages::zipOf (entries)));
+        const auto before = snapshot (content);
+
+        FillingDisk disk;
+        const auto outcome = manager.importFrom (package);
+        ASSERT_EQ (outcome.result, LocalDataManager::ImportResult::done) << outcome.reason;
+
+        EXPECT_EQ (disk.bytesWritten, bytesIn (entries));
+        EXPECT_EQ (snapshot (content), filesOf (entries));
+        EXPECT_EQ (snapshot (manager.getBackupFolder()), before);
     }
 }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/settings/WriteResult.h"
+
+#include <juce_core/juce_core.h>
+
+#include <variant>
+
+// What the local data manager asks of the file system when it moves or
+// removes an entry of the user's data by its name: rename(2) and rmdir(2),
+// behind one small interface. The system's calls unless a test puts its own
+// in place, one that refuses them as a mount point does (the folder itself
+// is busy, its entries cannot leave its file system), which no test can
+// mount.
+//
+// Any thread; the one in use is process-wide.
+class FolderMoves
+{
+public:
+    virtual ~FolderMoves() = default;
+
+    // As rename(2): 0, or -1 with errno set.
+    virtual int rename (const char* from, const char* to) = 0;
+
+    // As rmdir(2): 0, or -1 with errno set.
+    virtual int removeFolder (const char* path) = 0;
+
+    // Whether two folders lie on one file system (their devices, as stat(2)
+    // tells them), so that entries may be renamed from one into the other.
+    // A bind mount tells one device and still refuses such renames.
+    virtual bool onOneFileSystem (const char* folder, const char* otherFolder) = 0;
+
+    // The one in use: the system's unless a test installed another.
+    static FolderMoves& get();
+
+    class ScopedOverride
+    {
+    public:
+        explicit ScopedOverride (FolderMoves& replacement);
+        ~ScopedOverride();
+
+    private:
+        FolderMoves* previous;
+        JUCE_DECLARE_NON_COPYABLE (ScopedOverride)
+    };
+
+    //==============================================================================
+    // A rename through the one in use, and nothing else (JUCE's move falls
+    // back to copying and deleting, the slow, breakable way round for the
+    // user's data). Failed with the system's words: "<from>" could not be
+    // moved to "<to>" (<why>).
+    [[nodiscard]] static WriteResult move (const juce::File& from, const juce::File& to);
+
+    // Every name in folder but "." and "..": links, named pipes, devices and
+    // sockets included, none followed. Or why it cannot be listed.
+    [[nodiscard]] static std::variant<juce::StringArray, juce::String> namesIn (const juce::File& folder);
+};
+
+// The system's calls.
+class SystemFolderMoves final : public FolderMoves
+{
+public:
+    int rename (const char* from, const char* to) override;
+    int removeFolder (const char* path) override;
+    bool onOneFileSystem (const char* folder, const char* otherFolder) override;
+};
