@@ -1,5 +1,6 @@
 #include "core/settings/DataFolder.h"
 
+#include "core/settings/FileOwners.h"
 #include "core/settings/PathBytes.h"
 #include "core/settings/SettingsFileNotices.h"
 #include "core/settings/VerifiedFileWriter.h"
@@ -124,7 +125,7 @@ std::optional<juce::String> DataFolder::prepare()
 
     const auto folder = getFolderBytes();
 
-    if (const int error = PathBytes::makeFolders (folder); error != 0)
+    if (const int error = FileOwners::makeFolders (folder); error != 0)
         return "the data folder \"" + PathBytes::readable (folder) + "\" could not be made ("
                + juce::String::fromUTF8 (std::strerror (error)) + ")";
 

@@ -1,6 +1,7 @@
 #include "core/settings/FileOwners.h"
 
 #include "core/settings/DiskWrites.h"
+#include "core/settings/PathBytes.h"
 
 #include <cerrno>
 #include <cstring>
@@ -102,5 +103,42 @@ void handOver (int fd, const struct stat& folder)
         return;
 
     (void) disk.changeOwner (fd, folder.st_uid, folder.st_gid);
+}
+
+int makeFolders (const std::string& path)
+{
+    struct stat info;
+
+    if (::stat (path.c_str(), &info) == 0)
+        return S_ISDIR (info.st_mode) ? 0 : ENOTDIR;
+
+    if (errno != ENOENT)
+        return errno;
+
+    const auto parent = PathBytes::folderOf (path);
+
+    if (parent != path && parent != "/" && parent != ".")
+        if (const int error = makeFolders (parent); error != 0)
+            return error;
+
+    if (::mkdir (path.c_str(), 0777) != 0)
+    {
+        // Another process may have made it meanwhile.
+        const int error = errno;
+        return ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode) ? 0 : error;
+    }
+
+    const auto parentStatus = statusOf (parent);
+    const int fd = ::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+
+    if (fd >= 0)
+    {
+        if (parentStatus.has_value())
+            handOver (fd, *parentStatus);
+
+        ::close (fd);
+    }
+
+    return 0;
 }
 } // namespace FileOwners

@@ -37,4 +37,9 @@ namespace FileOwners
 // and group, so that the user's own sessions can go on replacing it. Best
 // effort: nothing else changes when that fails.
 void handOver (int fd, const struct stat& folder);
+
+// Makes the folder at path and every missing one above it, as mkdir -p does
+// (0777 less the umask), each new one handed over as above: 0 when it is a
+// folder afterwards (links followed), else the errno of the step that failed.
+[[nodiscard]] int makeFolders (const std::string& path);
 } // namespace FileOwners

@@ -1,8 +1,5 @@
 #include "core/settings/PathBytes.h"
 
-#include <cerrno>
-
-#include <sys/stat.h>
 
 namespace
 {
@@ -103,30 +100,6 @@ std::string join (const std::string& folder, const std::string& name)
         return folder + name;
 
     return folder + "/" + name;
-}
-
-int makeFolders (const std::string& path)
-{
-    struct stat info;
-
-    if (::stat (path.c_str(), &info) == 0)
-        return S_ISDIR (info.st_mode) ? 0 : ENOTDIR;
-
-    if (errno != ENOENT)
-        return errno;
-
-    const auto parent = folderOf (path);
-
-    if (parent != path && parent != "/" && parent != ".")
-        if (const int error = makeFolders (parent); error != 0)
-            return error;
-
-    if (::mkdir (path.c_str(), 0777) == 0)
-        return 0;
-
-    // Another process may have made it meanwhile.
-    const int error = errno;
-    return ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode) ? 0 : error;
 }
 
 juce::String readable (const std::string& bytes)

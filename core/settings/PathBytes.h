@@ -39,11 +39,6 @@ namespace PathBytes
 [[nodiscard]] std::string nameOf (const std::string& path);
 [[nodiscard]] std::string join (const std::string& folder, const std::string& name);
 
-// Creates the folder and every missing folder above it, each with 0777 less
-// the umask, as mkdir -p does: 0 when it is a folder afterwards (links
-// followed), else the errno of the step that failed.
-[[nodiscard]] int makeFolders (const std::string& path);
-
 // The path as words for the user: UTF-8 as it is, any other byte taken as
 // the Latin-1 character of that number.
 [[nodiscard]] juce::String readable (const std::string& bytes);

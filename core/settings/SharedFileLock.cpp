@@ -72,7 +72,7 @@ std::variant<LockFolder, juce::String> openLockFolder (const std::string& folder
     const auto home = PathBytes::folderOf (folder);
     const auto name = PathBytes::nameOf (folder);
 
-    if (const int error = PathBytes::makeFolders (home); error != 0)
+    if (const int error = FileOwners::makeFolders (home); error != 0)
         return "the folder " + quotedLockPath (home) + " could not be made (" + lockErrorText (error) + ")";
 
     const LockFd homeFd (::open (home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

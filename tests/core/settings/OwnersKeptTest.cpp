@@ -203,24 +203,31 @@ TEST_F (OwnersKept, ARewriteKeepsOwnerGroupAndModeOrLeavesTheFileAndTellsWhy)
     }
 }
 
-TEST_F (OwnersKept, ANewFileRootMakesInAUsersFolderIsGivenToThatUser)
+TEST_F (OwnersKept, WhatRootMakesInAUsersFoldersIsGivenToThatUser)
 {
-    ASSERT_TRUE (DataFolder::ensureExists());
-    const auto folder = DataFolder::getFolder();
-
+    // A host run with sudo in a user's config folder: what this process
+    // makes is root's, the folder it makes things in is the user's.
+    const auto home = TestDataFolder::current();
     OwnerFakingDisk disk (Changes::allowed);
-    disk.showEverythingElseAs (0, 0); // what this process makes is root's
-    disk.showAs (PathBytes::of (folder), anotherUser, anotherUser);
+    disk.showEverythingElseAs (0, 0);
+    disk.showAs (home, anotherUser, anotherUser);
 
-    const std::string text = "<SableMoorLabs/>";
-    ASSERT_TRUE (VerifiedFileWriter::replaceFile (folder.getChildFile ("new.conf"), text.data(), text.size()));
+    // The data folder.
+    ASSERT_FALSE (DataFolder::prepare().has_value());
     ASSERT_EQ (disk.changes.size(), 1u);
     EXPECT_EQ (disk.changes[0].owner, anotherUser);
     EXPECT_EQ (disk.changes[0].group, anotherUser);
 
+    // A new file in it.
+    const auto folder = DataFolder::getFolder();
+    const std::string text = "<SableMoorLabs/>";
+    ASSERT_TRUE (VerifiedFileWriter::replaceFile (folder.getChildFile ("new.conf"), text.data(), text.size()));
+    ASSERT_EQ (disk.changes.size(), 2u);
+    EXPECT_EQ (disk.changes[1].owner, anotherUser);
+    EXPECT_EQ (disk.changes[1].group, anotherUser);
+
     // One the user makes in their own folder stays as it is.
     disk.showEverythingElseAs (anotherUser, anotherUser);
-    disk.changes.clear();
     ASSERT_TRUE (VerifiedFileWriter::replaceFile (folder.getChildFile ("other.conf"), text.data(), text.size()));
-    EXPECT_TRUE (disk.changes.empty());
+    EXPECT_EQ (disk.changes.size(), 2u);
 }
