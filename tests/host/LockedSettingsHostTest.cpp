@@ -7,6 +7,7 @@
 
 #include "tests/common/HeldLockFiles.h"
 #include "tests/common/HostileDocuments.h"
+#include "tests/common/LockHoldingInstance.h"
 #include "tests/common/SharedTempLocks.h"
 #include "tests/common/SpecialFiles.h"
 #include "tests/common/TestDataFolder.h"
@@ -17,6 +18,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -68,17 +71,39 @@ std::string lockedSettingsFormatName (const ::testing::TestParamInfo<Format>& in
 
 TEST_P (LockedSettingsThroughHost, ALoadWhileAnotherProcessHoldsTheLocksGoesOnWithWhatItReadAndWritesNothing)
 {
-    const auto before = HostileDocuments::fileBytes (dataFile ("KVL Brackwater.conf"));
-    HeldLockFiles held ({ dataFile ("KVL Brackwater.conf"), dataFile ("global.conf") });
-    ASSERT_TRUE (held.holdsAll());
+    const std::vector<juce::File> files { dataFile ("KVL Brackwater.conf"), dataFile ("global.conf") };
+    const auto before = HostileDocuments::fileBytes (files[0]);
 
-    auto [plugin, waited] = loadWatched ("another process holds the locks");
-    ASSERT_NE (plugin, nullptr);
-    EXPECT_EQ (plugin->getNumParameters(), ExpectedPlugin::numParameters);
-    EXPECT_EQ (plugin->getProgramName (8), "USER001");
+    const std::vector<std::pair<std::string, std::function<std::shared_ptr<void>()>>> holders {
+        { "an instance of the plug-in that hangs holds the locks",
+          [&]
+          {
+              auto hung = std::make_shared<LockHoldingInstance> (files, LockHoldingInstance::Then::hangs);
+              EXPECT_TRUE (hung->holdsAll());
+              return std::shared_ptr<void> (hung);
+          } },
+        { "another program of the user holds the locks",
+          [&]
+          {
+              auto held = std::make_shared<HeldLockFiles> (files);
+              EXPECT_TRUE (held->holdsAll());
+              return std::shared_ptr<void> (held);
+          } },
+    };
 
-    EXPECT_TRUE (HostileDocuments::fileBytes (dataFile ("KVL Brackwater.conf")) == before) << "byte for byte as it was";
-    EXPECT_FALSE (dataFile ("global.conf").exists());
+    for (const auto& [what, hold] : holders)
+    {
+        SCOPED_TRACE (what);
+        const auto holder = hold();
+
+        auto [plugin, waited] = loadWatched (what);
+        ASSERT_NE (plugin, nullptr);
+        EXPECT_EQ (plugin->getNumParameters(), ExpectedPlugin::numParameters);
+        EXPECT_EQ (plugin->getProgramName (8), "USER001");
+
+        EXPECT_TRUE (HostileDocuments::fileBytes (files[0]) == before) << "byte for byte as it was";
+        EXPECT_FALSE (files[1].exists());
+    }
 }
 
 TEST_P (LockedSettingsThroughHost, AStrangersLockInTheSharedTempFolderHoldsNoLoadUp)
