@@ -194,8 +194,11 @@ bool VerifiedFileWriter::makeTemporary (bool replacing)
 
         // Locked at once, and still under its name once locked: another
         // process's sweep of abandoned files may have taken it in between, and
-        // then removes it (a new name is tried).
-        if (::flock (fd, LOCK_EX | LOCK_NB) == 0 && namesOpenFile (temporaryPath, fd))
+        // then removes it (a new name is tried). A file system without locks
+        // has no sweep either: the file is written unlocked there.
+        const bool locked = ::flock (fd, LOCK_EX | LOCK_NB) == 0;
+
+        if ((locked || errno != EWOULDBLOCK) && namesOpenFile (temporaryPath, fd))
             return true;
 
         ::close (fd);
