@@ -306,14 +306,16 @@ struct HeldElsewhere
 };
 
 // The lock of path: its descriptor, HeldElsewhere, or why not. Waits for a
-// holder at work up to longestWaitMs, for one that is stuck or unknown up
-// to shortWaitMs (not at all for the very holder an earlier attempt gave
-// up on, nor for an unknown one when an earlier attempt gave up on one).
+// holder at work up to longestWaitMs in all, and gives up once the holder has
+// been stuck or unknown for shortWaitMs on end (a holder at work is unknown
+// only for the instants between its lock and its record); not at all for the
+// very holder an earlier attempt gave up on, and after a moment only for an
+// unknown one when an earlier attempt gave up on one.
 std::variant<int, HeldElsewhere, juce::String> takeLock (const std::string& path, const HeldLockFile& memory)
 {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    std::optional<Clock::time_point> stuckSince;
+    std::optional<Clock::time_point> idleSince;
 
     // A lock file removed or replaced between its opening and its lock is
     // opened again: the lock must be on the file the name leads to.
@@ -338,35 +340,29 @@ std::variant<int, HeldElsewhere, juce::String> takeLock (const std::string& path
                 return "the lock file " + quotedLockPath (path) + " cannot be locked (" + lockErrorText (errno) + ")";
 
             const auto now = Clock::now();
-            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds> (now - start).count();
             const auto holder = lookAtHolder (fd.get());
 
             if (holder.isSameHolder (memory.gaveUpOn))
                 return HeldElsewhere { holder, holder.state == HolderState::working };
 
-            switch (holder.state)
+            if (holder.state == HolderState::working)
             {
-                case HolderState::working:
-                    stuckSince.reset();
+                idleSince.reset();
 
-                    if (waited >= SharedFileLock::longestWaitMs)
-                        return HeldElsewhere { holder, true };
-                    break;
+                if (now - start >= std::chrono::milliseconds (SharedFileLock::longestWaitMs))
+                    return HeldElsewhere { holder, true };
+            }
+            else
+            {
+                if (! idleSince.has_value())
+                    idleSince = now;
 
-                case HolderState::stuck:
-                    if (! stuckSince.has_value())
-                        stuckSince = now;
+                const auto patience = holder.state == HolderState::unknown && memory.gaveUpOnUnknown
+                                          ? std::chrono::milliseconds (5)
+                                          : std::chrono::milliseconds (SharedFileLock::shortWaitMs);
 
-                    if (now - *stuckSince >= std::chrono::milliseconds (SharedFileLock::shortWaitMs))
-                        return HeldElsewhere { holder, false };
-                    break;
-
-                case HolderState::unknown:
-                    stuckSince.reset();
-
-                    if (memory.gaveUpOnUnknown || waited >= SharedFileLock::shortWaitMs)
-                        return HeldElsewhere { holder, false };
-                    break;
+                if (now - *idleSince >= patience)
+                    return HeldElsewhere { holder, false };
             }
 
             std::this_thread::sleep_for (std::chrono::milliseconds (2));

@@ -26,8 +26,9 @@
 // write and is waited for, up to longestWaitMs; one that is stuck (asleep,
 // stopped: an instance of the plug-in that hangs), or a holder that cannot be
 // looked at, is waited for shortWaitMs at most. The next attempts on that
-// file do not wait at all for the holder an attempt gave up on, so a hung
-// instance costs a host at most shortWaitMs per file. A lock not taken
+// file do not wait for the holder an attempt gave up on (nor, beyond a
+// moment, for an unknown one after one), so a hung instance costs a host at
+// most shortWaitMs per file. A lock not taken
 // means no write: the caller goes on with what it read and tells the user
 // why (getProblem), and nothing another process is writing is ever written
 // over.
