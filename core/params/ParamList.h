@@ -21,7 +21,9 @@
     since it last agreed with the file; everything else in the file (values
     another instance stored meanwhile, foreign elements) is kept.
 
-    No lock of its own.
+    No lock of its own. The file functions run on the host's thread (a
+    processor's construction) or the message thread (the editor), and wait
+    for another process's lock of the file only briefly (SharedFileLock).
 */
 class ParamList
 {
