@@ -351,7 +351,7 @@ PresetSaveResult ParamController::deleteCurrentUserPreset()
     const auto fileLock = presets.lockFile();
 
     if (! fileLock->isLocked())
-        return PresetSaveResult::failed (PresetSaveError::fileUnusable, "another program kept the preset file locked");
+        return PresetSaveResult::failed (PresetSaveError::fileUnusable, fileLock->getProblem());
 
     if (auto marked = presets.markCurrentPresetDeleted(); ! marked)
         return marked;

@@ -43,9 +43,9 @@ PresetSaveResult PresetStore::fileOutcome (const WriteResult& written, int slot)
 
 namespace
 {
-WriteResult lockedOut()
+WriteResult lockedOut (const SharedFileLock& lock)
 {
-    return WriteResult::failed ("another program kept the preset file locked");
+    return WriteResult::failed (lock.getProblem());
 }
 } // namespace
 
@@ -54,7 +54,7 @@ PresetSaveResult PresetStore::revertDefaultPreset()
     const SharedFileLock fileLock (presetFile.getFile());
 
     if (! fileLock.isLocked())
-        return fileOutcome (lockedOut(), 0);
+        return fileOutcome (lockedOut (fileLock), 0);
 
     // The step gives back the Default as it was before the revert (the stored
     // one, with any edits made on it), whichever preset was current.
@@ -84,7 +84,7 @@ PresetSaveResult PresetStore::revertDefaultPreset()
 PresetSaveResult PresetStore::saveAsDefaultPreset()
 {
     const SharedFileLock fileLock (presetFile.getFile());
-    return fileOutcome (fileLock.isLocked() ? presetFile.saveAsDefault (manager) : lockedOut(), 0);
+    return fileOutcome (fileLock.isLocked() ? presetFile.saveAsDefault (manager) : lockedOut (fileLock), 0);
 }
 
 PresetSaveResult PresetStore::saveIntoSlot (int slot, const juce::String& name)
@@ -102,7 +102,7 @@ PresetSaveResult PresetStore::saveAsUserPreset (int userSlotIndex, const juce::S
     const SharedFileLock fileLock (presetFile.getFile());
 
     if (! fileLock.isLocked())
-        return fileOutcome (lockedOut(), userSlotIndex);
+        return fileOutcome (lockedOut (fileLock), userSlotIndex);
 
     // Another instance may have stored a preset in this slot since the caller
     // looked: take the first slot that is still free instead.
@@ -116,7 +116,7 @@ PresetSaveResult PresetStore::saveAsNewUserPreset (const juce::String& name)
     const SharedFileLock fileLock (presetFile.getFile());
 
     if (! fileLock.isLocked())
-        return fileOutcome (lockedOut(), -1);
+        return fileOutcome (lockedOut (fileLock), -1);
 
     return saveIntoSlot (presetFile.findFreeUserSlot (manager), name);
 }
@@ -124,7 +124,7 @@ PresetSaveResult PresetStore::saveAsNewUserPreset (const juce::String& name)
 PresetSaveResult PresetStore::saveCurrentPreset()
 {
     const SharedFileLock fileLock (presetFile.getFile());
-    return fileOutcome (fileLock.isLocked() ? presetFile.saveCurrentPresetToFile (manager) : lockedOut(),
+    return fileOutcome (fileLock.isLocked() ? presetFile.saveCurrentPresetToFile (manager) : lockedOut (fileLock),
                         manager.getCurrentPreset());
 }
 
@@ -132,7 +132,7 @@ PresetSaveResult PresetStore::markCurrentPresetDeleted()
 {
     const SharedFileLock fileLock (presetFile.getFile());
     return fileOutcome (fileLock.isLocked() ? presetFile.markPresetDeletedInFile (manager, manager.getCurrentPreset())
-                                            : lockedOut(),
+                                            : lockedOut (fileLock),
                         manager.getCurrentPreset());
 }
 
@@ -144,14 +144,15 @@ void PresetStore::resetSlotsToStored()
 
 std::optional<int> PresetStore::findFreeUserSlot() const
 {
-    const SharedFileLock fileLock (presetFile.getFile());
+    // Only a look: the save that follows checks the slot again under the lock.
+    const juce::ScopedLock fileLock (SharedFileLock::getProcessLock());
     const int slot = presetFile.findFreeUserSlot (manager);
     return slot >= 0 ? std::optional<int> (slot) : std::nullopt;
 }
 
 std::optional<PresetSaveError> PresetStore::whyNoUserPresetCanBeSaved() const
 {
-    const SharedFileLock fileLock (presetFile.getFile());
+    const juce::ScopedLock fileLock (SharedFileLock::getProcessLock());
 
     if (presetFile.findFreeUserSlot (manager) >= 0)
         return std::nullopt;

@@ -168,23 +168,40 @@ bool ParamList::loadFromFile (const juce::String& name)
 
     const auto file = DataFolder::getFile (name);
 
-    // Held across the creation of a missing file too, so that two instances
-    // starting together do not both create it.
-    const SharedFileLock lock (file);
-
-    if (! lock.isLocked())
+    if (! DataFolder::ensureExists())
         return false;
 
+    // A whole file is read without another process's lock: every write
+    // replaces it whole.
     auto document = XmlFileFormat::read (file, BoundedXml::settingsFile);
+
+    if (document.result == XmlFileFormat::ReadResult::missing)
+    {
+        // Looked at again under the lock, so that two instances starting
+        // together do not both create it.
+        const SharedFileLock lock (file);
+
+        if (! lock.isLocked())
+        {
+            SettingsFileNotices::notSaved (file, lock.getProblem());
+            return false;
+        }
+
+        document = XmlFileFormat::read (file, BoundedXml::settingsFile);
+
+        if (document.result == XmlFileFormat::ReadResult::missing)
+            return saveToFile (name);
+    }
 
     switch (document.result)
     {
-        case XmlFileFormat::ReadResult::missing:
-            return saveToFile (name);
-
         // Left as it is until the next save moves it aside.
         case XmlFileFormat::ReadResult::unreadable:
             SettingsFileNotices::cannotRead (file, document.problem);
+            return false;
+
+        // Made above when it was missing, or that failed and was told.
+        case XmlFileFormat::ReadResult::missing:
             return false;
 
         case XmlFileFormat::ReadResult::parsed:
@@ -252,9 +269,9 @@ bool ParamList::saveToFile (const juce::String& name)
 
     const auto file = DataFolder::getFile (name);
 
-    if (! DataFolder::ensureExists())
+    if (const auto why = DataFolder::prepare())
     {
-        SettingsFileNotices::notSaved (file, "the data folder \"" + DataFolder::getPath() + "\" could not be made");
+        SettingsFileNotices::notSaved (file, *why);
         return false;
     }
 
@@ -262,7 +279,7 @@ bool ParamList::saveToFile (const juce::String& name)
 
     if (! lock.isLocked())
     {
-        SettingsFileNotices::notSaved (file, "another program kept it locked");
+        SettingsFileNotices::notSaved (file, lock.getProblem());
         return false;
     }
 

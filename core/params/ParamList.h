@@ -21,7 +21,9 @@
     since it last agreed with the file; everything else in the file (values
     another instance stored meanwhile, foreign elements) is kept.
 
-    No lock of its own.
+    No lock of its own. The file functions run on the host's thread (a
+    processor's construction) or the message thread (the editor), and wait
+    for another process's lock of the file only briefly (SharedFileLock).
 */
 class ParamList
 {
@@ -67,7 +69,9 @@ public:
     // (BoundedXml::settingsFile). A file that it refuses (nested too deep, too
     // large, cut, binary) or that has another root than "SableMoorLabs" is
     // neither read nor rewritten (false); a missing file is created with the
-    // current values. Values changed here and not yet saved are kept.
+    // current values (under the file's SharedFileLock: when another process
+    // holds it, nothing is made and the user is told). Values changed here and
+    // not yet saved are kept.
     bool loadFromFile (const juce::String& name);
 
     // Stores the values in the named file of the data folder (created when
@@ -77,7 +81,9 @@ public:
     // parameter's text is then written and the file replaced whole. A file that
     // cannot be read or has another root is first moved aside under a dated
     // name (see XmlFileFormat::moveAside) and a fresh one started. False when
-    // the folder or the file cannot be written, or such a file cannot be moved.
+    // the folder or the file cannot be written, or such a file cannot be moved,
+    // or another process held the file's lock (SharedFileLock); each is told
+    // to the user (SettingsFileNotices).
     bool saveToFile (const juce::String& name);
 
     // True when the parameter's text differs from what the list last read from

@@ -364,8 +364,8 @@ WriteResult UserPresetFile::markPresetDeletedInFile (const ParamManager& manager
 
 WriteResult UserPresetFile::writeSlotElement (const ParamManager& manager, int slotIndex, const PresetSlot& slot) const
 {
-    if (! DataFolder::ensureExists())
-        return WriteResult::failed ("the data folder \"" + DataFolder::getPath() + "\" could not be made");
+    if (const auto why = DataFolder::prepare())
+        return WriteResult::failed (*why);
 
     ParsedFile parsed;
     if (! readFile (parsed))

@@ -1,32 +1,108 @@
 #include "core/settings/DataFolder.h"
 
-#include <cstdlib>
+#include "core/settings/FileOwners.h"
+#include "core/settings/PathBytes.h"
+#include "core/settings/SettingsFileNotices.h"
+#include "core/settings/VerifiedFileWriter.h"
 
-#if ! JUCE_WINDOWS
- #include <sys/stat.h>
-#endif
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+#include <sys/stat.h>
 
 namespace
 {
 const char* const folderName = "Sable Moor Labs";
 
-juce::File getConfigHome()
+// An absolute path from the environment, its bytes as they are but for
+// trailing separators; empty when it is unset or relative.
+std::string absoluteFromEnvironment (const char* name)
 {
-    if (const char* xdg = std::getenv ("XDG_CONFIG_HOME"))
-    {
-        const juce::String path = juce::String::fromUTF8 (xdg);
+    const char* value = std::getenv (name);
 
-        if (juce::File::isAbsolutePath (path))
-            return juce::File (path);
+    if (value == nullptr || value[0] != '/')
+        return {};
+
+    std::string path (value);
+
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+
+    return path;
+}
+
+std::string configHomeBytes()
+{
+    if (auto xdg = absoluteFromEnvironment ("XDG_CONFIG_HOME"); ! xdg.empty())
+        return xdg;
+
+    auto home = absoluteFromEnvironment ("HOME");
+
+    if (home.empty())
+        home = PathBytes::of (juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+
+    return PathBytes::join (home, ".config");
+}
+
+// Folders already looked at for what interrupted writes left, in this process.
+struct SweptFolders
+{
+    std::mutex lock;
+    std::set<std::string> paths;
+};
+
+SweptFolders& sweptFolders()
+{
+    static SweptFolders swept;
+    return swept;
+}
+
+void removeLeftoversOnce (const std::string& folder)
+{
+    auto& swept = sweptFolders();
+
+    {
+        const std::scoped_lock hold (swept.lock);
+
+        if (! swept.paths.insert (folder).second)
+            return;
     }
 
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
+    VerifiedFileWriter::removeAbandonedTemporaries (folder);
 }
 } // namespace
 
+std::string DataFolder::getFolderBytes()
+{
+    return PathBytes::join (configHomeBytes(), folderName);
+}
+
+std::optional<juce::String> DataFolder::whyUnusable()
+{
+    const auto bytes = getFolderBytes();
+
+    if (PathBytes::canCarry (bytes))
+        return std::nullopt;
+
+    // Such bytes would be read and written as another path than they name.
+    return "its path \"" + PathBytes::readable (bytes)
+           + "\" holds bytes that the plug-in cannot keep as they are (a character in an overlong UTF-8 form)";
+}
+
 juce::File DataFolder::getFolder()
 {
-    return getConfigHome().getChildFile (folderName);
+    const auto bytes = getFolderBytes();
+
+    if (auto folder = PathBytes::toFile (bytes))
+        return *folder;
+
+    // Named after a file, a path in which nothing can be read, made or
+    // removed: no part of the plug-in (nor of JUCE) can reach another folder
+    // by a path cut in the wrong place. whyUnusable() tells the user.
+    return juce::File ("/dev/null").getChildFile (PathBytes::readable (bytes).trimCharactersAtStart ("/"));
 }
 
 juce::String DataFolder::getPath (const juce::String& name)
@@ -39,14 +115,22 @@ juce::String DataFolder::getPath (const juce::String& name)
     return path;
 }
 
-bool DataFolder::ensureExists()
+std::optional<juce::String> DataFolder::prepare()
 {
-    const auto folder = getFolder();
+    if (auto why = whyUnusable())
+    {
+        SettingsFileNotices::folderUnusable (getFolder(), *why);
+        return why;
+    }
 
-    if (! folder.isDirectory())
-        folder.createDirectory();
+    const auto folder = getFolderBytes();
 
-    return folder.isDirectory();
+    if (const int error = FileOwners::makeFolders (folder); error != 0)
+        return "the data folder \"" + PathBytes::readable (folder) + "\" could not be made ("
+               + juce::String::fromUTF8 (std::strerror (error)) + ")";
+
+    removeLeftoversOnce (folder);
+    return std::nullopt;
 }
 
 juce::int64 DataFolder::getFileTime (const juce::File& file)

@@ -2,23 +2,47 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+#include <string>
+
 // The per-user folder "Sable Moor Labs" that every instance and every
 // deliverable of the plug-in shares for its settings and presets. On Linux it
 // lives in $XDG_CONFIG_HOME when that is an absolute path, else in ~/.config.
 // The location is worked out anew on every call, so a change of the
 // environment (as the tests make) takes effect at once.
+//
+// The path is the bytes of the environment as they are, whether or not they
+// are UTF-8 (see PathBytes). Only bytes that juce::String cannot hold unchanged
+// make the folder unusable: it is then named by a path in which nothing can
+// be read or made, and prepare() says why (and tells the user, once).
+//
+// Any thread.
 class DataFolder
 {
 public:
     static juce::File getFolder();
+
+    // The bytes of the folder's path (also when the folder is unusable).
+    static std::string getFolderBytes();
 
     // The folder's path, followed by the separator and name when name is not empty.
     static juce::String getPath (const juce::String& name = {});
 
     static juce::File getFile (const juce::String& name) { return juce::File (getPath (name)); }
 
-    // Creates the folder when it is missing; true when it exists afterwards.
-    static bool ensureExists();
+    // Why the folder cannot be used at all (bytes of its path that juce::String
+    // cannot hold), in words for the user; nothing when it can.
+    static std::optional<juce::String> whyUnusable();
+
+    // Makes the folder when it is missing. The first time per folder in this
+    // process it also removes the new files that interrupted writes left in it
+    // (VerifiedFileWriter::removeAbandonedTemporaries). Nothing when the folder
+    // is there afterwards, else why not, in words for the user (an unusable
+    // folder is also told to the user, once).
+    [[nodiscard]] static std::optional<juce::String> prepare();
+
+    // prepare(), as true when the folder is there afterwards.
+    static bool ensureExists() { return ! prepare().has_value(); }
 
     // Last-write time of a file in whole milliseconds since 1970-01-01 UTC,
     // 0 when the file is missing or its attributes cannot be read.

@@ -52,3 +52,13 @@ int SystemDiskWrites::syncFileSystem (int fd)
     return ::fsync (fd);
    #endif
 }
+
+int SystemDiskWrites::status (int fd, struct stat& info)
+{
+    return ::fstat (fd, &info);
+}
+
+int SystemDiskWrites::changeOwner (int fd, uid_t owner, gid_t group)
+{
+    return ::fchown (fd, owner, group);
+}

@@ -125,7 +125,8 @@ struct Load
     juce::String problem; // why a file that exists cannot be used
 };
 
-// Reads the file into the tree; caller holds the tree lock and the shared-file lock.
+// Reads the file into the tree; caller holds the tree lock and the process's
+// preset-file lock (a whole file is read: no other process's lock is needed).
 Load loadLocked (const juce::File& file)
 {
     auto& s = state();
@@ -193,7 +194,7 @@ bool GlobalSettings::loadFromFile (const juce::String& name, juce::File& path)
 
     path = DataFolder::getFile (name);
 
-    const SharedFileLock fileLock (path);
+    const juce::ScopedLock fileLock (SharedFileLock::getProcessLock());
     return loadLocked (path).outcome == Outcome::loaded;
 }
 
@@ -256,9 +257,9 @@ void GlobalSettings::reloadIfChanged (const juce::File& file)
     if (isUpToDate (file))
         return;
 
-    const SharedFileLock fileLock (file);
+    const juce::ScopedLock fileLock (SharedFileLock::getProcessLock());
 
-    if (fileLock.isLocked() && loadLocked (file).outcome == Outcome::loaded)
+    if (loadLocked (file).outcome == Outcome::loaded)
         ++generation;
 }
 
@@ -300,13 +301,14 @@ bool GlobalSettings::setSetting (const juce::File& file, const juce::String& sec
 
         // Always read the file afresh under the lock: another instance or process
         // may have stored presets or settings since the last look, even within the
-        // resolution of the file time.
-        const auto load = fileLock.isLocked() ? loadLocked (file) : Load { Outcome::unreadable, {} };
+        // resolution of the file time. Without the lock (another process held it)
+        // it is read all the same, and the instance goes on with what it read.
+        const auto load = loadLocked (file);
         auto outcome = load.outcome;
 
         // A file that cannot be used would make every settings write fail for
         // good: it is kept under a dated name and the settings start afresh.
-        if (outcome != Outcome::loaded && load.problem.isNotEmpty()
+        if (fileLock.isLocked() && outcome != Outcome::loaded && load.problem.isNotEmpty()
             && XmlFileFormat::moveAside (file, "Settings file", load.problem))
         {
             s.tree = std::make_unique<juce::XmlElement> (rootTag);
@@ -325,8 +327,13 @@ bool GlobalSettings::setSetting (const juce::File& file, const juce::String& sec
         const auto undo = AttributeUndo::record (*s.tree, section, key);
         setAttribute (section, key, value);
 
-        // A file that could neither be read nor moved aside is left alone.
-        if (outcome == Outcome::loaded)
+        // A file that could neither be read nor moved aside is left alone, and
+        // so is one whose lock another process holds.
+        if (! fileLock.isLocked())
+        {
+            problem = fileLock.getProblem();
+        }
+        else if (outcome == Outcome::loaded)
         {
             const auto result = XmlFileFormat::writeWhole (*s.tree, file, XmlFileFormat::configFileLimits());
             written = static_cast<bool> (result);
@@ -337,17 +344,13 @@ bool GlobalSettings::setSetting (const juce::File& file, const juce::String& sec
             if (refused)
                 undo.apply (*s.tree);
         }
-        else if (! fileLock.isLocked())
-        {
-            problem = "another program kept it locked";
-        }
         else if (load.problem.isNotEmpty())
         {
             problem = load.problem + ", and it could not be set aside";
         }
         else
         {
-            problem = "the data folder \"" + DataFolder::getPath() + "\" could not be made";
+            problem = DataFolder::prepare().value_or ("the data folder could not be made");
         }
     }
 

@@ -27,9 +27,15 @@
 // ("<name>.YYYY-MM-DD_hh-mm-ss.bak", logged with the reason) and a fresh file is
 // started, so settings never vanish for good.
 //
+// When another process holds the file's lock past its short bound
+// (SharedFileLock), the write does not happen: the file is read all the same,
+// the value stays in memory and the user is told that settings could not be
+// saved then; the next write that gets the lock saves it.
+//
 // Locks: the tree lock guards the tree for every get and set; the preset-file
-// lock (SharedFileLock) is taken inside it, never the other way round. Message
-// thread only; the audio thread never touches settings.
+// lock is taken inside it, never the other way round: the process's alone for
+// a read, SharedFileLock (with the other processes') for a write. The host's
+// and the message thread; the audio thread never touches settings.
 class GlobalSettings
 {
 public:

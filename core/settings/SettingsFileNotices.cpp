@@ -1,12 +1,15 @@
 #include "core/settings/SettingsFileNotices.h"
 
+#include "core/settings/DataFolder.h"
+#include "core/settings/PathBytes.h"
 #include "core/settings/UserNotices.h"
 
 namespace
 {
 juce::String quotedPath (const juce::File& file)
 {
-    return "\"" + file.getFullPathName() + "\"";
+    // A path that is no UTF-8 is shown as the Latin-1 text it most likely is.
+    return "\"" + PathBytes::readable (file) + "\"";
 }
 
 juce::String readKey (const juce::File& file)
@@ -47,6 +50,10 @@ void setAside (const juce::File& file, const juce::File& copy, const juce::Strin
 
 void notSaved (const juce::File& file, const juce::String& why)
 {
+    // The folder's own notice says it for every file in it.
+    if (DataFolder::whyUnusable().has_value() && file.isAChildOf (DataFolder::getFolder()))
+        return;
+
     UserNotices::post ({ writeKey (file), "Settings not saved",
                          "Settings could not be saved to " + quotedPath (file) + " (" + why
                              + "). Changes made since stay in effect until the plug-in is closed, and are saved with "
@@ -63,5 +70,13 @@ void refused (const juce::File& file, const juce::String& why)
 void savedFine (const juce::File& file)
 {
     UserNotices::clear (writeKey (file));
+}
+
+void folderUnusable (const juce::File& folder, const juce::String& why)
+{
+    UserNotices::post ({ "folder:" + folder.getFullPathName(), "Settings cannot be saved",
+                         "Settings and presets cannot be read from or saved to the data folder: " + why
+                             + ". Changes stay in effect until the plug-in is closed. To keep them, give the folder "
+                               "(or XDG_CONFIG_HOME) a name in UTF-8 and start the plug-in again." });
 }
 } // namespace SettingsFileNotices

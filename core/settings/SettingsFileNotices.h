@@ -22,4 +22,8 @@ void notSaved (const juce::File& file, const juce::String& why);
 void refused (const juce::File& file, const juce::String& why);
 // The file was written: whatever could not be saved before is now.
 void savedFine (const juce::File& file);
+
+// The data folder cannot be used at all (why): nothing is read from it or
+// saved to it. Told instead of every file's own notice.
+void folderUnusable (const juce::File& folder, const juce::String& why);
 } // namespace SettingsFileNotices

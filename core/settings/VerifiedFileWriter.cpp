@@ -2,6 +2,8 @@
 
 #include "core/settings/BoundedFile.h"
 #include "core/settings/DiskWrites.h"
+#include "core/settings/FileOwners.h"
+#include "core/settings/PathBytes.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,7 +11,9 @@
 #include <cstring>
 #include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,14 +31,29 @@ juce::String lastSystemError()
 
 // The permission bits a new file takes: the old file's (so that a user's own
 // choice survives the rewrite), readable and writable by its owner.
-std::optional<mode_t> permissionsToKeep (const juce::File& target)
+mode_t permissionsToKeep (const struct stat& old)
 {
-    struct stat info;
+    return (mode_t) ((old.st_mode & 0777) | S_IRUSR | S_IWUSR);
+}
 
-    if (::stat (target.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return std::nullopt;
+// The file at path when it is a regular one (links followed): what the new
+// file takes over from it.
+std::optional<struct stat> regularFileAt (const std::string& path)
+{
+    auto info = FileOwners::statusOf (path);
+    return info.has_value() && S_ISREG (info->st_mode) ? info : std::nullopt;
+}
 
-    return (mode_t) ((info.st_mode & 0777) | S_IRUSR | S_IWUSR);
+bool sameFile (const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True when path still names the file open as fd (a link is never followed).
+bool namesOpenFile (const std::string& path, int fd)
+{
+    struct stat named, open;
+    return ::lstat (path.c_str(), &named) == 0 && ::fstat (fd, &open) == 0 && sameFile (named, open);
 }
 
 // Where the new bytes belong. A settings file the user keeps elsewhere behind
@@ -54,7 +73,7 @@ juce::File fileBehindLinks (const juce::File& named)
         || ::stat (resolved, &info) != 0 || ! S_ISREG (info.st_mode))
         return named;
 
-    return juce::File (juce::String::fromUTF8 (resolved));
+    return PathBytes::toFile (resolved).value_or (named);
 }
 
 // What stands at target (links followed) when it is neither nothing nor a
@@ -80,14 +99,35 @@ std::optional<juce::String> notAFileAt (const juce::File& target)
     return S_ISSOCK (info.st_mode) ? "a socket" : "something other than a file";
 }
 
-int openFolder (const juce::File& folder)
+// The bytes of a name, looked at as bytes: a name that is no UTF-8 is no
+// temporary of this writer's, however a decoder would read it.
+bool isTemporaryNameBytes (const std::string& name)
 {
-    return ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    static const std::string suffix = ".tmp";
+
+    if (name.size() < 1 + suffix.size() || name.front() != '.'
+        || name.compare (name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+
+    const auto stem = name.substr (0, name.size() - suffix.size());
+    const auto dot = stem.find_last_of ('.');
+
+    // "." + a name of at least one byte + "." + 1 to 16 hex digits.
+    if (dot == std::string::npos || dot < 2)
+        return false;
+
+    const auto hex = stem.substr (dot + 1);
+    return ! hex.empty() && hex.size() <= 16 && hex.find_first_not_of ("0123456789abcdef") == std::string::npos;
+}
+
+int openFolder (const std::string& folder)
+{
+    return ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 } // namespace
 
 VerifiedFileWriter::VerifiedFileWriter (const juce::File& targetFile, Sync syncMode)
-    : target (fileBehindLinks (targetFile)), sync (syncMode)
+    : target (fileBehindLinks (targetFile)), sync (syncMode), targetPath (PathBytes::of (target))
 {
     if (target == juce::File())
     {
@@ -97,33 +137,77 @@ VerifiedFileWriter::VerifiedFileWriter (const juce::File& targetFile, Sync syncM
 
     if (const auto thing = notAFileAt (target))
     {
-        problem = "\"" + target.getFullPathName() + "\" is " + *thing + ", not a file, and is left as it is";
+        problem = "\"" + PathBytes::readable (target) + "\" is " + *thing + ", not a file, and is left as it is";
         return;
     }
 
-    const auto keep = permissionsToKeep (target);
-    juce::Random random;
+    const auto old = regularFileAt (targetPath);
 
-    // A name nobody else uses: made exclusively, a few tries in case one is taken.
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
-    {
-        temporary = target.getSiblingFile ("." + target.getFileName() + "."
-                                           + juce::String::toHexString (random.nextInt64()) + ".tmp");
-        fd = ::open (temporary.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-
-    if (fd < 0)
+    if (! makeTemporary (old.has_value()))
     {
         problem = "the new file could not be made (" + lastSystemError() + ")";
-        temporary = juce::File();
         return;
     }
 
-    if (keep.has_value())
-        ::fchmod (fd, *keep);
+    if (old.has_value())
+    {
+        if (auto refusal = FileOwners::keepOwnerOf (fd, *old))
+        {
+            problem = *refusal;
+            removeTemporary();
+            return;
+        }
+
+        // After the owner: a change of owner may clear bits, never the other way round.
+        ::fchmod (fd, permissionsToKeep (*old));
+    }
+    else if (const auto folder = FileOwners::statusOf (PathBytes::folderOf (targetPath)))
+    {
+        FileOwners::handOver (fd, *folder);
+    }
+}
+
+bool VerifiedFileWriter::makeTemporary (bool replacing)
+{
+    const auto folder = PathBytes::folderOf (targetPath);
+    const auto name = PathBytes::nameOf (targetPath);
+    juce::Random random;
+
+    // A name nobody else uses: made exclusively, a few tries in case one is
+    // taken. Replacing a file, the new one is its maker's alone until it has
+    // the old one's owner and permissions.
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        temporaryPath = PathBytes::join (folder, "." + name + "."
+                                                     + juce::String::toHexString (random.nextInt64()).toStdString()
+                                                     + ".tmp");
+        fd = ::open (temporaryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0644);
+
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+
+            temporaryPath.clear();
+            return false;
+        }
+
+        // Locked at once, and still under its name once locked: another
+        // process's sweep of abandoned files may have taken it in between, and
+        // then removes it (a new name is tried). A file system without locks
+        // has no sweep either: the file is written unlocked there.
+        const bool locked = ::flock (fd, LOCK_EX | LOCK_NB) == 0;
+
+        if ((locked || errno != EWOULDBLOCK) && namesOpenFile (temporaryPath, fd))
+            return true;
+
+        ::close (fd);
+        fd = -1;
+    }
+
+    temporaryPath.clear();
+    errno = EEXIST;
+    return false;
 }
 
 VerifiedFileWriter::~VerifiedFileWriter()
@@ -140,32 +224,77 @@ void VerifiedFileWriter::fail (const juce::String& why)
 
 bool VerifiedFileWriter::isTemporaryName (const juce::String& fileName)
 {
-    if (! fileName.startsWithChar ('.') || ! fileName.endsWith (".tmp"))
-        return false;
+    return isTemporaryNameBytes (fileName.toRawUTF8());
+}
 
-    const auto stem = fileName.dropLastCharacters (4);
-    const auto dot = stem.lastIndexOfChar ('.');
+int VerifiedFileWriter::removeAbandonedTemporaries (const std::string& folder)
+{
+    const int folderFd = openFolder (folder);
 
-    // "." + a name of at least one character + "." + 1 to 16 hex digits.
-    if (dot < 2)
-        return false;
+    if (folderFd < 0)
+        return 0;
 
-    const auto hex = stem.substring (dot + 1);
-    return hex.isNotEmpty() && hex.length() <= 16 && hex.containsOnly ("0123456789abcdef");
+    // The listing gets a descriptor of its own; folderFd stays for the *at calls.
+    DIR* listing = ::fdopendir (::dup (folderFd));
+
+    if (listing == nullptr)
+    {
+        ::close (folderFd);
+        return 0;
+    }
+
+    int removed = 0;
+
+    while (const auto* entry = ::readdir (listing))
+    {
+        const std::string name (entry->d_name);
+
+        if (! isTemporaryName (name))
+            continue;
+
+        // A regular file of this user's, looked at without following a link
+        // nor opening anything else (a device's open may act).
+        struct stat named;
+
+        if (::fstatat (folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISREG (named.st_mode))
+            continue;
+
+        const int fd = ::openat (folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+        if (fd < 0)
+            continue;
+
+        struct stat opened;
+
+        // Abandoned when no write holds it: its writer's lock went with the
+        // writer. The name must still lead to the file locked here.
+        if (DiskWrites::get().status (fd, opened) == 0 && S_ISREG (opened.st_mode) && sameFile (named, opened)
+            && opened.st_uid == ::geteuid() && ::flock (fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat (folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile (named, opened)
+            && ::unlinkat (folderFd, name.c_str(), 0) == 0)
+            ++removed;
+
+        ::close (fd);
+    }
+
+    ::closedir (listing);
+    ::close (folderFd);
+    return removed;
 }
 
 void VerifiedFileWriter::removeTemporary()
 {
+    // Removed while still locked, so no sweep takes it for abandoned.
+    if (! temporaryPath.empty())
+    {
+        ::unlink (temporaryPath.c_str());
+        temporaryPath.clear();
+    }
+
     if (fd >= 0)
     {
         ::close (fd);
         fd = -1;
-    }
-
-    if (temporary != juce::File())
-    {
-        ::unlink (temporary.getFullPathName().toRawUTF8());
-        temporary = juce::File();
     }
 }
 
@@ -258,24 +387,37 @@ WriteResult VerifiedFileWriter::finish (const void* expected)
         if (const auto mismatch = compareWith (expected); mismatch.isNotEmpty())
             return failed (mismatch);
 
-    // Some file systems (network ones) report a failed write only here.
+    // Some file systems (network ones) report a failed write only here. A
+    // second descriptor keeps the lock (it belongs to the open file, not the
+    // descriptor) until the new file has its place.
+    const int holder = ::dup (fd);
     const int closed = ::close (fd);
-    fd = -1;
+    const int closeError = errno;
+    fd = holder;
 
     if (closed != 0)
+    {
+        errno = closeError;
         return failed ("the disk could not complete it (" + lastSystemError() + ")");
+    }
 
-    if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (::rename (temporaryPath.c_str(), targetPath.c_str()) != 0)
         return failed ("it could not replace the old file (" + lastSystemError() + ")");
 
-    temporary = juce::File();
+    temporaryPath.clear();
+
+    if (fd >= 0)
+    {
+        ::close (fd);
+        fd = -1;
+    }
 
     // The rename itself reaches the disk with the folder. The new file is in
     // place and whole either way, so a folder that cannot be synced is no
     // failure of this write.
     if (sync == Sync::now)
     {
-        if (const int folder = openFolder (target.getParentDirectory()); folder >= 0)
+        if (const int folder = openFolder (PathBytes::folderOf (targetPath)); folder >= 0)
         {
             (void) DiskWrites::get().sync (folder);
             ::close (folder);
@@ -335,7 +477,7 @@ WriteResult VerifiedFileWriter::copyFile (const juce::File& source, const juce::
 
 WriteResult VerifiedFileWriter::syncFileSystemOf (const juce::File& folder)
 {
-    const int fd = openFolder (folder);
+    const int fd = openFolder (PathBytes::of (folder));
 
     if (fd < 0)
         return WriteResult::failed ("\"" + folder.getFullPathName() + "\" could not be opened to sync it ("

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <string>
 
 // The one way the plug-in writes a file of the user's data: the settings and
 // preset files, exported packages, the backup an import makes and the files
@@ -21,9 +22,23 @@
 // target (or a link to one) is no file of the user's data: it is left as it
 // is and the write fails.
 //
-// A file that replaces another keeps the other's permission bits (its owner
-// can always read and write it); a new one is made with 0644, less the
-// process's umask.
+// A file that replaces another keeps the other's owner, group and permission
+// bits (its owner can always read and write it). Where this process may not
+// give the new file the old one's owner or group and someone would lose the
+// file by it (a host run with sudo on a file of a user's, when the system
+// refuses root that), the write fails and says why: the old file stays. Until
+// it has them the new file is readable by its maker alone, so no step shows
+// the bytes to more people than the old file did. A new file is made with
+// 0644, less the process's umask (made by root in another user's folder, it
+// is that user's: FileOwners::handOver).
+//
+// While it is written, the new file is locked (flock) by the writer, until
+// it has taken the target's place or been removed: what an interrupted write
+// leaves is told from a write under way by that lock alone
+// (removeAbandonedTemporaries).
+//
+// Paths are taken as bytes (PathBytes): a folder named in Latin-1 is
+// written in as it is.
 //
 // Many files written together (an import) may leave the syncing to the
 // caller: written with Sync::later, and the whole file system synced once
@@ -86,15 +101,23 @@ public:
     // which is no data of the user's.
     [[nodiscard]] static bool isTemporaryName (const juce::String& fileName);
 
+    // Removes from folder (its bytes) the new files that interrupted writes
+    // left: names of this writer's shape that are regular files of this
+    // user (links are never followed) and that no write holds locked at that
+    // moment. Waits for nothing (a write under way keeps its file); returns
+    // how many it removed.
+    static int removeAbandonedTemporaries (const std::string& folder);
+
 private:
     [[nodiscard]] WriteResult finish (const void* expected);
     void fail (const juce::String& why);
     [[nodiscard]] juce::String compareWith (const void* expected) const;
     void removeTemporary();
+    bool makeTemporary (bool replacing);
 
     const juce::File target;
     const Sync sync;
-    juce::File temporary;
+    std::string targetPath, temporaryPath; // bytes
     int fd = -1;
     juce::int64 position = 0;
     juce::String problem;

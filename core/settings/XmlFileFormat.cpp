@@ -1,7 +1,12 @@
 #include "core/settings/XmlFileFormat.h"
 
+#include "core/settings/PathBytes.h"
 #include "core/settings/SettingsFileNotices.h"
 #include "core/settings/VerifiedFileWriter.h"
+
+#include <string>
+
+#include <sys/stat.h>
 
 
 namespace
@@ -89,22 +94,29 @@ XmlFileFormat::Document XmlFileFormat::read (const juce::File& file, const Bound
 
 bool XmlFileFormat::moveAside (const juce::File& file, const juce::String& what, const juce::String& why)
 {
-    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S");
-    auto target = file.getSiblingFile (file.getFileName() + "." + stamp + ".bak");
+    // Named on the bytes of the path (see PathBytes): a folder whose name is no
+    // UTF-8 gets the copy beside the file, not somewhere a cut path leads.
+    const auto path = PathBytes::of (file);
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S").toStdString();
+    const auto stem = path + "." + stamp;
+    auto target = stem + ".bak";
+    struct stat info;
 
-    if (target.exists())
-        target = target.getNonexistentSibling (true);
+    for (int number = 2; ::lstat (target.c_str(), &info) == 0 && number < 1000; ++number)
+        target = stem + " (" + std::to_string (number) + ").bak";
 
-    const auto subject = what + " \"" + file.getFullPathName() + "\"";
+    const auto subject = what + " \"" + PathBytes::readable (path) + "\"";
+    const auto copy = PathBytes::toFile (target);
 
-    if (! file.existsAsFile() || ! file.moveFileTo (target))
+    if (! file.existsAsFile() || ! copy.has_value() || ::lstat (target.c_str(), &info) == 0
+        || ::rename (path.c_str(), target.c_str()) != 0)
     {
         juce::Logger::writeToLog (subject + " cannot be used (" + why + ") and could not be moved aside");
         return false;
     }
 
-    juce::Logger::writeToLog (subject + " could not be used (" + why + "): kept as \"" + target.getFileName()
-                              + "\", starting a fresh one");
-    SettingsFileNotices::setAside (file, target, why);
+    juce::Logger::writeToLog (subject + " could not be used (" + why + "): kept as \""
+                              + PathBytes::readable (PathBytes::nameOf (target)) + "\", starting a fresh one");
+    SettingsFileNotices::setAside (file, *copy, why);
     return true;
 }

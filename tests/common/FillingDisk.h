@@ -9,7 +9,7 @@
 // device", as a full or nearly full disk does, so no file system of the
 // test's own is needed. Syncs are counted (and skipped: the tests need no
 // durability), and fail on request.
-class FillingDisk final : public DiskWrites
+class FillingDisk final : public SystemDiskWrites
 {
 public:
     explicit FillingDisk (std::int64_t bytesFreeToStart = unlimited);

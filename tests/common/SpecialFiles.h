@@ -58,6 +58,11 @@ private:
 // apart without a timed assertion on the construction itself.
 inline constexpr std::chrono::milliseconds constructionBound { 5000 };
 
+// The bound for work on the host's or the message thread that may wait on
+// another process (a lock it holds): far above any wait the plug-in makes,
+// even under the sanitizers on a busy machine, far below a hang.
+inline constexpr std::chrono::seconds hangBound { 60 };
+
 // Ends the test program with a message when the scope it guards has not
 // ended within the bound: a reader that waits for ever would hang the host,
 // and the test with it (a regression must fail, never hang the suite).
