@@ -1312,7 +1312,7 @@ namespace
 // written (the package unpacked, the backup or the package copied): some
 // folder on its way from the test's root must let nobody but its owner in,
 // as long as the file is being filled.
-class WatchingDisk final : public DiskWrites
+class WatchingDisk final : public SystemDiskWrites
 {
 public:
     explicit WatchingDisk (juce::File testRoot) : root (std::move (testRoot)), scoped (*this) {}
