@@ -4,6 +4,7 @@
 
 #include "core/controller/ParamController.h"
 #include "core/settings/DataFolder.h"
+#include "core/settings/PathBytes.h"
 #include "services/desktop/ExternalLauncher.h"
 #include "services/desktop/PromptLayer.h"
 #include "services/online/WebAddresses.h"
@@ -22,6 +23,19 @@ juce::File chooserStart()
 juce::String currentUserName()
 {
     return juce::SystemStats::getLogonName().substring (0, 255);
+}
+
+// A path in a box: a folder named in Latin-1 reads as the text it is.
+juce::String quoted (const juce::File& file)
+{
+    return "\"" + PathBytes::readable (file) + "\"";
+}
+
+// The sentence of a box that refuses an operation on local data that cannot
+// be worked on: "The local data cannot be <what>: <why>."
+juce::String unavailableText (const juce::String& what, const juce::String& why)
+{
+    return "The local data cannot be " + what + ": " + why + ".";
 }
 } // namespace
 
@@ -260,8 +274,10 @@ bool SettingsOverlay::handleAaxFlag (juce::Button* button)
         controller.setSetting ("on_load", "AAX_useLegacyPluginID", on ? "1" : "0");
 
         // The host's plug-in cache names the old ID; it is rebuilt without
-        // the file. Only a plain file at that place is removed.
-        const auto cache = DataFolder::getFolder().getParentDirectory().getChildFile ("Avid/Pro Tools/InstalledAAXPlugIns");
+        // the file. Only a plain file at that place is removed (beside the
+        // data folder, found on the bytes of its path).
+        const auto cache = PathBytes::childOf (PathBytes::parentOf (DataFolder::getFolder()),
+                                               "Avid/Pro Tools/InstalledAAXPlugIns");
 
         if (cache.existsAsFile() && ! cache.isSymbolicLink())
             cache.deleteFile();
@@ -304,7 +320,13 @@ void SettingsOverlay::exportLocalData()
                                        "Ok", owner);
     };
 
-    if (! dataManager.getDataFolder().getChildFile (LocalDataManager::markerFileName).exists())
+    if (const auto why = dataManager.whyUnavailable())
+    {
+        prompts.showNotice (Kind::warning, "Local data export failed", unavailableText ("exported", *why), "Ok", this);
+        return;
+    }
+
+    if (! PathBytes::childOf (dataManager.getDataFolder(), LocalDataManager::markerFileName).exists())
     {
         noLocalData (this);
         return;
@@ -327,14 +349,19 @@ void SettingsOverlay::exportLocalData()
 
         if (outcome.result == LocalDataManager::ExportResult::noLocalData)
             noLocalData (page.getComponent());
+        else if (outcome.result == LocalDataManager::ExportResult::unavailable)
+            PromptLayer::get().showNotice (Kind::warning, "Local data export failed",
+                                           unavailableText ("exported", outcome.reason)
+                                               + " No package has been written.",
+                                           "Ok", page.getComponent());
         else if (outcome.result == LocalDataManager::ExportResult::refused)
             PromptLayer::get().showNotice (Kind::warning, "Local data export refused",
                                            "No package has been written. " + outcome.reason, "Ok",
                                            page.getComponent());
         else if (outcome.result == LocalDataManager::ExportResult::writeFailed)
             PromptLayer::get().showNotice (Kind::warning, "Local data export failed",
-                                           "The local data package could not be written to \""
-                                               + chosen->getFullPathName() + "\" (" + outcome.reason
+                                           "The local data package could not be written to "
+                                               + quoted (*chosen) + " (" + outcome.reason
                                                + "). A file that was there before is left as it was.",
                                            "Ok", page.getComponent());
         else
@@ -345,6 +372,12 @@ void SettingsOverlay::exportLocalData()
 
 void SettingsOverlay::importLocalData()
 {
+    if (const auto why = dataManager.whyUnavailable())
+    {
+        reportImport ({ LocalDataManager::ImportResult::unavailable, *why });
+        return;
+    }
+
     PromptLayer::FileRequest request;
     request.mode = PromptLayer::FileRequest::Mode::open;
     request.title = "Select local data package to be imported";
@@ -371,13 +404,17 @@ void SettingsOverlay::importLocalData()
 void SettingsOverlay::reportImport (const LocalDataManager::ImportOutcome& outcome)
 {
     using Result = LocalDataManager::ImportResult;
-    const auto backup = "\"" + dataManager.getBackupFolder().getFullPathName() + "\"";
+    const auto backup = quoted (dataManager.getBackupFolder());
     // Why a package was turned away, after the box's own words.
     const auto why = outcome.reason.isEmpty() ? juce::String() : "\n\n" + outcome.reason;
     auto& prompts = PromptLayer::get();
 
     switch (outcome.result)
     {
+        case Result::unavailable:
+            prompts.showNotice (Kind::warning, "Local data import failed",
+                                unavailableText ("imported", outcome.reason) + " Nothing has been changed.", "Ok", this);
+            break;
         case Result::unpackFailed:
             prompts.showNotice (Kind::plain, "Opening file failed", "Failed to unzip the provided file." + why, "Ok",
                                 this);
@@ -423,12 +460,18 @@ void SettingsOverlay::reportImport (const LocalDataManager::ImportOutcome& outco
 
 void SettingsOverlay::deleteLocalData()
 {
+    if (const auto why = dataManager.whyUnavailable())
+    {
+        reportDeletion ({ LocalDataManager::DeleteResult::unavailable, *why }, dataManager);
+        return;
+    }
+
     // A linked data folder is emptied where it leads: the question says where.
     const auto data = dataManager.getDataFolder();
     const auto content = dataManager.getContentFolder();
     const auto whereItLeads = data.isSymbolicLink() && content.has_value()
-                                  ? "\n\nThe local data folder is a link to \"" + content->getFullPathName()
-                                        + "\": everything in that folder will be deleted."
+                                  ? "\n\nThe local data folder is a link to " + quoted (*content)
+                                        + ": everything in that folder will be deleted."
                                   : juce::String();
     const auto question = "All settings and presets associated with the user \"" + currentUserName()
                           + "\" will be deleted, for every Sable Moor Labs plug-in." + whereItLeads
@@ -454,13 +497,18 @@ void SettingsOverlay::deleteLocalData()
 void SettingsOverlay::reportDeletion (const LocalDataManager::DeleteOutcome& outcome, const LocalDataManager& manager)
 {
     using Result = LocalDataManager::DeleteResult;
-    const auto folder = "\"" + manager.getContentFolder().value_or (manager.getDataFolder()).getFullPathName() + "\"";
+    const auto folder = quoted (manager.getContentFolder().value_or (manager.getDataFolder()));
     auto& prompts = PromptLayer::get();
 
     switch (outcome.result)
     {
         case Result::deleted:
             prompts.showNotice (Kind::plain, "Local data deleted", "Local data has been deleted.", "OK", nullptr);
+            break;
+        case Result::unavailable:
+            prompts.showNotice (Kind::warning, "Local data not deleted",
+                                unavailableText ("deleted", outcome.reason) + " Nothing has been removed.", "OK",
+                                nullptr);
             break;
         case Result::nothingToDelete:
             prompts.showNotice (Kind::plain, "No local data", "There is no local data to delete: the folder " + folder
@@ -481,13 +529,26 @@ void SettingsOverlay::reportDeletion (const LocalDataManager::DeleteOutcome& out
 
 void SettingsOverlay::probeWriteAccess()
 {
-    if (dataManager.probeWriteAccess())
-        return;
-
+    using Result = LocalDataManager::ProbeResult;
+    const auto probe = dataManager.probeWriteAccess();
     const auto folder = dataManager.getDataFolder();
-    PromptLayer::get().showNotice (Kind::warning, product.name,
-                                   "Can't get write access to config directory: " + folder.getFullPathName() + "\n"
-                                       + "Please verify the access rights for your computer user.",
-                                   "OK", nullptr);
-    ExternalLauncher::get().revealFile (folder);
+
+    switch (probe.result)
+    {
+        case Result::writable:
+            break;
+        case Result::notWritable:
+            PromptLayer::get().showNotice (Kind::warning, product.name,
+                                           "Can't get write access to config directory: " + PathBytes::readable (folder)
+                                               + "\n" + "Please verify the access rights for your computer user.",
+                                           "OK", nullptr);
+            ExternalLauncher::get().revealFile (folder);
+            break;
+        case Result::unusable:
+            // No such folder can be shown: the box says what is wrong with its name.
+            PromptLayer::get().showNotice (Kind::warning, product.name,
+                                           "Can't get write access to config directory: " + probe.reason + ".",
+                                           "OK", nullptr);
+            break;
+    }
 }

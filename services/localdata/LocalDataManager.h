@@ -51,6 +51,13 @@
     D itself may be a symbolic link (a synced folder kept elsewhere): export,
     import and delete then work on the folder it leads to, and the link stays.
 
+    Paths are the bytes they are (PathBytes): a data folder whose path is no
+    UTF-8 (a Latin-1 "é" in XDG_CONFIG_HOME) is worked on where it is, and so
+    are the folders beside it and in it; none is reached by cutting a
+    juce::String by its characters. A data folder whose path juce::String
+    cannot hold at all (DataFolder::whyUnusable) is worked on by nothing:
+    every operation refuses and says why.
+
     Message thread. Where entries can be renamed, an import into a linked
     data folder costs what one into a plain folder does (the unpacking, with
     the package's limits); a copied backup makes it wait longer.
@@ -83,9 +90,14 @@ public:
     // a package without what it holds would look whole and not be.
     [[nodiscard]] std::variant<juce::Array<juce::File>, juce::String> collectFiles() const;
 
+    // Why the data folder cannot be worked on at all (its path cannot be
+    // used), in words for the user; nothing when it can.
+    [[nodiscard]] std::optional<juce::String> whyUnavailable() const;
+
     enum class ExportResult
     {
         done,
+        unavailable,   // the data folder cannot be worked on (whyUnavailable); nothing written
         noLocalData,   // the data folder holds no "global.conf"
         refused,       // the package would be one an import refuses (too many or too large
                        // files, a settings file the plug-in cannot load); nothing written
@@ -108,6 +120,7 @@ public:
     enum class ImportResult
     {
         done,
+        unavailable,    // the data folder cannot be worked on (whyUnavailable); nothing changed
         unpackFailed,   // not readable, or an entry is unsafe or cannot be unpacked
         invalidPackage, // no zip, or no "global.conf" at the package's root
         refused,        // past the package limits, or a settings file the plug-in would not load
@@ -135,6 +148,7 @@ public:
     enum class DeleteResult
     {
         deleted,
+        unavailable,     // the data folder cannot be worked on (whyUnavailable); nothing removed
         nothingToDelete, // no data folder, or a link to one that is gone
         notAFolder,      // something else is where the data folder should be: left alone
         failed           // some of it is still there, or the links go round in a circle
@@ -153,11 +167,25 @@ public:
     // as an import keeps them; so does a data folder that is a mount point.
     [[nodiscard]] DeleteOutcome deleteAll() const;
 
-    // Whether a file can be made in the data folder (creating the folder when
-    // missing); the probe file ".tmp" is removed again. When the first try
-    // fails, the owner's write permission is added to a folder this user
-    // owns, and nothing else: no folder is opened to other users.
-    [[nodiscard]] bool probeWriteAccess() const;
+    enum class ProbeResult
+    {
+        writable,
+        notWritable, // no file could be made in it (nor the folder itself)
+        unusable     // the data folder cannot be worked on at all (whyUnavailable); nothing tried
+    };
+
+    struct ProbeOutcome
+    {
+        ProbeResult result;
+        juce::String reason; // for unusable: why
+    };
+
+    // Whether a file can be made in the data folder (creating the folder and
+    // those above it when missing); the probe file ".tmp" is removed again.
+    // When the first try fails, the owner's write permission is added to a
+    // folder this user owns, and nothing else: no folder is opened to other
+    // users.
+    [[nodiscard]] ProbeOutcome probeWriteAccess() const;
 
 private:
     // The folder made anew and empty, for this user alone.
@@ -213,4 +241,6 @@ private:
     [[nodiscard]] static WriteResult copyTree (const juce::File& from, const juce::File& to);
 
     juce::File dataFolder, workFolder, backupFolder;
+    // Why the data folder cannot be used at all (worked out at construction).
+    std::optional<juce::String> unusable;
 };

@@ -401,13 +401,14 @@ TEST_F (LocalDataManagerTest, DeletionSaysWhatItFound)
 
 TEST_F (LocalDataManagerTest, WriteAccessProbe)
 {
-    EXPECT_TRUE (manager.probeWriteAccess());
+    using Probe = LocalDataManager::ProbeResult;
+    EXPECT_EQ (manager.probeWriteAccess().result, Probe::writable);
     EXPECT_FALSE (data.getChildFile (".tmp").exists()) << "the probe file is removed";
 
     // A data folder that cannot be a folder: a regular file in its place.
     const auto file = root.getChildFile ("file instead");
     write (file, "x");
-    EXPECT_FALSE (LocalDataManager (file).probeWriteAccess());
+    EXPECT_EQ (LocalDataManager (file).probeWriteAccess().result, Probe::notWritable);
     EXPECT_EQ (file.loadFileAsString(), "x");
 }
 
@@ -479,7 +480,7 @@ TEST_F (LocalDataManagerTest, TheWriteProbeOpensAFolderToItsOwnerAloneAndOnlyWhe
         bool writable = false;
         {
             const AsOrdinaryUser asUser;
-            writable = manager.probeWriteAccess();
+            writable = manager.probeWriteAccess().result == LocalDataManager::ProbeResult::writable;
         }
 
         EXPECT_EQ (writable, c.writable);
