@@ -171,6 +171,8 @@ TEST_F (ProductEditorHostEdits, AnArrowKeyOnAKnobIsOneGestureOfOneValue)
     }
 }
 
+// A menu item of a parameter the host automates is one gesture of one value;
+// one of a parameter it may not automate (the analyser's tilt) tells it nothing.
 TEST_F (ProductEditorHostEdits, AValueFromTheMenuIsOneGestureOfOneValue)
 {
     namespace Id = ProductMenu::Id;
@@ -179,15 +181,18 @@ TEST_F (ProductEditorHostEdits, AValueFromTheMenuIsOneGestureOfOneValue)
     {
         int id, index;
         double plainAfter;
+        bool automatable;
     };
 
-    for (const auto& m : { Case { Id::fixedLatency, P::fixedLatency, 1.0 }, Case { Id::tiltStylus, P::analyserTilt, 1.0 },
-                           Case { Id::smoothingThird, P::analyzerSmoothing, 2.0 } })
+    for (const auto& m : { Case { Id::fixedLatency, P::fixedLatency, 1.0, true },
+                           Case { Id::tiltStylus, P::analyserTilt, 1.0, false },
+                           Case { Id::smoothingThird, P::analyzerSmoothing, 2.0, true } })
     {
         log->entries.clear();
         editor->handleMenuResult (m.id);
         EXPECT_EQ (param (m.index).getValue(), m.plainAfter) << m.id;
-        EXPECT_EQ (log->entries, HostLog::gestureOf (nameOf (m.index))) << m.id;
+        EXPECT_EQ (log->entries, m.automatable ? HostLog::gestureOf (nameOf (m.index)) : std::vector<std::string>())
+            << m.id;
     }
 }
 
@@ -216,4 +221,24 @@ TEST_F (ProductEditorHostEdits, HostAutomationShowsInTheControlsAndIsNotToldBack
     EXPECT_TRUE (c.dynamic.getToggleState());
     EXPECT_NEAR (c.slope.getValue(), param (P::slope).getValueNormalised(), 1.0e-6);
     EXPECT_TRUE (log->entries.empty()) << "the plug-in told the host " << log->entries.front();
+}
+
+// The analyser's switches steer only the display: the host may not automate
+// them, and a click on one tells it nothing, neither gesture nor value.
+TEST_F (ProductEditorHostEdits, AClickOnASwitchTheHostMayNotAutomateTellsItNothing)
+{
+    auto c = editor->getControls();
+
+    for (auto* button : { &c.analyserIn, &c.analyserOut })
+    {
+        for (const double plainAfter : { 0.0, 1.0 })
+        {
+            log->entries.clear();
+            click (*button);
+            const int index = button == &c.analyserIn ? P::analyserIn : P::analyserOut;
+            EXPECT_EQ (param (index).getValue(), plainAfter) << button->getButtonText();
+            EXPECT_EQ (log->entries, std::vector<std::string>()) << button->getButtonText();
+            tick();
+        }
+    }
 }
