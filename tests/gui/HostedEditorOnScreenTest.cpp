@@ -832,9 +832,10 @@ protected:
             run (300);
             (void) hosted->log.take();
 
-            for (const auto key : { XK_Down, XK_Down, XK_Down, XK_Up, XK_Up, XK_Up })
+            // Three down, three up.
+            for (int key = 0; key < 6; ++key)
             {
-                user.typeKey (key);
+                user.typeKey (key < 3 ? (unsigned long) XK_Down : (unsigned long) XK_Up);
                 run (30);
             }
 
