@@ -642,6 +642,9 @@ protected:
     {
         ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
         ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
+        // On a busy machine the first frames may take longer than the rest
+        // stillScreen waits for: the curtain over them is no screen at rest.
+        ASSERT_TRUE (editorDrawn());
 
         struct Case
         {
@@ -735,6 +738,7 @@ protected:
     {
         ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
         ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
+        ASSERT_TRUE (editorDrawn());
         const int dynamic = hosted->parameterIndex ("Dynamic");
         ASSERT_GE (dynamic, 0);
         ASSERT_EQ (hosted->hostValue (dynamic), 0.0f);
