@@ -13,8 +13,7 @@
     where it was, or hands it to the first control that takes it (the
     frequency knob's value box), and the arrow keys went on to move a control
     the user never touched. The switches take no focus and stay out of the
-    Tab order. A value box being edited loses the focus, and so ends its
-    edit, as soon as the user clicks elsewhere in the editor.
+    Tab order.
 
     Message thread only.
 */
