@@ -171,7 +171,10 @@ TEST (KVLDialog, TitleBarFollowsTheScaleAndTheWindowFollowsItsPanel)
     KVLDialog dialog ("TEST", panel, 1.0f);
 
     EXPECT_TRUE (dialog.isVisible());
-    EXPECT_TRUE (dialog.isCurrentlyModal());
+    // Not modal in the framework's sense, which would hold the whole process
+    // (the editor keeps its own input away while the dialog is open).
+    EXPECT_FALSE (dialog.isCurrentlyModal());
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     EXPECT_EQ (dialog.getDesktopWindowStyleFlags() & juce::ComponentPeer::windowAppearsOnTaskbar, 0);
     EXPECT_FALSE (dialog.isResizable());
 
