@@ -26,7 +26,8 @@ namespace OwnXServer
 
 // The child's exit status (128 + the signal when a signal ended it); -1 when
 // no server or child could be started, -2 when the child did not end within
-// the limit (it is killed then).
+// the limit (it is killed then). The limit is a base for the suite's hang
+// bound (tests/common/WaitLimits.h), below the limit CTest gives the test.
 [[nodiscard]] int runTest (const std::string& testName, int limitSeconds = 240);
 
 // What a status of runTest says of the test, in words.

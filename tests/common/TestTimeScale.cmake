@@ -1,0 +1,28 @@
+# The limits CTest gives a test (or a whole test program) before it kills it:
+# the outermost guard against a hang, above every bound the tests set
+# themselves. They grow with the suite's time scale, which a slow machine
+# raises through the environment variable BRACKWATER_TEST_TIME_SCALE (a number,
+# 1 or more; see tests/common/WaitLimits.h). CTest takes the limits from the
+# configure, so the variable is read there; the bootstrap configures on every
+# run.
+set(BRACKWATER_TEST_TIME_SCALE_CEILING 1)
+if(DEFINED ENV{BRACKWATER_TEST_TIME_SCALE})
+    if("$ENV{BRACKWATER_TEST_TIME_SCALE}" MATCHES "^([0-9]+)(\\.([0-9]*))?$")
+        # Rounded up to a whole number: a limit may be longer, never shorter.
+        set(whole ${CMAKE_MATCH_1})
+        if(CMAKE_MATCH_3 MATCHES "[1-9]")
+            math(EXPR whole "${whole} + 1")
+        endif()
+        if(whole GREATER 1 AND whole LESS_EQUAL 1000)
+            set(BRACKWATER_TEST_TIME_SCALE_CEILING ${whole})
+        endif()
+    else()
+        message(WARNING "BRACKWATER_TEST_TIME_SCALE=$ENV{BRACKWATER_TEST_TIME_SCALE} is no number: 1 is used")
+    endif()
+endif()
+
+# Sets out to a limit of this many seconds times the scale.
+function(brackwater_test_limit out seconds)
+    math(EXPR scaled "${seconds} * ${BRACKWATER_TEST_TIME_SCALE_CEILING}")
+    set(${out} ${scaled} PARENT_SCOPE)
+endfunction()
