@@ -20,7 +20,7 @@ void flush()
     {
         auto done = std::make_shared<bool> (false);
         juce::MessageManager::callAsync ([done] { *done = true; });
-        runUntil ([done] { return *done; });
+        runUntil ([done] { return *done; }, 0, [] { run (1); });
     }
 }
 
