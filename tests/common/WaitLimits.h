@@ -66,9 +66,10 @@ inline constexpr std::chrono::milliseconds hangBase { 30000 };
     return (int) hang (base).count();
 }
 
-// A stretch in which nothing may happen (no further frame of a display at
-// rest, no second notice): the length given times the scale. Working code
-// passes however short it is; it is only how long a test watches.
+// A stretch in which a test watches that nothing more happens (no further
+// frame of a display at rest): the length given times the scale. Where the
+// stretch tells that something is over (a display has come to rest), what
+// must still come (a frame a change brings) is waited for first, as an event.
 [[nodiscard]] inline int quietMs (int milliseconds)
 {
     return (int) ((double) milliseconds * scale());
