@@ -1,6 +1,7 @@
 #include "tests/editor/product/ProductEditorFixture.h"
 
 #include "tests/common/MessagePump.h"
+#include "tests/common/OwnXServer.h"
 
 #include <functional>
 #include <stdexcept>
@@ -13,6 +14,10 @@
 // opened, and while a dialog window is open the editor takes no mouse input.
 // Mouse and keys go through the editor window's peer, as the system sends
 // them.
+//
+// The keyboard focus is the X server's, one for all its windows: on the
+// server the test programs share, another program's window taking it ends an
+// open value box, as it should. So each test runs on a server of its own.
 
 namespace
 {
@@ -21,6 +26,10 @@ class ProductEditorSurfaces : public ProductEditorTest
 protected:
     void SetUp() override
     {
+        // The first process only starts the test again on its own server.
+        if (! OwnXServer::isThisProcessOnIt())
+            return;
+
         ProductEditorTest::SetUp();
         openEditor();
         tick (5); // the curtain of the first frames is gone
@@ -94,6 +103,9 @@ private:
 // the editor ends it and keeps what was typed, as the modal box did.
 TEST_F (ProductEditorSurfaces, AValueBoxOpensWithoutModalStateAndAClickElsewhereKeepsTheValue)
 {
+    if (OwnXServer::ranThisTestThere())
+        return;
+
     const auto elsewhere = editor->getLocalPoint (&editor->getDisplay(),
                                                   juce::Point<int> (editor->getDisplay().getWidth() / 2, 40));
 
@@ -116,6 +128,9 @@ TEST_F (ProductEditorSurfaces, AValueBoxOpensWithoutModalStateAndAClickElsewhere
 // and closes its menus and its dialog window.
 TEST_F (ProductEditorSurfaces, HidingTheEditorEndsWhatItOpened)
 {
+    if (OwnXServer::ranThisTestThere())
+        return;
+
     struct Case
     {
         const char* what;
@@ -163,6 +178,9 @@ TEST_F (ProductEditorSurfaces, HidingTheEditorEndsWhatItOpened)
 // instance's editor stays usable; once it closed they take clicks again.
 TEST_F (ProductEditorSurfaces, WhileADialogIsOpenTheEditorTakesNoClick)
 {
+    if (OwnXServer::ranThisTestThere())
+        return;
+
     auto c = editor->getControls();
     const auto dynamicAt = centreOf (c.dynamic);
 
