@@ -134,20 +134,32 @@ void HostNotices::discardPending()
 }
 
 //==============================================================================
+bool HostNotices::hostHearsOf (int internalIndex) const
+{
+    // A parameter the host may not automate (the analyser's switches) is
+    // none of its business: told, a host would take each click for an edit
+    // of its session (its undo, the automation it writes).
+    return ! controller.getParameters()[internalIndex].hasFlag (ParameterFlags::notAutomatable);
+}
+
 void HostNotices::tellEditorValue (int internalIndex, float value)
 {
-    host.tellValue (internalIndex, controller.getHostOrder().toHostValue (internalIndex, value));
+    if (hostHearsOf (internalIndex))
+        host.tellValue (internalIndex, controller.getHostOrder().toHostValue (internalIndex, value));
+
     controller.getParameters()[internalIndex].testAndClearChangeFlags (ParameterChangeBits::host);
 }
 
 void HostNotices::beginGesture (int internalIndex)
 {
-    host.tellGesture (internalIndex, true);
+    if (hostHearsOf (internalIndex))
+        host.tellGesture (internalIndex, true);
 }
 
 void HostNotices::endGesture (int internalIndex)
 {
-    host.tellGesture (internalIndex, false);
+    if (hostHearsOf (internalIndex))
+        host.tellGesture (internalIndex, false);
 }
 
 //==============================================================================

@@ -88,7 +88,8 @@ public:
     void discardPending();
 
     // An edit from the editor: the host is told this value, and nothing of
-    // the parameter stays pending.
+    // the parameter stays pending. The host hears neither value nor gesture
+    // of a parameter it may not automate.
     void tellEditorValue (int internalIndex, float value);
     void beginGesture (int internalIndex);
     void endGesture (int internalIndex);
@@ -110,6 +111,7 @@ public:
 
 private:
     bool valuesWaitForStateRead() const;
+    bool hostHearsOf (int internalIndex) const;
     bool anyPending() const;
     // Every value and the current program to a VST3 host that gave a
     // handler, as tellProgramValues describes; false when nothing reached it

@@ -52,12 +52,35 @@ void SableMoorLabsEditor::showOverlayInDialog (std::unique_ptr<WindowOverlay> ne
     dialogOverlay->addChangeListener (this);
     takeRequestsOf (*dialogOverlay);
     dialog->addListener (this);
+
+    dialogShield.onClick = [this]
+    {
+        if (dialog != nullptr)
+            dialog->toFront (true);
+    };
+    dialogShield.setBounds (getLocalBounds());
+    addAndMakeVisible (dialogShield);
+    dialogShield.toFront (false);
+
+    // Keys meant for the editor's controls wait as well.
+    if (hasKeyboardFocus (true))
+        grabKeyboardFocus();
 }
 
 void SableMoorLabsEditor::closeDialog()
 {
+    removeChildComponent (&dialogShield);
     dialogOverlay = nullptr;
     dialog.reset();
+}
+
+void SableMoorLabsEditor::closeWhatItOpened()
+{
+    for (auto* slider : bindings.getSliders())
+        slider->hideTextBox (true);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    closeDialog();
 }
 
 void SableMoorLabsEditor::dialogClosed (KVLDialog* closedDialog)

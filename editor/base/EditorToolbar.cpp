@@ -19,6 +19,7 @@
 void SableMoorLabsEditor::resized()
 {
     curtain.setBounds (getLocalBounds());
+    dialogShield.setBounds (getLocalBounds());
 
     const auto l = ToolbarLayout::compute (getWidth(), scale, toolbarLeftInset, toolbarRightInset);
     buttons.productPage.setBounds (l.productPage);

@@ -66,6 +66,7 @@ SableMoorLabsEditor::SableMoorLabsEditor (SableMoorLabsAudioProcessor& p, Update
 
 SableMoorLabsEditor::~SableMoorLabsEditor()
 {
+    closeWhatItOpened();
     timerThread.stopThread (5000);
 
     // Aborts a running version query before waiting for it, within the stop
@@ -79,9 +80,6 @@ SableMoorLabsEditor::~SableMoorLabsEditor()
     jassert (getFramesInDelivery() == 0);
 
     LiveEditorRegistry::remove (*this);
-    juce::PopupMenu::dismissAllActiveMenus();
-
-    closeDialog();
     closeOverlay();
     closeInfoBanner();
 
@@ -99,6 +97,12 @@ SableMoorLabsEditor::~SableMoorLabsEditor()
                           &buttons.settings, &buttons.stateA, &buttons.stateB, &buttons.previousPreset,
                           &buttons.nextPreset, &buttons.productPage })
         button->setLookAndFeel (nullptr);
+}
+
+void SableMoorLabsEditor::visibilityChanged()
+{
+    if (! isVisible())
+        closeWhatItOpened();
 }
 
 void SableMoorLabsEditor::handDefaultLookAndFeelOn()

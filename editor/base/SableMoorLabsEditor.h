@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/processor/SableMoorLabsAudioProcessor.h"
+#include "editor/base/ClickFocus.h"
+#include "editor/base/DialogShield.h"
 #include "editor/base/FrameClient.h"
 #include "editor/base/FrameTimerThread.h"
 #include "editor/base/ParameterBindings.h"
@@ -38,7 +40,13 @@ class ParamController;
     beside it and one banner over the toolbar exist at a time. Overlays hand
     confirmed choices over as typed requests (OverlayRequests.h) and ask to
     be closed with change messages; the request handler turns the requests
-    into controller calls.
+    into controller calls. While the dialog is open the editor takes no mouse
+    input (DialogShield). Nothing the editor opens holds the framework's
+    process-wide modal state, and closing or hiding the editor first ends what
+    it opened: an open value box (what was typed is dropped), menus, the dialog.
+
+    Keyboard focus follows the clicks (ClickFocus): the arrow keys act on the
+    control the user clicked last, and on nothing after a click elsewhere.
 
     Products derive from it, set their base size and override the hooks
     (frameTick, showContextMenu, handleMenuResult, setUIScale, applyScale,
@@ -164,6 +172,12 @@ public:
     void showOverlayInDialog (std::unique_ptr<WindowOverlay> overlay);
     void closeDialog();
 
+    // Ends what the editor opened that would otherwise outlive it or keep the
+    // user's input: an open value box of a bound slider (without taking
+    // what was typed), the menus, the dialog. Closing or hiding the editor
+    // does this first.
+    void closeWhatItOpened();
+
     // A notice over the toolbar; a click on its text sends the request, when
     // it has one, and closes it otherwise. timeoutMs 0 keeps it until it is closed.
     void showInfoBanner (juce::Colour colour, const juce::String& text, std::optional<OverlayRequest> clickRequest,
@@ -218,6 +232,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
     void mouseDown (const juce::MouseEvent& event) override;
     int getControlParameterIndex (juce::Component& component) override;
 
@@ -349,7 +364,9 @@ private:
     std::unique_ptr<AbstractOverlay> overlay;
     std::unique_ptr<KVLDialog> dialog;
     WindowOverlay* dialogOverlay = nullptr; // owned by the dialog
+    DialogShield dialogShield;              // a child while the dialog is open
     std::unique_ptr<InfoBanner> infoBanner;
+    ClickFocus clickFocus { *this };
 
     int tickCount = 0;
     int updatePhase = 0;

@@ -56,6 +56,9 @@ KvlHalyardAudioProcessorEditor::KvlHalyardAudioProcessorEditor (SableMoorLabsAud
 
 KvlHalyardAudioProcessorEditor::~KvlHalyardAudioProcessorEditor()
 {
+    // First, while every control is there: an open value box among them.
+    closeWhatItOpened();
+
     // No frame may start while the parts it touches go.
     timerThread.stopThread (5000);
 
@@ -161,11 +164,26 @@ void KvlHalyardAudioProcessorEditor::setUIScale (float requested)
 {
     // 1.25 and 1.5 are kept, anything else is 1.0; the product's toolbar is a
     // pixel taller than the base's.
-    storeScale ((requested == 1.25f || requested == 1.5f) ? requested : 1.0f);
+    const float chosen = (requested == 1.25f || requested == 1.5f) ? requested : 1.0f;
+    const bool rescaled = chosen != scale;
+    storeScale (chosen);
     toolbarHeight = ProductLayout::toolbarHeightFor (scale);
 
     applyScale();
     restoreEditorSize();
+
+    // Every frame after a setting changed anywhere in the process comes here
+    // with the scale it had: then nothing is drawn anew. A new scale draws the
+    // whole editor anew, as an exposure does: JUCE's software renderer rounds
+    // the switches' corners a few levels differently when a repaint starts
+    // elsewhere than the window's corner, so controls repainted on their own
+    // would stay a little off what the window shows when exposed.
+    if (rescaled)
+    {
+        repaintControls();
+        repaint();
+    }
+
     getController().setSetting ("ui_scale", "scale", juce::String (scale, 2));
 
     if (auto* shown = getOverlay())

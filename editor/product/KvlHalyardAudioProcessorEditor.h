@@ -152,6 +152,8 @@ private:
     void buildControls();
     void placeControls();
     void scaleControls();
+    // The controls that are no slider (a slider repaints itself with a new scale).
+    void repaintControls();
     void dimControls (bool dim);
     void addControlHelpAreas (HelpAreaSink& help);
     void releaseControls();

@@ -240,13 +240,17 @@ void KvlHalyardAudioProcessorEditor::scaleControls()
 
     // The bound sliders took the scale from the editor base already.
     for (const auto& row : controls)
-    {
         if (const auto* g = std::get_if<Grip> (&row.item))
             g->handle.setScale (scale);
+}
 
+void KvlHalyardAudioProcessorEditor::repaintControls()
+{
+    using namespace ProductControls;
+
+    for (const auto& row : controls)
         if (auto* c = row.component(); c != nullptr && row.slider() == nullptr)
             c->repaint();
-    }
 }
 
 //==============================================================================

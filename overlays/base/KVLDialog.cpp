@@ -27,7 +27,6 @@ KVLDialog::KVLDialog (const juce::String& title, WindowOverlay* overlay, float i
     addToDesktop (getDesktopWindowStyleFlags());
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
-    enterModalState (false, nullptr, false);
     setAlwaysOnTop (false);
 }
 

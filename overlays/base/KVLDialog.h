@@ -10,9 +10,15 @@ class WindowOverlay;
 // preset, rename and share dialogs, the settings page): a light grey window
 // with a close button only, no taskbar entry, drawn by the process-wide
 // default look-and-feel (the editor's overlay look). It owns the panel, sizes
-// itself to it, follows the UI scale and, while open, is modal without taking
-// the keyboard focus. Its close button (and Escape) tells its listeners, last
-// added first; the editor, its only listener, then deletes it.
+// itself to it and follows the UI scale; it takes no keyboard focus when it
+// opens. Its close button (and Escape) tells its listeners, last added first;
+// the editor, its only listener, then deletes it.
+//
+// It never enters the framework's modal state, which holds the whole process:
+// the editors of other instances would be blocked too, and JUCE's VST2
+// wrapper defers deleting an editor while anything is modal, past the host's
+// window. The editor that opens it keeps its own input away while it is open
+// (DialogShield).
 //
 // Message thread only.
 class KVLDialog final : public juce::DocumentWindow,
@@ -28,8 +34,8 @@ public:
 
     static constexpr juce::uint32 backgroundColour = 0xffeeeeee;
 
-    // Takes ownership of the overlay; the window is visible and modal when
-    // this returns.
+    // Takes ownership of the overlay; the window is visible, in front of the
+    // host's windows, when this returns.
     KVLDialog (const juce::String& title, WindowOverlay* overlay, float scale);
     ~KVLDialog() override;
 

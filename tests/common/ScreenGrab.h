@@ -13,10 +13,12 @@ namespace ScreenGrab
 
 // Pixels of two pictures of one area that differ by more than `tolerance`
 // levels in a channel, and the area they lie in. JUCE's software renderer
-// draws antialiased edges at the border of a repainted region a few levels
-// off what a whole window's painting gives (up to 9 on the toolbar's rounded
-// buttons): that is no old picture, hence the default. Pictures of different
-// sizes, or a null one, differ everywhere.
+// rasterises a path's antialiased edges a few levels differently depending on
+// where the repainted region begins: a control repainted on its own (a switch
+// after a click, a button after a hover) is up to 11 levels off at its
+// rounded corners from what a whole window's painting gives. That is no old
+// picture, hence the default. Pictures of different sizes, or a null one,
+// differ everywhere.
 struct Difference
 {
     int pixels = 0;

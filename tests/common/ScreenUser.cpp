@@ -97,6 +97,30 @@ void ScreenUser::typeKey (unsigned long keySymbol)
     sync();
 }
 
+std::vector<unsigned long> ScreenUser::childrenOf (unsigned long window)
+{
+    std::vector<unsigned long> ids;
+
+    if (display == nullptr)
+        return ids;
+
+    sync();
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+
+    if (XQueryTree (display, (::Window) window, &root, &parent, &children, &count) == 0)
+        return ids;
+
+    for (unsigned i = 0; i < count; ++i)
+        ids.push_back (children[i]);
+
+    if (children != nullptr)
+        XFree (children);
+
+    return ids;
+}
+
 std::vector<ScreenUser::Window> ScreenUser::mappedWindows()
 {
     std::vector<Window> windows;

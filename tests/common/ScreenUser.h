@@ -42,6 +42,10 @@ public:
     // excluded.
     [[nodiscard]] std::vector<Window> mappedWindows();
 
+    // The ids of the children of a window that exists, mapped or not, as the
+    // server has them once everything this connection sent has reached it.
+    [[nodiscard]] std::vector<unsigned long> childrenOf (unsigned long window);
+
     // A window of another program over the area, of one colour: mapped in
     // front of every other, or taken away (unmapped), which exposes the
     // windows below it. Laying it again moves it to the new area.

@@ -48,6 +48,16 @@ void tolerateXProtocolErrors()
     XSetErrorHandler (ignoreXError);
 }
 
+XErrorsEndTheProcess::XErrorsEndTheProcess()
+    : previous (reinterpret_cast<Handler> (XSetErrorHandler (nullptr)))
+{
+}
+
+XErrorsEndTheProcess::~XErrorsEndTheProcess()
+{
+    XSetErrorHandler (reinterpret_cast<XErrorHandler> (previous));
+}
+
 void useSharedXServerWhenGiven()
 {
     const char* displayFile = std::getenv ("BRACKWATER_DISPLAY_FILE");

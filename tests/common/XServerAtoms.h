@@ -15,6 +15,25 @@ void primeXServerAtoms();
 // errors, as JUCE's own does.
 void tolerateXProtocolErrors();
 
+// While it lives, Xlib's default handling of protocol errors again, which
+// ends the process on the first one: a host that installs no handler of its
+// own, as many do, and that a plug-in asking about a window that is gone
+// takes down. Restores the handler it found.
+class XErrorsEndTheProcess
+{
+public:
+    XErrorsEndTheProcess();
+    ~XErrorsEndTheProcess();
+
+    XErrorsEndTheProcess (const XErrorsEndTheProcess&) = delete;
+    XErrorsEndTheProcess& operator= (const XErrorsEndTheProcess&) = delete;
+
+private:
+    // Xlib's handler type, without Xlib's header here.
+    using Handler = int (*) (void*, void*);
+    Handler previous = nullptr;
+};
+
 // GUI programs run by ctest share one virtual X server, whose display number
 // the fixture that started it wrote to the file BRACKWATER_DISPLAY_FILE names;
 // this points DISPLAY there. Does nothing when the variable is not set.

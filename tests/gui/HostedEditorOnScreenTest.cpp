@@ -5,6 +5,8 @@
 #include "tests/common/RenderInspection.h"
 #include "tests/common/ScreenGrab.h"
 #include "tests/common/ScreenUser.h"
+#include "tests/common/XServerAtoms.h"
+#include "tests/common/WaitLimits.h"
 #include "tests/host/Vst2MiniHost.h"
 #include "tests/host/Vst3TestHost.h"
 
@@ -12,6 +14,8 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,8 +30,11 @@
 // it. After each thing the user does and a rest, the screen must be what the
 // plug-in draws when everything on it is exposed anew: whatever closed or
 // moved over the display must not have left its picture behind. And a click
-// on a switch reaches the host as one gesture, while a value the host
-// automates is never told back.
+// on a switch reaches the host as one gesture (one of a switch the host may
+// not automate tells it nothing), while a value the host automates is never
+// told back; the arrow keys act on the control clicked last; and the host may
+// close the plug-in's window while the user types a value or has the
+// settings page open.
 
 namespace
 {
@@ -96,6 +103,14 @@ public:
     // blocks of audio.
     virtual void automate (int index, float normalisedValue) = 0;
 
+    // The host's window (the X window id), in which the editor sits.
+    [[nodiscard]] virtual unsigned long hostWindow() = 0;
+    // The host closes the plug-in's window, then destroys its own window, as
+    // a host does when the user closes it; later it closes the plug-in.
+    virtual void closeEditor() = 0;
+    virtual void destroyHostWindow() = 0;
+    virtual void closePlugin() = 0;
+
     HostLog log;
 };
 
@@ -144,12 +159,25 @@ public:
 
     ~Vst3Window() override
     {
+        closeEditor();
+        destroyHostWindow();
+        closePlugin();
+    }
+
+    unsigned long hostWindow() override { return (unsigned long) (juce::pointer_sized_uint) window.getWindowHandle(); }
+
+    void closeEditor() override
+    {
         if (editor != nullptr)
             editor->removeComponentListener (this);
 
         editor.reset();
-        window.removeFromDesktop();
+    }
 
+    void destroyHostWindow() override { window.removeFromDesktop(); }
+
+    void closePlugin() override
+    {
         if (instance != nullptr)
         {
             for (auto* parameter : instance->getParameters())
@@ -259,13 +287,26 @@ public:
 
     ~Vst2Window() override
     {
+        closeEditor();
+        MessagePump::run (50);
+        closePlugin();
+        destroyHostWindow();
+    }
+
+    unsigned long hostWindow() override { return (unsigned long) (juce::pointer_sized_uint) window.getWindowHandle(); }
+
+    void closeEditor() override
+    {
         if (editorOpen)
             host->dispatch (effEditClose);
 
-        MessagePump::run (50);
-        host.reset();
-        window.removeFromDesktop();
+        editorOpen = false;
     }
+
+    void destroyHostWindow() override { window.removeFromDesktop(); }
+
+    // effClose, and the library unloaded.
+    void closePlugin() override { host.reset(); }
 
     juce::Rectangle<int> editorArea() override
     {
@@ -278,7 +319,11 @@ public:
         return juce::Rectangle<int> (rect->right - rect->left, rect->bottom - rect->top) + window.getScreenPosition();
     }
 
-    void idle() override { host->dispatch (effEditIdle); }
+    void idle() override
+    {
+        if (editorOpen)
+            host->dispatch (effEditIdle);
+    }
 
     int parameterIndex (const juce::String& name) override
     {
@@ -365,38 +410,84 @@ protected:
         } while (juce::Time::getMillisecondCounter() < end);
     }
 
-    // The limit only guards against a hang.
-    bool runUntil (const std::function<bool()>& condition, int limitMs = 10000)
+    // The limit only guards against a hang: the suite's hang bound
+    // (tests/common/WaitLimits.h).
+    bool runUntil (const std::function<bool()>& condition)
     {
-        return MessagePump::runUntil (condition, limitMs, [this] { run (20); });
+        return MessagePump::runUntil (condition, 0, [this] { run (20); });
     }
 
     // The screen once nothing on it changed for a while (the display's fades
-    // done); an invalid image when it never came to rest.
-    juce::Image stillScreen()
+    // done); an invalid image when it never came to rest. On a busy machine
+    // the quiet stretch grows with the suite's time scale and to three times
+    // the longest gap seen between two changes of the wait (up to ten times
+    // its length): a fade whose frames come slowly is no rest. The limit only
+    // guards against a hang; fades take many times as long there.
+    juce::Image stillScreen (int quietMs = 700)
     {
-        constexpr int quietMs = 700, stepMs = 100;
+        constexpr int stepMs = 100;
+        const auto shortest = (juce::uint32) WaitLimits::quietMs (quietMs);
+        auto quiet = shortest;
         auto last = ScreenGrab::read (wholeScreen());
         auto quietSince = juce::Time::getMillisecondCounter();
-        const auto end = quietSince + 30000;
+        auto lastChange = std::optional<juce::uint32>();
+        const auto end = std::chrono::steady_clock::now() + WaitLimits::hang (std::chrono::minutes (2));
 
-        while (juce::Time::getMillisecondCounter() < end)
+        while (std::chrono::steady_clock::now() < end)
         {
             run (stepMs);
             auto now = ScreenGrab::read (wholeScreen());
+            const auto at = juce::Time::getMillisecondCounter();
 
             if (! samePixels (now, last))
             {
+                if (lastChange.has_value())
+                    quiet = std::max (quiet, std::min (10 * shortest, 3 * (at - *lastChange)));
+
                 last = now;
-                quietSince = juce::Time::getMillisecondCounter();
+                lastChange = at;
+                quietSince = at;
             }
-            else if (juce::Time::getMillisecondCounter() - quietSince >= (juce::uint32) quietMs)
+            else if (at - quietSince >= quiet)
             {
                 return now;
             }
         }
 
         return {};
+    }
+
+    // The quiet stretch after the editor came up in a window new to it (its
+    // opening, full screen and back): a new window brings a new OpenGL
+    // context, and its first frame may come as late after the window's first
+    // painting as the editor took to draw itself at all.
+    [[nodiscard]] int quietAfterANewWindow() const { return std::max (700, 2 * (int) firstDrawMs); }
+
+    // Waits until the editor has drawn itself (its area is more than one
+    // colour) and notes how long that took from its opening.
+    void waitUntilDrawn()
+    {
+        ASSERT_TRUE (runUntil ([this] {
+            const auto area = ScreenGrab::read (hosted->editorArea());
+
+            if (! area.isValid())
+                return false;
+
+            const juce::Image::BitmapData pixels (area, juce::Image::BitmapData::readOnly);
+            const auto first = pixels.getPixelColour (0, 0);
+
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                    if (pixels.getPixelColour (x, y) != first)
+                        return true;
+
+            return false;
+        })) << "the editor never drew itself";
+        // On a busy machine the first frames may take longer than the rest
+        // stillScreen waits for: the curtain over them is no screen at rest.
+        ASSERT_TRUE (editorDrawn()) << "the curtain over the first frames stayed";
+
+        firstDrawMs = juce::Time::getMillisecondCounter() - openedAt;
     }
 
     // Everything exposed anew, as when a window of another program that
@@ -414,10 +505,10 @@ protected:
     }
 
     // No pixel the screen shows at rest changes when everything is drawn anew.
-    void expectNothingStale (const juce::String& name)
+    void expectNothingStale (const juce::String& name, int quietMs = 700)
     {
         user.moveTo (parkedMouse);
-        const auto shown = stillScreen();
+        const auto shown = stillScreen (quietMs);
         ASSERT_TRUE (shown.isValid()) << name << ": the screen never came to rest";
         const auto redrawn = exposedScreen();
         ASSERT_TRUE (redrawn.isValid()) << name << ": what the cover exposed was never drawn again";
@@ -489,6 +580,63 @@ protected:
         return waitForNewWindow (before, "SETTINGS");
     }
 
+    // The settings page opened from the gear button and closed again, with
+    // the cross at its title bar's right end or with Escape after a click
+    // into it. Outside the page and its shadow, and the gear button the user
+    // clicked, not a pixel of the screen may differ from before, not even by
+    // the few levels by which JUCE's software renderer draws a control
+    // repainted on its own differently from the whole window: a control the
+    // page never covered has no reason to be drawn again.
+    void openAndCloseTheSettingsPage (bool withEscape)
+    {
+        constexpr int shadowMargin = 24;
+        user.moveTo (parkedMouse);
+        const auto before = stillScreen();
+        ASSERT_TRUE (before.isValid());
+        const auto gear = places().atEditor (places().toolbar.settings);
+        const auto gearArea = places().toolbar.settings + places().editor.getPosition();
+
+        const auto settings = openSettingsPage();
+        ASSERT_FALSE (settings.area.isEmpty()) << "no settings page";
+        ASSERT_TRUE (stillScreen().isValid());
+
+        if (withEscape)
+        {
+            // Clicked into first, where nothing is, for the keyboard.
+            user.click (settings.area.getBottomLeft() + juce::Point<int> (20, -20));
+            run (100);
+            user.typeKey (XK_Escape);
+        }
+        else
+        {
+            const int titleBar = (int) (30.5f * scale);
+            user.click (settings.area.getTopRight() + juce::Point<int> (-(titleBar * 4) / 5, titleBar / 2));
+        }
+
+        ASSERT_TRUE (waitUntilGone (settings)) << "the page stayed";
+        user.moveTo (parkedMouse);
+        const auto after = stillScreen();
+        ASSERT_TRUE (after.isValid());
+
+        const auto covered = settings.area.expanded (shadowMargin);
+        const auto d = ScreenGrab::difference (withAreasBlank (before, { covered, gearArea }),
+                                               withAreasBlank (after, { covered, gearArea }), 0);
+        EXPECT_EQ (d.pixels, 0) << "pixels the settings page never covered changed within " << d.area.toString()
+                                << " (the page at " << covered.toString() << ", the gear at " << gear.toString() << ")";
+    }
+
+    static juce::Image withAreasBlank (const juce::Image& image, std::initializer_list<juce::Rectangle<int>> areas)
+    {
+        auto copy = image.createCopy();
+        juce::Graphics g (copy);
+        g.setColour (juce::Colours::black);
+
+        for (const auto& area : areas)
+            g.fillRect (area);
+
+        return copy;
+    }
+
     // A click on the toolbar where nothing is, which gives the editor's
     // window the keyboard focus, as a click into a window does: the inline
     // help shows its tips only then.
@@ -543,35 +691,24 @@ protected:
     {
         ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
         ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
+        waitUntilDrawn();
+
+        if (::testing::Test::HasFatalFailure())
+            return;
 
         struct Case
         {
             const char* name;
             std::function<void()> action;
+            bool inANewWindow = false;
         };
 
-        ScreenUser::Window settings, tip;
+        ScreenUser::Window tip;
 
         const Case cases[] = {
-            { "opened", [] {} },
-            { "settings_page_closed_with_its_cross", [&] {
-                  settings = openSettingsPage();
-                  ASSERT_FALSE (settings.area.isEmpty()) << "no settings page";
-                  ASSERT_TRUE (stillScreen().isValid());
-                  // The title bar's close button, at its right end (100 %).
-                  user.click (settings.area.getTopRight() + juce::Point<int> (-24, 15));
-                  ASSERT_TRUE (waitUntilGone (settings)) << "the page stayed";
-              } },
-            { "settings_page_closed_with_escape", [&] {
-                  settings = openSettingsPage();
-                  ASSERT_FALSE (settings.area.isEmpty()) << "no settings page";
-                  ASSERT_TRUE (stillScreen().isValid());
-                  // Clicked into first, where nothing is, for the keyboard.
-                  user.click (settings.area.getBottomLeft() + juce::Point<int> (20, -20));
-                  run (100);
-                  user.typeKey (XK_Escape);
-                  ASSERT_TRUE (waitUntilGone (settings)) << "the page stayed";
-              } },
+            { "opened", [] {}, true },
+            { "settings_page_closed_with_its_cross", [&] { openAndCloseTheSettingsPage (false); } },
+            { "settings_page_closed_with_escape", [&] { openAndCloseTheSettingsPage (true); } },
             { "help_tip_hidden_by_the_mouse_leaving", [&] {
                   user.click (places().atEditor (places().toolbar.help));
                   focusEditor();
@@ -612,12 +749,12 @@ protected:
             { "full_screen", [&] {
                   user.click (places().atEditor (places().product.fullScreenButton));
                   ASSERT_TRUE (runUntil ([&] { return fullScreenWindow().has_value(); })) << "no full screen";
-              } },
+              }, true },
             { "full_screen_left", [&] {
                   const EditorPlaces fullScreen (wholeScreen(), scale);
                   user.click (fullScreen.atEditor (fullScreen.product.fullScreenButton));
                   ASSERT_TRUE (runUntil ([&] { return ! fullScreenWindow().has_value(); })) << "still full screen";
-              } },
+              }, true },
             { "resized", [&] {
                   const auto before = hosted->editorArea();
                   const auto corner = places().atEditor (places().product.resizeCorner);
@@ -626,6 +763,9 @@ protected:
                       << "not resized: " << hosted->editorArea().toString();
               } },
             { "scale_125", [&] { chooseScale (1, 1.25f); } },
+            { "settings_page_closed_at_125", [&] { openAndCloseTheSettingsPage (false); } },
+            { "scale_150", [&] { chooseScale (2, 1.5f); } },
+            { "settings_page_closed_at_150", [&] { openAndCloseTheSettingsPage (false); } },
             { "scale_100", [&] { chooseScale (0, 1.0f); } },
         };
 
@@ -636,7 +776,7 @@ protected:
             if (::testing::Test::HasFatalFailure())
                 FAIL() << "at " << c.name;
 
-            expectNothingStale (c.name);
+            expectNothingStale (c.name, c.inANewWindow ? quietAfterANewWindow() : 700);
             user.moveTo (parkedMouse);
         }
     }
@@ -649,6 +789,10 @@ protected:
     {
         ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
         ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
+        waitUntilDrawn();
+
+        if (::testing::Test::HasFatalFailure())
+            return;
         const int dynamic = hosted->parameterIndex ("Dynamic");
         ASSERT_GE (dynamic, 0);
         ASSERT_EQ (hosted->hostValue (dynamic), 0.0f);
@@ -656,7 +800,7 @@ protected:
         const auto p = places();
         const auto switchArea = p.product.dynamicButton + p.product.display.getPosition() + p.editor.getPosition();
         user.moveTo (parkedMouse);
-        const auto off = stillScreen();
+        const auto off = stillScreen (quietAfterANewWindow());
         ASSERT_TRUE (off.isValid());
         (void) hosted->log.take();
 
@@ -680,6 +824,201 @@ protected:
             << "the switch does not show the automated value";
     }
 
+    // Once the editor drew its controls: its black curtain over the first
+    // frames is gone when the switch "In" shows.
+    bool editorDrawn()
+    {
+        return runUntil ([this] {
+            const auto p = places();
+            const auto in = ScreenGrab::read (p.product.analyserInButton + p.editor.getPosition());
+            return in.isValid() && ! samePixels (in, juce::Image (juce::Image::RGB, in.getWidth(), in.getHeight(), true));
+        });
+    }
+
+    // The screen within an area once it came to rest.
+    juce::Image stillArea (juce::Rectangle<int> area)
+    {
+        const auto screen = stillScreen();
+        return screen.isValid() ? screen.getClippedImage (area).createCopy() : juce::Image();
+    }
+
+    // A knob's body above its value box, in the display's plot.
+    static juce::Rectangle<int> knobBody (juce::Rectangle<int> knob)
+    {
+        return knob.withHeight (knob.getHeight() / 3);
+    }
+
+    // The arrow keys act on the control the user clicked last: a knob steps,
+    // one gesture per key; after a click on a switch they act on nothing
+    // (the switches take no keys), and never on a knob clicked before.
+    void arrowKeysFollowTheLastClick()
+    {
+        ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+        ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
+        const int frequency = hosted->parameterIndex ("Frequency");
+        const int slope = hosted->parameterIndex ("Slope");
+        ASSERT_GE (frequency, 0);
+        ASSERT_GE (slope, 0);
+        ASSERT_TRUE (editorDrawn());
+        constexpr int nothing = -1;
+
+        struct Case
+        {
+            const char* what;
+            juce::Rectangle<int> ProductLayout::Rectangles::*control;
+            bool body; // a knob's body rather than the whole control
+            int steps; // the host's index of the parameter the keys step, or nothing
+        };
+
+        const Case cases[] = {
+            { "Freq", &ProductLayout::Rectangles::freqKnob, true, frequency },
+            { "Dyn Bump", &ProductLayout::Rectangles::dynamicButton, false, nothing },
+            { "Slope", &ProductLayout::Rectangles::slopeKnob, true, slope },
+            { "Bypass", &ProductLayout::Rectangles::bypassButton, false, nothing },
+            { "Bypass again", &ProductLayout::Rectangles::bypassButton, false, nothing },
+            { "Dyn Bump again", &ProductLayout::Rectangles::dynamicButton, false, nothing },
+        };
+
+        user.moveTo (parkedMouse);
+        ASSERT_TRUE (stillScreen().isValid());
+
+        for (const auto& c : cases)
+        {
+            const auto p = places();
+            const auto area = p.product.*(c.control);
+            user.click (p.atPlot (c.body ? knobBody (area) : area));
+            run (300);
+            (void) hosted->log.take();
+
+            // Three down, three up.
+            for (int key = 0; key < 6; ++key)
+            {
+                user.typeKey (key < 3 ? (unsigned long) XK_Down : (unsigned long) XK_Up);
+                run (30);
+            }
+
+            run (500); // whatever else the plug-in would tell
+            std::vector<std::string> expected;
+
+            if (c.steps != nothing)
+                for (int i = 0; i < 6; ++i)
+                    for (const auto& entry : HostLog::gestureOf (c.steps))
+                        expected.push_back (entry);
+
+            EXPECT_EQ (hosted->log.take(), expected) << "six arrow keys after a click on " << c.what;
+        }
+    }
+
+    // In and Out steer only the analyser display: the host may not automate
+    // them, and a click on one tells it nothing, though it takes effect.
+    void analyserSwitchesTellTheHostNothing()
+    {
+        ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+        ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
+        ASSERT_TRUE (editorDrawn());
+
+        for (const auto control : { &ProductLayout::Rectangles::analyserInButton, &ProductLayout::Rectangles::analyserOutButton })
+        {
+            const auto p = places();
+            const auto area = p.product.*control + p.editor.getPosition();
+            user.moveTo (parkedMouse);
+            const auto before = stillArea (area);
+            ASSERT_TRUE (before.isValid());
+            (void) hosted->log.take();
+
+            for (int click = 0; click < 2; ++click)
+            {
+                user.click (area.getCentre());
+                run (500);
+                EXPECT_EQ (hosted->log.take(), std::vector<std::string>()) << "click " << click << " at " << area.toString();
+
+                // Off, on, off again: JUCE's renderer draws the switch repainted
+                // on its own a few levels off at its rounded corners.
+                user.moveTo (parkedMouse);
+                const auto after = stillArea (area);
+                ASSERT_TRUE (after.isValid());
+                EXPECT_EQ (ScreenGrab::difference (before, after).pixels == 0, click == 1)
+                    << "click " << click << " at " << area.toString();
+            }
+        }
+    }
+
+    // A host may close the plug-in's window whatever the user is doing in it:
+    // typing a value into the value box of a bar or knob, or in the settings
+    // page. Each time the plug-in's window is gone from the host's window as
+    // soon as the host's call returns, so that the host can destroy its own
+    // window, and the host then closes the plug-in: nothing of the plug-in
+    // asks the X server about a destroyed window (Xlib's default error
+    // handler would end the host's process, this test's).
+    template <typename Window>
+    void hostClosesTheEditorWhileTheUserIsInIt()
+    {
+        if (OwnXServer::ranThisTestThere())
+            return;
+
+        ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+        using L = ProductLayout::Rectangles;
+
+        struct Case
+        {
+            const char* what;
+            juce::Rectangle<int> L::*valueBox; // null: the settings page
+        };
+
+        for (const auto& c : { Case { "the Energy value box", &L::energySlider },
+                               Case { "the Stereo Diff value box", &L::widthSlider },
+                               Case { "the Freq value box", &L::freqKnob }, Case { "the settings page", nullptr } })
+        {
+            juce::String error;
+            hosted = Window::open (error);
+            ASSERT_NE (hosted, nullptr) << error;
+            scale = 1.0f;
+            ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
+            ASSERT_TRUE (editorDrawn());
+            user.moveTo (parkedMouse);
+
+            if (c.valueBox != nullptr)
+            {
+                const auto p = places();
+                const auto area = p.product.*(c.valueBox) + p.product.display.getPosition() + p.editor.getPosition();
+                const auto before = stillArea (area);
+                ASSERT_TRUE (before.isValid());
+                // A click on the box (in the middle of a knob) opens it, its
+                // text selected for typing (its caret blinks: the screen
+                // never rests while it is open).
+                user.click (area.getCentre());
+                user.moveTo (parkedMouse);
+                ASSERT_TRUE (runUntil ([&] { return ScreenGrab::difference (before, ScreenGrab::read (area)).pixels > 0; }))
+                    << c.what << " did not open";
+            }
+            else
+            {
+                ASSERT_TRUE (stillScreen().isValid());
+                ASSERT_FALSE (openSettingsPage().area.isEmpty()) << "no settings page";
+            }
+
+            const auto window = hosted->hostWindow();
+            ASSERT_FALSE (user.childrenOf (window).empty()) << "the editor is not in the host's window";
+
+            {
+                // From here on as a host that leaves X errors to Xlib.
+                const XErrorsEndTheProcess likeAHost;
+
+                hosted->closeEditor();
+                EXPECT_EQ (user.childrenOf (window), std::vector<unsigned long>())
+                    << c.what << ": the plug-in's window stayed in the host's window after the host closed it";
+
+                hosted->destroyHostWindow();
+                run (200);
+                hosted->closePlugin();
+                hosted.reset();
+                MessagePump::run (200);
+            }
+
+            // Still here: the host's process went on.
+        }
+    }
+
     // On an X server of the test's own: the deliverable opened by its host
     // program (Vst3Window or Vst2Window), the check, and the host closed.
     template <typename Window>
@@ -689,6 +1028,7 @@ protected:
             return;
 
         juce::String error;
+        openedAt = juce::Time::getMillisecondCounter();
         hosted = Window::open (error);
         ASSERT_NE (hosted, nullptr) << error;
         check();
@@ -698,6 +1038,7 @@ protected:
     ScreenUser user;
     std::unique_ptr<HostedEditor> hosted;
     float scale = 1.0f;
+    juce::uint32 openedAt = 0, firstDrawMs = 0;
 };
 } // namespace
 
@@ -719,4 +1060,34 @@ TEST_F (HostedEditorOnScreen, Vst3SwitchClickIsOneGestureAndAutomationIsNotToldB
 TEST_F (HostedEditorOnScreen, Vst2SwitchClickIsOneGestureAndAutomationIsNotToldBack)
 {
     inHost<Vst2Window> ([this] { clickThenAutomateASwitch(); });
+}
+
+TEST_F (HostedEditorOnScreen, Vst3ArrowKeysActOnTheControlClickedLast)
+{
+    inHost<Vst3Window> ([this] { arrowKeysFollowTheLastClick(); });
+}
+
+TEST_F (HostedEditorOnScreen, Vst2ArrowKeysActOnTheControlClickedLast)
+{
+    inHost<Vst2Window> ([this] { arrowKeysFollowTheLastClick(); });
+}
+
+TEST_F (HostedEditorOnScreen, Vst3AnalyserSwitchesTellTheHostNothing)
+{
+    inHost<Vst3Window> ([this] { analyserSwitchesTellTheHostNothing(); });
+}
+
+TEST_F (HostedEditorOnScreen, Vst2AnalyserSwitchesTellTheHostNothing)
+{
+    inHost<Vst2Window> ([this] { analyserSwitchesTellTheHostNothing(); });
+}
+
+TEST_F (HostedEditorOnScreen, Vst3HostClosesTheEditorWhileAValueBoxOrTheSettingsPageIsOpen)
+{
+    hostClosesTheEditorWhileTheUserIsInIt<Vst3Window>();
+}
+
+TEST_F (HostedEditorOnScreen, Vst2HostClosesTheEditorWhileAValueBoxOrTheSettingsPageIsOpen)
+{
+    hostClosesTheEditorWhileTheUserIsInIt<Vst2Window>();
 }

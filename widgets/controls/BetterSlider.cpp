@@ -17,6 +17,9 @@ BetterSlider::BetterSlider (const juce::String& name) : juce::Slider (name)
     setOpaque (false);
     setRepaintsOnMouseActivity (false);
     setBufferedToImage (true);
+    // A click gives it the keyboard focus, so the arrow keys (the framework's
+    // slider keys) step the control the user clicked last.
+    setWantsKeyboardFocus (true);
     scalePart (ruler);
 }
 

@@ -12,6 +12,7 @@
     from the parameter. On top of the framework's slider it adds the program's
     wheel rule (one gesture per notch, snap-point stepping), snapping while
     dragging ("Stepped" mode, or Ctrl / the right button), and a UI scale.
+    It takes the keyboard focus on a click; the arrow keys then step it.
 
     It keeps a tick ring (`ruler`) laid out and up to date; the ring is not a
     child, so it is not shown unless an owner adds it.

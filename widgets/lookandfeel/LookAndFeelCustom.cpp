@@ -1,5 +1,6 @@
 #include "widgets/lookandfeel/LookAndFeelCustom.h"
 
+#include "widgets/controls/ValueBox.h"
 #include "widgets/style/FontCache.h"
 #include "widgets/style/IconFont.h"
 #include "widgets/style/Palette.h"
@@ -278,7 +279,7 @@ juce::Label* LookAndFeelCustom::createSliderTextBox (juce::Slider& slider)
     const auto boxBackground = slider.findColour (juce::Slider::textBoxBackgroundColourId);
     const auto boxOutline = slider.findColour (juce::Slider::textBoxOutlineColourId);
 
-    auto* label = new Label();
+    auto* label = new ValueBox();
     label->setFont (FontCache::getSemiBoldFont (fs (16.0f)));
     label->setJustificationType (juce::Justification::centred);
     label->setColour (Label::textColourId, slider.findColour (Label::textColourId));

@@ -1,5 +1,6 @@
 #include "widgets/lookandfeel/LookAndFeelOverlay.h"
 
+#include "widgets/controls/ValueBox.h"
 #include "widgets/lookandfeel/DrawingHelpers.h"
 #include "widgets/lookandfeel/OverlayColourTables.h"
 #include "widgets/style/FontCache.h"
@@ -278,7 +279,7 @@ void LookAndFeelOverlay::drawLinearSlider (juce::Graphics& g, int, int, int widt
 
 juce::Label* LookAndFeelOverlay::createSliderTextBox (juce::Slider& slider)
 {
-    auto* label = new juce::Label();
+    auto* label = new ValueBox();
     const bool bar = slider.getSliderStyle() == juce::Slider::LinearBar;
     const auto boxBackground = slider.findColour (juce::Slider::textBoxBackgroundColourId);
 

@@ -172,6 +172,28 @@ TEST_F (HostNoticesOnTheTestProduct, AnEditorEditIsToldOnceInTheHostsRange)
     EXPECT_EQ (host.entries(), (std::vector<std::string> { "begin 3", "value 3 0.500", "end 3" }));
 }
 
+// The host hears nothing of an edit of a parameter it may not automate: no
+// gesture, no value, and nothing stays pending for it either.
+TEST_F (HostNoticesOnTheTestProduct, AnEditOfAParameterTheHostMayNotAutomateIsNotTold)
+{
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_VST })
+    {
+        host.log.clear();
+        auto notices = makeNotices (wrapper);
+        auto& trim = controller.getParameters()[T::trim];
+
+        notices->beginGesture (T::trim);
+        trim.setValueNormalised (trim.getValueNormalised() > 0.5f ? 0.25f : 0.75f, false,
+                                 ParameterChangeBits::allValueBits);
+        notices->tellEditorValue (T::trim, trim.getValueNormalised());
+        notices->endGesture (T::trim);
+        notices->tellChangedValues();
+
+        EXPECT_EQ (host.entries(), std::vector<std::string>()) << wrapper;
+        EXPECT_FALSE (trim.hasChangeFlags (ParameterChangeBits::host)) << wrapper;
+    }
+}
+
 // A latency set where the audio thread may be reaches the host later, from
 // the message thread; one that the host saw meanwhile is not told again, and
 // nothing runs after detach.
@@ -190,6 +212,7 @@ TEST_F (HostNoticesOnTheTestProduct, LatencyFromTheAudioThreadArrivesFromTheMess
     // same latency again at most, never an older one.
     notices->setLatency (600, true);
     notices->setLatencyWithoutNotice (900);
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return host.entries().size() > 1; }));
     MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
     EXPECT_EQ (host.entries().back(), "latency 900");
 

@@ -2,6 +2,7 @@
 
 #include "editor/product/ProductMenu.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,8 @@ TEST_F (ProductEditorHostEdits, AnArrowKeyOnAKnobIsOneGestureOfOneValue)
     }
 }
 
+// A menu item of a parameter the host automates is one gesture of one value;
+// one of a parameter it may not automate (the analyser's tilt) tells it nothing.
 TEST_F (ProductEditorHostEdits, AValueFromTheMenuIsOneGestureOfOneValue)
 {
     namespace Id = ProductMenu::Id;
@@ -179,15 +182,18 @@ TEST_F (ProductEditorHostEdits, AValueFromTheMenuIsOneGestureOfOneValue)
     {
         int id, index;
         double plainAfter;
+        bool automatable;
     };
 
-    for (const auto& m : { Case { Id::fixedLatency, P::fixedLatency, 1.0 }, Case { Id::tiltStylus, P::analyserTilt, 1.0 },
-                           Case { Id::smoothingThird, P::analyzerSmoothing, 2.0 } })
+    for (const auto& m : { Case { Id::fixedLatency, P::fixedLatency, 1.0, true },
+                           Case { Id::tiltStylus, P::analyserTilt, 1.0, false },
+                           Case { Id::smoothingThird, P::analyzerSmoothing, 2.0, true } })
     {
         log->entries.clear();
         editor->handleMenuResult (m.id);
         EXPECT_EQ (param (m.index).getValue(), m.plainAfter) << m.id;
-        EXPECT_EQ (log->entries, HostLog::gestureOf (nameOf (m.index))) << m.id;
+        EXPECT_EQ (log->entries, m.automatable ? HostLog::gestureOf (nameOf (m.index)) : std::vector<std::string>())
+            << m.id;
     }
 }
 
@@ -216,4 +222,91 @@ TEST_F (ProductEditorHostEdits, HostAutomationShowsInTheControlsAndIsNotToldBack
     EXPECT_TRUE (c.dynamic.getToggleState());
     EXPECT_NEAR (c.slope.getValue(), param (P::slope).getValueNormalised(), 1.0e-6);
     EXPECT_TRUE (log->entries.empty()) << "the plug-in told the host " << log->entries.front();
+}
+
+// The analyser's switches steer only the display: the host may not automate
+// them, and a click on one tells it nothing, neither gesture nor value.
+TEST_F (ProductEditorHostEdits, AClickOnASwitchTheHostMayNotAutomateTellsItNothing)
+{
+    auto c = editor->getControls();
+
+    for (auto* button : { &c.analyserIn, &c.analyserOut })
+    {
+        for (const double plainAfter : { 0.0, 1.0 })
+        {
+            log->entries.clear();
+            click (*button);
+            const int index = button == &c.analyserIn ? P::analyserIn : P::analyserOut;
+            EXPECT_EQ (param (index).getValue(), plainAfter) << button->getButtonText();
+            EXPECT_EQ (log->entries, std::vector<std::string>()) << button->getButtonText();
+            tick();
+        }
+    }
+}
+
+// The arrow keys act on the control the user clicked last: a knob clicked
+// steps on each key, one gesture per key; after a click on a switch or on the
+// display's background they act on nothing, not on a knob clicked before.
+TEST_F (ProductEditorHostEdits, TheArrowKeysActOnTheControlClickedLast)
+{
+    auto c = editor->getControls();
+    constexpr int nothing = -1;
+
+    // A knob's body, above its value box (a click on the box opens it).
+    const auto knobBody = [this] (juce::Component& knob)
+    {
+        const auto b = knob.getLocalBounds();
+        return editor->getLocalPoint (&knob, juce::Point<int> (b.getCentreX(), b.getY() + b.getHeight() / 5)).toFloat();
+    };
+    const auto displayBackground = [this]
+    {
+        auto& display = editor->getDisplay();
+        return editor->getLocalPoint (&display, juce::Point<int> (display.getWidth() / 2, 40)).toFloat();
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Point<float>()> at;
+        int steps; // the parameter the keys step, or nothing
+    };
+
+    const Case cases[] = {
+        { "Freq", [&] { return knobBody (c.freq); }, P::freq },
+        { "Dyn Bump", [&] { return centreOf (c.dynamic); }, nothing },
+        { "Slope", [&] { return knobBody (c.slope); }, P::slope },
+        { "Bypass", [&] { return centreOf (c.bypass); }, nothing },
+        { "Mix", [&] { return knobBody (c.mix); }, P::mix },
+        { "the display", displayBackground, nothing },
+        { "Freq again", [&] { return knobBody (c.freq); }, P::freq },
+        { "In", [&] { return centreOf (c.analyserIn); }, nothing },
+        { "Bypass again", [&] { return centreOf (c.bypass); }, nothing },
+    };
+
+    for (const auto& k : cases)
+    {
+        time += 2000;
+        mouseAt (k.at(), {});
+        mouseAt (k.at(), juce::ModifierKeys::leftButtonModifier);
+        mouseAt (k.at(), {});
+        tick();
+
+        for (const auto key : { juce::KeyPress::downKey, juce::KeyPress::upKey })
+        {
+            log->entries.clear();
+            const float before = k.steps == nothing ? 0.0f : param (k.steps).getValueNormalised();
+            peer().handleKeyPress (juce::KeyPress (key));
+            tick();
+
+            if (k.steps == nothing)
+            {
+                EXPECT_EQ (log->entries, std::vector<std::string>()) << "after a click on " << k.what;
+            }
+            else
+            {
+                EXPECT_NE (param (k.steps).getValueNormalised(), before) << "after a click on " << k.what;
+                EXPECT_EQ (log->entries, HostLog::gestureOf (nameOf (k.steps))) << "after a click on " << k.what;
+            }
+        }
+    }
 }
