@@ -17,7 +17,6 @@
 #include "tests/common/MessagePump.h"
 #include "tests/common/MountedFolder.h"
 #include "tests/common/RecordingServices.h"
-#include "tests/common/SpecialFiles.h"
 #include "tests/common/TestDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -156,8 +155,7 @@ public:
         const auto shown = prompts.prompts.size();
         button.triggerClick();
         MessagePump::flush();
-        EXPECT_TRUE (MessagePump::runUntil ([&] { return prompts.prompts.size() > shown; },
-                                            (int) std::chrono::milliseconds (SpecialFiles::hangBound).count()));
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return prompts.prompts.size() > shown; }));
         FolderRemoval::finish();
     }
 
