@@ -390,72 +390,143 @@ void SettingsOverlay::importLocalData()
         if (! chosen.has_value())
             return;
 
-        const auto outcome = manager.importFrom (*chosen);
+        // Off the message thread: an import may take seconds.
+        auto started = LocalDataImport::start (manager, *chosen, &SettingsOverlay::importNotice);
+
+        if (const auto* why = std::get_if<juce::String> (&started))
+        {
+            const auto report = importReport ({ LocalDataManager::ImportResult::unavailable, *why },
+                                              manager.getBackupFolder());
+            PromptLayer::get().showNotice (report.kind, report.title, report.text, "Ok", page.getComponent());
+            return;
+        }
+
+        auto& job = std::get<std::shared_ptr<LocalDataImport>> (started);
 
         if (page != nullptr)
-            page->reportImport (outcome);
-        else if (outcome.result != LocalDataManager::ImportResult::done)
-            PromptLayer::get().showNotice (Kind::warning, "Local data import failed",
-                                           ("The local data package could not be imported. " + outcome.reason).trim(),
-                                           "Ok", nullptr);
+            page->watchImport (std::move (job));
+        else
+            job->abandon();
     });
 }
 
-void SettingsOverlay::reportImport (const LocalDataManager::ImportOutcome& outcome)
+void SettingsOverlay::watchImport (std::shared_ptr<LocalDataImport> started)
+{
+    auto& c = controls;
+    runningImport = std::move (started);
+
+    // Nothing else of the page touches the data folder meanwhile.
+    c.importZip.setVisible (false);
+    c.exportZip.setEnabled (false);
+    c.deleteData.setEnabled (false);
+    c.importProgress.setVisible (true);
+
+    showImportProgress();
+    importTimer.startTimerHz (20);
+}
+
+void SettingsOverlay::showImportProgress()
+{
+    if (runningImport == nullptr)
+        return;
+
+    auto& c = controls;
+
+    if (const auto outcome = runningImport->takeOutcome())
+    {
+        importTimer.stopTimer();
+        runningImport.reset();
+        c.importProgress.setVisible (false);
+        c.importZip.setVisible (true);
+        c.exportZip.setEnabled (true);
+        c.deleteData.setEnabled (true);
+        reportImport (*outcome);
+        return;
+    }
+
+    using Step = ImportProgress::Step;
+    const auto seen = runningImport->look();
+    const auto counted = [&seen] (const char* what)
+    {
+        return juce::String (what) + " " + juce::String (seen.filesWritten) + " of " + juce::String (seen.filesExpected)
+               + " files";
+    };
+
+    juce::String text;
+
+    switch (seen.step)
+    {
+        case Step::starting:  text = "Preparing the import"; break;
+        case Step::unpacking: text = seen.filesExpected > 0 ? counted ("Unpacking") : "Unpacking the package"; break;
+        case Step::backingUp: text = seen.filesExpected > 0 ? counted ("Backing up") : "Backing up the local data"; break;
+        case Step::replacing: text = "Putting the imported data in place"; break;
+        case Step::ended:     text = "Finishing the import"; break;
+    }
+
+    c.importShown = seen.filesExpected > 0 ? juce::jlimit (0.0, 1.0, (double) seen.filesWritten / seen.filesExpected)
+                                           : -1.0;
+    c.importProgress.setTextToDisplay (text);
+}
+
+SettingsOverlay::ImportReport SettingsOverlay::importReport (const LocalDataManager::ImportOutcome& outcome,
+                                                             const juce::File& backupFolder)
 {
     using Result = LocalDataManager::ImportResult;
-    const auto backup = quoted (dataManager.getBackupFolder());
+    const auto backup = quoted (backupFolder);
     // Why a package was turned away, after the box's own words.
     const auto why = outcome.reason.isEmpty() ? juce::String() : "\n\n" + outcome.reason;
-    auto& prompts = PromptLayer::get();
 
     switch (outcome.result)
     {
         case Result::unavailable:
-            prompts.showNotice (Kind::warning, "Local data import failed",
-                                unavailableText ("imported", outcome.reason) + " Nothing has been changed.", "Ok", this);
-            break;
+            return { Kind::warning, "Local data import failed",
+                     unavailableText ("imported", outcome.reason) + " Nothing has been changed." };
+        case Result::busy:
+            return { Kind::warning, "Local data import failed",
+                     "The local data has not been replaced: " + outcome.reason
+                         + ". Nothing has been changed. Import again once that program has been closed." };
         case Result::unpackFailed:
-            prompts.showNotice (Kind::plain, "Opening file failed", "Failed to unzip the provided file." + why, "Ok",
-                                this);
-            break;
+            return { Kind::plain, "Opening file failed", "Failed to unzip the provided file." + why };
         case Result::invalidPackage:
-            prompts.showNotice (Kind::plain, "Invalid local data package",
-                                "The file doesn't appear to be a valid local data package. Only packages created "
-                                "via the export function can be imported." + why,
-                                "Ok", this);
-            break;
+            return { Kind::plain, "Invalid local data package",
+                     "The file doesn't appear to be a valid local data package. Only packages created "
+                     "via the export function can be imported." + why };
         case Result::refused:
-            prompts.showNotice (Kind::warning, "Local data package refused",
-                                "The package has not been imported, and the local data is unchanged." + why, "Ok",
-                                this);
-            break;
+            return { Kind::warning, "Local data package refused",
+                     "The package has not been imported, and the local data is unchanged." + why };
         case Result::backupFailed:
-            prompts.showNotice (Kind::warning, "Local data import failed",
-                                "The current local data could not be backed up to " + backup
-                                    + (outcome.reason.isEmpty() ? juce::String() : ": " + outcome.reason)
-                                    + ". Nothing has been changed.",
-                                "Ok", this);
-            break;
+            return { Kind::warning, "Local data import failed",
+                     "The current local data could not be backed up to " + backup
+                         + (outcome.reason.isEmpty() ? juce::String() : ": " + outcome.reason)
+                         + ". Nothing has been changed." };
         case Result::swapRestored:
-            prompts.showNotice (Kind::warning, "Local data import failed",
-                                "The imported data could not be put in place. The previous local data has been "
-                                "restored." + why,
-                                "Ok", this);
-            break;
+            return { Kind::warning, "Local data import failed",
+                     "The imported data could not be put in place. The previous local data has been "
+                     "restored." + why };
         case Result::swapFailed:
-            prompts.showNotice (Kind::warning, "Local data import failed",
-                                "The imported data could not be put in place, and the previous local data could not "
-                                "be restored. A copy of it is kept in the folder " + backup + "." + why,
-                                "Ok", this);
-            break;
+            return { Kind::warning, "Local data import failed",
+                     "The imported data could not be put in place, and the previous local data could not "
+                     "be restored. A copy of it is kept in the folder " + backup + "." + why };
         case Result::done:
-            prompts.showNotice (Kind::plain, "Local data import complete",
-                                "The local data package has been imported. Note that the previous local data can be "
-                                "recovered from the folder " + backup + ".",
-                                "Ok", this);
             break;
     }
+
+    return { Kind::plain, "Local data import complete",
+             "The local data package has been imported. Note that the previous local data can be "
+             "recovered from the folder " + backup + "." };
+}
+
+UserNotices::Notice SettingsOverlay::importNotice (const LocalDataManager::ImportOutcome& outcome,
+                                                   const juce::File& backupFolder)
+{
+    const auto report = importReport (outcome, backupFolder);
+    return { {}, report.title, report.text };
+}
+
+void SettingsOverlay::reportImport (const LocalDataManager::ImportOutcome& outcome)
+{
+    const auto report = importReport (outcome, dataManager.getBackupFolder());
+    PromptLayer::get().showNotice (report.kind, report.title, report.text, "Ok", this);
 }
 
 void SettingsOverlay::deleteLocalData()

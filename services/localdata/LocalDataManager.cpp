@@ -2,6 +2,7 @@
 
 #include "core/settings/BoundedFile.h"
 #include "core/settings/DataFolder.h"
+#include "core/settings/DataFolderClaim.h"
 #include "core/settings/FileOwners.h"
 #include "core/settings/PathBytes.h"
 #include "core/settings/VerifiedFileWriter.h"
@@ -290,7 +291,15 @@ LocalDataManager::LocalDataManager (const juce::File& folder, const juce::File& 
 
 std::optional<juce::String> LocalDataManager::whyUnavailable() const
 {
-    return unusable;
+    if (unusable.has_value())
+        return unusable;
+
+    return DataFolderClaim::whatClaims (PathBytes::of (dataFolder));
+}
+
+std::unique_ptr<DataFolderClaim> LocalDataManager::claimForImport() const
+{
+    return DataFolderClaim::take (PathBytes::of (dataFolder), importUnderWay);
 }
 
 std::optional<juce::File> LocalDataManager::getContentFolder() const
@@ -398,14 +407,18 @@ juce::File LocalDataManager::ownEntryIn (const juce::File& content, const char* 
 }
 
 LocalDataManager::ImportOutcome LocalDataManager::unpackAndCheck (const juce::File& package,
-                                                                  const juce::File& folder) const
+                                                                  const juce::File& folder,
+                                                                  ImportProgress& progress) const
 {
     using Kind = LocalDataPackage::Refusal::Kind;
 
     if (! makeFresh (folder))
         return { ImportResult::unpackFailed, "The work folder " + quotedPath (folder) + " could not be made." };
 
-    const auto refusal = LocalDataPackage::unpackChecked (package, folder);
+    LocalDataPackage::UnpackWatch watch;
+    watch.entriesFound = [&progress] (int entries) { progress.begin (ImportProgress::Step::unpacking, entries); };
+    watch.entryUnpacked = [&progress] { progress.fileWritten(); };
+    const auto refusal = LocalDataPackage::unpackChecked (package, folder, {}, watch);
 
     if (! refusal.has_value())
         return { ImportResult::done, {} };
@@ -423,7 +436,7 @@ LocalDataManager::ImportOutcome LocalDataManager::unpackAndCheck (const juce::Fi
     return { ImportResult::unpackFailed, refusal->reason };
 }
 
-WriteResult LocalDataManager::copyTree (const juce::File& from, const juce::File& to)
+WriteResult LocalDataManager::copyTree (const juce::File& from, const juce::File& to, ImportProgress* progress)
 {
     const auto listed = FolderListing::childrenOf (from);
 
@@ -449,10 +462,13 @@ WriteResult LocalDataManager::copyTree (const juce::File& from, const juce::File
 
         if (const auto source = statOf (file))
             giveAccess (copy, accessLike (*source));
+
+        if (progress != nullptr)
+            progress->fileWritten();
     }
 
     for (const auto& name : children.folders)
-        if (auto copied = copyTree (entryIn (from, name), entryIn (to, name)); ! copied)
+        if (auto copied = copyTree (entryIn (from, name), entryIn (to, name), progress); ! copied)
             return copied;
 
     // Opened to others (as far as the original is) only once it is filled.
@@ -573,7 +589,8 @@ std::optional<juce::File> LocalDataManager::moveOldBackupAside() const
     return std::nullopt;
 }
 
-LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content, const juce::File& unpacked) const
+LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content, const juce::File& unpacked,
+                                                      ImportProgress& progress) const
 {
     if (auto made = makePrivateFolder (backupFolder); ! made)
         return { made, Backup::Kind::none };
@@ -610,7 +627,11 @@ LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content
     // Entries that cannot leave their file system (the data folder is a mount
     // point, or lies on another disk than the backup): copied, every file
     // checked, then synced.
-    auto copied = copyTree (content, backupFolder);
+    const auto toCopy = FolderListing::filesBelow (content);
+    progress.begin (ImportProgress::Step::backingUp,
+                    std::holds_alternative<juce::Array<juce::File>> (toCopy)
+                        ? std::get<juce::Array<juce::File>> (toCopy).size() : 0);
+    auto copied = copyTree (content, backupFolder, &progress);
 
     if (copied)
         copied = syncFileSystemsOf ({ backupFolder });
@@ -625,8 +646,11 @@ LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content
 }
 
 LocalDataManager::ImportOutcome LocalDataManager::putInPlace (const juce::File& content,
-                                                              const juce::File& unpacked) const
+                                                              const juce::File& unpacked,
+                                                              ImportProgress& progress) const
 {
+    progress.begin (ImportProgress::Step::replacing);
+
     // The data folder is empty (but for what was unpacked in it): its entries are the backup now.
     const auto listed = FolderMoves::namesIn (unpacked);
     auto put = std::holds_alternative<juce::String> (listed)
@@ -635,7 +659,7 @@ LocalDataManager::ImportOutcome LocalDataManager::putInPlace (const juce::File& 
 
     // The work folder on another file system than the data: copied in.
     if (! put.result && put.undone)
-        put.result = copyTree (unpacked, content);
+        put.result = copyTree (unpacked, content, &progress);
 
     if (put.result)
         put.result = syncFileSystemsOf ({ content, backupFolder });
@@ -650,8 +674,11 @@ LocalDataManager::ImportOutcome LocalDataManager::putInPlace (const juce::File& 
 }
 
 LocalDataManager::ImportOutcome LocalDataManager::replaceWithin (const juce::File& content,
-                                                                 const juce::File& unpacked) const
+                                                                 const juce::File& unpacked,
+                                                                 ImportProgress& progress) const
 {
+    progress.begin (ImportProgress::Step::replacing);
+
     // Beside the data's entries, in its own folder and so on its own file
     // system (where the package may have been unpacked already).
     const bool unpackedWithin = PathBytes::folderOf (PathBytes::of (unpacked)) == PathBytes::of (content);
@@ -679,7 +706,7 @@ LocalDataManager::ImportOutcome LocalDataManager::replaceWithin (const juce::Fil
     // The unpacked package, renamed in where it can be, else copied and synced.
     if (! unpackedWithin && ! FolderMoves::move (unpacked, incoming))
     {
-        auto staged = copyTree (unpacked, incoming);
+        auto staged = copyTree (unpacked, incoming, &progress);
 
         if (staged)
             staged = syncFileSystemsOf ({ incoming });
@@ -731,15 +758,49 @@ LocalDataManager::ImportOutcome LocalDataManager::replaceWithin (const juce::Fil
     return { ImportResult::done, {} };
 }
 
+namespace
+{
+// The settings and preset files directly in folder (by name), whose locks
+// the writers of the plug-ins take.
+juce::StringArray settingsFileNamesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    const auto listed = FolderMoves::namesIn (folder);
+
+    if (const auto* all = std::get_if<juce::StringArray> (&listed))
+        for (const auto& name : *all)
+            if (name.endsWith (".conf") && ! VerifiedFileWriter::isTemporaryName (name))
+                names.add (name);
+
+    return names;
+}
+} // namespace
+
 LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& package) const
+{
+    if (const auto why = whyUnavailable())
+        return { ImportResult::unavailable, *why };
+
+    const auto claim = claimForImport();
+
+    if (claim == nullptr)
+        return { ImportResult::unavailable, whyUnavailable().value_or (importUnderWay) };
+
+    ImportProgress progress;
+    return importFrom (package, *claim, progress);
+}
+
+LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& package, DataFolderClaim& claim,
+                                                              ImportProgress& progress) const
 {
     // The backup that was there before, moved out of the way: removed once a
     // new backup is in place, put back otherwise.
     std::optional<juce::File> oldBackup;
     juce::File unpacked;
 
-    if (const auto why = whyUnavailable())
-        return { ImportResult::unavailable, *why };
+    // The claim is the caller's: only a path that cannot be used stops it.
+    if (unusable.has_value())
+        return { ImportResult::unavailable, *unusable };
 
     const auto outcome = [&]() -> ImportOutcome
     {
@@ -772,7 +833,7 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
                        ? workFolder
                        : ownEntryIn (*content, "incoming");
 
-        if (auto checked = unpackAndCheck (package, unpacked); checked.result != ImportResult::done)
+        if (auto checked = unpackAndCheck (package, unpacked, progress); checked.result != ImportResult::done)
             return checked;
 
         if (const auto info = statOf (*content))
@@ -784,22 +845,34 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
             return { ImportResult::unpackFailed, "The unpacked package could not be made safe on the disk: "
                                                      + synced.getProblem() + "." };
 
+        // From here on the data folder's entries change: no other process
+        // writes a settings file meanwhile (this one's writers the claim
+        // refuses already).
+        progress.begin (ImportProgress::Step::starting);
+        auto lockNames = settingsFileNamesIn (*content);
+        lockNames.addArray (settingsFileNamesIn (unpacked));
+        lockNames.removeDuplicates (false);
+
+        if (const auto held = claim.holdLocks (lockNames))
+            return { ImportResult::busy, *held };
+
+        progress.begin (ImportProgress::Step::backingUp);
         oldBackup = moveOldBackupAside();
 
         if (! oldBackup.has_value())
             return { ImportResult::backupFailed, "the backup kept there before could not be moved out of the way" };
 
-        const auto backup = makeBackup (*content, unpacked);
+        const auto backup = makeBackup (*content, unpacked, progress);
 
         switch (backup.kind)
         {
             case Backup::Kind::none:         return { ImportResult::backupFailed, backup.result.getProblem() };
             case Backup::Kind::split:        return { ImportResult::swapFailed, backup.result.getProblem() };
-            case Backup::Kind::entriesMoved: return putInPlace (*content, unpacked);
+            case Backup::Kind::entriesMoved: return putInPlace (*content, unpacked, progress);
             case Backup::Kind::copied:       break;
         }
 
-        return replaceWithin (*content, unpacked);
+        return replaceWithin (*content, unpacked, progress);
     }();
 
     // Empty once its entries are in place; what a failure left of the package.
@@ -890,8 +963,9 @@ void addOwnersWritePermission (const juce::File& folder)
 
 LocalDataManager::ProbeOutcome LocalDataManager::probeWriteAccess() const
 {
-    if (const auto why = whyUnavailable())
-        return { ProbeResult::unusable, *why };
+    // An import under way leaves the folder as writable as it was.
+    if (unusable.has_value())
+        return { ProbeResult::unusable, *unusable };
 
     const auto folder = PathBytes::of (dataFolder);
     const auto probe = PathBytes::join (folder, ".tmp");

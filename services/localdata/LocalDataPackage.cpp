@@ -387,7 +387,8 @@ std::optional<std::vector<juce::uint32>> readChecksums (juce::InputStream& packa
 }
 
 std::optional<Refusal> unpack (juce::ZipFile& zip, const std::vector<juce::uint32>& checksums,
-                               const juce::File& folder, const Limits& limits)
+                               const juce::File& folder, const Limits& limits,
+                               const std::function<void()>& entryUnpacked)
 {
     if ((size_t) zip.getNumEntries() != checksums.size())
         return Refusal { Kind::unreadable, "The zip file's directory is damaged." };
@@ -395,9 +396,14 @@ std::optional<Refusal> unpack (juce::ZipFile& zip, const std::vector<juce::uint3
     auto totalLeft = limits.maxTotalBytes;
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
         if (! isLeftOver (zip.getEntry (i)->filename))
             if (auto refusal = unpackEntry (zip, i, checksums[(size_t) i], folder, totalLeft, limits))
                 return refusal;
+
+        if (entryUnpacked)
+            entryUnpacked();
+    }
 
     return std::nullopt;
 }
@@ -454,7 +460,8 @@ std::optional<Refusal> checkForExport (const juce::File& folder, const juce::Arr
     return std::nullopt;
 }
 
-std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder, const Limits& limits)
+std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder, const Limits& limits,
+                                      const UnpackWatch& watch)
 {
     // Whatever the chooser returned may be a named pipe, a device or a link
     // to one: opened without waiting, and read no further than the limit.
@@ -491,7 +498,10 @@ std::optional<Refusal> unpackChecked (const juce::File& package, const juce::Fil
     if (auto refusal = checkDirectory (zip, limits))
         return refusal;
 
-    if (auto refusal = unpack (zip, *checksums, folder, limits))
+    if (watch.entriesFound)
+        watch.entriesFound (zip.getNumEntries());
+
+    if (auto refusal = unpack (zip, *checksums, folder, limits, watch.entryUnpacked))
         return refusal;
 
     return checkUnpacked (folder);

@@ -1152,7 +1152,10 @@ TEST_F (LocalDataManagerTest, AnImportReplacesWhatTheDataFolderHoldsWhateverKind
         EXPECT_EQ (data.isSymbolicLink(), kind.linked);
         EXPECT_EQ (entriesBelow (content), (int) imported.size() + 3) << "the files and presets/, fresh/, fresh/sub/";
         EXPECT_FALSE (manager.getWorkFolder().exists());
-        EXPECT_EQ (root.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").size(), 0);
+        // Beside it only the settings locks' folder, which the import held as every save does.
+        auto hidden = root.findChildFiles (juce::File::findFilesAndDirectories, false, ".*");
+        hidden.removeFirstMatchingValue (root.getChildFile (".Sable Moor Labs.locks"));
+        EXPECT_EQ (hidden.size(), 0);
 
         if (mount.has_value())
         {
