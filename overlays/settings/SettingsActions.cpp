@@ -465,6 +465,7 @@ void SettingsOverlay::showImportProgress()
 
     c.importShown = seen.filesExpected > 0 ? juce::jlimit (0.0, 1.0, (double) seen.filesWritten / seen.filesExpected)
                                            : -1.0;
+    importProgressText = text;
     c.importProgress.setTextToDisplay (text);
 }
 

@@ -113,6 +113,8 @@ public:
     LocalDataManager& getDataManager() noexcept { return dataManager; }
     // An import this page started is still running (its progress shown).
     bool isImportUnderWay() const noexcept { return runningImport != nullptr; }
+    // What the import's progress bar says (the step, and files written of those expected).
+    const juce::String& getImportProgressText() const noexcept { return importProgressText; }
 
     // The controls, for the editor's tests and the page's own.
     struct Controls
@@ -252,6 +254,7 @@ private:
 
     // The import this page started, while it runs.
     std::shared_ptr<LocalDataImport> runningImport;
+    juce::String importProgressText;
 
     struct ImportTimer final : juce::Timer
     {
