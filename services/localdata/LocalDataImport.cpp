@@ -120,12 +120,19 @@ void LocalDataImport::run (const juce::File& package)
     outcome = std::move (result);
 
     if (abandoned && ! taken)
-    {
-        taken = true;
-        auto notice = noticeFor (*outcome, manager.getBackupFolder());
-        notice.key = nextNoticeKey();
-        UserNotices::post (notice);
-    }
+        tellLater();
+}
+
+void LocalDataImport::tellLater()
+{
+    taken = true;
+
+    if (noticeFor == nullptr)
+        return;
+
+    auto notice = noticeFor (*outcome, manager.getBackupFolder());
+    notice.key = nextNoticeKey();
+    UserNotices::post (notice);
 }
 
 std::optional<LocalDataManager::ImportOutcome> LocalDataImport::takeOutcome()
@@ -145,12 +152,7 @@ void LocalDataImport::abandon()
     abandoned = true;
 
     if (outcome.has_value() && ! taken)
-    {
-        taken = true;
-        auto notice = noticeFor (*outcome, manager.getBackupFolder());
-        notice.key = nextNoticeKey();
-        UserNotices::post (notice);
-    }
+        tellLater();
 }
 
 void LocalDataImport::finish()

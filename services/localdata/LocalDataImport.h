@@ -27,9 +27,9 @@
 class LocalDataImport
 {
 public:
-    // Composes the notice that tells an outcome the page could not show.
-    // A plain function: it may be called on the import's thread after the
-    // page is gone.
+    // Composes the notice that tells an outcome the page could not show
+    // (none: such an outcome is not told). A plain function: it may be
+    // called on the import's thread after the page is gone.
     using NoticeFor = UserNotices::Notice (*) (const LocalDataManager::ImportOutcome&, const juce::File& backupFolder);
 
     // Message thread. Claims the manager's data folder and starts importing
@@ -61,6 +61,8 @@ private:
 
     // The import's thread.
     void run (const juce::File& package);
+    // The outcome posted as a notice for the next editor (lock held).
+    void tellLater();
 
     const LocalDataManager manager;
     std::unique_ptr<DataFolderClaim> claim; // released by the import's thread when it ends
