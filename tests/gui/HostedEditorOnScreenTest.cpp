@@ -325,14 +325,7 @@ public:
             host->dispatch (effEditIdle);
     }
 
-    int parameterIndex (const juce::String& name) override
-    {
-        for (int i = 0; i < host->getNumParameters(); ++i)
-            if (juce::String (host->getParameterName (i)) == name)
-                return i;
-
-        return -1;
-    }
+    int parameterIndex (const juce::String& name) override { return host->findParameter (name.toStdString()); }
 
     float hostValue (int index) override { return host->getParameter (index); }
 

@@ -2,6 +2,7 @@
 #include "editor/product/ProductLayout.h"
 #include "tests/common/AudioFeeder.h"
 #include "tests/common/MessagePump.h"
+#include "tests/common/WaitLimits.h"
 #include "tests/common/OwnXServer.h"
 #include "tests/common/ScreenGrab.h"
 #include "tests/common/ScreenUser.h"
@@ -40,10 +41,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-// Tells a hang from slow work (a sanitized build on a busy machine): what is
-// waited for comes much sooner, or never.
-constexpr int hangLimitMs = 30000;
 
 juce::Rectangle<int> wholeScreen()
 {
@@ -258,14 +255,7 @@ public:
             host->dispatch (effEditIdle);
     }
 
-    int parameterIndex (const juce::String& name) override
-    {
-        for (int i = 0; i < host->getNumParameters(); ++i)
-            if (juce::String (host->getParameterName (i)) == name)
-                return i;
-
-        return -1;
-    }
+    int parameterIndex (const juce::String& name) override { return host->findParameter (name.toStdString()); }
 
     float hostValue (int index) override { return host->getParameter (index); }
 
@@ -472,7 +462,7 @@ protected:
 
     bool runUntil (const std::function<bool()>& condition)
     {
-        return MessagePump::runUntil (condition, hangLimitMs, [this] { run (20); });
+        return MessagePump::runUntil (condition, WaitLimits::hangMs(), [this] { run (20); });
     }
 
     std::optional<ScreenUser::Window> fullScreenWindow()

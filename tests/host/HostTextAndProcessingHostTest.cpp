@@ -88,16 +88,8 @@ Heard listen (HostedDeliverable& plugin)
     return largest >= 1.0e-3f ? Heard::processed : Heard::unclear;
 }
 
-class HostTextAndProcessing : public ::testing::TestWithParam<Format>
+class HostTextAndProcessing : public HostedFormatTest
 {
-protected:
-    std::unique_ptr<HostedDeliverable> load()
-    {
-        juce::String error;
-        auto deliverable = HostedDeliverable::load (GetParam(), error);
-        EXPECT_NE (deliverable, nullptr) << error;
-        return deliverable;
-    }
 };
 
 std::string deliverableName (const ::testing::TestParamInfo<Format>& info)

@@ -15,3 +15,11 @@ juce::String HostedDeliverable::formatName (Format format)
 {
     return format == Format::vst3 ? "VST3" : "VST2";
 }
+
+std::unique_ptr<HostedDeliverable> HostedFormatTest::load()
+{
+    juce::String error;
+    auto deliverable = HostedDeliverable::load (GetParam(), error);
+    EXPECT_NE (deliverable, nullptr) << error;
+    return deliverable;
+}

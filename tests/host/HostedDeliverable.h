@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -73,4 +74,13 @@ public:
     // The processor's chunk given as bytes, which need not be a valid state
     // (a damaged or hostile session file), in the host's state around it.
     virtual void setProcessorChunk (const juce::MemoryBlock& chunk) = 0;
+};
+
+// A test run once for each format, on the deliverable of its format.
+class HostedFormatTest : public ::testing::TestWithParam<HostedDeliverable::Format>
+{
+protected:
+    // A fresh instance; nullptr, with the reason as a failure of the test,
+    // when none loads.
+    std::unique_ptr<HostedDeliverable> load();
 };

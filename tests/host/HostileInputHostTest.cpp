@@ -28,18 +28,11 @@ void writeDataFile (const juce::String& name, const std::string& bytes)
     ASSERT_TRUE (dataFolder().getChildFile (name).replaceWithData (bytes.data(), bytes.size()));
 }
 
-class HostileInputThroughHost : public ::testing::TestWithParam<Format>
+class HostileInputThroughHost : public HostedFormatTest
 {
 protected:
     void SetUp() override { TestDataFolder::makeFresh(); }
 
-    std::unique_ptr<HostedDeliverable> load()
-    {
-        juce::String error;
-        auto deliverable = HostedDeliverable::load (GetParam(), error);
-        EXPECT_NE (deliverable, nullptr) << error;
-        return deliverable;
-    }
 
     static std::vector<float> parameters (HostedDeliverable& plugin)
     {

@@ -15,17 +15,9 @@ namespace
 using Format = HostedDeliverable::Format;
 namespace Expected = ExpectedPlugin;
 
-class ProductThroughHost : public ::testing::TestWithParam<Format>
+class ProductThroughHost : public HostedFormatTest
 {
 protected:
-    std::unique_ptr<HostedDeliverable> load()
-    {
-        juce::String error;
-        auto deliverable = HostedDeliverable::load (GetParam(), error);
-        EXPECT_NE (deliverable, nullptr) << error;
-        return deliverable;
-    }
-
     // Minimum phase, slope 100 %, mix 100 % at the given crossover.
     static void setSteepCrossover (HostedDeliverable& plugin, double hz)
     {

@@ -303,6 +303,15 @@ float Vst2MiniHost::getParameter (int index) { return effect->getParameter (effe
 void Vst2MiniHost::setParameter (int index, float value) { effect->setParameter (effect, index, value); }
 bool Vst2MiniHost::canBeAutomated (int index) { return dispatch (effCanBeAutomated, index) != 0; }
 std::string Vst2MiniHost::getParameterName (int index) { return queryText (effGetParamName, index); }
+int Vst2MiniHost::findParameter (const std::string& name)
+{
+    for (int i = 0; i < getNumParameters(); ++i)
+        if (getParameterName (i) == name)
+            return i;
+
+    return -1;
+}
+
 std::string Vst2MiniHost::getParameterLabel (int index) { return queryText (effGetParamLabel, index); }
 std::string Vst2MiniHost::getParameterDisplay (int index) { return queryText (effGetParamDisplay, index); }
 

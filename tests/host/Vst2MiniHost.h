@@ -103,6 +103,8 @@ public:
     void setParameter (int index, float value);
     bool canBeAutomated (int index);
     std::string getParameterName (int index);
+    // The index of the parameter of that name; -1 for none.
+    [[nodiscard]] int findParameter (const std::string& name);
     std::string getParameterLabel (int index);
     std::string getParameterDisplay (int index);
 

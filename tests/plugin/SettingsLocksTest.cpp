@@ -120,6 +120,18 @@ protected:
         UserNotices::discardAll();
     }
 
+    // After a start on the data of makeUsersData.
+    static void expectEverythingAStartWritesWrittenAndNothingTold()
+    {
+        const auto saved = juce::parseXML (productConf());
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getChildByName ("rendering")->getStringAttribute ("always_highest_quality"), "no");
+        EXPECT_EQ (saved->getChildByName ("ui_scale")->getStringAttribute ("scale"), "1.25");
+        EXPECT_EQ (saved->getChildByName ("presets")->getNumChildElements(), 2);
+        EXPECT_TRUE (globalConf().existsAsFile());
+        EXPECT_FALSE (UserNotices::anyWaiting()) << lockNoticeTexts (UserNotices::takeAll());
+    }
+
     // The processor made as a host makes it, watched for a hang; the time it took.
     static std::pair<std::unique_ptr<Product>, double> constructWatched (const std::string& what)
     {
@@ -279,14 +291,7 @@ TEST_F (SettingsLocks, AStrangersLockInTheSharedTempFolderHoldsNothingUp)
     auto [product, waited] = constructWatched ("a stranger holds locks in the shared temp folder");
     reportWait ("construction while a stranger holds locks in the shared temp folder", waited);
 
-    // Everything a start writes is written, and nothing is told.
-    const auto saved = juce::parseXML (productConf());
-    ASSERT_NE (saved, nullptr);
-    EXPECT_EQ (saved->getChildByName ("rendering")->getStringAttribute ("always_highest_quality"), "no");
-    EXPECT_EQ (saved->getChildByName ("ui_scale")->getStringAttribute ("scale"), "1.25");
-    EXPECT_EQ (saved->getChildByName ("presets")->getNumChildElements(), 2);
-    EXPECT_TRUE (globalConf().existsAsFile());
-    EXPECT_FALSE (UserNotices::anyWaiting()) << lockNoticeTexts (UserNotices::takeAll());
+    expectEverythingAStartWritesWrittenAndNothingTold();
 
     const auto start = Clock::now();
     EXPECT_TRUE (product->getParamController().setSetting ("ui_scale", "scale", "1.50"));
@@ -306,14 +311,7 @@ TEST_F (SettingsLocks, AnInstanceAtWorkWithTheLocksIsWaitedForAndNothingIsLost)
     reportWait ("construction while an instance at work holds the locks for 300 ms", waited);
     EXPECT_TRUE (working.waitForEnd());
 
-    // Everything a start writes is written, and nothing is told.
-    const auto saved = juce::parseXML (productConf());
-    ASSERT_NE (saved, nullptr);
-    EXPECT_EQ (saved->getChildByName ("rendering")->getStringAttribute ("always_highest_quality"), "no");
-    EXPECT_EQ (saved->getChildByName ("ui_scale")->getStringAttribute ("scale"), "1.25");
-    EXPECT_EQ (saved->getChildByName ("presets")->getNumChildElements(), 2);
-    EXPECT_TRUE (globalConf().existsAsFile());
-    EXPECT_FALSE (UserNotices::anyWaiting()) << lockNoticeTexts (UserNotices::takeAll());
+    expectEverythingAStartWritesWrittenAndNothingTold();
 }
 
 TEST_F (SettingsLocks, ChangesWhileAnotherProcessHoldsTheLocksAreKeptAndToldAndSavedLater)
