@@ -13,9 +13,9 @@
 #include "core/settings/UserNotices.h"
 #include "overlays/settings/SettingsOverlay.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
-#include "services/localdata/FolderMoves.h"
 #include "services/localdata/FolderRemoval.h"
 #include "services/localdata/LocalDataImport.h"
+#include "tests/common/HeldAtFirstRename.h"
 #include "tests/common/HostilePackages.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/MountedFolder.h"
@@ -25,8 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 
 #include <cerrno>
@@ -36,63 +34,6 @@
 
 namespace
 {
-// Renames as the system makes them (or the folder moves installed before),
-// except that the first one off the message thread waits until the test lets
-// go: the import then holds the data folder, its package unpacked and
-// checked, its first change to the data folder not yet made. Renames on the
-// message thread are counted: an import there would make them.
-class HeldAtFirstRename final : public FolderMoves
-{
-public:
-    HeldAtFirstRename() : next (FolderMoves::get()), scopedOverride (*this) {}
-
-    int rename (const char* from, const char* to) override
-    {
-        if (juce::MessageManager::existsAndIsCurrentThread())
-        {
-            ++renamesOnMessageThread;
-            return next.rename (from, to);
-        }
-
-        std::unique_lock<std::mutex> guard (lock);
-
-        if (! reached)
-        {
-            reached = true;
-            changed.notify_all();
-            changed.wait_for (guard, WaitLimits::hang(), [this] { return released; });
-        }
-
-        guard.unlock();
-        return next.rename (from, to);
-    }
-
-    int removeFolder (const char* path) override { return next.removeFolder (path); }
-    bool onOneFileSystem (const char* a, const char* b) override { return next.onOneFileSystem (a, b); }
-
-    bool isHeld()
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        return reached && ! released;
-    }
-
-    void letGo()
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        released = true;
-        changed.notify_all();
-    }
-
-    int renamesOnMessageThread = 0;
-
-private:
-    FolderMoves& next;
-    std::mutex lock;
-    std::condition_variable changed;
-    bool reached = false, released = false;
-    ScopedOverride scopedOverride;
-};
-
 // Counts the timer callbacks the message loop delivers.
 struct TickCounter final : juce::Timer
 {

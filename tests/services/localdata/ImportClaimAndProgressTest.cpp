@@ -7,17 +7,21 @@
 #include "core/settings/DiskWrites.h"
 #include "core/settings/PathBytes.h"
 #include "services/localdata/FolderRemoval.h"
+#include "services/localdata/LocalDataImport.h"
 #include "services/localdata/LocalDataManager.h"
+#include "tests/common/HeldAtFirstRename.h"
 #include "tests/common/HeldLockFiles.h"
 #include "tests/common/HostilePackages.h"
 #include "tests/common/MountedFolder.h"
 #include "tests/common/TestDataFolder.h"
+#include "tests/common/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace
@@ -181,4 +185,50 @@ TEST_F (ImportClaimAndProgressTest, AClaimedFolderOrALockAnotherProgramKeepsStop
     EXPECT_EQ (manager.importFrom (package).result, LocalDataManager::ImportResult::done);
     FolderRemoval::finish();
     EXPECT_EQ (HostilePackages::snapshot (data), imported);
+}
+
+namespace
+{
+UserNotices::Notice toldAs (const LocalDataManager::ImportOutcome& outcome, const juce::File& backup)
+{
+    return { {}, outcome.result == LocalDataManager::ImportResult::done ? "done" : "failed",
+             backup.getFullPathName() };
+}
+} // namespace
+
+TEST_F (ImportClaimAndProgressTest, AnImportNobodyWatchesAnyMoreEndsOnItsOwnAndLeavesItsOutcomeAsANotice)
+{
+    UserNotices::discardAll();
+    const LocalDataManager manager (data);
+    HeldAtFirstRename held;
+
+    auto started = LocalDataImport::start (manager, package, &toldAs);
+    ASSERT_TRUE (std::holds_alternative<std::shared_ptr<LocalDataImport>> (started));
+    auto job = std::get<std::shared_ptr<LocalDataImport>> (started);
+
+    // Held with the folder claimed: a second import is refused, and nothing is told yet.
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+    while (! held.isHeld() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+
+    ASSERT_TRUE (held.isHeld());
+    EXPECT_EQ (job->takeOutcome(), std::nullopt);
+    const auto second = LocalDataImport::start (manager, package, &toldAs);
+    ASSERT_TRUE (std::holds_alternative<juce::String> (second));
+    EXPECT_EQ (std::get<juce::String> (second), LocalDataManager::importUnderWay);
+
+    // The page closes: it lets go of the import, which ends on its own.
+    job->abandon();
+    job.reset();
+    EXPECT_FALSE (UserNotices::anyWaiting());
+    held.letGo();
+    LocalDataImport::finish();
+
+    EXPECT_EQ (HostilePackages::snapshot (data), imported);
+    const auto notices = UserNotices::takeAll();
+    ASSERT_EQ (notices.size(), 1u);
+    EXPECT_EQ (notices[0].title, "done");
+    EXPECT_EQ (notices[0].text, manager.getBackupFolder().getFullPathName());
+    EXPECT_EQ (manager.whyUnavailable(), std::nullopt);
 }
