@@ -1,19 +1,31 @@
 #include <benchmark/benchmark.h>
 
 #include "services/localdata/FolderRemoval.h"
+#include "services/localdata/LocalDataImport.h"
 #include "services/localdata/LocalDataManager.h"
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
 #include <optional>
+#include <thread>
+#include <variant>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Importing a local data package as the settings page does it, on the
-// message thread: a package of many small files (the most the checks allow,
-// 10,000 entries). Figures: the time per iteration is what the host's
-// message thread waits for one import.
+// Importing a local data package of many small files (the most the checks
+// allow, 10,000 entries), two ways:
+//   way:0  in one call on the message thread, as the settings page did: the
+//          host's message thread waits for the whole import;
+//   way:1  as the settings page does it now (LocalDataImport): the message
+//          thread starts the import and then looks at its progress 20 times a
+//          second, as the page's timer does, until the outcome is there.
+// Figures: the time per iteration is the import's, from the click to the
+// outcome; longest_wait_ms is the longest the message thread waited in one
+// go (the call, or the start or one look), the worst of all iterations.
 //   ImportManySmallFiles/data_folder:0 a plain data folder on the local disk;
 //                        data_folder:1 a data folder that is a link to a
 //                                      folder on the same file system (a
@@ -80,10 +92,62 @@ void resetContent (const juce::File& content)
     content.getChildFile ("KVL Brackwater.conf").replaceWithText ("<SableMoorLabs><ui_scale scale=\"1.25\"/></SableMoorLabs>");
 }
 
+// What one import keeps the message thread waiting for, at most in one go.
+std::chrono::duration<double, std::milli> importOnce (const LocalDataManager& manager, const juce::File& package,
+                                                      bool offTheMessageThread, benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto timed = [] (auto&& work)
+    {
+        const auto start = Clock::now();
+        work();
+        return std::chrono::duration<double, std::milli> (Clock::now() - start);
+    };
+
+    if (! offTheMessageThread)
+    {
+        LocalDataManager::ImportResult result {};
+        const auto wait = timed ([&] { result = manager.importFrom (package).result; });
+
+        if (result != LocalDataManager::ImportResult::done)
+            state.SkipWithError ("the import failed");
+
+        return wait;
+    }
+
+    std::variant<std::shared_ptr<LocalDataImport>, juce::String> started;
+    auto longest = timed ([&] { started = LocalDataImport::start (manager, package, nullptr); });
+
+    if (! std::holds_alternative<std::shared_ptr<LocalDataImport>> (started))
+    {
+        state.SkipWithError ("the import did not start");
+        return longest;
+    }
+
+    auto& job = *std::get<std::shared_ptr<LocalDataImport>> (started);
+    std::optional<LocalDataManager::ImportOutcome> outcome;
+
+    while (! outcome.has_value())
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        longest = std::max (longest, timed ([&] {
+                                benchmark::DoNotOptimize (job.look());
+                                outcome = job.takeOutcome();
+                            }));
+    }
+
+    if (outcome->result != LocalDataManager::ImportResult::done)
+        state.SkipWithError ("the import failed");
+
+    return longest;
+}
+
 void ImportManySmallFiles (benchmark::State& state)
 {
     const auto kind = state.range (0);
     const bool heldMany = state.range (1) > 2;
+    const bool offTheMessageThread = state.range (2) != 0;
+    std::chrono::duration<double, std::milli> longestWait {};
     const auto root = benchRoot();
     root.deleteRecursively();
     root.createDirectory();
@@ -125,11 +189,11 @@ void ImportManySmallFiles (benchmark::State& state)
         ::sync();
         state.ResumeTiming();
 
-        if (manager.importFrom (package).result != LocalDataManager::ImportResult::done)
-            state.SkipWithError ("the import failed");
+        longestWait = std::max (longestWait, importOnce (manager, package, offTheMessageThread, state));
     }
 
-    FolderRemoval::finish();
+    state.counters["longest_wait_ms"] = longestWait.count();
+    LocalDataImport::finish();
 
     if (content != data)
         content.getParentDirectory().deleteRecursively();
@@ -139,7 +203,7 @@ void ImportManySmallFiles (benchmark::State& state)
 } // namespace
 
 BENCHMARK (ImportManySmallFiles)
-    ->ArgNames ({ "data_folder", "held" })
-    ->ArgsProduct ({ { 0, 1, 2 }, { 2, manyEntries } })
+    ->ArgNames ({ "data_folder", "held", "way" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 2, manyEntries }, { 0, 1 } })
     ->Unit (benchmark::kMillisecond)
     ->Iterations (3);

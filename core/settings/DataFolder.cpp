@@ -94,15 +94,10 @@ std::optional<juce::String> DataFolder::whyUnusable()
 
 juce::File DataFolder::getFolder()
 {
-    const auto bytes = getFolderBytes();
-
-    if (auto folder = PathBytes::toFile (bytes))
-        return *folder;
-
-    // Named after a file, a path in which nothing can be read, made or
-    // removed: no part of the plug-in (nor of JUCE) can reach another folder
-    // by a path cut in the wrong place. whyUnusable() tells the user.
-    return juce::File ("/dev/null").getChildFile (PathBytes::readable (bytes).trimCharactersAtStart ("/"));
+    // Bytes JUCE cannot carry name a path in which nothing can be read, made
+    // or removed: no part of the plug-in (nor of JUCE) can reach another
+    // folder by a path cut in the wrong place. whyUnusable() tells the user.
+    return PathBytes::toFileOrNowhere (getFolderBytes());
 }
 
 juce::String DataFolder::getPath (const juce::String& name)

@@ -1,6 +1,8 @@
 #include "core/settings/GlobalSettings.h"
 
 #include "core/settings/DataFolder.h"
+#include "core/settings/DataFolderClaim.h"
+#include "core/settings/PathBytes.h"
 #include "core/settings/SettingsFileNotices.h"
 #include "core/settings/SharedFileLock.h"
 #include "core/settings/XmlFileFormat.h"
@@ -257,6 +259,13 @@ void GlobalSettings::reloadIfChanged (const juce::File& file)
     if (isUpToDate (file))
         return;
 
+    // While an import replaces the data folder's entries the file may be
+    // missing for a moment: what was read stays until the import has ended,
+    // and the next look reads what it left.
+    if (state().tree != nullptr && state().treeFile == file
+        && DataFolderClaim::whatClaims (PathBytes::folderOf (PathBytes::of (file))).has_value())
+        return;
+
     const juce::ScopedLock fileLock (SharedFileLock::getProcessLock());
 
     if (loadLocked (file).outcome == Outcome::loaded)
@@ -302,8 +311,10 @@ bool GlobalSettings::setSetting (const juce::File& file, const juce::String& sec
         // Always read the file afresh under the lock: another instance or process
         // may have stored presets or settings since the last look, even within the
         // resolution of the file time. Without the lock (another process held it)
-        // it is read all the same, and the instance goes on with what it read.
-        const auto load = loadLocked (file);
+        // it is read all the same, and the instance goes on with what it read;
+        // but not while the data folder is claimed (an import replacing it):
+        // the file may be missing for a moment, and the tree stays as it is.
+        const auto load = fileLock.isClaimed() ? Load { Outcome::unreadable, {} } : loadLocked (file);
         auto outcome = load.outcome;
 
         // A file that cannot be used would make every settings write fail for

@@ -30,7 +30,10 @@
 // When another process holds the file's lock past its short bound
 // (SharedFileLock), the write does not happen: the file is read all the same,
 // the value stays in memory and the user is told that settings could not be
-// saved then; the next write that gets the lock saves it.
+// saved then; the next write that gets the lock saves it. While the data
+// folder is claimed whole (DataFolderClaim: a local data import replacing its
+// entries), a write is refused the same way at once, and the file is not read
+// again until the claim has ended (it may be missing for a moment).
 //
 // Locks: the tree lock guards the tree for every get and set; the preset-file
 // lock is taken inside it, never the other way round: the process's alone for

@@ -1,5 +1,10 @@
 #include "core/settings/PathBytes.h"
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -78,6 +83,20 @@ std::optional<juce::File> toFile (const std::string& bytes)
     return juce::File::createFileWithoutCheckingPath (juce::String (juce::CharPointer_UTF8 (bytes.c_str())));
 }
 
+juce::File toFileOrNowhere (const std::string& bytes)
+{
+    if (auto file = toFile (bytes))
+        return *file;
+
+    return juce::File ("/dev/null").getChildFile (readable (bytes).trimCharactersAtStart ("/"));
+}
+
+juce::String asString (const std::string& bytes)
+{
+    jassert (canCarry (bytes));
+    return juce::String (juce::CharPointer_UTF8 (bytes.c_str()));
+}
+
 std::string folderOf (const std::string& path)
 {
     const auto slash = path.find_last_of ('/');
@@ -100,6 +119,76 @@ std::string join (const std::string& folder, const std::string& name)
         return folder + name;
 
     return folder + "/" + name;
+}
+
+juce::File parentOf (const juce::File& file)
+{
+    return toFileOrNowhere (folderOf (of (file)));
+}
+
+std::string nameOf (const juce::File& file)
+{
+    return nameOf (of (file));
+}
+
+juce::File childOf (const juce::File& folder, const std::string& name)
+{
+    return toFileOrNowhere (join (of (folder), name));
+}
+
+juce::File siblingOf (const juce::File& file, const std::string& name)
+{
+    return toFileOrNowhere (join (folderOf (of (file)), name));
+}
+
+std::optional<std::string> relativeTo (const std::string& path, const std::string& folder)
+{
+    const auto prefix = folder.empty() || folder.back() != '/' ? folder + "/" : folder;
+
+    if (path.size() <= prefix.size() || path.compare (0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+
+    return path.substr (prefix.size());
+}
+
+std::optional<std::string> linkTarget (const std::string& path)
+{
+    std::vector<char> target (PATH_MAX + 1);
+    const auto length = ::readlink (path.c_str(), target.data(), target.size() - 1);
+
+    if (length <= 0)
+        return std::nullopt;
+
+    const std::string named (target.data(), (std::size_t) length);
+    const auto whole = named.front() == '/' ? named : join (folderOf (path), named);
+
+    // Its parts, "." left out and ".." taking the part before it away.
+    std::vector<std::string> parts;
+
+    for (std::size_t start = 1; start <= whole.size();)
+    {
+        const auto slash = std::min (whole.find ('/', start), whole.size());
+        const auto part = whole.substr (start, slash - start);
+
+        if (part == "..")
+        {
+            if (! parts.empty())
+                parts.pop_back();
+        }
+        else if (! part.empty() && part != ".")
+        {
+            parts.push_back (part);
+        }
+
+        start = slash + 1;
+    }
+
+    std::string resolved;
+
+    for (const auto& part : parts)
+        resolved.append ("/").append (part);
+
+    return resolved.empty() ? std::string ("/") : resolved;
 }
 
 juce::String readable (const std::string& bytes)

@@ -1,6 +1,7 @@
 #include "core/settings/SharedFileLock.h"
 
 #include "core/settings/DataFolder.h"
+#include "core/settings/DataFolderClaim.h"
 #include "core/settings/DiskWrites.h"
 #include "core/settings/FileOwners.h"
 #include "core/settings/PathBytes.h"
@@ -396,9 +397,41 @@ std::string SharedFileLock::lockFileFor (const juce::File& file)
     return PathBytes::join (PathBytes::join (PathBytes::folderOf (folder), lockFolderName), lockFileName);
 }
 
+namespace
+{
+juce::String heldElsewhereProblem (const HeldElsewhere& elsewhere, const std::string& lockPath)
+{
+    return elsewhere.working
+               ? "another program of this user (another host, or another instance of the plug-in) kept "
+                 "writing while holding its lock " + quotedLockPath (lockPath)
+               : "another program of this user (another host, or an instance of the plug-in that does not "
+                 "answer) held its lock " + quotedLockPath (lockPath) + " at the time";
+}
+} // namespace
+
 SharedFileLock::SharedFileLock (const juce::File& file) : lockPath (lockFileFor (file))
 {
+    // A claimed folder is refused at once: the claim's work may take seconds,
+    // and no thread waits for it.
+    const auto folder = PathBytes::folderOf (PathBytes::of (file));
+
+    if (auto what = DataFolderClaim::whatClaims (folder))
+    {
+        problem = *what;
+        claimed = true;
+        return;
+    }
+
     getProcessLock().enter();
+    holdsProcessLock = true;
+
+    // Claimed while this waited for a write under way.
+    if (auto what = DataFolderClaim::whatClaims (folder))
+    {
+        problem = *what;
+        claimed = true;
+        return;
+    }
 
     // Its path names no folder (see DataFolder): the real reason, not the path's.
     if (auto why = DataFolder::whyUnusable(); why.has_value() && file.isAChildOf (DataFolder::getFolder()))
@@ -430,11 +463,7 @@ SharedFileLock::SharedFileLock (const juce::File& file) : lockPath (lockFileFor 
     {
         held.gaveUpOn = elsewhere->holder;
         held.gaveUpOnUnknown = elsewhere->holder.state == HolderState::unknown;
-        problem = elsewhere->working
-                      ? "another program of this user (another host, or another instance of the plug-in) kept "
-                        "writing while holding its lock " + quotedLockPath (lockPath)
-                      : "another program of this user (another host, or an instance of the plug-in that does not "
-                        "answer) held its lock " + quotedLockPath (lockPath) + " at the time";
+        problem = heldElsewhereProblem (*elsewhere, lockPath);
     }
     else
     {
@@ -456,5 +485,35 @@ SharedFileLock::~SharedFileLock()
         }
     }
 
-    getProcessLock().exit();
+    if (holdsProcessLock)
+        getProcessLock().exit();
+}
+
+SharedFileLock::HeldForClaim::HeldForClaim (const juce::File& file)
+{
+    const auto lockPath = lockFileFor (file);
+    const auto taken = takeLock (lockPath, HeldLockFile {});
+
+    if (const auto* opened = std::get_if<int> (&taken))
+    {
+        fd = *opened;
+    }
+    else if (const auto* elsewhere = std::get_if<HeldElsewhere> (&taken))
+    {
+        heldElsewhere = true;
+        problem = heldElsewhereProblem (*elsewhere, lockPath);
+    }
+    else
+    {
+        problem = std::get<juce::String> (taken);
+    }
+}
+
+SharedFileLock::HeldForClaim::~HeldForClaim()
+{
+    if (fd >= 0)
+    {
+        clearHolderRecord (fd);
+        ::close (fd);
+    }
 }

@@ -33,6 +33,11 @@
 // why (getProblem), and nothing another process is writing is ever written
 // over.
 //
+// While the data folder is claimed whole (DataFolderClaim: a local data import
+// under way), every lock on one of its files is refused at once, before it
+// waits for the process lock, with the claim's words as its problem: the
+// caller goes on as for a lock another process holds.
+//
 // Taking it from a thread that already holds one is fine. Lock order:
 // controller lock and settings-tree lock come first, this one last. Any
 // thread but the audio thread (the host's and the message thread take it).
@@ -50,6 +55,11 @@ public:
     // Why it is not locked, as words for the user; empty when it is.
     const juce::String& getProblem() const noexcept { return problem; }
 
+    // Refused because the file's folder is claimed whole (DataFolderClaim):
+    // the file may be missing or half replaced until the claim ends, so the
+    // caller does not read it either; it goes on with what it has.
+    bool isClaimed() const noexcept { return claimed; }
+
     // The process-wide preset-file lock alone (re-entrant): for reading, and
     // for work of this process alone.
     static juce::CriticalSection& getProcessLock();
@@ -61,9 +71,34 @@ public:
     static constexpr int longestWaitMs = 1000;
     static constexpr int shortWaitMs = 200;
 
+    // The lock of a shared file held for a DataFolderClaim for as long as its
+    // work runs: taken as for a write (another process's holder waited for as
+    // above, the holder's thread recorded), but apart from this process's own
+    // writers, which the claim refuses meanwhile, and without the process
+    // lock, so that no thread of this process waits for the claim's work.
+    class HeldForClaim
+    {
+    public:
+        explicit HeldForClaim (const juce::File& file);
+        ~HeldForClaim();
+
+        bool isLocked() const noexcept { return fd >= 0; }
+        // Another process held the lock past the bound (see above).
+        bool isHeldElsewhere() const noexcept { return heldElsewhere; }
+        // Why it is not locked, as words for the user; empty when it is.
+        const juce::String& getProblem() const noexcept { return problem; }
+
+    private:
+        int fd = -1;
+        bool heldElsewhere = false;
+        juce::String problem;
+
+        JUCE_DECLARE_NON_COPYABLE (HeldForClaim)
+    };
+
 private:
     std::string lockPath;
-    bool locked = false;
+    bool locked = false, claimed = false, holdsProcessLock = false;
     juce::String problem;
 
     JUCE_DECLARE_NON_COPYABLE (SharedFileLock)

@@ -4,6 +4,7 @@
 
 #include "core/controller/ParamController.h"
 #include "core/settings/DataFolder.h"
+#include "core/settings/PathBytes.h"
 #include "services/desktop/ExternalLauncher.h"
 #include "services/desktop/PromptLayer.h"
 #include "services/online/WebAddresses.h"
@@ -22,6 +23,19 @@ juce::File chooserStart()
 juce::String currentUserName()
 {
     return juce::SystemStats::getLogonName().substring (0, 255);
+}
+
+// A path in a box: a folder named in Latin-1 reads as the text it is.
+juce::String quoted (const juce::File& file)
+{
+    return "\"" + PathBytes::readable (file) + "\"";
+}
+
+// The sentence of a box that refuses an operation on local data that cannot
+// be worked on: "The local data cannot be <what>: <why>."
+juce::String unavailableText (const juce::String& what, const juce::String& why)
+{
+    return "The local data cannot be " + what + ": " + why + ".";
 }
 } // namespace
 
@@ -260,8 +274,10 @@ bool SettingsOverlay::handleAaxFlag (juce::Button* button)
         controller.setSetting ("on_load", "AAX_useLegacyPluginID", on ? "1" : "0");
 
         // The host's plug-in cache names the old ID; it is rebuilt without
-        // the file. Only a plain file at that place is removed.
-        const auto cache = DataFolder::getFolder().getParentDirectory().getChildFile ("Avid/Pro Tools/InstalledAAXPlugIns");
+        // the file. Only a plain file at that place is removed (beside the
+        // data folder, found on the bytes of its path).
+        const auto cache = PathBytes::childOf (PathBytes::parentOf (DataFolder::getFolder()),
+                                               "Avid/Pro Tools/InstalledAAXPlugIns");
 
         if (cache.existsAsFile() && ! cache.isSymbolicLink())
             cache.deleteFile();
@@ -304,7 +320,13 @@ void SettingsOverlay::exportLocalData()
                                        "Ok", owner);
     };
 
-    if (! dataManager.getDataFolder().getChildFile (LocalDataManager::markerFileName).exists())
+    if (const auto why = dataManager.whyUnavailable())
+    {
+        prompts.showNotice (Kind::warning, "Local data export failed", unavailableText ("exported", *why), "Ok", this);
+        return;
+    }
+
+    if (! PathBytes::childOf (dataManager.getDataFolder(), LocalDataManager::markerFileName).exists())
     {
         noLocalData (this);
         return;
@@ -327,14 +349,19 @@ void SettingsOverlay::exportLocalData()
 
         if (outcome.result == LocalDataManager::ExportResult::noLocalData)
             noLocalData (page.getComponent());
+        else if (outcome.result == LocalDataManager::ExportResult::unavailable)
+            PromptLayer::get().showNotice (Kind::warning, "Local data export failed",
+                                           unavailableText ("exported", outcome.reason)
+                                               + " No package has been written.",
+                                           "Ok", page.getComponent());
         else if (outcome.result == LocalDataManager::ExportResult::refused)
             PromptLayer::get().showNotice (Kind::warning, "Local data export refused",
                                            "No package has been written. " + outcome.reason, "Ok",
                                            page.getComponent());
         else if (outcome.result == LocalDataManager::ExportResult::writeFailed)
             PromptLayer::get().showNotice (Kind::warning, "Local data export failed",
-                                           "The local data package could not be written to \""
-                                               + chosen->getFullPathName() + "\" (" + outcome.reason
+                                           "The local data package could not be written to "
+                                               + quoted (*chosen) + " (" + outcome.reason
                                                + "). A file that was there before is left as it was.",
                                            "Ok", page.getComponent());
         else
@@ -345,6 +372,12 @@ void SettingsOverlay::exportLocalData()
 
 void SettingsOverlay::importLocalData()
 {
+    if (const auto why = dataManager.whyUnavailable())
+    {
+        reportImport ({ LocalDataManager::ImportResult::unavailable, *why });
+        return;
+    }
+
     PromptLayer::FileRequest request;
     request.mode = PromptLayer::FileRequest::Mode::open;
     request.title = "Select local data package to be imported";
@@ -357,78 +390,160 @@ void SettingsOverlay::importLocalData()
         if (! chosen.has_value())
             return;
 
-        const auto outcome = manager.importFrom (*chosen);
+        // Off the message thread: an import may take seconds.
+        auto started = LocalDataImport::start (manager, *chosen, &SettingsOverlay::importNotice);
+
+        if (const auto* why = std::get_if<juce::String> (&started))
+        {
+            const auto report = importReport ({ LocalDataManager::ImportResult::unavailable, *why },
+                                              manager.getBackupFolder());
+            PromptLayer::get().showNotice (report.kind, report.title, report.text, "Ok", page.getComponent());
+            return;
+        }
+
+        auto& job = std::get<std::shared_ptr<LocalDataImport>> (started);
 
         if (page != nullptr)
-            page->reportImport (outcome);
-        else if (outcome.result != LocalDataManager::ImportResult::done)
-            PromptLayer::get().showNotice (Kind::warning, "Local data import failed",
-                                           ("The local data package could not be imported. " + outcome.reason).trim(),
-                                           "Ok", nullptr);
+            page->watchImport (std::move (job));
+        else
+            job->abandon();
     });
+}
+
+void SettingsOverlay::watchImport (std::shared_ptr<LocalDataImport> started)
+{
+    auto& c = controls;
+    runningImport = std::move (started);
+
+    // Nothing else of the page touches the data folder meanwhile.
+    c.importZip.setVisible (false);
+    c.exportZip.setEnabled (false);
+    c.deleteData.setEnabled (false);
+    c.importProgress.setVisible (true);
+
+    showImportProgress();
+    importTimer.startTimerHz (20);
+}
+
+void SettingsOverlay::showImportProgress()
+{
+    if (runningImport == nullptr)
+        return;
+
+    auto& c = controls;
+
+    if (const auto outcome = runningImport->takeOutcome())
+    {
+        importTimer.stopTimer();
+        runningImport.reset();
+        c.importProgress.setVisible (false);
+        c.importZip.setVisible (true);
+        c.exportZip.setEnabled (true);
+        c.deleteData.setEnabled (true);
+        reportImport (*outcome);
+        return;
+    }
+
+    using Step = ImportProgress::Step;
+    const auto seen = runningImport->look();
+    const auto counted = [&seen] (const char* what)
+    {
+        return juce::String (what) + " " + juce::String (seen.filesWritten) + " of " + juce::String (seen.filesExpected)
+               + " files";
+    };
+
+    juce::String text;
+
+    switch (seen.step)
+    {
+        case Step::starting:  text = "Preparing the import"; break;
+        case Step::unpacking: text = seen.filesExpected > 0 ? counted ("Unpacking") : "Unpacking the package"; break;
+        case Step::backingUp: text = seen.filesExpected > 0 ? counted ("Backing up") : "Backing up the local data"; break;
+        case Step::replacing: text = "Putting the imported data in place"; break;
+        case Step::ended:     text = "Finishing the import"; break;
+    }
+
+    c.importShown = seen.filesExpected > 0 ? juce::jlimit (0.0, 1.0, (double) seen.filesWritten / seen.filesExpected)
+                                           : -1.0;
+    importProgressText = text;
+    c.importProgress.setTextToDisplay (text);
+}
+
+SettingsOverlay::ImportReport SettingsOverlay::importReport (const LocalDataManager::ImportOutcome& outcome,
+                                                             const juce::File& backupFolder)
+{
+    using Result = LocalDataManager::ImportResult;
+    const auto backup = quoted (backupFolder);
+    // Why a package was turned away, after the box's own words.
+    const auto why = outcome.reason.isEmpty() ? juce::String() : "\n\n" + outcome.reason;
+
+    switch (outcome.result)
+    {
+        case Result::unavailable:
+            return { Kind::warning, "Local data import failed",
+                     unavailableText ("imported", outcome.reason) + " Nothing has been changed." };
+        case Result::busy:
+            return { Kind::warning, "Local data import failed",
+                     "The local data has not been replaced: " + outcome.reason
+                         + ". Nothing has been changed. Import again once that program has been closed." };
+        case Result::unpackFailed:
+            return { Kind::plain, "Opening file failed", "Failed to unzip the provided file." + why };
+        case Result::invalidPackage:
+            return { Kind::plain, "Invalid local data package",
+                     "The file doesn't appear to be a valid local data package. Only packages created "
+                     "via the export function can be imported." + why };
+        case Result::refused:
+            return { Kind::warning, "Local data package refused",
+                     "The package has not been imported, and the local data is unchanged." + why };
+        case Result::backupFailed:
+            return { Kind::warning, "Local data import failed",
+                     "The current local data could not be backed up to " + backup
+                         + (outcome.reason.isEmpty() ? juce::String() : ": " + outcome.reason)
+                         + ". Nothing has been changed." };
+        case Result::swapRestored:
+            return { Kind::warning, "Local data import failed",
+                     "The imported data could not be put in place. The previous local data has been "
+                     "restored." + why };
+        case Result::swapFailed:
+            return { Kind::warning, "Local data import failed",
+                     "The imported data could not be put in place, and the previous local data could not "
+                     "be restored. A copy of it is kept in the folder " + backup + "." + why };
+        case Result::done:
+            break;
+    }
+
+    return { Kind::plain, "Local data import complete",
+             "The local data package has been imported. Note that the previous local data can be "
+             "recovered from the folder " + backup + "." };
+}
+
+UserNotices::Notice SettingsOverlay::importNotice (const LocalDataManager::ImportOutcome& outcome,
+                                                   const juce::File& backupFolder)
+{
+    const auto report = importReport (outcome, backupFolder);
+    return { {}, report.title, report.text };
 }
 
 void SettingsOverlay::reportImport (const LocalDataManager::ImportOutcome& outcome)
 {
-    using Result = LocalDataManager::ImportResult;
-    const auto backup = "\"" + dataManager.getBackupFolder().getFullPathName() + "\"";
-    // Why a package was turned away, after the box's own words.
-    const auto why = outcome.reason.isEmpty() ? juce::String() : "\n\n" + outcome.reason;
-    auto& prompts = PromptLayer::get();
-
-    switch (outcome.result)
-    {
-        case Result::unpackFailed:
-            prompts.showNotice (Kind::plain, "Opening file failed", "Failed to unzip the provided file." + why, "Ok",
-                                this);
-            break;
-        case Result::invalidPackage:
-            prompts.showNotice (Kind::plain, "Invalid local data package",
-                                "The file doesn't appear to be a valid local data package. Only packages created "
-                                "via the export function can be imported." + why,
-                                "Ok", this);
-            break;
-        case Result::refused:
-            prompts.showNotice (Kind::warning, "Local data package refused",
-                                "The package has not been imported, and the local data is unchanged." + why, "Ok",
-                                this);
-            break;
-        case Result::backupFailed:
-            prompts.showNotice (Kind::warning, "Local data import failed",
-                                "The current local data could not be backed up to " + backup
-                                    + (outcome.reason.isEmpty() ? juce::String() : ": " + outcome.reason)
-                                    + ". Nothing has been changed.",
-                                "Ok", this);
-            break;
-        case Result::swapRestored:
-            prompts.showNotice (Kind::warning, "Local data import failed",
-                                "The imported data could not be put in place. The previous local data has been "
-                                "restored." + why,
-                                "Ok", this);
-            break;
-        case Result::swapFailed:
-            prompts.showNotice (Kind::warning, "Local data import failed",
-                                "The imported data could not be put in place, and the previous local data could not "
-                                "be restored. A copy of it is kept in the folder " + backup + "." + why,
-                                "Ok", this);
-            break;
-        case Result::done:
-            prompts.showNotice (Kind::plain, "Local data import complete",
-                                "The local data package has been imported. Note that the previous local data can be "
-                                "recovered from the folder " + backup + ".",
-                                "Ok", this);
-            break;
-    }
+    const auto report = importReport (outcome, dataManager.getBackupFolder());
+    PromptLayer::get().showNotice (report.kind, report.title, report.text, "Ok", this);
 }
 
 void SettingsOverlay::deleteLocalData()
 {
+    if (const auto why = dataManager.whyUnavailable())
+    {
+        reportDeletion ({ LocalDataManager::DeleteResult::unavailable, *why }, dataManager);
+        return;
+    }
+
     // A linked data folder is emptied where it leads: the question says where.
     const auto data = dataManager.getDataFolder();
     const auto content = dataManager.getContentFolder();
     const auto whereItLeads = data.isSymbolicLink() && content.has_value()
-                                  ? "\n\nThe local data folder is a link to \"" + content->getFullPathName()
-                                        + "\": everything in that folder will be deleted."
+                                  ? "\n\nThe local data folder is a link to " + quoted (*content)
+                                        + ": everything in that folder will be deleted."
                                   : juce::String();
     const auto question = "All settings and presets associated with the user \"" + currentUserName()
                           + "\" will be deleted, for every Sable Moor Labs plug-in." + whereItLeads
@@ -454,13 +569,18 @@ void SettingsOverlay::deleteLocalData()
 void SettingsOverlay::reportDeletion (const LocalDataManager::DeleteOutcome& outcome, const LocalDataManager& manager)
 {
     using Result = LocalDataManager::DeleteResult;
-    const auto folder = "\"" + manager.getContentFolder().value_or (manager.getDataFolder()).getFullPathName() + "\"";
+    const auto folder = quoted (manager.getContentFolder().value_or (manager.getDataFolder()));
     auto& prompts = PromptLayer::get();
 
     switch (outcome.result)
     {
         case Result::deleted:
             prompts.showNotice (Kind::plain, "Local data deleted", "Local data has been deleted.", "OK", nullptr);
+            break;
+        case Result::unavailable:
+            prompts.showNotice (Kind::warning, "Local data not deleted",
+                                unavailableText ("deleted", outcome.reason) + " Nothing has been removed.", "OK",
+                                nullptr);
             break;
         case Result::nothingToDelete:
             prompts.showNotice (Kind::plain, "No local data", "There is no local data to delete: the folder " + folder
@@ -481,13 +601,26 @@ void SettingsOverlay::reportDeletion (const LocalDataManager::DeleteOutcome& out
 
 void SettingsOverlay::probeWriteAccess()
 {
-    if (dataManager.probeWriteAccess())
-        return;
-
+    using Result = LocalDataManager::ProbeResult;
+    const auto probe = dataManager.probeWriteAccess();
     const auto folder = dataManager.getDataFolder();
-    PromptLayer::get().showNotice (Kind::warning, product.name,
-                                   "Can't get write access to config directory: " + folder.getFullPathName() + "\n"
-                                       + "Please verify the access rights for your computer user.",
-                                   "OK", nullptr);
-    ExternalLauncher::get().revealFile (folder);
+
+    switch (probe.result)
+    {
+        case Result::writable:
+            break;
+        case Result::notWritable:
+            PromptLayer::get().showNotice (Kind::warning, product.name,
+                                           "Can't get write access to config directory: " + PathBytes::readable (folder)
+                                               + "\n" + "Please verify the access rights for your computer user.",
+                                           "OK", nullptr);
+            ExternalLauncher::get().revealFile (folder);
+            break;
+        case Result::unusable:
+            // No such folder can be shown: the box says what is wrong with its name.
+            PromptLayer::get().showNotice (Kind::warning, product.name,
+                                           "Can't get write access to config directory: " + probe.reason + ".",
+                                           "OK", nullptr);
+            break;
+    }
 }

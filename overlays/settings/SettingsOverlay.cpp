@@ -72,6 +72,12 @@ SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProc
 
 SettingsOverlay::~SettingsOverlay()
 {
+    // An import under way goes on without the page: its outcome waits for the next editor.
+    importTimer.stopTimer();
+
+    if (runningImport != nullptr)
+        runningImport->abandon();
+
     // The controls go before the look-and-feels they use.
     std::function<void (juce::Component&)> release = [&release] (juce::Component& c)
     {
@@ -252,6 +258,9 @@ void SettingsOverlay::buildLocalData()
                           "local data.",
                           false);
     configureTextButton (c.importZip, localData);
+
+    c.importProgress.setPercentageDisplay (false);
+    c.sections[(size_t) localData].addChildComponent (c.importProgress);
 }
 
 void SettingsOverlay::buildUpdates()
@@ -445,6 +454,7 @@ void SettingsOverlay::layoutLocalData (int w)
     c.importHeading.setBounds (0, 2 * d + n98 + e + n35, w, row);
     c.importText.setBounds (0, 2 * d + n98 + 2 * e + n35, w, text);
     c.importZip.setBounds (0, 2 * d + n98 + 2 * e + 2 * n35, w, row);
+    c.importProgress.setBounds (c.importZip.getBounds());
 }
 
 void SettingsOverlay::layoutUpdates (int w)

@@ -3,6 +3,8 @@
 #include "core/processor/ProductIdentity.h"
 #include "overlays/base/AbstractOverlay.h"
 #include "overlays/base/EditorHooks.h"
+#include "services/desktop/PromptLayer.h"
+#include "services/localdata/LocalDataImport.h"
 #include "services/localdata/LocalDataManager.h"
 #include "widgets/controls/MenuMarker.h"
 #include "widgets/controls/MouseToggleButton.h"
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class ParamController;
 
@@ -26,6 +29,11 @@ class ParamController;
     the AAX flags and the update status are the page's own. Files, folders,
     web pages, alert boxes and file choosers go through the editor services
     (ExternalLauncher, PromptLayer), whose answers arrive asynchronously.
+
+    An import runs on a thread of its own (LocalDataImport): while it runs,
+    a progress bar stands in place of "Import Zip", and export and delete
+    wait for it. The page watches it with a timer; closed before the import
+    has ended, it leaves the outcome to the next editor (UserNotices).
 
     The section shown last by any page of the process is shown first by the next.
 
@@ -103,6 +111,10 @@ public:
 
     bool showsAaxSection() const noexcept { return isAax; }
     LocalDataManager& getDataManager() noexcept { return dataManager; }
+    // An import this page started is still running (its progress shown).
+    bool isImportUnderWay() const noexcept { return runningImport != nullptr; }
+    // What the import's progress bar says (the step, and files written of those expected).
+    const juce::String& getImportProgressText() const noexcept { return importProgressText; }
 
     // The controls, for the editor's tests and the page's own.
     struct Controls
@@ -140,6 +152,10 @@ public:
         juce::TextButton deleteData, viewData;
         juce::TextEditor dataDescription, exportText, importText;
         juce::TextButton exportZip { "Export Zip" }, importZip { "Import Zip" };
+        // How far an import under way has come (0 to 1, or -1 while a step
+        // counts nothing); the bar stands where "Import Zip" is.
+        double importShown = -1.0;
+        juce::ProgressBar importProgress { importShown };
 
         // Updates
         juce::Label updatesHeading, lookupsHeading;
@@ -209,6 +225,19 @@ private:
     // The box that tells what a deletion did (owned by no component: the page may be gone).
     static void reportDeletion (const LocalDataManager::DeleteOutcome& outcome, const LocalDataManager& manager);
     void reportImport (const LocalDataManager::ImportOutcome& outcome);
+    // The box, or the notice for the next editor, that tells what an import did.
+    struct ImportReport
+    {
+        PromptLayer::Kind kind;
+        juce::String title, text;
+    };
+    [[nodiscard]] static ImportReport importReport (const LocalDataManager::ImportOutcome& outcome,
+                                                    const juce::File& backupFolder);
+    [[nodiscard]] static UserNotices::Notice importNotice (const LocalDataManager::ImportOutcome& outcome,
+                                                           const juce::File& backupFolder);
+    // The page follows the import it started: its progress, then its outcome.
+    void watchImport (std::shared_ptr<LocalDataImport> started);
+    void showImportProgress();
     void probeWriteAccess();
 
     // Whether an update is available, through the latest version check when
@@ -222,6 +251,19 @@ private:
     LatestVersionCheck latestVersionCheck;
     ProductIdentity product;
     LocalDataManager dataManager;
+
+    // The import this page started, while it runs.
+    std::shared_ptr<LocalDataImport> runningImport;
+    juce::String importProgressText;
+
+    struct ImportTimer final : juce::Timer
+    {
+        explicit ImportTimer (SettingsOverlay& p) : page (p) {}
+        void timerCallback() override { page.showImportProgress(); }
+        SettingsOverlay& page;
+    };
+
+    ImportTimer importTimer { *this };
 
     looks::LfTextEditor textEditorLookAndFeel;
     looks::LookAndFeelOverlayCheckbox checkboxLookAndFeel;

@@ -1,5 +1,7 @@
 #include "services/localdata/FolderMoves.h"
 
+#include "core/settings/PathBytes.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +21,7 @@ std::atomic<FolderMoves*>& overridingMoves()
 
 juce::String quoted (const juce::File& file)
 {
-    return "\"" + file.getFullPathName() + "\"";
+    return "\"" + PathBytes::readable (file) + "\"";
 }
 } // namespace
 
@@ -65,18 +67,31 @@ std::variant<juce::StringArray, juce::String> FolderMoves::namesIn (const juce::
     juce::StringArray names;
     errno = 0;
 
+    std::string unnamable; // the first name juce::String cannot hold as it is
+
     while (const auto* entry = ::readdir (opened))
     {
-        const auto name = juce::String::fromUTF8 (entry->d_name);
+        const std::string name (entry->d_name);
 
         if (name != "." && name != "..")
-            names.add (name);
+        {
+            if (PathBytes::canCarry (name))
+                names.add (PathBytes::asString (name));
+            else if (unnamable.empty())
+                unnamable = name;
+        }
 
         errno = 0;
     }
 
     const auto error = errno;
     ::closedir (opened);
+
+    // Such a name would be read as another one (an overlong UTF-8 form): the
+    // entry could be neither moved nor copied nor removed as itself.
+    if (! unnamable.empty())
+        return quoted (folder) + " holds an entry whose name the plug-in cannot keep as it is (\""
+               + PathBytes::readable (unnamable) + "\")";
 
     if (error != 0)
         return quoted (folder) + " cannot be read whole (" + juce::String::fromUTF8 (std::strerror (error)) + ")";

@@ -52,7 +52,9 @@ public:
     [[nodiscard]] static WriteResult move (const juce::File& from, const juce::File& to);
 
     // Every name in folder but "." and "..": links, named pipes, devices and
-    // sockets included, none followed. Or why it cannot be listed.
+    // sockets included, none followed, each the bytes it is (PathBytes::asString).
+    // Or why it cannot be listed (also when a name holds bytes that
+    // juce::String cannot keep as they are).
     [[nodiscard]] static std::variant<juce::StringArray, juce::String> namesIn (const juce::File& folder);
 };
 

@@ -1,6 +1,7 @@
 #include "services/localdata/FolderRemoval.h"
 
 #include "core/processor/LastInstanceRelease.h"
+#include "core/settings/PathBytes.h"
 #include "services/localdata/FolderMoves.h"
 
 #include <algorithm>
@@ -114,9 +115,9 @@ WriteResult removeNow (const juce::File& file)
                                           : WriteResult::failed ("\"" + file.getFullPathName() + "\" could not be removed");
    #else
     const auto path = file.getFullPathName();
-    const auto failed = [&path] (int error)
+    const auto failed = [&file] (int error)
     {
-        return WriteResult::failed ("\"" + path + "\" could not be removed ("
+        return WriteResult::failed ("\"" + PathBytes::readable (file) + "\" could not be removed ("
                                     + juce::String::fromUTF8 (std::strerror (error)) + ")");
     };
 
@@ -137,7 +138,7 @@ WriteResult removeNow (const juce::File& file)
     auto result = WriteResult::written();
 
     for (const auto& name : std::get<juce::StringArray> (listed))
-        if (auto removed = removeNow (file.getChildFile (name)); ! removed && result)
+        if (auto removed = removeNow (PathBytes::childOf (file, name.toRawUTF8())); ! removed && result)
             result = removed;
 
     if (FolderMoves::get().removeFolder (path.toRawUTF8()) != 0 && errno != ENOENT && result)

@@ -2,7 +2,11 @@
 
 #include "core/settings/BoundedFile.h"
 #include "core/settings/DataFolder.h"
+#include "core/settings/DataFolderClaim.h"
+#include "core/settings/FileOwners.h"
+#include "core/settings/PathBytes.h"
 #include "core/settings/VerifiedFileWriter.h"
+#include "services/localdata/FolderListing.h"
 #include "services/localdata/FolderMoves.h"
 #include "services/localdata/FolderRemoval.h"
 #include "services/localdata/LocalDataPackage.h"
@@ -34,77 +38,20 @@ constexpr std::size_t copiedFileLimit = std::size_t (1) << 30;
 // neither followed nor taken, and juce::File takes a socket for a folder.
 bool isPlainFolder (const juce::File& child)
 {
-   #if JUCE_WINDOWS
-    return child.isDirectory() && ! child.isSymbolicLink();
-   #else
     struct stat info {};
-    return ::lstat (child.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
-   #endif
+    return ::lstat (PathBytes::of (child).c_str(), &info) == 0 && S_ISDIR (info.st_mode);
 }
 
+// A path for the user: a folder named in Latin-1 reads as the text it is.
 juce::String quotedPath (const juce::File& file)
 {
-    return "\"" + file.getFullPathName() + "\"";
+    return "\"" + PathBytes::readable (file) + "\"";
 }
 
-struct Children
+// The entry named name inside folder, joined on the bytes.
+juce::File entryIn (const juce::File& folder, const juce::String& name)
 {
-    juce::Array<juce::File> files, folders;
-};
-
-// The regular files and the folders directly in folder, or why it cannot be
-// listed whole. Links are neither followed nor listed, and named pipes,
-// devices and sockets hold nothing to pack or copy (and reading one could
-// wait for ever). juce::File lists a folder it may not read as an empty one,
-// and leaves out a child it may not look at: either would leave what they
-// hold out of a package or a backup without a word, so both fail the listing.
-std::variant<Children, juce::String> listChildren (const juce::File& folder)
-{
-    Children children;
-
-   #if JUCE_WINDOWS
-    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                    juce::File::FollowSymlinks::no))
-        if (! child.isSymbolicLink())
-            (child.isDirectory() ? children.folders : children.files).add (child);
-   #else
-    const auto cannotRead = [] (const juce::File& what, int error)
-    {
-        return quotedPath (what) + " cannot be read (" + juce::String (std::strerror (error)) + ")";
-    };
-
-    if (auto* opened = ::opendir (folder.getFullPathName().toRawUTF8()))
-        ::closedir (opened);
-    else
-        return cannotRead (folder, errno);
-
-    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                    juce::File::FollowSymlinks::no))
-    {
-        // What an interrupted write or import left behind is none of the
-        // user's data: it is neither packed nor backed up.
-        if (VerifiedFileWriter::isTemporaryName (child.getFileName()))
-            continue;
-
-        struct stat info {};
-
-        if (::lstat (child.getFullPathName().toRawUTF8(), &info) != 0)
-        {
-            // Gone since the folder was listed: nothing of it to take.
-            if (errno == ENOENT)
-                continue;
-
-            return cannotRead (child, errno);
-        }
-
-        if (S_ISDIR (info.st_mode))
-            children.folders.add (child);
-        else if (S_ISREG (info.st_mode))
-            children.files.add (child);
-    }
-   #endif
-
-    return children;
+    return PathBytes::childOf (folder, name.toRawUTF8());
 }
 
 // The zip writer is handed every entry before it writes any: each file is
@@ -274,14 +221,14 @@ void giveAccessOfPredecessors (const juce::File& made, const std::optional<juce:
 
     for (const auto& name : *names)
     {
-        const auto entry = made.getChildFile (name);
+        const auto entry = entryIn (made, name);
         const auto info = statOf (entry);
 
         if (! info.has_value() || S_ISLNK (info->st_mode))
             continue;
 
         const bool folder = S_ISDIR (info->st_mode);
-        const auto predecessor = predecessors.has_value() ? std::optional (predecessors->getChildFile (name))
+        const auto predecessor = predecessors.has_value() ? std::optional (entryIn (*predecessors, name))
                                                           : std::nullopt;
         // Of the same kind, and no link (whose target is none of this folder's).
         const auto old = predecessor.has_value() ? statOf (*predecessor) : std::nullopt;
@@ -325,11 +272,15 @@ juce::Time timeForZipWriter (juce::Time t)
 }
 } // namespace
 
-LocalDataManager::LocalDataManager() : LocalDataManager (DataFolder::getFolder()) {}
+LocalDataManager::LocalDataManager() : LocalDataManager (DataFolder::getFolder())
+{
+    if (const auto why = DataFolder::whyUnusable())
+        unusable = "the local data folder cannot be used: " + *why;
+}
 
 LocalDataManager::LocalDataManager (const juce::File& folder)
-    : LocalDataManager (folder, folder.getSiblingFile (folder.getFileName() + ".temp"),
-                        folder.getSiblingFile (folder.getFileName() + ".old"))
+    : LocalDataManager (folder, PathBytes::siblingOf (folder, PathBytes::nameOf (folder) + ".temp"),
+                        PathBytes::siblingOf (folder, PathBytes::nameOf (folder) + ".old"))
 {
 }
 
@@ -338,17 +289,32 @@ LocalDataManager::LocalDataManager (const juce::File& folder, const juce::File& 
 {
 }
 
+std::optional<juce::String> LocalDataManager::whyUnavailable() const
+{
+    if (unusable.has_value())
+        return unusable;
+
+    return DataFolderClaim::whatClaims (PathBytes::of (dataFolder));
+}
+
+std::unique_ptr<DataFolderClaim> LocalDataManager::claimForImport() const
+{
+    return DataFolderClaim::take (PathBytes::of (dataFolder), importUnderWay);
+}
+
 std::optional<juce::File> LocalDataManager::getContentFolder() const
 {
-    auto folder = dataFolder;
+    auto folder = PathBytes::of (dataFolder);
 
     // As many hops as the system itself follows before it gives up.
     for (int hops = 0; hops < 40; ++hops)
     {
-        if (! folder.isSymbolicLink())
-            return folder;
+        const auto target = PathBytes::linkTarget (folder);
 
-        folder = folder.getLinkedTarget();
+        if (! target.has_value())
+            return PathBytes::toFileOrNowhere (folder);
+
+        folder = *target;
     }
 
     return std::nullopt;
@@ -356,35 +322,23 @@ std::optional<juce::File> LocalDataManager::getContentFolder() const
 
 std::variant<juce::Array<juce::File>, juce::String> LocalDataManager::collectFiles() const
 {
-    juce::Array<juce::File> files;
     const auto content = getContentFolder();
 
     if (! content.has_value())
-        return files;
+        return juce::Array<juce::File>();
 
-    juce::Array<juce::File> pending { *content };
-
-    while (! pending.isEmpty())
-    {
-        auto listed = listChildren (pending.removeAndReturn (0));
-
-        if (auto* problem = std::get_if<juce::String> (&listed))
-            return *problem;
-
-        const auto& children = std::get<Children> (listed);
-        files.addArray (children.files);
-        pending.addArray (children.folders);
-    }
-
-    return files;
+    return FolderListing::filesBelow (*content);
 }
 
 //==============================================================================
 LocalDataManager::ExportOutcome LocalDataManager::exportTo (const juce::File& target) const
 {
+    if (const auto why = whyUnavailable())
+        return { ExportResult::unavailable, *why };
+
     const auto content = getContentFolder();
 
-    if (! content.has_value() || ! content->getChildFile (markerFileName).exists())
+    if (! content.has_value() || ! PathBytes::childOf (*content, markerFileName).exists())
         return { ExportResult::noLocalData, {} };
 
     // Packed straight from the data folder: nothing left over from an earlier
@@ -404,10 +358,13 @@ LocalDataManager::ExportOutcome LocalDataManager::exportTo (const juce::File& ta
     juce::String unreadable; // the first file that could not be packed, and why
     juce::ZipFile::Builder builder;
 
+    const auto contentPath = PathBytes::of (*content);
+
+    // Each entry named by the bytes of its path below the folder.
     for (const auto& file : files)
-        builder.addEntry (new FileOpenedWhenRead (file, unreadable), stored,
-                          file.getRelativePathFrom (*content).replaceCharacter ('\\', '/'),
-                          timeForZipWriter (file.getLastModificationTime()));
+        if (const auto name = PathBytes::relativeTo (PathBytes::of (file), contentPath))
+            builder.addEntry (new FileOpenedWhenRead (file, unreadable), stored, PathBytes::asString (*name),
+                              timeForZipWriter (file.getLastModificationTime()));
 
     // The old package stays until the new one is complete, checked and synced.
     VerifiedFileWriter out (target);
@@ -436,26 +393,32 @@ bool LocalDataManager::makeFresh (const juce::File& work)
 
     // Nobody else may look at the package's files while they are unpacked and
     // checked: they get the data's own access before they take its place.
-    return ! work.exists() && ! work.isSymbolicLink() && work.getParentDirectory().createDirectory().wasOk()
-           && makePrivateFolder (work) && work.isDirectory();
+    return ! work.exists() && ! work.isSymbolicLink()
+           && FileOwners::makeFolders (PathBytes::folderOf (PathBytes::of (work))) == 0 && makePrivateFolder (work)
+           && work.isDirectory();
 }
 
 juce::File LocalDataManager::ownEntryIn (const juce::File& content, const char* what) const
 {
-    return content.getChildFile ("." + dataFolder.getFileName() + "." + what + "."
-                                 + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp");
+    std::string name (".");
+    name.append (PathBytes::nameOf (dataFolder)).append (".").append (what).append (".");
+    name.append (juce::String::toHexString (juce::Random().nextInt64()).toRawUTF8()).append (".tmp");
+    return PathBytes::childOf (content, name);
 }
 
 LocalDataManager::ImportOutcome LocalDataManager::unpackAndCheck (const juce::File& package,
-                                                                  const juce::File& folder) const
+                                                                  const juce::File& folder,
+                                                                  ImportProgress& progress) const
 {
     using Kind = LocalDataPackage::Refusal::Kind;
 
     if (! makeFresh (folder))
-        return { ImportResult::unpackFailed, "The work folder \"" + folder.getFullPathName()
-                                                 + "\" could not be made." };
+        return { ImportResult::unpackFailed, "The work folder " + quotedPath (folder) + " could not be made." };
 
-    const auto refusal = LocalDataPackage::unpackChecked (package, folder);
+    LocalDataPackage::UnpackWatch watch;
+    watch.entriesFound = [&progress] (int entries) { progress.begin (ImportProgress::Step::unpacking, entries); };
+    watch.entryUnpacked = [&progress] { progress.fileWritten(); };
+    const auto refusal = LocalDataPackage::unpackChecked (package, folder, {}, watch);
 
     if (! refusal.has_value())
         return { ImportResult::done, {} };
@@ -473,9 +436,9 @@ LocalDataManager::ImportOutcome LocalDataManager::unpackAndCheck (const juce::Fi
     return { ImportResult::unpackFailed, refusal->reason };
 }
 
-WriteResult LocalDataManager::copyTree (const juce::File& from, const juce::File& to)
+WriteResult LocalDataManager::copyTree (const juce::File& from, const juce::File& to, ImportProgress* progress)
 {
-    const auto listed = listChildren (from);
+    const auto listed = FolderListing::childrenOf (from);
 
     if (const auto* problem = std::get_if<juce::String> (&listed))
         return WriteResult::failed (*problem);
@@ -486,22 +449,26 @@ WriteResult LocalDataManager::copyTree (const juce::File& from, const juce::File
         if (auto folder = makePrivateFolder (to); ! folder)
             return folder;
 
-    const auto& children = std::get<Children> (listed);
+    const auto& children = std::get<FolderListing::Children> (listed);
 
     // Every copy whole, none synced: the caller syncs once for all of them.
-    for (const auto& file : children.files)
+    for (const auto& name : children.files)
     {
-        const auto copy = to.getChildFile (file.getFileName());
+        const auto file = entryIn (from, name);
+        const auto copy = entryIn (to, name);
 
         if (auto copied = VerifiedFileWriter::copyFile (file, copy, VerifiedFileWriter::Sync::later, copiedFileLimit); ! copied)
             return WriteResult::failed (quotedPath (copy) + " could not be written (" + copied.getProblem() + ")");
 
         if (const auto source = statOf (file))
             giveAccess (copy, accessLike (*source));
+
+        if (progress != nullptr)
+            progress->fileWritten();
     }
 
-    for (const auto& folder : children.folders)
-        if (auto copied = copyTree (folder, to.getChildFile (folder.getFileName())); ! copied)
+    for (const auto& name : children.folders)
+        if (auto copied = copyTree (entryIn (from, name), entryIn (to, name), progress); ! copied)
             return copied;
 
     // Opened to others (as far as the original is) only once it is filled.
@@ -516,13 +483,13 @@ LocalDataManager::Moved LocalDataManager::moveAll (const juce::File& from, const
 {
     for (int i = 0; i < names.size(); ++i)
     {
-        if (auto moved = FolderMoves::move (from.getChildFile (names[i]), to.getChildFile (names[i])); ! moved)
+        if (auto moved = FolderMoves::move (entryIn (from, names[i]), entryIn (to, names[i])); ! moved)
         {
             // Back where they were, the last first.
             auto back = WriteResult::written();
 
             while (--i >= 0)
-                if (auto undone = FolderMoves::move (to.getChildFile (names[i]), from.getChildFile (names[i]));
+                if (auto undone = FolderMoves::move (entryIn (to, names[i]), entryIn (from, names[i]));
                     ! undone && back)
                     back = undone;
 
@@ -547,7 +514,7 @@ WriteResult LocalDataManager::moveBack (const juce::File& from, const juce::File
     auto result = WriteResult::written();
 
     for (const auto& name : std::get<juce::StringArray> (listed))
-        if (auto moved = FolderMoves::move (from.getChildFile (name), to.getChildFile (name)); ! moved && result)
+        if (auto moved = FolderMoves::move (entryIn (from, name), entryIn (to, name)); ! moved && result)
             result = moved;
 
     if (result && FolderMoves::get().removeFolder (from.getFullPathName().toRawUTF8()) != 0)
@@ -564,7 +531,7 @@ WriteResult LocalDataManager::removeEntries (const juce::File& folder, const juc
     auto result = WriteResult::written();
 
     for (const auto& name : names)
-        if (auto removed = FolderRemoval::removeNow (folder.getChildFile (name)); ! removed && result)
+        if (auto removed = FolderRemoval::removeNow (entryIn (folder, name)); ! removed && result)
             result = removed;
 
     return result;
@@ -596,17 +563,21 @@ WriteResult LocalDataManager::restore (const juce::File& content, const juce::Fi
 std::optional<juce::File> LocalDataManager::moveOldBackupAside() const
 {
     // Replaced backups whose removal the end of a process cut short.
-    const auto replacedName = backupFolder.getFileName() + ".replaced.";
+    const auto replacedName = PathBytes::nameOf (backupFolder) + ".replaced.";
+    const auto parent = PathBytes::parentOf (backupFolder);
 
-    for (const auto& left : backupFolder.getParentDirectory().findChildFiles (juce::File::findDirectories, false,
-                                                                               replacedName + "*",
-                                                                               juce::File::FollowSymlinks::no))
-        FolderRemoval::removeLater (left);
+    if (const auto listed = FolderMoves::namesIn (parent); std::holds_alternative<juce::StringArray> (listed))
+        for (const auto& name : std::get<juce::StringArray> (listed))
+            if (const std::string bytes (name.toRawUTF8()); bytes.compare (0, replacedName.size(), replacedName) == 0)
+                if (const auto left = entryIn (parent, name); isPlainFolder (left))
+                    FolderRemoval::removeLater (left);
 
     if (! backupFolder.exists() && ! backupFolder.isSymbolicLink())
         return juce::File();
 
-    const auto aside = backupFolder.getSiblingFile (replacedName + juce::String::toHexString (juce::Random().nextInt64()));
+    const auto aside = PathBytes::siblingOf (backupFolder, replacedName
+                                                               + juce::String::toHexString (juce::Random().nextInt64())
+                                                                     .toStdString());
 
     if (FolderMoves::move (backupFolder, aside))
         return aside;
@@ -618,7 +589,8 @@ std::optional<juce::File> LocalDataManager::moveOldBackupAside() const
     return std::nullopt;
 }
 
-LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content, const juce::File& unpacked) const
+LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content, const juce::File& unpacked,
+                                                      ImportProgress& progress) const
 {
     if (auto made = makePrivateFolder (backupFolder); ! made)
         return { made, Backup::Kind::none };
@@ -643,7 +615,7 @@ LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content
     // is copied, so nothing can be missing from it, and nothing of the
     // user's is deleted.
     auto names = std::get<juce::StringArray> (listed);
-    names.removeString (unpacked.getFileName());
+    names.removeString (PathBytes::asString (PathBytes::nameOf (unpacked)));
     const auto moved = moveAll (content, backupFolder, names);
 
     if (moved.result)
@@ -655,7 +627,11 @@ LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content
     // Entries that cannot leave their file system (the data folder is a mount
     // point, or lies on another disk than the backup): copied, every file
     // checked, then synced.
-    auto copied = copyTree (content, backupFolder);
+    const auto toCopy = FolderListing::filesBelow (content);
+    progress.begin (ImportProgress::Step::backingUp,
+                    std::holds_alternative<juce::Array<juce::File>> (toCopy)
+                        ? std::get<juce::Array<juce::File>> (toCopy).size() : 0);
+    auto copied = copyTree (content, backupFolder, &progress);
 
     if (copied)
         copied = syncFileSystemsOf ({ backupFolder });
@@ -670,8 +646,11 @@ LocalDataManager::Backup LocalDataManager::makeBackup (const juce::File& content
 }
 
 LocalDataManager::ImportOutcome LocalDataManager::putInPlace (const juce::File& content,
-                                                              const juce::File& unpacked) const
+                                                              const juce::File& unpacked,
+                                                              ImportProgress& progress) const
 {
+    progress.begin (ImportProgress::Step::replacing);
+
     // The data folder is empty (but for what was unpacked in it): its entries are the backup now.
     const auto listed = FolderMoves::namesIn (unpacked);
     auto put = std::holds_alternative<juce::String> (listed)
@@ -680,7 +659,7 @@ LocalDataManager::ImportOutcome LocalDataManager::putInPlace (const juce::File& 
 
     // The work folder on another file system than the data: copied in.
     if (! put.result && put.undone)
-        put.result = copyTree (unpacked, content);
+        put.result = copyTree (unpacked, content, &progress);
 
     if (put.result)
         put.result = syncFileSystemsOf ({ content, backupFolder });
@@ -688,18 +667,21 @@ LocalDataManager::ImportOutcome LocalDataManager::putInPlace (const juce::File& 
     if (put.result)
         return { ImportResult::done, {} };
 
-    const auto restored = restore (content, backupFolder, { unpacked.getFileName() });
+    const auto restored = restore (content, backupFolder, { PathBytes::asString (PathBytes::nameOf (unpacked)) });
 
     return { restored ? ImportResult::swapRestored : ImportResult::swapFailed,
              put.result.getProblem() + (restored ? juce::String() : "; " + restored.getProblem()) };
 }
 
 LocalDataManager::ImportOutcome LocalDataManager::replaceWithin (const juce::File& content,
-                                                                 const juce::File& unpacked) const
+                                                                 const juce::File& unpacked,
+                                                                 ImportProgress& progress) const
 {
+    progress.begin (ImportProgress::Step::replacing);
+
     // Beside the data's entries, in its own folder and so on its own file
     // system (where the package may have been unpacked already).
-    const bool unpackedWithin = unpacked.getParentDirectory() == content;
+    const bool unpackedWithin = PathBytes::folderOf (PathBytes::of (unpacked)) == PathBytes::of (content);
     const auto incoming = unpackedWithin ? unpacked : ownEntryIn (content, "incoming");
     const auto replaced = ownEntryIn (content, "replaced");
 
@@ -719,12 +701,12 @@ LocalDataManager::ImportOutcome LocalDataManager::replaceWithin (const juce::Fil
         return unchanged (WriteResult::failed (*problem));
 
     auto oldNames = std::get<juce::StringArray> (listed);
-    oldNames.removeString (incoming.getFileName());
+    oldNames.removeString (PathBytes::asString (PathBytes::nameOf (incoming)));
 
     // The unpacked package, renamed in where it can be, else copied and synced.
     if (! unpackedWithin && ! FolderMoves::move (unpacked, incoming))
     {
-        auto staged = copyTree (unpacked, incoming);
+        auto staged = copyTree (unpacked, incoming, &progress);
 
         if (staged)
             staged = syncFileSystemsOf ({ incoming });
@@ -761,7 +743,8 @@ LocalDataManager::ImportOutcome LocalDataManager::replaceWithin (const juce::Fil
 
     if (! in)
     {
-        if (const auto restored = restore (content, replaced, { incoming.getFileName(), replaced.getFileName() });
+        if (const auto restored = restore (content, replaced, { PathBytes::asString (PathBytes::nameOf (incoming)),
+                                                                 PathBytes::asString (PathBytes::nameOf (replaced)) });
             ! restored)
             return { ImportResult::swapFailed, in.getProblem() + "; " + restored.getProblem() };
 
@@ -775,12 +758,49 @@ LocalDataManager::ImportOutcome LocalDataManager::replaceWithin (const juce::Fil
     return { ImportResult::done, {} };
 }
 
+namespace
+{
+// The settings and preset files directly in folder (by name), whose locks
+// the writers of the plug-ins take.
+juce::StringArray settingsFileNamesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    const auto listed = FolderMoves::namesIn (folder);
+
+    if (const auto* all = std::get_if<juce::StringArray> (&listed))
+        for (const auto& name : *all)
+            if (name.endsWith (".conf") && ! VerifiedFileWriter::isTemporaryName (name))
+                names.add (name);
+
+    return names;
+}
+} // namespace
+
 LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& package) const
+{
+    if (const auto why = whyUnavailable())
+        return { ImportResult::unavailable, *why };
+
+    const auto claim = claimForImport();
+
+    if (claim == nullptr)
+        return { ImportResult::unavailable, whyUnavailable().value_or (importUnderWay) };
+
+    ImportProgress progress;
+    return importFrom (package, *claim, progress);
+}
+
+LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& package, DataFolderClaim& claim,
+                                                              ImportProgress& progress) const
 {
     // The backup that was there before, moved out of the way: removed once a
     // new backup is in place, put back otherwise.
     std::optional<juce::File> oldBackup;
     juce::File unpacked;
+
+    // The claim is the caller's: only a path that cannot be used stops it.
+    if (unusable.has_value())
+        return { ImportResult::unavailable, *unusable };
 
     const auto outcome = [&]() -> ImportOutcome
     {
@@ -799,21 +819,21 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
 
         // The folder whose entries are replaced stays (a link, a mount point
         // and their folder's access with it); a first import makes it.
-        if (const auto made = content->createDirectory(); made.failed())
-            return { ImportResult::backupFailed, quotedPath (*content) + " could not be made ("
-                                                     + made.getErrorMessage() + ")" };
+        if (const int error = FileOwners::makeFolders (PathBytes::of (*content)); error != 0)
+            return { ImportResult::backupFailed, quotedPath (*content) + " could not be made (" + systemError (error)
+                                                     + ")" };
 
         // Unpacked where its entries can be renamed into the data folder: the
         // work folder, or, when the data folder lies on a file system of its
         // own (a mount point, a link to another disk), a folder of ours in
         // it, named as the writer's temporary files, which nothing packs or
         // backs up and the next import takes along with the rest.
-        unpacked = FolderMoves::get().onOneFileSystem (workFolder.getParentDirectory().getFullPathName().toRawUTF8(),
-                                                       content->getFullPathName().toRawUTF8())
+        unpacked = FolderMoves::get().onOneFileSystem (PathBytes::folderOf (PathBytes::of (workFolder)).c_str(),
+                                                       PathBytes::of (*content).c_str())
                        ? workFolder
                        : ownEntryIn (*content, "incoming");
 
-        if (auto checked = unpackAndCheck (package, unpacked); checked.result != ImportResult::done)
+        if (auto checked = unpackAndCheck (package, unpacked, progress); checked.result != ImportResult::done)
             return checked;
 
         if (const auto info = statOf (*content))
@@ -825,22 +845,34 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
             return { ImportResult::unpackFailed, "The unpacked package could not be made safe on the disk: "
                                                      + synced.getProblem() + "." };
 
+        // From here on the data folder's entries change: no other process
+        // writes a settings file meanwhile (this one's writers the claim
+        // refuses already).
+        progress.begin (ImportProgress::Step::starting);
+        auto lockNames = settingsFileNamesIn (*content);
+        lockNames.addArray (settingsFileNamesIn (unpacked));
+        lockNames.removeDuplicates (false);
+
+        if (const auto held = claim.holdLocks (lockNames))
+            return { ImportResult::busy, *held };
+
+        progress.begin (ImportProgress::Step::backingUp);
         oldBackup = moveOldBackupAside();
 
         if (! oldBackup.has_value())
             return { ImportResult::backupFailed, "the backup kept there before could not be moved out of the way" };
 
-        const auto backup = makeBackup (*content, unpacked);
+        const auto backup = makeBackup (*content, unpacked, progress);
 
         switch (backup.kind)
         {
             case Backup::Kind::none:         return { ImportResult::backupFailed, backup.result.getProblem() };
             case Backup::Kind::split:        return { ImportResult::swapFailed, backup.result.getProblem() };
-            case Backup::Kind::entriesMoved: return putInPlace (*content, unpacked);
+            case Backup::Kind::entriesMoved: return putInPlace (*content, unpacked, progress);
             case Backup::Kind::copied:       break;
         }
 
-        return replaceWithin (*content, unpacked);
+        return replaceWithin (*content, unpacked, progress);
     }();
 
     // Empty once its entries are in place; what a failure left of the package.
@@ -864,6 +896,9 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
 //==============================================================================
 LocalDataManager::DeleteOutcome LocalDataManager::deleteAll() const
 {
+    if (const auto why = whyUnavailable())
+        return { DeleteResult::unavailable, *why };
+
     const auto content = getContentFolder();
 
     if (! content.has_value())
@@ -926,21 +961,39 @@ void addOwnersWritePermission (const juce::File& folder)
 }
 } // namespace
 
-bool LocalDataManager::probeWriteAccess() const
+LocalDataManager::ProbeOutcome LocalDataManager::probeWriteAccess() const
 {
-    const auto probe = dataFolder.getChildFile (".tmp");
+    // An import under way leaves the folder as writable as it was.
+    if (unusable.has_value())
+        return { ProbeResult::unusable, *unusable };
+
+    const auto folder = PathBytes::of (dataFolder);
+    const auto probe = PathBytes::join (folder, ".tmp");
 
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         if (attempt == 1)
             addOwnersWritePermission (dataFolder);
 
-        if (probe.existsAsFile() || probe.create().wasOk())
+        if (FileOwners::makeFolders (folder) != 0)
+            continue;
+
+        // One left by an earlier probe counts as made.
+        struct stat info {};
+
+        if (::lstat (probe.c_str(), &info) == 0 && S_ISREG (info.st_mode))
         {
-            probe.deleteFile();
-            return true;
+            ::unlink (probe.c_str());
+            return { ProbeResult::writable, {} };
+        }
+
+        if (const int fd = ::open (probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); fd >= 0)
+        {
+            ::close (fd);
+            ::unlink (probe.c_str());
+            return { ProbeResult::writable, {} };
         }
     }
 
-    return false;
+    return { ProbeResult::notWritable, {} };
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "core/settings/WriteResult.h"
+#include "services/localdata/ImportProgress.h"
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <optional>
 #include <variant>
+
+class DataFolderClaim;
 
 /**
     Export, import and deletion of the per-user data folder that all of the
@@ -51,9 +55,24 @@
     D itself may be a symbolic link (a synced folder kept elsewhere): export,
     import and delete then work on the folder it leads to, and the link stays.
 
-    Message thread. Where entries can be renamed, an import into a linked
-    data folder costs what one into a plain folder does (the unpacking, with
-    the package's limits); a copied backup makes it wait longer.
+    Paths are the bytes they are (PathBytes): a data folder whose path is no
+    UTF-8 (a Latin-1 "é" in XDG_CONFIG_HOME) is worked on where it is, and so
+    are the folders beside it and in it; none is reached by cutting a
+    juce::String by its characters. A data folder whose path juce::String
+    cannot hold at all (DataFolder::whyUnusable) is worked on by nothing:
+    every operation refuses and says why.
+
+    An import claims the data folder (DataFolderClaim) for as long as it
+    runs: no instance of the process writes a settings or preset file in it
+    meanwhile (each is refused at once and tells the user), every other
+    operation here refuses with the claim's words (whyUnavailable), and once
+    the package is unpacked the settings files' inter-process locks are held
+    until it ends, so that no other process writes into a folder whose
+    entries are being swapped. An import may take seconds (a copied backup,
+    thousands of files): the settings page runs it on a thread of its own
+    (LocalDataImport) and shows its progress.
+
+    Any thread but the audio thread; one operation at a time per data folder.
 */
 class LocalDataManager
 {
@@ -83,9 +102,18 @@ public:
     // a package without what it holds would look whole and not be.
     [[nodiscard]] std::variant<juce::Array<juce::File>, juce::String> collectFiles() const;
 
+    // Why the data folder cannot be worked on now (its path cannot be used,
+    // or an import claims it), in words for the user; nothing when it can.
+    [[nodiscard]] std::optional<juce::String> whyUnavailable() const;
+
+    // What a claim of the data folder by an import says to whoever finds it
+    // claimed (a writer of settings, another operation here).
+    static constexpr const char* importUnderWay = "a local data import is under way";
+
     enum class ExportResult
     {
         done,
+        unavailable,   // the data folder cannot be worked on (whyUnavailable); nothing written
         noLocalData,   // the data folder holds no "global.conf"
         refused,       // the package would be one an import refuses (too many or too large
                        // files, a settings file the plug-in cannot load); nothing written
@@ -108,6 +136,8 @@ public:
     enum class ImportResult
     {
         done,
+        unavailable,    // the data folder cannot be worked on (whyUnavailable); nothing changed
+        busy,           // another program of the user kept a settings file's lock; nothing changed
         unpackFailed,   // not readable, or an entry is unsafe or cannot be unpacked
         invalidPackage, // no zip, or no "global.conf" at the package's root
         refused,        // past the package limits, or a settings file the plug-in would not load
@@ -129,12 +159,24 @@ public:
     // Unpacks the package into a fresh work folder and checks it whole,
     // replaces the backup folder with the current data, then puts the
     // unpacked data in place of the data folder's contents. A file in the
-    // data folder's place stops it before anything is written.
+    // data folder's place stops it before anything is written. Claims the
+    // data folder for as long as it runs.
     [[nodiscard]] ImportOutcome importFrom (const juce::File& package) const;
+
+    // The data folder claimed for an import (DataFolderClaim), or nothing when
+    // something claims it already (whyUnavailable says what). Waits for
+    // nothing: the message thread takes it when the user starts an import.
+    [[nodiscard]] std::unique_ptr<DataFolderClaim> claimForImport() const;
+
+    // The same as above with the data folder claimed by the caller
+    // (claimForImport), its steps told to progress.
+    [[nodiscard]] ImportOutcome importFrom (const juce::File& package, DataFolderClaim& claim,
+                                            ImportProgress& progress) const;
 
     enum class DeleteResult
     {
         deleted,
+        unavailable,     // the data folder cannot be worked on (whyUnavailable); nothing removed
         nothingToDelete, // no data folder, or a link to one that is gone
         notAFolder,      // something else is where the data folder should be: left alone
         failed           // some of it is still there, or the links go round in a circle
@@ -153,11 +195,25 @@ public:
     // as an import keeps them; so does a data folder that is a mount point.
     [[nodiscard]] DeleteOutcome deleteAll() const;
 
-    // Whether a file can be made in the data folder (creating the folder when
-    // missing); the probe file ".tmp" is removed again. When the first try
-    // fails, the owner's write permission is added to a folder this user
-    // owns, and nothing else: no folder is opened to other users.
-    [[nodiscard]] bool probeWriteAccess() const;
+    enum class ProbeResult
+    {
+        writable,
+        notWritable, // no file could be made in it (nor the folder itself)
+        unusable     // the data folder cannot be worked on at all (whyUnavailable); nothing tried
+    };
+
+    struct ProbeOutcome
+    {
+        ProbeResult result;
+        juce::String reason; // for unusable: why
+    };
+
+    // Whether a file can be made in the data folder (creating the folder and
+    // those above it when missing); the probe file ".tmp" is removed again.
+    // When the first try fails, the owner's write permission is added to a
+    // folder this user owns, and nothing else: no folder is opened to other
+    // users.
+    [[nodiscard]] ProbeOutcome probeWriteAccess() const;
 
 private:
     // The folder made anew and empty, for this user alone.
@@ -165,7 +221,8 @@ private:
     // A new name for a folder of the import's own inside content: of the
     // writer's temporary kind, which nothing packs or backs up.
     [[nodiscard]] juce::File ownEntryIn (const juce::File& content, const char* what) const;
-    [[nodiscard]] ImportOutcome unpackAndCheck (const juce::File& package, const juce::File& folder) const;
+    [[nodiscard]] ImportOutcome unpackAndCheck (const juce::File& package, const juce::File& folder,
+                                                ImportProgress& progress) const;
     // The backup folder renamed out of the way (to a free name beside it,
     // returned; none when there was no backup); nothing when it could be
     // neither moved nor removed.
@@ -186,11 +243,14 @@ private:
 
     // The current data into the (free) backup folder, complete and on the disk.
     // (All of the data folder's entries but the unpacked package.)
-    [[nodiscard]] Backup makeBackup (const juce::File& content, const juce::File& unpacked) const;
+    [[nodiscard]] Backup makeBackup (const juce::File& content, const juce::File& unpacked,
+                                     ImportProgress& progress) const;
     // The unpacked entries into the emptied data folder, or the backup's back.
-    [[nodiscard]] ImportOutcome putInPlace (const juce::File& content, const juce::File& unpacked) const;
+    [[nodiscard]] ImportOutcome putInPlace (const juce::File& content, const juce::File& unpacked,
+                                            ImportProgress& progress) const;
     // The unpacked entries in place of the data's, which a copy backs up.
-    [[nodiscard]] ImportOutcome replaceWithin (const juce::File& content, const juce::File& unpacked) const;
+    [[nodiscard]] ImportOutcome replaceWithin (const juce::File& content, const juce::File& unpacked,
+                                               ImportProgress& progress) const;
 
     struct Moved
     {
@@ -209,8 +269,12 @@ private:
     [[nodiscard]] static WriteResult restore (const juce::File& content, const juce::File& holder,
                                               const juce::StringArray& kept);
     // Copies, each file whole, none synced, each with its original's access;
-    // a folder it makes is opened to others only once it is filled.
-    [[nodiscard]] static WriteResult copyTree (const juce::File& from, const juce::File& to);
+    // a folder it makes is opened to others only once it is filled. Each
+    // file copied is told to progress.
+    [[nodiscard]] static WriteResult copyTree (const juce::File& from, const juce::File& to,
+                                               ImportProgress* progress);
 
     juce::File dataFolder, workFolder, backupFolder;
+    // Why the data folder cannot be used at all (worked out at construction).
+    std::optional<juce::String> unusable;
 };

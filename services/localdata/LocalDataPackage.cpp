@@ -2,8 +2,15 @@
 
 #include "core/settings/BoundedFile.h"
 #include "core/settings/BoundedXml.h"
+#include "core/settings/FileOwners.h"
+#include "core/settings/PathBytes.h"
 #include "core/settings/VerifiedFileWriter.h"
 #include "core/settings/XmlFileFormat.h"
+#include "services/localdata/FolderListing.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include <zlib.h>
 
@@ -32,13 +39,59 @@ juce::String sizeText (juce::int64 bytes)
     return juce::File::descriptionOfSizeInBytes (bytes);
 }
 
+// The parts of an entry's name between its separators ('/' or '\\'), split
+// on the bytes: a byte that starts no valid UTF-8 sequence must not hide a
+// separator (or a ".." after it) from the check, as a character count may.
+std::vector<std::string> partsOf (const juce::String& name)
+{
+    const std::string bytes (name.toRawUTF8());
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+
+    for (std::size_t i = 0; i <= bytes.size(); ++i)
+    {
+        if (i == bytes.size() || bytes[i] == '/' || bytes[i] == '\\')
+        {
+            if (i > start)
+                parts.push_back (bytes.substr (start, i - start));
+
+            start = i + 1;
+        }
+    }
+
+    return parts;
+}
+
+// Whether a file's name ends with ".conf", in any case.
+bool isConfName (const std::string& name)
+{
+    static const std::string suffix = ".conf";
+
+    if (name.size() < suffix.size())
+        return false;
+
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        if (std::tolower ((unsigned char) name[name.size() - suffix.size() + i]) != suffix[i])
+            return false;
+
+    return true;
+}
+
+// What the user reads for a file below folder: its path relative to it.
+juce::String relativeName (const juce::File& file, const juce::File& folder)
+{
+    const auto path = PathBytes::of (file);
+    return PathBytes::readable (PathBytes::relativeTo (path, PathBytes::of (folder)).value_or (path));
+}
+
 // A name the file system cannot hold would otherwise fail as a damaged entry
 // while it is unpacked.
 std::optional<Refusal> checkNameLength (const juce::String& name, const Limits& limits)
 {
-    for (const auto& part : juce::StringArray::fromTokens (name, "/\\", {}))
-        if ((int) part.getNumBytesAsUTF8() > limits.maxNamePartBytes)
-            return Refusal { Kind::tooLarge, "The entry " + quoted (name) + " is named with " + juce::String (part.length())
+    for (const auto& part : partsOf (name))
+        if ((int) part.size() > limits.maxNamePartBytes)
+            return Refusal { Kind::tooLarge, "The entry " + quoted (name) + " is named with "
+                                                 + juce::String (PathBytes::readable (part).length())
                                                  + " characters, more than a file or folder name may have ("
                                                  + juce::String (limits.maxNamePartBytes) + " bytes)." };
 
@@ -138,7 +191,8 @@ std::optional<Refusal> writeEntry (juce::InputStream& in, const juce::ZipFile::Z
     const auto notWritten = [&] (const juce::String& why)
     {
         return Refusal { Kind::notWritten, "The entry " + quoted (entry.filename) + " could not be written to \""
-                                               + target.getParentDirectory().getFullPathName() + "\": " + why + "." };
+                                               + PathBytes::readable (PathBytes::folderOf (PathBytes::of (target)))
+                                               + "\": " + why + "." };
     };
 
     if (out.getProblem().isNotEmpty())
@@ -158,20 +212,25 @@ std::optional<Refusal> unpackEntry (juce::ZipFile& zip, int index, juce::uint32 
                                     juce::int64& totalLeft, const Limits& limits)
 {
     const auto& entry = *zip.getEntry (index);
-    const auto target = folder.getChildFile (entry.filename.replaceCharacter ('\\', '/'));
     const auto damaged = Refusal { Kind::unreadable, "The entry " + quoted (entry.filename)
                                                          + " is damaged or cannot be unpacked." };
 
-    if (! target.isAChildOf (folder))
+    // Joined on the bytes (the folder's path need not be UTF-8); a name with
+    // a ".." part, or none at all, never gets that far.
+    if (! isSafeEntryName (entry.filename))
         return Refusal { Kind::unsafe, "The entry " + quoted (entry.filename) + " would be unpacked outside the "
                                            "local data folder." };
 
+    const auto target = PathBytes::childOf (folder, entry.filename.replaceCharacter ('\\', '/').toRawUTF8());
+    const auto targetPath = PathBytes::of (target);
+
     if (entry.filename.endsWithChar ('/') || entry.filename.endsWithChar ('\\'))
-        return target.createDirectory().wasOk() ? std::nullopt : std::optional<Refusal> (damaged);
+        return FileOwners::makeFolders (targetPath) == 0 ? std::nullopt : std::optional<Refusal> (damaged);
 
     const std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
 
-    if (in == nullptr || (target.exists() && ! target.deleteFile()) || ! target.getParentDirectory().createDirectory())
+    if (in == nullptr || (target.exists() && ! target.deleteFile())
+        || FileOwners::makeFolders (PathBytes::folderOf (targetPath)) != 0)
         return damaged;
 
     if (auto refusal = writeEntry (*in, entry, checksum, target, totalLeft, limits))
@@ -223,22 +282,16 @@ std::optional<std::vector<juce::uint32>> checksumsOf (const juce::MemoryBlock& d
 // the package was made, none of the user's data.
 bool isLeftOver (const juce::String& name)
 {
-    for (const auto& part : juce::StringArray::fromTokens (name, "/\\", {}))
-        if (VerifiedFileWriter::isTemporaryName (part))
+    for (const auto& part : partsOf (name))
+        if (VerifiedFileWriter::isTemporaryName (PathBytes::canCarry (part) ? PathBytes::asString (part) : juce::String()))
             return true;
 
     return false;
 }
 
-// Every file below folder, links neither listed nor entered.
-juce::Array<juce::File> filesBelow (const juce::File& folder)
-{
-    return folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
-}
-
 std::optional<Refusal> checkSettingsFile (const juce::File& file, const juce::File& folder)
 {
-    const auto name = quoted (file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
+    const auto name = quoted (relativeName (file, folder));
     // The plug-in reads a ".conf" file as a settings file ("global.conf" and
     // the product's file) and as the user preset file (the product's file):
     // one in a package must pass both.
@@ -270,7 +323,7 @@ bool isSafeEntryName (const juce::String& name)
     if (name.startsWithChar ('/') || name.startsWithChar ('\\') || name.containsChar (':'))
         return false;
 
-    for (const auto& part : juce::StringArray::fromTokens (name, "/\\", {}))
+    for (const auto& part : partsOf (name))
         if (part == "..")
             return false;
 
@@ -334,7 +387,8 @@ std::optional<std::vector<juce::uint32>> readChecksums (juce::InputStream& packa
 }
 
 std::optional<Refusal> unpack (juce::ZipFile& zip, const std::vector<juce::uint32>& checksums,
-                               const juce::File& folder, const Limits& limits)
+                               const juce::File& folder, const Limits& limits,
+                               const std::function<void()>& entryUnpacked)
 {
     if ((size_t) zip.getNumEntries() != checksums.size())
         return Refusal { Kind::unreadable, "The zip file's directory is damaged." };
@@ -342,20 +396,30 @@ std::optional<Refusal> unpack (juce::ZipFile& zip, const std::vector<juce::uint3
     auto totalLeft = limits.maxTotalBytes;
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
         if (! isLeftOver (zip.getEntry (i)->filename))
             if (auto refusal = unpackEntry (zip, i, checksums[(size_t) i], folder, totalLeft, limits))
                 return refusal;
+
+        if (entryUnpacked)
+            entryUnpacked();
+    }
 
     return std::nullopt;
 }
 
 std::optional<Refusal> checkUnpacked (const juce::File& folder)
 {
-    if (! folder.getChildFile (markerFileName).existsAsFile())
+    if (! PathBytes::childOf (folder, markerFileName).existsAsFile())
         return Refusal { Kind::invalid, "It holds no \"global.conf\" at its top level." };
 
-    for (const auto& file : filesBelow (folder))
-        if (file.getFileName().endsWithIgnoreCase (".conf"))
+    const auto listed = FolderListing::filesBelow (folder);
+
+    if (const auto* problem = std::get_if<juce::String> (&listed))
+        return Refusal { Kind::notWritten, "The unpacked package cannot be looked at: " + *problem + "." };
+
+    for (const auto& file : std::get<juce::Array<juce::File>> (listed))
+        if (isConfName (PathBytes::nameOf (file)))
             if (auto refusal = checkSettingsFile (file, folder))
                 return refusal;
 
@@ -374,7 +438,7 @@ std::optional<Refusal> checkForExport (const juce::File& folder, const juce::Arr
 
     for (const auto& file : files)
     {
-        const auto name = quoted (file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
+        const auto name = quoted (relativeName (file, folder));
 
         if (file.getSize() > limits.maxEntryBytes)
             return Refusal { Kind::tooLarge, "The file " + name + " is " + sizeText (file.getSize())
@@ -387,7 +451,7 @@ std::optional<Refusal> checkForExport (const juce::File& folder, const juce::Arr
             return Refusal { Kind::tooLarge, "The local data is larger than " + sizeText (limits.maxTotalBytes)
                                                  + "; a package of it could not be imported again." };
 
-        if (file.getFileName().endsWithIgnoreCase (".conf"))
+        if (isConfName (PathBytes::nameOf (file)))
             if (auto refusal = checkSettingsFile (file, folder))
                 return Refusal { Kind::settingsFile, refusal->reason + " A package holding it could not be imported "
                                                                        "again." };
@@ -396,7 +460,8 @@ std::optional<Refusal> checkForExport (const juce::File& folder, const juce::Arr
     return std::nullopt;
 }
 
-std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder, const Limits& limits)
+std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder, const Limits& limits,
+                                      const UnpackWatch& watch)
 {
     // Whatever the chooser returned may be a named pipe, a device or a link
     // to one: opened without waiting, and read no further than the limit.
@@ -433,7 +498,10 @@ std::optional<Refusal> unpackChecked (const juce::File& package, const juce::Fil
     if (auto refusal = checkDirectory (zip, limits))
         return refusal;
 
-    if (auto refusal = unpack (zip, *checksums, folder, limits))
+    if (watch.entriesFound)
+        watch.entriesFound (zip.getNumEntries());
+
+    if (auto refusal = unpack (zip, *checksums, folder, limits, watch.entryUnpacked))
         return refusal;
 
     return checkUnpacked (folder);

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -76,8 +77,10 @@ struct Refusal
 // on them. What was unpacked stays in folder for the caller to remove. An
 // entry named as VerifiedFileWriter names its new files (or inside a folder
 // so named) is what an interrupted write left behind: it is not unpacked.
+// entryUnpacked, when given, is called after each entry written.
 [[nodiscard]] std::optional<Refusal> unpack (juce::ZipFile& zip, const std::vector<juce::uint32>& checksums,
-                                             const juce::File& folder, const Limits& limits);
+                                             const juce::File& folder, const Limits& limits,
+                                             const std::function<void()>& entryUnpacked = {});
 
 // The unpacked package: "global.conf" at its root, and every ".conf" file at
 // any depth read as the plug-in reads its settings and preset files.
@@ -91,7 +94,15 @@ struct Refusal
 [[nodiscard]] std::optional<Refusal> checkForExport (const juce::File& folder, const juce::Array<juce::File>& files,
                                                      const Limits& limits = {});
 
-// All of the above for the package file, unpacking into folder.
+// All of the above for the package file, unpacking into folder. Once the
+// directory has passed, entriesFound (when given) learns how many entries it
+// holds; entryUnpacked is called after each one written.
+struct UnpackWatch
+{
+    std::function<void (int)> entriesFound;
+    std::function<void()> entryUnpacked;
+};
+
 [[nodiscard]] std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder,
-                                                    const Limits& limits = {});
+                                                    const Limits& limits = {}, const UnpackWatch& watch = {});
 } // namespace LocalDataPackage

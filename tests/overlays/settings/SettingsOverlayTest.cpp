@@ -50,11 +50,15 @@ protected:
 
     ParamController& controller() { return processor->getParamController(); }
 
-    // A click as the user makes it: delivered through the message loop.
-    static void click (juce::Button& button)
+    // A click as the user makes it: delivered through the message loop, and
+    // an import it started run to its end, as the user waits for its box.
+    void click (juce::Button& button)
     {
         button.triggerClick();
         MessagePump::flush();
+
+        if (page != nullptr)
+            EXPECT_TRUE (MessagePump::runUntil ([this] { return ! page->isImportUnderWay(); }));
     }
 
     SettingsOverlay& open (P::WrapperType wrapper = P::wrapperType_VST3, float scale = 1.0f)

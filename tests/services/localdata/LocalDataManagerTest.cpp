@@ -401,13 +401,14 @@ TEST_F (LocalDataManagerTest, DeletionSaysWhatItFound)
 
 TEST_F (LocalDataManagerTest, WriteAccessProbe)
 {
-    EXPECT_TRUE (manager.probeWriteAccess());
+    using Probe = LocalDataManager::ProbeResult;
+    EXPECT_EQ (manager.probeWriteAccess().result, Probe::writable);
     EXPECT_FALSE (data.getChildFile (".tmp").exists()) << "the probe file is removed";
 
     // A data folder that cannot be a folder: a regular file in its place.
     const auto file = root.getChildFile ("file instead");
     write (file, "x");
-    EXPECT_FALSE (LocalDataManager (file).probeWriteAccess());
+    EXPECT_EQ (LocalDataManager (file).probeWriteAccess().result, Probe::notWritable);
     EXPECT_EQ (file.loadFileAsString(), "x");
 }
 
@@ -479,7 +480,7 @@ TEST_F (LocalDataManagerTest, TheWriteProbeOpensAFolderToItsOwnerAloneAndOnlyWhe
         bool writable = false;
         {
             const AsOrdinaryUser asUser;
-            writable = manager.probeWriteAccess();
+            writable = manager.probeWriteAccess().result == LocalDataManager::ProbeResult::writable;
         }
 
         EXPECT_EQ (writable, c.writable);
@@ -1151,7 +1152,10 @@ TEST_F (LocalDataManagerTest, AnImportReplacesWhatTheDataFolderHoldsWhateverKind
         EXPECT_EQ (data.isSymbolicLink(), kind.linked);
         EXPECT_EQ (entriesBelow (content), (int) imported.size() + 3) << "the files and presets/, fresh/, fresh/sub/";
         EXPECT_FALSE (manager.getWorkFolder().exists());
-        EXPECT_EQ (root.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").size(), 0);
+        // Beside it only the settings locks' folder, which the import held as every save does.
+        auto hidden = root.findChildFiles (juce::File::findFilesAndDirectories, false, ".*");
+        hidden.removeFirstMatchingValue (root.getChildFile (".Sable Moor Labs.locks"));
+        EXPECT_EQ (hidden.size(), 0);
 
         if (mount.has_value())
         {

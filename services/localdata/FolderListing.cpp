@@ -1,0 +1,74 @@
+#include "services/localdata/FolderListing.h"
+
+#include "core/settings/PathBytes.h"
+#include "core/settings/VerifiedFileWriter.h"
+#include "services/localdata/FolderMoves.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace FolderListing
+{
+std::variant<Children, juce::String> childrenOf (const juce::File& folder)
+{
+    const auto listed = FolderMoves::namesIn (folder);
+
+    if (const auto* problem = std::get_if<juce::String> (&listed))
+        return *problem;
+
+    Children children;
+
+    for (const auto& name : std::get<juce::StringArray> (listed))
+    {
+        if (VerifiedFileWriter::isTemporaryName (name))
+            continue;
+
+        const auto child = PathBytes::childOf (folder, name.toRawUTF8());
+        struct stat info {};
+
+        if (::lstat (PathBytes::of (child).c_str(), &info) != 0)
+        {
+            // Gone since the folder was listed: nothing of it to take.
+            if (errno == ENOENT)
+                continue;
+
+            return "\"" + PathBytes::readable (child) + "\" cannot be read ("
+                   + juce::String::fromUTF8 (std::strerror (errno)) + ")";
+        }
+
+        if (S_ISDIR (info.st_mode))
+            children.folders.add (name);
+        else if (S_ISREG (info.st_mode))
+            children.files.add (name);
+    }
+
+    return children;
+}
+
+std::variant<juce::Array<juce::File>, juce::String> filesBelow (const juce::File& folder)
+{
+    juce::Array<juce::File> files;
+    juce::Array<juce::File> pending { folder };
+
+    while (! pending.isEmpty())
+    {
+        const auto next = pending.removeAndReturn (0);
+        const auto listed = childrenOf (next);
+
+        if (const auto* problem = std::get_if<juce::String> (&listed))
+            return *problem;
+
+        const auto& children = std::get<Children> (listed);
+
+        for (const auto& name : children.files)
+            files.add (PathBytes::childOf (next, name.toRawUTF8()));
+
+        for (const auto& name : children.folders)
+            pending.add (PathBytes::childOf (next, name.toRawUTF8()));
+    }
+
+    return files;
+}
+} // namespace FolderListing
