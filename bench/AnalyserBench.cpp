@@ -1,9 +1,9 @@
 // Costs of the spectrum analyser: the worker's cost per published spectrum
 // against the real time one hop (N/10 samples) represents, the framing cost
-// of an unwatched analyser per hop, and the audio thread's cost of handing
-// over one 32-sample chunk. "load_pct" is the wall time per iteration in
-// percent of "realtime_us", the real time that iteration's samples represent,
-// both from the same run.
+// of an unwatched analyser per hop, the audio thread's cost of handing over
+// one 32-sample chunk, and how long the destructor takes to stop the worker.
+// "load_pct" is the wall time per iteration in percent of "realtime_us", the
+// real time that iteration's samples represent, both from the same run.
 #include "dsp/analyser/FasterFFTAnalyzerProcessor.h"
 #include "tests/dsp/analyser/FasterFFTAnalyzerTestProbe.h"
 
@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -45,7 +47,13 @@ void runHops (benchmark::State& state, bool requestSpectra)
 {
     const double sampleRate = (double) state.range (0);
     FasterFFTAnalyzerProcessor analyser;
-    Probe::stopWorker (analyser);
+
+    if (! Probe::stopWorker (analyser))
+    {
+        state.SkipWithError ("the worker did not stop");
+        return;
+    }
+
     analyser.prepare (sampleRate, 2.0);
 
     const int hop = analyser.getFftSize() / FasterFFTAnalyzerProcessor::primaryOverlap;
@@ -124,4 +132,49 @@ void BM_AnalyserFeedChunk (benchmark::State& state)
     load.report (state, 32.0 / sampleRate);
 }
 BENCHMARK (BM_AnalyserFeedChunk);
+
+// The destructor's stop, with the worker idle in its wait (busy 0) or held
+// up by a backlog of large transforms at 192 kHz with spectra asked for
+// (busy 1), of which it finishes only the batch it holds. The tests check
+// that the worker ends by itself and leaves the backlog; this is how soon.
+void BM_AnalyserStop (benchmark::State& state)
+{
+    const bool busy = state.range (0) != 0;
+    std::vector<double> out;
+    double chunk[32];
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto analyser = std::make_unique<FasterFFTAnalyzerProcessor>();
+
+        if (busy)
+        {
+            analyser->prepare (192000.0, 2.0);
+            out.reserve (analyser->getMaxSpectrumValues());
+            int lastSeen = 0;
+
+            for (int i = 0; i < 4000; ++i)
+            {
+                for (int k = 0; k < 32; ++k)
+                    chunk[k] = std::sin (0.003 * (i * 32 + k));
+
+                analyser->pushChunk (chunk, 32);
+                analyser->getSpectrum (out, lastSeen);
+            }
+        }
+        else
+        {
+            std::fill (std::begin (chunk), std::end (chunk), 0.0);
+            analyser->pushChunk (chunk, 32);
+
+            while (Probe::cellsWaiting (*analyser) > 0)
+                std::this_thread::yield();
+        }
+
+        state.ResumeTiming();
+        analyser.reset();
+    }
+}
+BENCHMARK (BM_AnalyserStop)->ArgName ("busy")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -30,13 +30,11 @@ AlertBox::AlertBox (std::unique_ptr<juce::AlertWindow> w, juce::Component* o, An
             gone();
     };
 
-    if (auto* area = owner.getArea())
-    {
-        shield.onClick = [this] { window->toFront (true); };
-        // The box's own key handling, through the base, where it is public.
-        shield.onKey = [this] (const juce::KeyPress& key) { static_cast<juce::Component&> (*window).keyPressed (key); };
-        shield.cover (*area);
-    }
+    shield.onClick = [this] { window->toFront (true); };
+    // The box's own key handling, through the base, where it is public.
+    shield.onKey = [this] (const juce::KeyPress& key) { static_cast<juce::Component&> (*window).keyPressed (key); };
+    owner.onAreaChanged = [this] { shieldTheArea(); };
+    shieldTheArea();
 
     window->setVisible (true);
     window->grabKeyboardFocus();
@@ -45,6 +43,14 @@ AlertBox::AlertBox (std::unique_ptr<juce::AlertWindow> w, juce::Component* o, An
 AlertBox::~AlertBox()
 {
     end();
+}
+
+void AlertBox::shieldTheArea()
+{
+    if (auto* area = owner.getArea(); area != nullptr && open)
+        shield.cover (*area);
+    else
+        shield.uncover();
 }
 
 void AlertBox::end()

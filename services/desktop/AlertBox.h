@@ -70,6 +70,8 @@ public:
 
 private:
     void answer (int result);
+    // The shield over the owner's area as it is now, if any.
+    void shieldTheArea();
 
     std::unique_ptr<juce::AlertWindow> window;
     PromptOwner owner;

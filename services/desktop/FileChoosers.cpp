@@ -83,12 +83,10 @@ public:
     {
         takeOverButtons();
 
-        if (auto* area = owner.getArea())
-        {
-            shield.onClick = [this] { box.toFront (true); };
-            shield.onKey = [this] (const juce::KeyPress&) { box.toFront (true); };
-            shield.cover (*area);
-        }
+        shield.onClick = [this] { box.toFront (true); };
+        shield.onKey = [this] (const juce::KeyPress&) { box.toFront (true); };
+        owner.onAreaChanged = [this] { shieldTheArea(); };
+        shieldTheArea();
 
         box.centreWithDefaultSize (nullptr);
         box.setVisible (true);
@@ -111,6 +109,15 @@ protected:
     }
 
 private:
+    // The shield over the owner's area as it is now, if any.
+    void shieldTheArea()
+    {
+        if (auto* area = owner.getArea(); area != nullptr && isOpen())
+            shield.cover (*area);
+        else
+            shield.uncover();
+    }
+
     // The window's content holds the browser and its buttons, known by their
     // texts: the browser's action verb, "Cancel", "New Folder".
     void takeOverButtons()

@@ -1,5 +1,7 @@
 #include "services/desktop/PromptOwner.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 PromptOwner::PromptOwner (juce::Component* o) : owner (o), given (o != nullptr), watching (o != nullptr)
 {
     if (o != nullptr)
@@ -19,25 +21,28 @@ bool PromptOwner::isWithin (const juce::Component& component) const
 
 juce::Component* PromptOwner::getArea() const
 {
-    auto* area = get();
+    auto* o = get();
 
-    if (area == nullptr)
+    if (o == nullptr)
         return nullptr;
 
-    while (auto* parent = area->getParentComponent())
-    {
-        if (parent->getParentComponent() == nullptr)
-            break;
+    // An editor of the plug-in, whatever holds it: the host's wrapper
+    // around it is the framework's (it deletes its children itself), and an
+    // owner that lets clicks through (an overlay over the editor's
+    // controls) must not leave those controls open.
+    if (auto* editor = o->findParentComponentOfClass<juce::AudioProcessorEditor>())
+        return editor;
 
-        area = parent;
-    }
+    if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (o))
+        return editor;
+
+    auto* area = o->getTopLevelComponent();
 
     // A window of the framework's own manages its children itself: the
     // shield goes over its content.
-    if (area->getParentComponent() == nullptr)
-        if (auto* window = dynamic_cast<juce::ResizableWindow*> (area))
-            if (auto* content = window->getContentComponent())
-                return content;
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (area))
+        if (auto* content = window->getContentComponent())
+            return content;
 
     return area;
 }
@@ -63,4 +68,10 @@ void PromptOwner::componentBeingDeleted (juce::Component& component)
     // It may delete this.
     if (const auto deleted = onDeleted)
         deleted();
+}
+
+void PromptOwner::componentParentHierarchyChanged (juce::Component& component)
+{
+    if (&component == get() && onAreaChanged)
+        onAreaChanged();
 }

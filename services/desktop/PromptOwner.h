@@ -19,6 +19,10 @@ public:
     // Called once when the owner is being deleted (before its children go);
     // watching has stopped by then. It may delete this.
     std::function<void()> onDeleted;
+    // Called when the owner, or a component holding it, has moved to another
+    // parent (an owner that asks before it is placed in its window): the
+    // area may be another one now.
+    std::function<void()> onAreaChanged;
 
     [[nodiscard]] juce::Component* get() const noexcept { return owner.getComponent(); }
     // Whether the prompt was given an owner at all.
@@ -26,16 +30,17 @@ public:
     // The owner is the component or inside it.
     [[nodiscard]] bool isWithin (const juce::Component& component) const;
 
-    // The outermost component that holds the owner within its window: the
-    // editor in the host's window, the page in its dialog window (the
-    // owner's content when the owner is such a window); null without an
-    // owner.
+    // What the prompt keeps the mouse from: the plug-in's editor that holds
+    // the owner; else the whole of the owner's window, or its content when
+    // that is a window of the framework's own (the page in its dialog
+    // window); null without an owner.
     [[nodiscard]] juce::Component* getArea() const;
 
     void stopWatching();
 
 private:
     void componentBeingDeleted (juce::Component& component) override;
+    void componentParentHierarchyChanged (juce::Component& component) override;
 
     juce::Component::SafePointer<juce::Component> owner;
     bool given = false, watching = false;

@@ -1,4 +1,5 @@
 #include "tests/common/LoopbackHttpServer.h"
+#include "tests/common/WaitLimits.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,7 +15,6 @@
 namespace
 {
 constexpr std::size_t maxRequestBytes = 64 * 1024;
-constexpr auto safetyLimit = std::chrono::seconds (30);
 
 int openLoopbackSocket (int& boundPort)
 {
@@ -167,13 +167,13 @@ void LoopbackHttpServer::release()
 bool LoopbackHttpServer::waitForRequests (std::size_t count)
 {
     std::unique_lock<std::mutex> lock (mutex);
-    return changed.wait_for (lock, safetyLimit, [&] { return targets.size() >= count; });
+    return changed.wait_for (lock, WaitLimits::hang(), [&] { return targets.size() >= count; });
 }
 
 bool LoopbackHttpServer::waitForFinishedExchanges (std::size_t count)
 {
     std::unique_lock<std::mutex> lock (mutex);
-    return changed.wait_for (lock, safetyLimit, [&] { return finished.size() >= count; });
+    return changed.wait_for (lock, WaitLimits::hang(), [&] { return finished.size() >= count; });
 }
 
 std::size_t LoopbackHttpServer::getRequestCount() const

@@ -1,8 +1,10 @@
 #include "tests/common/OwnXServer.h"
 #include "tests/common/TestInChild.h"
+#include "tests/common/WaitLimits.h"
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,7 +22,8 @@ bool runServerScript (const juce::String& verb, const juce::File& state)
         command.add (BRACKWATER_XVFB);
 
     juce::ChildProcess script;
-    return script.start (command, 0) && script.waitForProcessToFinish (60000) && script.getExitCode() == 0;
+    return script.start (command, 0) && script.waitForProcessToFinish (WaitLimits::hangMs (std::chrono::seconds (60)))
+           && script.getExitCode() == 0;
 }
 } // namespace
 

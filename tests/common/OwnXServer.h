@@ -26,8 +26,9 @@ namespace OwnXServer
 
 // The child's exit status (128 + the signal when a signal ended it); -1 when
 // no server or child could be started, -2 when the child did not end within
-// the limit (it is killed then).
-[[nodiscard]] int runTest (const std::string& testName, int limitSeconds = 240);
+// the limit (it is killed then). The limit is a base for the suite's hang
+// bound (tests/common/WaitLimits.h), below the limit CTest gives the test.
+[[nodiscard]] int runTest (const std::string& testName, int limitSeconds = 600);
 
 // What a status of runTest says of the test, in words.
 [[nodiscard]] std::string describe (int status);
@@ -35,7 +36,7 @@ namespace OwnXServer
 // In the test's first process: runs the running test in a child on a server
 // of its own, adds a failure unless it passed there, and gives true. In the
 // child: false, and the test goes on.
-[[nodiscard]] inline bool ranThisTestThere (int limitSeconds = 240)
+[[nodiscard]] inline bool ranThisTestThere (int limitSeconds = 600)
 {
     if (isThisProcessOnIt())
         return false;

@@ -135,7 +135,8 @@ std::string describe (const juce::File& path)
     return isLink ? "link to " + what : what;
 }
 
-GrowingFile::GrowingFile (const juce::File& file, std::string chunk)
+GrowingFile::GrowingFile (const juce::File& path, std::string chunk)
+    : file (path)
 {
     file.replaceWithText ({});
     const int fd = ::open (rawPath (file), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -164,8 +165,23 @@ GrowingFile::~GrowingFile()
     writer.join();
 }
 
-HangWatch::HangWatch (std::string what, std::chrono::milliseconds bound)
-    : watcher ([this, what = std::move (what), bound]
+bool GrowingFile::holdsMoreThan (juce::int64 bytes) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+    while (file.getSize() <= bytes)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return file.getSize() > bytes;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    return true;
+}
+
+HangWatch::HangWatch (std::string what, std::chrono::milliseconds base)
+    : watcher ([this, what = std::move (what), bound = WaitLimits::hang (base)]
     {
         std::unique_lock<std::mutex> lock (mutex);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/common/WaitLimits.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -47,29 +49,27 @@ public:
     GrowingFile (const juce::File& file, std::string chunk);
     ~GrowingFile();
 
+    // Waits until the file holds more than this many bytes (the writer thread
+    // may not have run yet on a busy machine); false when it did not within
+    // the suite's hang bound.
+    [[nodiscard]] bool holdsMoreThan (juce::int64 bytes) const;
+
 private:
+    const juce::File file;
     std::atomic<bool> stop { false };
     std::thread writer;
 };
 
-// The bound for a whole processor's construction or a plug-in's load around a
-// read: those take a few hundred milliseconds under the sanitizers on a busy
-// machine, while a read that waits never returns, so the bound tells the two
-// apart without a timed assertion on the construction itself.
-inline constexpr std::chrono::milliseconds constructionBound { 5000 };
-
-// The bound for work on the host's or the message thread that may wait on
-// another process (a lock it holds): far above any wait the plug-in makes,
-// even under the sanitizers on a busy machine, far below a hang.
-inline constexpr std::chrono::seconds hangBound { 60 };
-
 // Ends the test program with a message when the scope it guards has not
 // ended within the bound: a reader that waits for ever would hang the host,
-// and the test with it (a regression must fail, never hang the suite).
+// and the test with it (a regression must fail, never hang the suite). The
+// bound tells a read that waits for ever from a slow one, whatever the scope
+// holds (a read, a processor's construction, a plug-in's load): the suite's
+// hang bound (tests/common/WaitLimits.h), or a longer base when one is given.
 class HangWatch
 {
 public:
-    explicit HangWatch (std::string what, std::chrono::milliseconds bound = std::chrono::milliseconds (1000));
+    explicit HangWatch (std::string what, std::chrono::milliseconds base = WaitLimits::hangBase);
     ~HangWatch();
 
 private:

@@ -1,7 +1,9 @@
 #include "tests/common/TestInChild.h"
+#include "tests/common/WaitLimits.h"
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,7 +23,9 @@ bool startsWithAny (const std::string& entry, const std::vector<std::string>& pr
 
 int waitForChild (pid_t child, int limitSeconds)
 {
-    for (int waited = 0; waited < limitSeconds * 10; ++waited)
+    const auto end = std::chrono::steady_clock::now() + WaitLimits::hang (std::chrono::seconds (limitSeconds));
+
+    while (std::chrono::steady_clock::now() < end)
     {
         int status = 0;
 

@@ -19,6 +19,8 @@ struct Environment
 
 // The child's exit status (128 + the signal when a signal ended it); -1 when it
 // could not be started, -2 when it did not end within the limit (it is killed).
+// The limit only tells a hung child from a slow one: it is a base for the
+// suite's hang bound (tests/common/WaitLimits.h), scaled as every such bound.
 [[nodiscard]] int run (const std::string& testName, const Environment& environment, int limitSeconds,
                        const std::vector<std::string>& extraArguments = {});
 } // namespace TestInChild

@@ -28,6 +28,10 @@ case "$1" in
         # Displays from 99 up, as xvfb-run takes them: never :0, which JUCE
         # falls back to without a DISPLAY, so the test programs that run
         # without X never reach this server.
+        # A server gets the suite's hang bound to accept clients: 30 s times
+        # BRACKWATER_TEST_TIME_SCALE (tests/common/WaitLimits.h).
+        limit=$(awk -v scale="${BRACKWATER_TEST_TIME_SCALE:-1}" \
+            'BEGIN { if (scale + 0 < 1) scale = 1; printf "%d", 30 * scale + 0.5 }')
         number=99
         while [ "$number" -lt 200 ]; do
             if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then
@@ -40,12 +44,11 @@ case "$1" in
             echo $! >"$state/pid"
             # The display number is written once the server accepts clients; a
             # server that lost the display to another one started meanwhile exits.
-            tries=0
+            started=$(date +%s)
             until grep -q '^[0-9][0-9]*$' "$state/display" 2>/dev/null; do
-                if ! kill -0 "$(cat "$state/pid")" 2>/dev/null || [ "$tries" -ge 300 ]; then
+                if ! kill -0 "$(cat "$state/pid")" 2>/dev/null || [ $(($(date +%s) - started)) -ge "$limit" ]; then
                     break
                 fi
-                tries=$((tries + 1))
                 sleep 0.1
             done
             if grep -q '^[0-9][0-9]*$' "$state/display" 2>/dev/null; then

@@ -210,7 +210,7 @@ TEST_F (EditorTest, APresetThatCannotBeSavedSaysWhyAndTheFileIsKept)
             editor.handleRequest (request);
         }
 
-        MessagePump::run (5);
+        MessagePump::flush();
         ASSERT_EQ (prompts.prompts.size(), 1u) << allPrompts (prompts);
         EXPECT_EQ (prompts.prompts[0].title, "Preset not saved");
         EXPECT_TRUE (prompts.prompts[0].text.contains ("No space left on device")) << prompts.prompts[0].text;

@@ -78,7 +78,7 @@ TEST_F (EditorTest, FrameTimerPacesItsClientAndStopsCleanly)
     EXPECT_GT (FrameTimerThread::getLastFrameTime(), 0u);
     EXPECT_EQ (client.getFramesInDelivery(), 0);
 
-    EXPECT_TRUE (timer.stopThread (5000));
+    EXPECT_TRUE (timer.stopThread (WaitLimits::hangMs()));
     LiveEditorRegistry::remove (client);
 
     // Whatever was still queued finds the client gone.

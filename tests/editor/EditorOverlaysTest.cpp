@@ -33,6 +33,9 @@ TEST_F (EditorTest, LatencyBannerTextAndItsOneSecondClose)
     // Switching to linear phase (an edit) changes the latency, which is announced.
     processor.getParamController().setParameterWithUndo (Index::phase, 1.0f);
     processor.flushAllChangedParameters();
+    // Read before the banner exists, so that a slow machine can only lengthen
+    // what is measured.
+    const auto shown = juce::Time::getMillisecondCounter();
     editor.frameTick();
 
     auto* banner = editor.getInfoBanner();
@@ -42,7 +45,6 @@ TEST_F (EditorTest, LatencyBannerTextAndItsOneSecondClose)
     EXPECT_FALSE (banner->getRequest().has_value());
     EXPECT_EQ (banner->getBounds(), juce::Rectangle<int> (0, 0, editor.getWidth(), editor.getToolbarHeight()));
 
-    const auto shown = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (MessagePump::runUntil ([&] { return editor.getInfoBanner() == nullptr; }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - shown, 900u) << "closes after about a second, not at once";
 
@@ -141,7 +143,7 @@ TEST_F (EditorTest, AnUnreadablePresetFileIsNotCalledAFullList)
     ASSERT_TRUE (DataFolder::getFile ("KVL Brackwater.conf").replaceWithText ("<SableMoorLabs><presets><preset _No_=\"1"));
 
     editor.handleMenuResult (MenuId::saveAsUserPreset);
-    MessagePump::run (5);
+    MessagePump::flush();
     EXPECT_EQ (editor.getDialog(), nullptr);
     ASSERT_EQ (prompts.prompts.size(), 1u);
     EXPECT_EQ (prompts.prompts[0].kind, PromptLayer::Kind::warning);
@@ -389,7 +391,7 @@ TEST_F (EditorTest, ProductPageAndTheUpdateNotice)
     EXPECT_GT (readSetting (controller, "last_update_check", "last_popup_time").getLargeIntValue(), hourAgo);
 
     clickBannerText (*banner);
-    MessagePump::run (20);
+    MessagePump::flush();
     ASSERT_EQ (launcher.openedUrls.size(), 2u);
     EXPECT_EQ (launcher.openedUrls[1], WebAddresses::productPage);
     EXPECT_EQ (editor.getInfoBanner(), banner) << "a banner with an action stays";

@@ -7,6 +7,7 @@
 #include "overlays/base/AbstractOverlay.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/RecordingServices.h"
+#include "tests/common/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ public:
     }
 
     // Stops the timer thread, so a test can run frames itself.
-    void stopFrames() { timerThread.stopThread (5000); }
+    void stopFrames() { timerThread.stopThread (WaitLimits::hangMs()); }
 
     void frameTick() override
     {

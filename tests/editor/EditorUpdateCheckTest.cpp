@@ -3,6 +3,7 @@
 #include "services/online/WebAddresses.h"
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/TestDataFolder.h"
+#include "tests/common/WaitLimits.h"
 
 // The editor's version query against a loopback server: when it goes out,
 // what the answers store and show, the notice's click, and closing while the
@@ -16,7 +17,9 @@ constexpr const char* versionPath = "/api/version.php";
 constexpr int queryFrame = 30;        // the frame that starts the automatic query
 constexpr int announcementCycle = 200; // frames between two looks at the notice
 
-UpdateCheck::Config loopbackConfig (const LoopbackHttpServer& server, int connectionTimeoutMs = 1000)
+// The server's time to start a reply is the suite's hang bound, not the
+// product's second: a busy machine may take longer (tests/common/WaitLimits.h).
+UpdateCheck::Config loopbackConfig (const LoopbackHttpServer& server, int connectionTimeoutMs = WaitLimits::hangMs())
 {
     UpdateCheck::Config config;
     config.endpoint = juce::String (server.url (versionPath));

@@ -113,7 +113,7 @@ TEST_F (EditorTest, SwitchingHelpOnOverANamedPipeOrADeviceAlertsAtOnce)
 
         {
             // A named pipe waited for a writer, /dev/urandom ate the memory.
-            const SpecialFiles::HangWatch watch ("Switching help on over a " + c.what, SpecialFiles::constructionBound);
+            const SpecialFiles::HangWatch watch ("Switching help on over a " + c.what);
             switchHelp (editor);
         }
 

@@ -88,6 +88,9 @@ TEST (DeliverableEditor, Vst3EditorOpensResizesAndClosesWhileAudioRuns)
         editor->addToDesktop (0);
         editor->setVisible (true);
         MessagePump::run (300);
+        // The hosting takes the plug-in's size from its view, which a busy
+        // machine may be slow to tell.
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return editor->getWidth() == 734 && editor->getHeight() == 539; }));
         EXPECT_EQ (editor->getWidth(), 734) << "the product's default width at 100 %";
         EXPECT_EQ (editor->getHeight(), 539);
 
@@ -97,9 +100,10 @@ TEST (DeliverableEditor, Vst3EditorOpensResizesAndClosesWhileAudioRuns)
         MessagePump::run (50);
     }
 
+    // On a busy machine the audio thread may not get a time slice for a
+    // while: wait for progress instead of a fixed spell.
     const int blocks = audio.getBlocks();
-    MessagePump::run (100);
-    EXPECT_GT (audio.getBlocks(), blocks) << "audio still runs";
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return audio.getBlocks() > blocks; })) << "audio still runs";
     audio.stop();
     instance->releaseResources();
 }
@@ -145,7 +149,6 @@ TEST (DeliverableEditor, Vst2EditorOpensResizesAndClosesWhileAudioRuns)
     }
 
     const int blocks = audio.getBlocks();
-    MessagePump::run (100);
-    EXPECT_GT (audio.getBlocks(), blocks) << "audio still runs";
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return audio.getBlocks() > blocks; })) << "audio still runs";
     audio.stop();
 }

@@ -56,7 +56,7 @@ struct EditorAtRest : ::testing::Test
         PlotRest::moveToCorner (*editor);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        ASSERT_TRUE (MessagePump::runUntil ([this] { return frames() > 0; }, 20000)) << "no first frame";
+        ASSERT_TRUE (MessagePump::runUntil ([this] { return frames() > 0; })) << "no first frame";
     }
 
     void TearDown() override
@@ -80,11 +80,21 @@ struct EditorAtRest : ::testing::Test
     }
 
     // Runs the editor until its display rendered nothing for half a second
-    // while the frame tick went on; the frames rendered until then.
-    std::optional<int> framesUntilRest (int limitMs = 20000)
+    // while the frame tick went on; the frames rendered until then. After a
+    // change that brings frames, the first of them is waited for before any
+    // quiet stretch counts (on a busy machine it may come later than the
+    // stretch is long). The limit only guards against a hang: there the
+    // display's fades and its settling after the audio stops take many times
+    // as long as at rest (each frame steps them at most so far), so it is a
+    // base of two minutes for the suite's hang bound (tests/common/WaitLimits.h).
+    std::optional<int> framesUntilRest (bool afterAFrame = false)
     {
         const int start = frames();
-        const auto rest = PlotRest::waitFor (editor->getDisplay().getPlot(), 500, limitMs);
+
+        if (afterAFrame && ! MessagePump::runUntil ([&] { return frames() > start; }))
+            return std::nullopt;
+
+        const auto rest = PlotRest::waitFor (editor->getDisplay().getPlot(), 500, 120000);
         return rest.has_value() ? std::optional<int> (*rest - start) : std::nullopt;
     }
 
@@ -108,7 +118,8 @@ TEST_F (EditorAtRest, WithoutAudioTheDisplayRendersNothing)
 
     ASSERT_TRUE (framesUntilRest().has_value()) << "the display never came to rest";
 
-    // Of up to six stretches of a second, one must be quiet.
+    // Of up to six stretches of a second in which the frame tick ran on (at
+    // least 20 ticks: a busy machine stretches them), one must be quiet.
     int fewest = std::numeric_limits<int>::max();
     int ticks = 0;
 
@@ -116,7 +127,10 @@ TEST_F (EditorAtRest, WithoutAudioTheDisplayRendersNothing)
     {
         const int ticksBefore = editor->getFrameCount();
         const int before = frames();
-        MessagePump::run (1000);
+        const auto start = juce::Time::getMillisecondCounter();
+        EXPECT_TRUE (MessagePump::runUntil ([&] {
+            return juce::Time::getMillisecondCounter() - start >= 1000 && editor->getFrameCount() - ticksBefore > 20;
+        })) << "the frame tick stopped";
         fewest = std::min (fewest, frames() - before);
         ticks = editor->getFrameCount() - ticksBefore;
     }
@@ -137,14 +151,14 @@ TEST_F (EditorAtRest, AHostParameterChangeBringsItsFrames)
     ASSERT_NE (hosted, nullptr);
 
     hosted->setValueNotifyingHost (shown ? 0.0f : 1.0f);
-    const auto fade = framesUntilRest();
+    const auto fade = framesUntilRest (true);
     ASSERT_TRUE (fade.has_value());
     EXPECT_GT (*fade, 0);
     EXPECT_EQ (lastUniforms().lineAlpha[2], shown ? 0.0f : 1.0f) << "the last frame shows the faded spectrum";
 
     // Bypass from the host dims the display.
     processor->getBypassParameter()->setValueNotifyingHost (1.0f);
-    const auto dim = framesUntilRest();
+    const auto dim = framesUntilRest (true);
     ASSERT_TRUE (dim.has_value());
     EXPECT_GT (*dim, 0);
     EXPECT_NEAR (lastUniforms().lineAlpha[0], 0.4f, 1.0e-6f) << "the filter curve dimmed";
@@ -158,7 +172,7 @@ TEST_F (EditorAtRest, AResizeBringsItsFrames)
     ASSERT_TRUE (framesUntilRest().has_value());
     editor->setEditorSize (editor->getWidth() + 120, editor->getHeight() + 60);
 
-    const auto resized = framesUntilRest();
+    const auto resized = framesUntilRest (true);
     ASSERT_TRUE (resized.has_value());
     EXPECT_GT (*resized, 0);
     const auto plotSize = editor->getDisplay().getPlot().getLocalBounds();
@@ -176,8 +190,8 @@ TEST_F (EditorAtRest, AfterTheHostStopsTheDisplayComesToRest)
 
     // New spectra bring frames while the audio plays.
     const int before = frames();
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return frames() - before > 20; }, 20000));
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return frames() - before > 20; }));
 
     feeder.stop();
-    EXPECT_TRUE (framesUntilRest (30000).has_value()) << "the spectrum and its DC mark settle";
+    EXPECT_TRUE (framesUntilRest().has_value()) << "the spectrum and its DC mark settle";
 }

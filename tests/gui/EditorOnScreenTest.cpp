@@ -84,14 +84,20 @@ protected:
     OpenGLPlot& plot() { return editor->getDisplay().getPlot(); }
 
     // The pointer moves there, with the left button held or not, as a user
-    // moves it (real input through the X server), and JUCE takes the events.
+    // moves it (real input through the X server), and JUCE takes the events:
+    // a press or a release once JUCE's mouse says so, however long that takes.
     void moveMouseTo (juce::Point<int> screenPosition, juce::ModifierKeys buttons = {})
     {
         user.moveTo (screenPosition);
         const bool hold = buttons.isLeftButtonDown();
 
         if (hold != leftButtonHeld)
+        {
             hold ? user.press (1) : user.release (1);
+            EXPECT_TRUE (MessagePump::runUntil ([hold] {
+                return juce::Desktop::getInstance().getMainMouseSource().isDragging() == hold;
+            })) << (hold ? "the press" : "the release") << " never reached the editor";
+        }
 
         leftButtonHeld = hold;
         MessagePump::run (20);
@@ -100,13 +106,33 @@ protected:
     ScreenUser user;
     bool leftButtonHeld = false;
 
-    // Until the display rendered nothing for a while (its fades done).
+    // Until the display rendered nothing for a while (its fades done), its
+    // first frame drawn. A display on a busy machine takes long to settle:
+    // the limit only guards against a hang.
     bool rest()
     {
-        const bool rested = PlotRest::waitFor (plot(), 600, 30000).has_value();
+        const bool drawn = MessagePump::runUntil ([this] { return plot().getRenderedFrameCount() > 0; });
+        const bool rested = PlotRest::waitFor (plot(), 600, restLimitMs).has_value();
         // Painting the windows that were asked to repaint.
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            juce::ComponentPeer::getPeer (i)->performAnyPendingRepaintsNow();
+
         MessagePump::run (100);
-        return rested;
+        return drawn && rested;
+    }
+
+    // The base of the hang bound for the display's rest (tests/common/WaitLimits.h).
+    static constexpr int restLimitMs = 120000;
+
+    // A change of the editor's window or size: the display renders a frame
+    // in its new place (a new window makes a new OpenGL context, which a busy
+    // machine takes long to bring up; no quiet stretch waits for that).
+    void expectAFrameAfter (const std::function<void()>& change)
+    {
+        const int before = plot().getRenderedFrameCount();
+        change();
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return plot().getRenderedFrameCount() > before; }))
+            << "no frame after the change";
     }
 
     [[nodiscard]] juce::Rectangle<int> windowArea() { return editor->getTopLevelComponent()->getScreenBounds(); }
@@ -120,7 +146,7 @@ protected:
         const int before = plot().getRenderedFrameCount();
         editor->getTopLevelComponent()->repaint();
         plot().repaint();
-        MessagePump::runUntil ([&] { return plot().getRenderedFrameCount() > before; }, 20000);
+        MessagePump::runUntil ([&] { return plot().getRenderedFrameCount() > before; });
         rest();
         return screen();
     }
@@ -177,7 +203,7 @@ TEST_F (EditorOnScreen, TwentyRoundsOfFullScreenAndBack)
         {
             const int before = plot().getRenderedFrameCount();
             in ? editor->enterFullScreen() : editor->exitFullScreen();
-            ASSERT_TRUE (MessagePump::runUntil ([&] { return plot().getRenderedFrameCount() > before; }, 20000))
+            ASSERT_TRUE (MessagePump::runUntil ([&] { return plot().getRenderedFrameCount() > before; }))
                 << "round " << round << (in ? ": no frame in full screen" : ": no frame back in the host's window");
             MessagePump::run (50);
         }
@@ -218,18 +244,18 @@ TEST_F (EditorOnScreen, TheMouseMovingOverTheDisplayBringsNoFrameADragDoes)
     const int beforeDrag = plot().getRenderedFrameCount();
     moveMouseTo (along (0));
     moveMouseTo (along (0), juce::ModifierKeys::leftButtonModifier);
-    ASSERT_TRUE (editor->isCrosshairShown());
+    ASSERT_TRUE (MessagePump::runUntil ([this] { return editor->isCrosshairShown(); }));
 
     for (int step = 1; step <= 10; ++step)
     {
         const int before = plot().getRenderedFrameCount();
         moveMouseTo (along (step), juce::ModifierKeys::leftButtonModifier);
-        EXPECT_TRUE (MessagePump::runUntil ([&] { return plot().getRenderedFrameCount() > before; }, 20000))
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return plot().getRenderedFrameCount() > before; }))
             << "the crosshair follows a drag, step " << step;
     }
 
     moveMouseTo (along (10));
-    EXPECT_FALSE (editor->isCrosshairShown());
+    EXPECT_TRUE (MessagePump::runUntil ([this] { return ! editor->isCrosshairShown(); }));
     moveMouseTo (parkedMouse);
     ASSERT_TRUE (rest());
     EXPECT_GE (plot().getRenderedFrameCount() - beforeDrag, 10);
@@ -285,7 +311,7 @@ TEST_F (EditorOnScreen, AtRestTheScreenIsWhatAFullRedrawShows)
         { "help_tip_shown", [&] {
               helpButton();
               e.helpDesktop.mouse = e.getControls().mix.getScreenBounds().getCentre();
-              ASSERT_TRUE (MessagePump::runUntil (tipShown, 5000)) << "no tip";
+              ASSERT_TRUE (MessagePump::runUntil (tipShown)) << "no tip";
           } },
         { "help_off", [&] {
               helpButton();
@@ -295,6 +321,11 @@ TEST_F (EditorOnScreen, AtRestTheScreenIsWhatAFullRedrawShows)
               // The mouse stays on the button, so the tip stays up.
               auto& copy = e.getToolbarButtons().copyAToB;
               moveMouseTo (copy.getScreenBounds().getCentre());
+              // The tooltip window hides its tip once JUCE sees the mouse move,
+              // however late: JUCE has seen it arrive before the tip shows.
+              ASSERT_TRUE (MessagePump::runUntil ([&copy] {
+                  return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() == &copy;
+              })) << "the mouse never reached the button";
               e.getTooltipWindow().displayTip (copy.getScreenBounds().getBottomLeft(), copy.getTooltip());
               ASSERT_TRUE (e.getTooltipWindow().getScreenBounds().intersects (e.getDisplay().getScreenBounds()));
           } },
@@ -303,13 +334,13 @@ TEST_F (EditorOnScreen, AtRestTheScreenIsWhatAFullRedrawShows)
               moveMouseTo (parkedMouse);
               ASSERT_TRUE (MessagePump::runUntil ([&] { return ! e.getTooltipWindow().isVisible(); }));
           } },
-        { "full_screen", [&] { e.enterFullScreen(); } },
-        { "full_screen_left", [&] { e.exitFullScreen(); } },
-        { "resized", [&] { e.setEditorSize (e.getWidth() + 120, e.getHeight() + 60); } },
-        { "scale_125", [&] { e.setUIScale (1.25f); } },
-        { "full_screen_at_125", [&] { e.enterFullScreen(); } },
-        { "full_screen_at_125_left", [&] { e.exitFullScreen(); } },
-        { "scale_100", [&] { e.setUIScale (1.0f); } },
+        { "full_screen", [&] { expectAFrameAfter ([&] { e.enterFullScreen(); }); } },
+        { "full_screen_left", [&] { expectAFrameAfter ([&] { e.exitFullScreen(); }); } },
+        { "resized", [&] { expectAFrameAfter ([&] { e.setEditorSize (e.getWidth() + 120, e.getHeight() + 60); }); } },
+        { "scale_125", [&] { expectAFrameAfter ([&] { e.setUIScale (1.25f); }); } },
+        { "full_screen_at_125", [&] { expectAFrameAfter ([&] { e.enterFullScreen(); }); } },
+        { "full_screen_at_125_left", [&] { expectAFrameAfter ([&] { e.exitFullScreen(); }); } },
+        { "scale_100", [&] { expectAFrameAfter ([&] { e.setUIScale (1.0f); }); } },
     };
 
     for (const auto& c : cases)

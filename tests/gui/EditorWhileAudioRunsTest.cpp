@@ -31,10 +31,10 @@ TEST (EditorWhileAudioRuns, OpenResizeAndCloseSeveralTimes)
         // Its own frame timer drives it; the filter curve comes from the audio thread.
         ASSERT_TRUE (MessagePump::runUntil ([&] {
             return editor->getFrameCount() > 20 && ! editor->getAnalyserFeed().getFilterCurveDb().empty();
-        }, 10000)) << "round " << round;
+        })) << "round " << round;
 
         editor->setEditorSize (900 + 40 * round, 600);
-        MessagePump::run (50);
+        MessagePump::flush();
         EXPECT_EQ (editor->getWidth(), 900 + 40 * round);
 
         // Closing mid-drag, with the crosshair up, must be as safe as a plain close.
@@ -53,7 +53,7 @@ TEST (EditorWhileAudioRuns, OpenResizeAndCloseSeveralTimes)
     // On a busy machine the feeder may not get a time slice for a while: wait
     // for progress instead of a fixed spell.
     const int blocks = feeder.getBlocksProcessed();
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return feeder.getBlocksProcessed() > blocks; }, 10000))
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return feeder.getBlocksProcessed() > blocks; }))
         << "audio still runs";
 
     // The next editor opens at the size the last one stored.

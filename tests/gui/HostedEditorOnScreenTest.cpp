@@ -7,6 +7,7 @@
 #include "tests/common/ScreenUser.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/XServerAtoms.h"
+#include "tests/common/WaitLimits.h"
 #include "tests/host/Vst2MiniHost.h"
 #include "tests/host/Vst3TestHost.h"
 
@@ -15,6 +16,8 @@
 #include <X11/keysym.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -410,38 +413,84 @@ protected:
         } while (juce::Time::getMillisecondCounter() < end);
     }
 
-    // The limit only guards against a hang.
-    bool runUntil (const std::function<bool()>& condition, int limitMs = 10000)
+    // The limit only guards against a hang: the suite's hang bound
+    // (tests/common/WaitLimits.h).
+    bool runUntil (const std::function<bool()>& condition)
     {
-        return MessagePump::runUntil (condition, limitMs, [this] { run (20); });
+        return MessagePump::runUntil (condition, 0, [this] { run (20); });
     }
 
     // The screen once nothing on it changed for a while (the display's fades
-    // done); an invalid image when it never came to rest.
-    juce::Image stillScreen()
+    // done); an invalid image when it never came to rest. On a busy machine
+    // the quiet stretch grows with the suite's time scale and to three times
+    // the longest gap seen between two changes of the wait (up to ten times
+    // its length): a fade whose frames come slowly is no rest. The limit only
+    // guards against a hang; fades take many times as long there.
+    juce::Image stillScreen (int quietMs = 700)
     {
-        constexpr int quietMs = 700, stepMs = 100;
+        constexpr int stepMs = 100;
+        const auto shortest = (juce::uint32) WaitLimits::quietMs (quietMs);
+        auto quiet = shortest;
         auto last = ScreenGrab::read (wholeScreen());
         auto quietSince = juce::Time::getMillisecondCounter();
-        const auto end = quietSince + 30000;
+        auto lastChange = std::optional<juce::uint32>();
+        const auto end = std::chrono::steady_clock::now() + WaitLimits::hang (std::chrono::minutes (2));
 
-        while (juce::Time::getMillisecondCounter() < end)
+        while (std::chrono::steady_clock::now() < end)
         {
             run (stepMs);
             auto now = ScreenGrab::read (wholeScreen());
+            const auto at = juce::Time::getMillisecondCounter();
 
             if (! samePixels (now, last))
             {
+                if (lastChange.has_value())
+                    quiet = std::max (quiet, std::min (10 * shortest, 3 * (at - *lastChange)));
+
                 last = now;
-                quietSince = juce::Time::getMillisecondCounter();
+                lastChange = at;
+                quietSince = at;
             }
-            else if (juce::Time::getMillisecondCounter() - quietSince >= (juce::uint32) quietMs)
+            else if (at - quietSince >= quiet)
             {
                 return now;
             }
         }
 
         return {};
+    }
+
+    // The quiet stretch after the editor came up in a window new to it (its
+    // opening, full screen and back): a new window brings a new OpenGL
+    // context, and its first frame may come as late after the window's first
+    // painting as the editor took to draw itself at all.
+    [[nodiscard]] int quietAfterANewWindow() const { return std::max (700, 2 * (int) firstDrawMs); }
+
+    // Waits until the editor has drawn itself (its area is more than one
+    // colour) and notes how long that took from its opening.
+    void waitUntilDrawn()
+    {
+        ASSERT_TRUE (runUntil ([this] {
+            const auto area = ScreenGrab::read (hosted->editorArea());
+
+            if (! area.isValid())
+                return false;
+
+            const juce::Image::BitmapData pixels (area, juce::Image::BitmapData::readOnly);
+            const auto first = pixels.getPixelColour (0, 0);
+
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                    if (pixels.getPixelColour (x, y) != first)
+                        return true;
+
+            return false;
+        })) << "the editor never drew itself";
+        // On a busy machine the first frames may take longer than the rest
+        // stillScreen waits for: the curtain over them is no screen at rest.
+        ASSERT_TRUE (editorDrawn()) << "the curtain over the first frames stayed";
+
+        firstDrawMs = juce::Time::getMillisecondCounter() - openedAt;
     }
 
     // Everything exposed anew, as when a window of another program that
@@ -459,10 +508,10 @@ protected:
     }
 
     // No pixel the screen shows at rest changes when everything is drawn anew.
-    void expectNothingStale (const juce::String& name)
+    void expectNothingStale (const juce::String& name, int quietMs = 700)
     {
         user.moveTo (parkedMouse);
-        const auto shown = stillScreen();
+        const auto shown = stillScreen (quietMs);
         ASSERT_TRUE (shown.isValid()) << name << ": the screen never came to rest";
         const auto redrawn = exposedScreen();
         ASSERT_TRUE (redrawn.isValid()) << name << ": what the cover exposed was never drawn again";
@@ -645,20 +694,22 @@ protected:
     {
         ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
         ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
-        // On a busy machine the first frames may take longer than the rest
-        // stillScreen waits for: the curtain over them is no screen at rest.
-        ASSERT_TRUE (editorDrawn());
+        waitUntilDrawn();
+
+        if (::testing::Test::HasFatalFailure())
+            return;
 
         struct Case
         {
             const char* name;
             std::function<void()> action;
+            bool inANewWindow = false;
         };
 
         ScreenUser::Window tip;
 
         const Case cases[] = {
-            { "opened", [] {} },
+            { "opened", [] {}, true },
             { "settings_page_closed_with_its_cross", [&] { openAndCloseTheSettingsPage (false); } },
             { "settings_page_closed_with_escape", [&] { openAndCloseTheSettingsPage (true); } },
             { "help_tip_hidden_by_the_mouse_leaving", [&] {
@@ -701,12 +752,12 @@ protected:
             { "full_screen", [&] {
                   user.click (places().atEditor (places().product.fullScreenButton));
                   ASSERT_TRUE (runUntil ([&] { return fullScreenWindow().has_value(); })) << "no full screen";
-              } },
+              }, true },
             { "full_screen_left", [&] {
                   const EditorPlaces fullScreen (wholeScreen(), scale);
                   user.click (fullScreen.atEditor (fullScreen.product.fullScreenButton));
                   ASSERT_TRUE (runUntil ([&] { return ! fullScreenWindow().has_value(); })) << "still full screen";
-              } },
+              }, true },
             { "resized", [&] {
                   const auto before = hosted->editorArea();
                   const auto corner = places().atEditor (places().product.resizeCorner);
@@ -728,7 +779,7 @@ protected:
             if (::testing::Test::HasFatalFailure())
                 FAIL() << "at " << c.name;
 
-            expectNothingStale (c.name);
+            expectNothingStale (c.name, c.inANewWindow ? quietAfterANewWindow() : 700);
             user.moveTo (parkedMouse);
         }
     }
@@ -741,7 +792,10 @@ protected:
     {
         ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
         ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
-        ASSERT_TRUE (editorDrawn());
+        waitUntilDrawn();
+
+        if (::testing::Test::HasFatalFailure())
+            return;
         const int dynamic = hosted->parameterIndex ("Dynamic");
         ASSERT_GE (dynamic, 0);
         ASSERT_EQ (hosted->hostValue (dynamic), 0.0f);
@@ -749,7 +803,7 @@ protected:
         const auto p = places();
         const auto switchArea = p.product.dynamicButton + p.product.display.getPosition() + p.editor.getPosition();
         user.moveTo (parkedMouse);
-        const auto off = stillScreen();
+        const auto off = stillScreen (quietAfterANewWindow());
         ASSERT_TRUE (off.isValid());
         (void) hosted->log.take();
 
@@ -1036,13 +1090,18 @@ protected:
         for (const auto& c : cases)
         {
             juce::String error;
+            openedAt = juce::Time::getMillisecondCounter();
             hosted = Window::open (error);
             ASSERT_NE (hosted, nullptr) << error;
             scale = 1.0f;
             ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
-            ASSERT_TRUE (editorDrawn());
+            waitUntilDrawn();
+
+            if (::testing::Test::HasFatalFailure())
+                return;
+
             user.moveTo (parkedMouse);
-            ASSERT_TRUE (stillScreen().isValid());
+            ASSERT_TRUE (stillScreen (quietAfterANewWindow()).isValid());
 
             const auto marker = pluginDataFolder().getChildFile ("global.conf");
             ASSERT_TRUE (marker.existsAsFile()) << c.what << ": no local data to begin with";
@@ -1109,17 +1168,23 @@ protected:
         ASSERT_TRUE (zenity.replaceWithText ("#!/bin/sh\n"
                                              "echo $$ > \"" + pidFile.getFullPathName() + ".tmp\"\n"
                                              "mv \"" + pidFile.getFullPathName() + ".tmp\" \"" + pidFile.getFullPathName() + "\"\n"
-                                             "exec sleep 600\n"));
+                                             "exec sleep 600\n",
+                                             false, false, "\n")); // Unix line ends: "sh\r" is no interpreter
         ASSERT_TRUE (zenity.setExecutePermission (true));
         setenv ("PATH", (bin.getFullPathName() + ":" + juce::String (std::getenv ("PATH"))).toRawUTF8(), 1);
 
         juce::String error;
+        openedAt = juce::Time::getMillisecondCounter();
         hosted = Window::open (error);
         ASSERT_NE (hosted, nullptr) << error;
         ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
-        ASSERT_TRUE (editorDrawn());
+        waitUntilDrawn();
+
+        if (::testing::Test::HasFatalFailure())
+            return;
+
         user.moveTo (parkedMouse);
-        ASSERT_TRUE (stillScreen().isValid());
+        ASSERT_TRUE (stillScreen (quietAfterANewWindow()).isValid());
 
         const auto page = openLocalDataSection();
         ASSERT_FALSE (page.area.isEmpty()) << "no settings page";
@@ -1142,7 +1207,7 @@ protected:
 
             hosted->closeEditor();
             EXPECT_EQ (user.childrenOf (window), std::vector<unsigned long>());
-            EXPECT_TRUE (MessagePump::runUntil (hasEnded, 30000)) << "the chooser's process went on after the editor closed";
+            EXPECT_TRUE (runUntil (hasEnded)) << "the chooser's process went on after the editor closed";
 
             hosted->destroyHostWindow();
             run (200);
@@ -1164,6 +1229,7 @@ protected:
             return;
 
         juce::String error;
+        openedAt = juce::Time::getMillisecondCounter();
         hosted = Window::open (error);
         ASSERT_NE (hosted, nullptr) << error;
         check();
@@ -1173,6 +1239,7 @@ protected:
     ScreenUser user;
     std::unique_ptr<HostedEditor> hosted;
     float scale = 1.0f;
+    juce::uint32 openedAt = 0, firstDrawMs = 0;
 };
 } // namespace
 

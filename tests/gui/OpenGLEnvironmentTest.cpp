@@ -1,3 +1,5 @@
+#include "tests/common/MessagePump.h"
+
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
 
@@ -49,9 +51,7 @@ TEST (OpenGLEnvironment, CoreContextOffersVersion33)
     context.attachTo (content);
     context.triggerRepaint();
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (! probe.rendered && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    MessagePump::runUntil ([&probe] { return probe.rendered.load(); });
 
     context.detach();
     content.removeFromDesktop();

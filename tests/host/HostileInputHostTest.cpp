@@ -129,8 +129,7 @@ TEST_P (HostileInputThroughHost, ThingsInPlaceOfTheSettingsFilesDoNotStopThePlug
             const auto before = SpecialFiles::describe (path);
 
             {
-                const SpecialFiles::HangWatch watch ("Loading the plug-in over a " + c.what + " as " + name.toStdString(),
-                                                     SpecialFiles::constructionBound);
+                const SpecialFiles::HangWatch watch ("Loading the plug-in over a " + c.what + " as " + name.toStdString());
                 auto plugin = load();
                 ASSERT_NE (plugin, nullptr);
                 EXPECT_EQ (plugin->getNumParameters(), Expected::numParameters);

@@ -49,7 +49,7 @@ protected:
     std::pair<std::unique_ptr<HostedDeliverable>, double> loadWatched (const std::string& what)
     {
         const auto format = HostedDeliverable::formatName (GetParam()).toStdString();
-        const SpecialFiles::HangWatch watch ("Loading the " + format + " while " + what, SpecialFiles::hangBound);
+        const SpecialFiles::HangWatch watch ("Loading the " + format + " while " + what);
         const auto start = Clock::now();
         juce::String error;
         auto plugin = HostedDeliverable::load (GetParam(), error);

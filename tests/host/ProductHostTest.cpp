@@ -1,6 +1,7 @@
 // The product as a host sees it, through both built deliverables: its
 // parameters, programs, latency and tail, processed audio, state and layouts.
 
+#include "tests/common/MessagePump.h"
 #include "tests/host/ExpectedPlugin.h"
 #include "tests/host/HostedDeliverable.h"
 
@@ -172,8 +173,11 @@ TEST_P (ProductThroughHost, LatencyAndTailFollowPhaseModeAndRate)
     ASSERT_NE (presetState, nullptr);
     EXPECT_EQ (presetState->getStringAttribute ("phase"), "Lin. Phase");
     EXPECT_EQ (presetState->getStringAttribute ("freq"), "60.0");
-    // The host itself learns the preset's values, not only the processor.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    // The host itself learns the preset's values, not only the processor
+    // (a host may learn them from its message loop, however late).
+    EXPECT_TRUE (MessagePump::runUntil ([&] {
+        return plugin->getParameterText (0) == "60.0" && plugin->getParameterText (11) == "Lin. Phase";
+    }));
     EXPECT_EQ (plugin->getParameterText (0), "60.0");
     EXPECT_EQ (plugin->getParameterText (11), "Lin. Phase");
     EXPECT_EQ (plugin->getLatencySamples(), 6615);

@@ -1,10 +1,12 @@
 #include "tests/common/AudioFeeder.h"
+#include "tests/common/WaitLimits.h"
 #include "tests/host/ExpectedPlugin.h"
 #include "tests/host/Vst3TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -294,8 +296,12 @@ TEST_P (Vst3ProgramChange, HostViewShowsTheProgramAtOnceWithoutAStateRead)
         audio->setSilent (true);
         audio->start();
 
-        while (audio->getBlocksProcessed() < 4)
+        const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+        while (audio->getBlocksProcessed() < 4 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
+
+        ASSERT_GE (audio->getBlocksProcessed(), 4) << "the audio thread did not run";
     }
 
     ASSERT_FALSE (hostViewDifferences (*instance, morningCoffee()).isEmpty()) << "Default shows the program already";

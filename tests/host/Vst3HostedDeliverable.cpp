@@ -1,5 +1,6 @@
 #include "tests/host/Vst3HostedDeliverable.h"
 
+#include "tests/common/MessagePump.h"
 #include "tests/host/ExpectedPlugin.h"
 
 std::unique_ptr<HostedDeliverable> Vst3HostedDeliverable::load (juce::String& error)
@@ -61,18 +62,12 @@ void Vst3HostedDeliverable::setProgram (int index)
 
     // JUCE's hosting hands the program to the plug-in's edit controller from
     // this message loop (on a timer): run it until the plug-in's state names
-    // the new program, or give up after two seconds (a program the plug-in
-    // refuses never arrives).
-    const auto start = juce::Time::getMillisecondCounter();
-
-    while (juce::Time::getMillisecondCounter() - start < 2000)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        if (auto state = getProcessorState())
-            if (state->getIntAttribute ("_Current_", -1) == index)
-                return;
-    }
+    // the new program, or give up after the suite's hang bound (a program the
+    // plug-in refuses never arrives; the test's own checks then fail).
+    MessagePump::runUntil ([this, index] {
+        const auto state = getProcessorState();
+        return state != nullptr && state->getIntAttribute ("_Current_", -1) == index;
+    });
 }
 
 void Vst3HostedDeliverable::prepare (double sampleRate, int newBlockSize)

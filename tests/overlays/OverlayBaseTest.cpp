@@ -343,10 +343,12 @@ TEST (InfoBanner, ClicksOnTheTextSendTheRequestOrClose)
 TEST (InfoBanner, TimeoutAndCloseToggle)
 {
     {
+        // Read before the banner exists, so that a slow machine can only
+        // lengthen what is measured: the close comes after the timeout, not at once.
+        const auto start = juce::Time::getMillisecondCounter();
         InfoBanner banner (juce::Colours::white, "Text", {}, 1000);
         OverlayLog log;
         banner.addChangeListener (&log);
-        const auto start = juce::Time::getMillisecondCounter();
         EXPECT_TRUE (MessagePump::runUntil ([&] { return log.closeRequests == 1; }));
         EXPECT_GE (juce::Time::getMillisecondCounter() - start, 900u);
     }
@@ -361,15 +363,30 @@ TEST (InfoBanner, TimeoutAndCloseToggle)
         MessagePump::flush();
         EXPECT_EQ (log.closeRequests, 1);
     }
+    // Closed by its toggle before the timeout: no second close request. A
+    // round in which a busy machine let the timeout pass before the click
+    // arrived shows nothing of that and is tried again.
+    bool judged = false;
+
+    for (int attempt = 0; attempt < 5 && ! judged; ++attempt)
     {
-        // Closed by its toggle before the timeout: no second close request.
+        const auto start = juce::Time::getMillisecondCounter();
         InfoBanner banner (juce::Colours::white, "Text", {}, 100);
         OverlayLog log;
         banner.addChangeListener (&log);
         banner.getCloseToggle().triggerClick();
+        MessagePump::flush();
+
+        if (juce::Time::getMillisecondCounter() - start >= 90u)
+            continue;
+
+        judged = true;
+        EXPECT_EQ (log.closeRequests, 1);
         MessagePump::run (300);
         EXPECT_EQ (log.closeRequests, 1);
     }
+
+    EXPECT_TRUE (judged) << "the click never came before the timeout";
 }
 
 TEST (InfoBanner, CloseToggleLayoutAtEachScale)

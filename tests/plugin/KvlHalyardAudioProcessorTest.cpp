@@ -7,15 +7,18 @@
 #include "core/params/SlopeParameter.h"
 #include "tests/common/AllocationCounter.h"
 #include "tests/common/MessagePump.h"
+#include "tests/common/WaitLimits.h"
 #include "tests/dsp/analyser/FasterFFTAnalyzerTestProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -369,9 +372,14 @@ TEST_F (ProcessorTest, SpectraFlowOnlyWhileAnEditorIsOpen)
 {
     prepare();
 
-    auto spectrumWithin = [this] (int blocks)
+    // Blocks of noise until a spectrum is answered: at most this many blocks,
+    // or, with none given, as many as the suite's hang bound lets pass (the
+    // worker may get no time slice for a while on a busy machine).
+    auto spectrumWithin = [this] (std::optional<int> blocks)
     {
-        for (int k = 0; k < blocks; ++k)
+        const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+        for (int k = 0; blocks ? k < *blocks : std::chrono::steady_clock::now() < deadline; ++k)
         {
             process (noise (1024, 10 + k));
             const auto spectrum = answer (DataId::spectrum);
@@ -390,7 +398,7 @@ TEST_F (ProcessorTest, SpectraFlowOnlyWhileAnEditorIsOpen)
     EXPECT_TRUE (spectrumWithin (200).isVoid()) << "a spectrum with both analyser switches off";
 
     param (P::analyserOut).setValue (1.0, true);
-    const auto spectrum = spectrumWithin (5000);
+    const auto spectrum = spectrumWithin (std::nullopt);
     ASSERT_TRUE (spectrum.isArray()) << "no spectrum with the editor open";
     EXPECT_EQ (spectrum.size() % 5, 0);
     EXPECT_GT (spectrum.size(), 0);
@@ -398,7 +406,7 @@ TEST_F (ProcessorTest, SpectraFlowOnlyWhileAnEditorIsOpen)
     // Nothing newer: no answer. The worker is stopped and the ring drained
     // first, so no spectrum can complete between the two requests below.
     auto& analyser = processor->getEngine().getAnalyser();
-    FasterFFTAnalyzerTestProbe::stopWorker (analyser);
+    ASSERT_TRUE (FasterFFTAnalyzerTestProbe::stopWorker (analyser));
     while (FasterFFTAnalyzerTestProbe::cellsWaiting (analyser) > 0)
         FasterFFTAnalyzerTestProbe::consume (analyser);
     answer (DataId::spectrum); // takes whatever completed meanwhile
@@ -416,7 +424,9 @@ TEST_F (ProcessorTest, ProcessingAndAnsweringAllocateNothing)
     bool gotSpectrum = false;
 
     // Warm up, until the analyser has answered at least once.
-    for (int k = 0; k < 5000 && ! gotSpectrum; ++k)
+    const auto warmUpEnd = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+    while (! gotSpectrum && std::chrono::steady_clock::now() < warmUpEnd)
     {
         auto b = block;
         processor->processBlockDouble (b, midi, false);
@@ -428,8 +438,10 @@ TEST_F (ProcessorTest, ProcessingAndAnsweringAllocateNothing)
 
     std::size_t allocations = 0;
     int answered = 0;
+    const auto answerEnd = std::chrono::steady_clock::now() + WaitLimits::hang();
 
-    for (int k = 0; k < 400; ++k)
+    // 400 blocks, and more until a spectrum was answered among them.
+    for (int k = 0; k < 400 || (answered == 0 && std::chrono::steady_clock::now() < answerEnd); ++k)
     {
         auto b = block;
         juce::var spectrum, curve, correlation;

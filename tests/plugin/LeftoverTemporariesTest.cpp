@@ -53,7 +53,7 @@ protected:
 
     static double constructWatched (const std::string& what)
     {
-        const SpecialFiles::HangWatch watch ("Constructing the processor with " + what, SpecialFiles::hangBound);
+        const SpecialFiles::HangWatch watch ("Constructing the processor with " + what);
         const auto start = std::chrono::steady_clock::now();
         {
             Product product;

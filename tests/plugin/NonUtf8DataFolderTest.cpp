@@ -101,7 +101,7 @@ TEST_F (NonUtf8DataFolder, ALatin1PathIsReadAndWrittenAsTheBytesItIs)
     const auto data = home + "/Sable Moor Labs";
 
     {
-        const SpecialFiles::HangWatch watch ("Working in a Latin-1 data folder", SpecialFiles::hangBound);
+        const SpecialFiles::HangWatch watch ("Working in a Latin-1 data folder");
         Product product;
         auto& controller = product.getParamController();
         EXPECT_TRUE (controller.saveAsNewUserPreset ("Low mono"));
@@ -175,7 +175,7 @@ TEST_F (NonUtf8DataFolder, APathJuceCannotHoldIsToldOnceAndNothingIsReadOrMade)
     pointConfigHomeAt ("\xC1\xA1 settings");
 
     {
-        const SpecialFiles::HangWatch watch ("Working in a data folder JUCE cannot name", SpecialFiles::hangBound);
+        const SpecialFiles::HangWatch watch ("Working in a data folder JUCE cannot name");
         Product product;
         auto& controller = product.getParamController();
         EXPECT_FALSE (controller.setSetting ("ui_scale", "scale", "1.50"));

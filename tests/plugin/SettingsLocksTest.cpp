@@ -123,7 +123,7 @@ protected:
     // The processor made as a host makes it, watched for a hang; the time it took.
     static std::pair<std::unique_ptr<Product>, double> constructWatched (const std::string& what)
     {
-        const SpecialFiles::HangWatch watch ("Constructing the processor while " + what, SpecialFiles::hangBound);
+        const SpecialFiles::HangWatch watch ("Constructing the processor while " + what);
         const auto start = Clock::now();
         auto product = std::make_unique<Product>();
         return { std::move (product), millisecondsSince (start) };
@@ -332,7 +332,7 @@ TEST_F (SettingsLocks, ChangesWhileAnotherProcessHoldsTheLocksAreKeptAndToldAndS
     // A UI-scale change, as the editor stores it, twice.
     for (const auto* scale : { "1.50", "1.25" })
     {
-        const SpecialFiles::HangWatch watch ("A UI-scale change while another process holds the lock", SpecialFiles::hangBound);
+        const SpecialFiles::HangWatch watch ("A UI-scale change while another process holds the lock");
         const auto start = Clock::now();
         EXPECT_FALSE (controller.setSetting ("ui_scale", "scale", scale));
         reportWait (std::string ("UI-scale change to ") + scale + " while another process holds the locks",
@@ -344,7 +344,7 @@ TEST_F (SettingsLocks, ChangesWhileAnotherProcessHoldsTheLocksAreKeptAndToldAndS
     }
 
     {
-        const SpecialFiles::HangWatch watch ("A preset save while another process holds the lock", SpecialFiles::hangBound);
+        const SpecialFiles::HangWatch watch ("A preset save while another process holds the lock");
         const auto start = Clock::now();
         const auto result = controller.saveAsNewUserPreset ("Wide top");
         reportWait ("preset save while another process holds the locks", millisecondsSince (start));
@@ -353,7 +353,7 @@ TEST_F (SettingsLocks, ChangesWhileAnotherProcessHoldsTheLocksAreKeptAndToldAndS
     }
 
     {
-        const SpecialFiles::HangWatch watch ("A global setting's save while another process holds the lock", SpecialFiles::hangBound);
+        const SpecialFiles::HangWatch watch ("A global setting's save while another process holds the lock");
         const auto start = Clock::now();
         EXPECT_FALSE (product.getGlobalParams().save());
         reportWait ("global settings save while another process holds the locks", millisecondsSince (start));

@@ -14,6 +14,7 @@
 #include "tests/common/FreshSettingsTest.h"
 #include "tests/common/RecordingLogger.h"
 #include "tests/common/SpecialFiles.h"
+#include "tests/common/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,7 @@ TEST_F (ThingsInPlaceOfFiles, TheProductComesUpAndKeepsWhatWasThere)
             RecordingLogger log;
 
             {
-                const SpecialFiles::HangWatch watch ("A processor's construction over a " + c.what + " as " + name.toStdString(),
-                                                     SpecialFiles::constructionBound);
+                const SpecialFiles::HangWatch watch ("A processor's construction over a " + c.what + " as " + name.toStdString());
                 Product processor;
                 EXPECT_EQ (processor.getCurrentProgram(), 0);
                 EXPECT_EQ (processor.getGlobalParams().getIntValue (GlobalParamList::sliderMode), 0);
@@ -136,8 +136,7 @@ TEST_F (ThingsInPlaceOfFiles, ASettingsFileThatGrowsWhileItIsReadNeverStopsThePr
         for (int i = 0; i < 5; ++i)
         {
             GlobalSettings::release();
-            const SpecialFiles::HangWatch watch ("A processor's construction over a growing " + name.toStdString(),
-                                                 SpecialFiles::constructionBound);
+            const SpecialFiles::HangWatch watch ("A processor's construction over a growing " + name.toStdString());
             Product processor;
             EXPECT_EQ (processor.getCurrentProgram(), 0);
         }
@@ -189,10 +188,10 @@ TEST_F (ThingsInPlaceOfFiles, AHelpFileThatGrowsWhileItIsReadIsReadWithinItsLimi
         chunk << "[0,1,2,3,4,5,6,7,8,9],";
 
     const SpecialFiles::GrowingFile growing (file, chunk.toStdString());
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
 
     // Read while it grows, until it is past the limit for good.
-    for (bool pastTheLimit = false; ! pastTheLimit && juce::Time::getMillisecondCounter() < deadline;)
+    for (bool pastTheLimit = false; ! pastTheLimit && std::chrono::steady_clock::now() < deadline;)
     {
         pastTheLimit = file.getSize() > HelpResources::maxUserFileBytes;
         const SpecialFiles::HangWatch watch ("Loading the help over a growing file");

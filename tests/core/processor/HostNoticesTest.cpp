@@ -212,6 +212,7 @@ TEST_F (HostNoticesOnTheTestProduct, LatencyFromTheAudioThreadArrivesFromTheMess
     // same latency again at most, never an older one.
     notices->setLatency (600, true);
     notices->setLatencyWithoutNotice (900);
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return host.entries().size() > 1; }));
     MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
     EXPECT_EQ (host.entries().back(), "latency 900");
 

@@ -2,6 +2,7 @@
 
 #include "core/processor/SableMoorLabsAudioProcessorParameter.h"
 #include "tests/core/processor/TestProductProcessor.h"
+#include "tests/common/WaitLimits.h"
 
 #include <chrono>
 #include <cmath>
@@ -249,7 +250,7 @@ TEST (HostParameterAdapter, StatusFlagsAreReadWithoutTheControllerLock)
             return std::make_pair (controller.isPresetModified(), controller.isABInSync());
         });
 
-        waited = read.wait_for (std::chrono::seconds (10));
+        waited = read.wait_for (WaitLimits::hang());
     }
 
     ASSERT_EQ (waited, std::future_status::ready);

@@ -3,6 +3,7 @@
 #include "core/processor/MessageThreadSteps.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/TestDataFolder.h"
+#include "tests/common/WaitLimits.h"
 #include "tests/core/processor/TestProductProcessor.h"
 
 #include <atomic>
@@ -17,13 +18,13 @@ namespace
 {
 bool onMessageThread() { return juce::MessageManager::getInstance()->isThisTheMessageThread(); }
 
-// Blocks the thread that calls wait() until released, or a safety limit.
+// Blocks the thread that calls wait() until released, or the suite's hang bound.
 struct Gate
 {
     void wait()
     {
         entered.signal();
-        released.wait (10000);
+        released.wait (WaitLimits::hangMs());
     }
 
     juce::WaitableEvent entered { true }, released { true };
@@ -37,7 +38,7 @@ class TeardownWhileHeld
 public:
     TeardownWhileHeld (Gate& gate, std::function<void()> teardown, const std::atomic<bool>& stepFinished)
         : thread ([this, &gate, teardown = std::move (teardown), &stepFinished] {
-              gate.entered.wait (10000);
+              gate.entered.wait (WaitLimits::hangMs());
               std::thread releaser ([&gate] {
                   juce::Thread::sleep (100);
                   gate.released.signal();
@@ -80,7 +81,7 @@ TEST (MessageThreadSteps, StepHandedOverRunsOnTheMessageThreadBeforeTheCallerGoe
     bool told = false;
 
     std::thread host ([&] {
-        told = steps.runNow ([&] { ranOnMessageThread = onMessageThread(); }, 5000);
+        told = steps.runNow ([&] { ranOnMessageThread = onMessageThread(); }, WaitLimits::hangMs());
         ranBeforeReturn = ranOnMessageThread.load();
         callerDone = true;
     });

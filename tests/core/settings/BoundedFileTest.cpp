@@ -200,12 +200,7 @@ TEST (BoundedFile, AFileThatGrowsWhileItIsReadIsCutOffPastTheLimit)
     auto stream = BoundedFile::open (file, boundedFileLimit);
     ASSERT_EQ (BoundedFile::getRefusal (stream), nullptr);
     auto& in = *std::get<std::unique_ptr<juce::InputStream>> (stream);
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-
-    while (file.getSize() <= (juce::int64) boundedFileLimit && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (1);
-
-    ASSERT_GT (file.getSize(), (juce::int64) boundedFileLimit) << "the file did not grow";
+    ASSERT_TRUE (growing.holdsMoreThan ((juce::int64) boundedFileLimit)) << "the file did not grow";
     const SpecialFiles::HangWatch watch ("Draining a growing file");
     EXPECT_EQ (drain (in).size(), boundedFileLimit + 1);
 }

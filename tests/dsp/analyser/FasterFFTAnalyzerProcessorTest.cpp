@@ -1,4 +1,5 @@
 #include "dsp/analyser/FasterFFTAnalyzerProcessor.h"
+#include "tests/common/WaitLimits.h"
 #include "tests/dsp/analyser/FasterFFTAnalyzerTestProbe.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ class SynchronousAnalyser
 public:
     explicit SynchronousAnalyser (double sampleRate)
     {
-        Probe::stopWorker (analyser);
+        EXPECT_TRUE (Probe::stopWorker (analyser));
         analyser.prepare (sampleRate, 2.0);
     }
 
@@ -327,13 +328,13 @@ TEST (FasterFFTAnalyzerProcessor, ProducerDropsInsteadOfWaitingWhenTheRingIsFull
         return stored;
     });
 
-    const bool finished = producer.wait_for (std::chrono::seconds (30)) == std::future_status::ready;
+    const bool finished = producer.wait_for (WaitLimits::hang()) == std::future_status::ready;
     hold.unlock();
     ASSERT_TRUE (finished) << "the producer blocked on a full ring";
     EXPECT_EQ (producer.get(), 4095);
 
     // Released, the worker drains the backlog by itself.
-    const auto deadline = Clock::now() + std::chrono::seconds (30);
+    const auto deadline = Clock::now() + WaitLimits::hang();
 
     while (Probe::cellsWaiting (analyser) > 0 && Clock::now() < deadline)
         std::this_thread::yield();
@@ -341,55 +342,65 @@ TEST (FasterFFTAnalyzerProcessor, ProducerDropsInsteadOfWaitingWhenTheRingIsFull
     EXPECT_EQ (Probe::cellsWaiting (analyser), 0);
 }
 
-TEST (FasterFFTAnalyzerProcessor, DestructorStopsTheWorkerPromptlyInEveryState)
+// The destructor asks the worker to stop (the probe's stop is the same call)
+// and the worker ends by itself in every state: before it ran, idle in its
+// wait, and in the middle of a backlog, of which it finishes no more than the
+// batch it holds (stopping never waits for a backlog to drain). Counted in
+// cells, not timed.
+TEST (FasterFFTAnalyzerProcessor, TheWorkerStopsWhenAskedInEveryStateWithoutDrainingABacklog)
 {
-    using namespace std::chrono;
-
-    auto timeDestruction = [] (std::unique_ptr<FasterFFTAnalyzerProcessor>& analyser)
-    {
-        const auto start = Clock::now();
-        analyser.reset();
-        return duration_cast<milliseconds> (Clock::now() - start).count();
-    };
-
-    // The limit is the stop timeout; a worker that misses a wake-up would
-    // take it (and then be killed).
     for (int round = 0; round < 5; ++round)
     {
-        // Constructed and destroyed at once: the thread may not have run yet.
-        auto fresh = std::make_unique<FasterFFTAnalyzerProcessor>();
-        EXPECT_LT (timeDestruction (fresh), FasterFFTAnalyzerProcessor::stopTimeoutMs);
+        SCOPED_TRACE (round);
+
+        // Constructed and stopped at once: the thread may not have run yet.
+        FasterFFTAnalyzerProcessor fresh;
+        EXPECT_TRUE (Probe::stopWorker (fresh)) << "a fresh worker did not end by itself";
 
         // Idle, waiting for its event.
-        auto idle = std::make_unique<FasterFFTAnalyzerProcessor>();
+        FasterFFTAnalyzerProcessor idle;
         const float chunk[32] = {};
-        idle->pushChunk (chunk, 32);
-        const auto deadline = Clock::now() + seconds (30);
+        idle.pushChunk (chunk, 32);
+        const auto deadline = Clock::now() + WaitLimits::hang();
 
-        while (Probe::cellsWaiting (*idle) > 0 && Clock::now() < deadline)
+        while (Probe::cellsWaiting (idle) > 0 && Clock::now() < deadline)
             std::this_thread::yield();
 
-        EXPECT_TRUE (Probe::isWorkerRunning (*idle));
-        EXPECT_LT (timeDestruction (idle), FasterFFTAnalyzerProcessor::stopTimeoutMs);
+        EXPECT_EQ (Probe::cellsWaiting (idle), 0);
+        EXPECT_TRUE (Probe::isWorkerRunning (idle));
+        EXPECT_TRUE (Probe::stopWorker (idle)) << "an idle worker did not end by itself";
 
-        // Busy with a backlog and large transforms.
-        auto busy = std::make_unique<FasterFFTAnalyzerProcessor>();
-        busy->prepare (192000.0, 2.0);
+        // Busy: a backlog of large transforms waits (a spectrum is asked for
+        // with every chunk) while the worker is held at the start of a batch;
+        // the stop is asked for before it goes on.
+        FasterFFTAnalyzerProcessor busy;
+        busy.prepare (192000.0, 2.0);
         std::vector<double> out;
-        out.reserve (busy->getMaxSpectrumValues());
+        out.reserve (busy.getMaxSpectrumValues());
         int lastSeen = 0;
         double sine[32];
+        int backlog = 0;
 
-        for (int i = 0; i < 4000; ++i)
         {
-            for (int k = 0; k < 32; ++k)
-                sine[k] = std::sin (0.003 * (i * 32 + k));
+            const auto hold = Probe::holdWorker (busy);
 
-            busy->pushChunk (sine, 32);
-            busy->getSpectrum (out, lastSeen);
+            for (int i = 0; i < 4000; ++i)
+            {
+                for (int k = 0; k < 32; ++k)
+                    sine[k] = std::sin (0.003 * (i * 32 + k));
+
+                busy.pushChunk (sine, 32);
+                busy.getSpectrum (out, lastSeen);
+            }
+
+            backlog = Probe::cellsWaiting (busy);
+            Probe::askWorkerToStop (busy);
         }
 
-        EXPECT_LT (timeDestruction (busy), FasterFFTAnalyzerProcessor::stopTimeoutMs);
+        ASSERT_GT (backlog, 4 * FasterFFTAnalyzerProcessor::maxCellsPerWakeUp);
+        EXPECT_TRUE (Probe::waitForWorkerToEnd (busy)) << "a busy worker did not end by itself";
+        EXPECT_GE (Probe::cellsWaiting (busy), backlog - FasterFFTAnalyzerProcessor::maxCellsPerWakeUp)
+            << "the worker drained its backlog before it stopped";
     }
 }
 
@@ -441,7 +452,7 @@ TEST (FasterFFTAnalyzerProcessor, AudioAndMessageThreadsWorkConcurrently)
     {
         const int before = received.load();
         analyser.prepare (rate, 2.0);
-        const auto deadline = Clock::now() + std::chrono::seconds (30);
+        const auto deadline = Clock::now() + WaitLimits::hang();
 
         while (received.load() < before + 2 && Clock::now() < deadline)
             std::this_thread::yield();

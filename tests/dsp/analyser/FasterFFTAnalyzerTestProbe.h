@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/analyser/FasterFFTAnalyzerProcessor.h"
+#include "tests/common/WaitLimits.h"
 
 #include <mutex>
 
@@ -10,9 +11,20 @@
 class FasterFFTAnalyzerTestProbe
 {
 public:
-    static void stopWorker (FasterFFTAnalyzerProcessor& analyser)
+    // Asks the worker to stop and waits for it within the suite's hang bound:
+    // true when it ended by itself (JUCE kills a thread that does not).
+    [[nodiscard]] static bool stopWorker (FasterFFTAnalyzerProcessor& analyser)
     {
-        analyser.worker.stopThread (FasterFFTAnalyzerProcessor::stopTimeoutMs);
+        return analyser.worker.stopThread (WaitLimits::hangMs());
+    }
+
+    // The two halves of that: the request to stop, which returns at once, and
+    // the wait for the worker's end (true when it ended within the bound).
+    static void askWorkerToStop (FasterFFTAnalyzerProcessor& analyser) { analyser.worker.signalThreadShouldExit(); }
+
+    [[nodiscard]] static bool waitForWorkerToEnd (FasterFFTAnalyzerProcessor& analyser)
+    {
+        return analyser.worker.waitForThreadToExit (WaitLimits::hangMs());
     }
 
     // Only with the worker stopped: one wake-up's consumption on this thread.

@@ -1,6 +1,7 @@
 #include "dsp/analyser/FasterFFTAnalyzerProcessor.h"
 #include "dsp/analyser/SpectrumAnswerExchange.h"
 #include "tests/common/AllocationCounter.h"
+#include "tests/common/WaitLimits.h"
 #include "tests/dsp/analyser/FasterFFTAnalyzerTestProbe.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ TEST (SpectrumAnswerExchange, AnalyserAnswerHoldsTheSpectrumValues)
     {
         SCOPED_TRACE (rate);
         FasterFFTAnalyzerProcessor analyser;
-        Probe::stopWorker (analyser);
+        ASSERT_TRUE (Probe::stopWorker (analyser));
         analyser.prepare (rate, 2.0);
 
         std::vector<double> copied;
@@ -152,7 +153,7 @@ TEST (SpectrumAnswerExchange, AnswersStayWholeWhileTheWorkerKeepsPublishing)
 
     double lastStamp = 0.0;
     int taken = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
     while (taken < 300 && std::chrono::steady_clock::now() < deadline)
     {
         juce::var answer;

@@ -123,7 +123,7 @@ TEST_F (ProductEditorTest, ToolbarOpensTheInlineHelpOverTheProductAndTheSettings
     tick();
 
     e.getToolbarButtons().help.triggerClick();
-    MessagePump::run (20);
+    MessagePump::flush();
     auto* help = dynamic_cast<DynamicHelpOverlay*> (e.getOverlay());
     ASSERT_NE (help, nullptr) << "the help button opens the inline help";
 
@@ -135,10 +135,10 @@ TEST_F (ProductEditorTest, ToolbarOpensTheInlineHelpOverTheProductAndTheSettings
     EXPECT_EQ (areas.get (areas.findAt (c.analyserIn.getBounds().getCentre())).key, "analyzerIn");
 
     e.getToolbarButtons().help.triggerClick();
-    MessagePump::run (20);
+    MessagePump::flush();
     EXPECT_EQ (e.getOverlay(), nullptr);
 
     e.getToolbarButtons().settings.triggerClick();
-    MessagePump::run (20);
+    MessagePump::flush();
     EXPECT_NE (dynamic_cast<SettingsOverlay*> (e.getDialogOverlay()), nullptr) << "the settings button opens the page";
 }

@@ -7,6 +7,7 @@
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/RecordingServices.h"
+#include "tests/common/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ public:
     FramelessProductEditor (KvlHalyardAudioProcessor& p, std::shared_ptr<ScriptedForeground> foreground)
         : KvlHalyardAudioProcessorEditor (p, std::make_unique<ScriptedForegroundProbe> (std::move (foreground)))
     {
-        timerThread.stopThread (5000);
+        timerThread.stopThread (WaitLimits::hangMs());
     }
 
     [[nodiscard]] bool isTimerRunning() const { return timerThread.isThreadRunning(); }

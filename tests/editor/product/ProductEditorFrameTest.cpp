@@ -1,7 +1,9 @@
 #include "tests/editor/product/ProductEditorFixture.h"
 
 #include "tests/common/AudioFeeder.h"
+#include "tests/common/WaitLimits.h"
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 
@@ -177,7 +179,7 @@ TEST_F (ProductEditorTest, ButtonsSetTheirParametersAndThePhaseButtonsActAsAPair
     {
         const bool before = param (index).getBoolValue();
         button->triggerClick();
-        MessagePump::run (20);
+        MessagePump::flush();
         EXPECT_EQ (param (index).getBoolValue(), ! before) << button->getButtonText();
         tick();
         EXPECT_EQ (button->getToggleState(), ! before) << button->getButtonText();
@@ -185,14 +187,14 @@ TEST_F (ProductEditorTest, ButtonsSetTheirParametersAndThePhaseButtonsActAsAPair
 
     ASSERT_TRUE (c.minPhase.getToggleState());
     c.minPhase.triggerClick();
-    MessagePump::run (20);
+    MessagePump::flush();
     tick();
     EXPECT_EQ (param (P::phase).getValueAsInt(), 1) << "Min clicked while on: linear";
     EXPECT_TRUE (c.linPhase.getToggleState());
     EXPECT_FALSE (c.minPhase.getToggleState());
 
     c.linPhase.triggerClick();
-    MessagePump::run (20);
+    MessagePump::flush();
     tick();
     EXPECT_EQ (param (P::phase).getValueAsInt(), 0);
     EXPECT_TRUE (c.minPhase.getToggleState());
@@ -208,12 +210,19 @@ TEST_F (ProductEditorTest, DisplayGetsWhatTheRunningProcessorPublishes)
     AudioFeeder feeder (*processor);
     feeder.start();
 
-    // Two and a half seconds of audio and frames at about the real rate.
-    for (int i = 0; i < 250; ++i)
+    // Two and a half seconds of audio and 250 frames, at about the real rate.
+    // On a busy machine the audio thread may fall behind the frames: both
+    // are counted, within the suite's hang bound.
+    const int blocks = (int) (2.5 * 48000.0 / 512.0);
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+    for (int i = 0; i < 250 || (feeder.getBlocksProcessed() < blocks && std::chrono::steady_clock::now() < deadline); ++i)
     {
         MessagePump::run (10);
         tick();
     }
+
+    ASSERT_GE (feeder.getBlocksProcessed(), blocks) << "the audio thread did not run";
 
     const auto& feed = e.getAnalyserFeed();
     auto& d = e.getDisplay();

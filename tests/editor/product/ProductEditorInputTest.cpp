@@ -165,7 +165,7 @@ TEST_F (ProductEditorTest, CopyAndPasteThroughTheMenuAndTheKeys)
     tick();
     ASSERT_TRUE (e.getControls().dynamic.getToggleState());
     EXPECT_TRUE (e.keyPressed (juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 0), &e));
-    MessagePump::run (20);
+    MessagePump::flush();
     EXPECT_FALSE (param (P::dynamic).getBoolValue());
     tick();
     EXPECT_FALSE (e.getControls().dynamic.getToggleState());
@@ -264,10 +264,10 @@ TEST_F (ProductEditorTest, FullScreenFromTheMenuTheButtonAndEscape)
 
     // The toolbar button toggles both ways.
     c.fullScreen.triggerClick();
-    MessagePump::run (20);
+    MessagePump::flush();
     EXPECT_TRUE (e.isFullScreen());
     c.fullScreen.triggerClick();
-    MessagePump::run (20);
+    MessagePump::flush();
     EXPECT_FALSE (e.isFullScreen());
 
     e.handleMenuResult (Id::enterFullScreen);

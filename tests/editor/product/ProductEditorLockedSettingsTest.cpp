@@ -29,8 +29,7 @@ TEST_F (ProductEditorTest, AUIScaleChangeWhileAnotherProcessHoldsTheSettingsLock
 
     for (const float scale : { 1.5f, 1.25f })
     {
-        const SpecialFiles::HangWatch watch ("A UI-scale change while another process holds the lock",
-                                             SpecialFiles::hangBound);
+        const SpecialFiles::HangWatch watch ("A UI-scale change while another process holds the lock");
         const auto start = std::chrono::steady_clock::now();
         e.setUIScale (scale);
         const auto waited = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();

@@ -54,7 +54,7 @@ TEST_F (ProductEditorTest, TheScaleReachesTheWholeTreeIncludingWhatOpensLater)
     e.getToolbarButtons().settings.triggerClick();
     e.getToolbarButtons().help.triggerClick();
     e.showInfoBanner (juce::Colours::orange, "A notice", {}, 0);
-    MessagePump::run (20);
+    MessagePump::flush();
     ASSERT_NE (dynamic_cast<SettingsOverlay*> (e.getDialogOverlay()), nullptr);
     ASSERT_NE (dynamic_cast<DynamicHelpOverlay*> (e.getOverlay()), nullptr);
     ASSERT_NE (e.getInfoBanner(), nullptr);

@@ -4,6 +4,7 @@
 #include "overlays/settings/SettingsOverlay.h"
 #include "services/desktop/PromptLayer.h"
 #include "tests/common/MessagePump.h"
+#include "tests/common/OwnXServer.h"
 
 #include <functional>
 #include <stdexcept>
@@ -11,11 +12,15 @@
 
 // What the product editor opens over itself or beside it (a value box, a
 // menu, a dialog window, an alert box, a file chooser) never holds the
-// framework's process-wide modal state: JUCE's VST2 wrapper defers deleting an editor while anything is
-// modal, past the host's window. Hiding or closing the editor ends what it
+// framework's process-wide modal state: JUCE's VST2 wrapper defers deleting
+// an editor while anything is modal, past the host's window. Hiding or closing the editor ends what it
 // opened, and while a dialog window is open the editor takes no mouse input.
 // Mouse and keys go through the editor window's peer, as the system sends
 // them.
+//
+// The keyboard focus is the X server's, one for all its windows: on the
+// server the test programs share, another program's window taking it ends an
+// open value box, as it should. So each test runs on a server of its own.
 
 namespace
 {
@@ -24,6 +29,10 @@ class ProductEditorSurfaces : public ProductEditorTest
 protected:
     void SetUp() override
     {
+        // The first process only starts the test again on its own server.
+        if (! OwnXServer::isThisProcessOnIt())
+            return;
+
         ProductEditorTest::SetUp();
         openEditor();
         tick (5); // the curtain of the first frames is gone
@@ -97,6 +106,9 @@ private:
 // the editor ends it and keeps what was typed, as the modal box did.
 TEST_F (ProductEditorSurfaces, AValueBoxOpensWithoutModalStateAndAClickElsewhereKeepsTheValue)
 {
+    if (OwnXServer::ranThisTestThere())
+        return;
+
     const auto elsewhere = editor->getLocalPoint (&editor->getDisplay(),
                                                   juce::Point<int> (editor->getDisplay().getWidth() / 2, 40));
 
@@ -119,6 +131,9 @@ TEST_F (ProductEditorSurfaces, AValueBoxOpensWithoutModalStateAndAClickElsewhere
 // and closes its menus and its dialog window.
 TEST_F (ProductEditorSurfaces, HidingTheEditorEndsWhatItOpened)
 {
+    if (OwnXServer::ranThisTestThere())
+        return;
+
     struct Case
     {
         const char* what;
@@ -166,6 +181,9 @@ TEST_F (ProductEditorSurfaces, HidingTheEditorEndsWhatItOpened)
 // instance's editor stays usable; once it closed they take clicks again.
 TEST_F (ProductEditorSurfaces, WhileADialogIsOpenTheEditorTakesNoClick)
 {
+    if (OwnXServer::ranThisTestThere())
+        return;
+
     auto c = editor->getControls();
     const auto dynamicAt = centreOf (c.dynamic);
 
@@ -248,6 +266,9 @@ juce::Button* buttonCalled (juce::Component& window, const juce::String& text)
 // local data stays), a chooser as cancelled, and nothing stays on the screen.
 TEST_F (ProductEditorSurfaces, HidingOrClosingTheEditorEndsItsPromptsAnsweringNo)
 {
+    if (OwnXServer::ranThisTestThere())
+        return;
+
     RealPrompts real;
     const auto dataFolder = DataFolder::getFolder();
     ASSERT_TRUE (dataFolder.getChildFile ("global.conf").existsAsFile());
@@ -291,7 +312,7 @@ TEST_F (ProductEditorSurfaces, HidingOrClosingTheEditorEndsItsPromptsAnsweringNo
         {
             const auto what = juce::String (c.what) + (closing ? ", the editor closed" : ", the editor hidden");
             c.open();
-            ASSERT_TRUE (MessagePump::runUntil (c.isOpen, 30000)) << what << ": did not open";
+            ASSERT_TRUE (MessagePump::runUntil (c.isOpen)) << what << ": did not open";
             EXPECT_TRUE (nothingModal()) << what;
 
             click (dynamicAt);
@@ -328,6 +349,9 @@ TEST_F (ProductEditorSurfaces, HidingOrClosingTheEditorEndsItsPromptsAnsweringNo
 // ends it.
 TEST_F (ProductEditorSurfaces, ABoxWithoutOwnerEndsWithTheLastEditorOnTheScreen)
 {
+    if (OwnXServer::ranThisTestThere())
+        return;
+
     RealPrompts real;
 
     // Deleting the local data for real: two questions, then the box.
@@ -340,14 +364,14 @@ TEST_F (ProductEditorSurfaces, ABoxWithoutOwnerEndsWithTheLastEditorOnTheScreen)
                                       std::pair { "Confirm deletion of local data", "Yes, totally!" } })
     {
         juce::AlertWindow* question = nullptr;
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return (question = real.alert (title)) != nullptr; }, 30000)) << title;
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return (question = real.alert (title)) != nullptr; })) << title;
         EXPECT_TRUE (nothingModal());
         auto* button = buttonCalled (*question, yes);
         ASSERT_NE (button, nullptr) << yes;
         clickInItsWindow (*button);
     }
 
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return real.alert ("Local data deleted") != nullptr; }, 30000));
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return real.alert ("Local data deleted") != nullptr; }));
     EXPECT_TRUE (nothingModal());
 
     KvlHalyardAudioProcessor otherProcessor;

@@ -810,8 +810,7 @@ TEST_F (SettingsOverlayTest, AChosenPackageThatIsANamedPipeIsTurnedAwayInItsBox)
 
     prompts.fileAnswer = pipe;
     {
-        const SpecialFiles::HangWatch watch ("Importing a named pipe through the settings page",
-                                             SpecialFiles::constructionBound);
+        const SpecialFiles::HangWatch watch ("Importing a named pipe through the settings page");
         click (p.getControls().importZip);
     }
 

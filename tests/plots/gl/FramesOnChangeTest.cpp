@@ -1,10 +1,12 @@
 #include "plots/display/AnalyserOffNotice.h"
 #include "plots/gl/MagnitudePlot.h"
 #include "tests/common/MessagePump.h"
+#include "tests/common/WaitLimits.h"
 #include "tests/plots/support/DisplayHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
@@ -42,30 +44,40 @@ struct FramesOnChange : ::testing::Test
     void TearDown() override { harness.reset(); }
 
     // Makes the change, waits until the plot rests again and gives the
-    // frames it took.
-    int framesFor (const std::function<void()>& change)
+    // frames it took. A change that must bring frames has the first of them
+    // waited for before any quiet stretch counts (on a busy machine a frame
+    // may come later than the stretch is long).
+    int framesFor (const std::function<void()>& change, bool bringsAFrame = false)
     {
         const int before = harness->renderedFrames();
         change();
+
+        if (bringsAFrame)
+        {
+            EXPECT_TRUE (MessagePump::runUntil ([&] { return harness->renderedFrames() > before; }))
+                << "no frame after the change";
+        }
+
         const auto after = harness->waitForRest();
         EXPECT_TRUE (after.has_value()) << "no rest after the change";
         return after.value_or (before) - before;
     }
 
     // The fewest frames the change (given the try, 0 to 4) took, trying until
-    // it took no more than enough.
+    // it took no more than enough (a change that is enough with a frame
+    // brings at least one).
     int fewestFramesFor (const std::function<void (int)>& change, int enough)
     {
         int fewest = std::numeric_limits<int>::max();
 
         for (int attempt = 0; attempt < tries && fewest > enough; ++attempt)
-            fewest = std::min (fewest, framesFor ([&] { change (attempt); }));
+            fewest = std::min (fewest, framesFor ([&] { change (attempt); }, enough > 0));
 
         return fewest;
     }
 
     // A quiet half second comes (nothing keeps rendering).
-    bool rests() { return harness->waitForRest (500, 10000).has_value(); }
+    bool rests() { return harness->waitForRest (500).has_value(); }
 
     // The synthetic curves with the input spectrum moved by a number of dB.
     void setCurves (double inputShiftDb, double inputDc = -50.0, double outputDc = -70.0)
@@ -80,7 +92,7 @@ struct FramesOnChange : ::testing::Test
 
 TEST_F (FramesOnChange, ADisplayAtRestRendersNothing)
 {
-    EXPECT_TRUE (harness->waitForRest (1000, 10000).has_value()) << "a quiet second";
+    EXPECT_TRUE (harness->waitForRest (1000).has_value()) << "a quiet second";
 
     // The editor re-applies its settings every frame; unchanged they change nothing.
     auto& display = harness->display();
@@ -149,7 +161,7 @@ TEST_F (FramesOnChange, MovesFinerThanTheSamplesBringNoFrame)
 
     // A DC mark far below the plot looks the same wherever it is.
     const auto moveBelow = [this] (int) {
-        EXPECT_GE (framesFor ([this] { setCurves (0.0, -50.0, -500.0); }), 1) << "the output mark leaves the plot";
+        EXPECT_GE (framesFor ([this] { setCurves (0.0, -50.0, -500.0); }, true), 1) << "the output mark leaves the plot";
         return framesFor ([this] { setCurves (0.0, -50.0, -700.0); });
     };
     int fewestBelow = std::numeric_limits<int>::max();
@@ -170,7 +182,7 @@ TEST_F (FramesOnChange, MovesFinerThanTheSamplesBringNoFrame)
 
 TEST_F (FramesOnChange, AFadeRendersUntilItHasSettled)
 {
-    const int frames = framesFor ([this] { harness->display().setInputSpectrumShown (false); });
+    const int frames = framesFor ([this] { harness->display().setInputSpectrumShown (false); }, true);
     EXPECT_GT (frames, 1) << "a fade takes several frames";
     EXPECT_EQ (harness->lastUniforms().lineAlpha[1], 0.0f) << "the last frame shows it settled";
     EXPECT_TRUE (rests());
@@ -201,7 +213,11 @@ TEST_F (FramesOnChange, AFadeStartedAtRestStepsAsOneWhilePlaying)
 
         if (playing)
         {
-            for (int i = 0; i < 400 && harness->lastUniforms().lineAlpha[2] != (show ? 1.0f : 0.0f); ++i)
+            const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+            for (int i = 0; harness->lastUniforms().lineAlpha[2] != (show ? 1.0f : 0.0f)
+                                && std::chrono::steady_clock::now() < deadline;
+                 ++i)
             {
                 setCurves (i % 2 == 0 ? 0.5 : 0.0);
                 MessagePump::run (10);
@@ -248,12 +264,12 @@ TEST_F (FramesOnChange, AFadeStartedAtRestStepsAsOneWhilePlaying)
 
 TEST_F (FramesOnChange, AResizeOrAScaleChangeRendersTheNewLayout)
 {
-    EXPECT_GE (framesFor ([this] { harness->setSize (600, 360); }), 1);
+    EXPECT_GE (framesFor ([this] { harness->setSize (600, 360); }, true), 1);
     EXPECT_EQ (harness->lastUniforms().resolution[0], 600.0f);
     EXPECT_EQ (harness->lastUniforms().resolution[1], 360.0f);
     EXPECT_TRUE (rests());
 
-    EXPECT_GE (framesFor ([this] { harness->display().setScale (1.25f); }), 1);
+    EXPECT_GE (framesFor ([this] { harness->display().setScale (1.25f); }, true), 1);
     EXPECT_FLOAT_EQ (harness->lastUniforms().fftLineThickness[0], 0.9f * 1.25f) << "the lines drawn at the new scale";
     EXPECT_TRUE (rests());
 }
@@ -261,7 +277,7 @@ TEST_F (FramesOnChange, AResizeOrAScaleChangeRendersTheNewLayout)
 TEST_F (FramesOnChange, ARepaintedChildComponentBringsAFrame)
 {
     // The rulers and the other children are painted over each frame by JUCE.
-    EXPECT_GE (framesFor ([this] { harness->display().getLevelRuler().setCursorMarker (-23.0f, true); }), 1);
+    EXPECT_GE (framesFor ([this] { harness->display().getLevelRuler().setCursorMarker (-23.0f, true); }, true), 1);
     EXPECT_TRUE (rests());
 }
 

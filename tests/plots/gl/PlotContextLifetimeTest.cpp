@@ -1,7 +1,9 @@
+#include "tests/common/WaitLimits.h"
 #include "tests/plots/support/DisplayHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -38,11 +40,11 @@ bool openAndCloseBeforeTheFirstFrame()
     harness.show();
 
     const auto& plot = harness.display().getPlot();
-    const auto limit = juce::Time::getMillisecondCounter() + 20000;
+    const auto limit = std::chrono::steady_clock::now() + WaitLimits::hang();
 
     while (plot.getGlState() == OpenGLPlot::GlState::notStarted)
     {
-        if (juce::Time::getMillisecondCounter() > limit)
+        if (std::chrono::steady_clock::now() > limit)
             return false;
 
         juce::Thread::sleep (2);

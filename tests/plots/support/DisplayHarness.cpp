@@ -206,9 +206,10 @@ std::vector<LineShaderUniforms> DisplayHarness::uniformsSince (int frameCount) c
 
 int DisplayHarness::runWithOpenGL21 (const char* testName)
 {
-    // A hang is a failure too: the child gets a minute.
+    // A hang is a failure too: the child gets the suite's hang bound for a
+    // whole test (a base of four minutes; tests/common/WaitLimits.h).
     return TestInChild::run (testName, { { "MESA_GL_VERSION_OVERRIDE=2.1", "MESA_GLSL_VERSION_OVERRIDE=120" }, { "MESA_GL" } },
-                             60);
+                             240);
 }
 
 PlotDataImage dataImageOf (const OpenGLPlot& plot)

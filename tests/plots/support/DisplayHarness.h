@@ -63,17 +63,20 @@ public:
     // screen cannot be read.
     [[nodiscard]] juce::Image captureScreen (bool afterFrames = true);
 
-    // Software OpenGL on a busy machine can take a while for a frame; the
-    // limit only guards against a hang.
-    static constexpr int frameLimitMs = 20000;
+    // Software OpenGL on a busy machine can take a while for a frame, and a
+    // display's fades many times as long as at rest; the limits only guard
+    // against a hang, as bases for the suite's hang bound
+    // (tests/common/WaitLimits.h).
+    static constexpr int frameLimitMs = 30000;
+    static constexpr int restLimitMs = 120000;
 
     // Frames the plot has rendered so far.
     [[nodiscard]] int renderedFrames() const;
 
     // Runs the message loop until the plot has rendered no frame for quietMs
     // (animations have settled); the frame count then, or nothing when it
-    // never came to rest within the limit.
-    [[nodiscard]] std::optional<int> waitForRest (int quietMs = 400, int limitMs = frameLimitMs);
+    // never came to rest within the limit (see PlotRest::waitFor).
+    [[nodiscard]] std::optional<int> waitForRest (int quietMs = 400, int limitMs = restLimitMs);
 
     // The uniforms of the last frame read back.
     [[nodiscard]] LineShaderUniforms lastUniforms() const;

@@ -2,13 +2,13 @@
 #include "services/desktop/PromptLayer.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/OwnXServer.h"
+#include "tests/common/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,7 +29,7 @@ bool nothingIsModal()
 }
 
 // A window of the desktop holding a page, on which a button is the prompts'
-// owner: the page is the area a prompt of the button keeps the mouse from.
+// owner: the window is the area a prompt of the button keeps the mouse from.
 class OwnerWindow
 {
 public:
@@ -47,10 +47,10 @@ public:
 
     ~OwnerWindow() { window.removeFromDesktop(); }
 
-    // The shield over the page, when one is up.
+    // The shield over the window, when one is up.
     InputShield* shield()
     {
-        for (auto* child : page.getChildren())
+        for (auto* child : window.getChildren())
             if (auto* s = dynamic_cast<InputShield*> (child))
                 return s;
 
@@ -128,25 +128,25 @@ Kind* showingWindow (const juce::String& name)
     return nullptr;
 }
 
-bool samePicture (juce::Component& a, juce::Component& b)
+juce::Image pictureOf (juce::Component& c)
 {
-    const auto pa = a.createComponentSnapshot (a.getLocalBounds(), true, 1.0f);
-    const auto pb = b.createComponentSnapshot (b.getLocalBounds(), true, 1.0f);
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
 
-    if (pa.getBounds() != pb.getBounds())
+bool samePicture (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
         return false;
 
-    const juce::Image::BitmapData da (pa, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (pb, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
 
-    int n = 0; juce::Rectangle<int> r;
-    for (int y = 0; y < pa.getHeight(); ++y)
-        for (int x = 0; x < pa.getWidth(); ++x)
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
             if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
-                { ++n; r = r.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : r.getUnion ({ x, y, 1, 1 }); }
-    std::cerr << "DEBUG diff " << n << " " << r.toString() << "\n";
-    juce::PNGImageFormat f; { juce::FileOutputStream o (juce::File ("/tmp/i45p-a.png")); o.setPosition(0); o.truncate(); f.writeImageToStream (pa, o);} { juce::FileOutputStream o (juce::File ("/tmp/i45p-b.png")); o.setPosition(0); o.truncate(); f.writeImageToStream (pb, o);}
-    return n == 0;
+                return false;
+
+    return true;
 }
 
 // What a user sees of an alert window: where it is, what it says, its
@@ -196,7 +196,7 @@ protected:
 
     bool waitForFocus (juce::Component& window)
     {
-        return MessagePump::runUntil ([&window] { return window.hasKeyboardFocus (true); }, 30000);
+        return MessagePump::runUntil ([&window] { return window.hasKeyboardFocus (true); });
     }
 
     std::unique_ptr<AlertWindowPrompts> prompts = std::make_unique<AlertWindowPrompts>();
@@ -221,6 +221,10 @@ TEST_F (PromptWindows, AnAlertIsTheFrameworksOwnBoxWithoutTheModalState)
         juce::Component* owner;
     };
 
+    // The pointer away from where the boxes go: a button under it is lit.
+    juce::Desktop::setMousePosition ({ 0, 0 });
+    MessagePump::run (50);
+
     for (const auto& c : { Case { "a question of the button", true, &owner.control },
                            Case { "a notice of the button", false, &owner.control },
                            Case { "a notice without owner", false, nullptr } })
@@ -241,6 +245,10 @@ TEST_F (PromptWindows, AnAlertIsTheFrameworksOwnBoxWithoutTheModalState)
         auto* theirs = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
         ASSERT_NE (theirs, nullptr) << c.what;
         const AlertLooks framework (*theirs);
+        // Its picture once it has the keyboard focus (its default button is
+        // drawn so), as ours is compared once it has it.
+        ASSERT_TRUE (waitForFocus (*theirs)) << c.what;
+        const auto frameworkPicture = pictureOf (*theirs);
 
         if (c.question)
             prompts->askToConfirm (PromptLayer::Kind::question, title, text, "Yes", "Cancel", c.owner, recordAnswer);
@@ -251,13 +259,13 @@ TEST_F (PromptWindows, AnAlertIsTheFrameworksOwnBoxWithoutTheModalState)
         ASSERT_NE (ours, nullptr) << c.what;
         EXPECT_TRUE (AlertLooks (*ours) == framework) << c.what << ": at " << ours->getScreenBounds().toString()
                                                       << " against " << framework.bounds.toString();
-        EXPECT_TRUE (samePicture (*ours, *theirs)) << c.what;
         EXPECT_TRUE (ours->isShowing()) << c.what;
 
         theirs->exitModalState (0);
         MessagePump::run (50);
         EXPECT_TRUE (nothingIsModal()) << c.what;
         EXPECT_TRUE (waitForFocus (*ours)) << c.what;
+        EXPECT_TRUE (samePicture (pictureOf (*ours), frameworkPicture)) << c.what;
         EXPECT_EQ (owner.shield() != nullptr, c.owner != nullptr) << c.what;
 
         prompts->dismissPromptsOf (owner.window);
@@ -323,7 +331,7 @@ TEST_F (PromptWindows, TheButtonsAndTheirKeysAnswer)
         ASSERT_TRUE (waitForFocus (*box)) << c.what;
         c.act (*box);
 
-        EXPECT_TRUE (MessagePump::runUntil ([this] { return alerts().empty(); }, 30000)) << c.what;
+        EXPECT_TRUE (MessagePump::runUntil ([this] { return alerts().empty(); })) << c.what;
         MessagePump::run (50);
         EXPECT_EQ (answers, c.answered) << c.what;
         EXPECT_TRUE (nothingIsModal()) << c.what;
@@ -331,7 +339,7 @@ TEST_F (PromptWindows, TheButtonsAndTheirKeysAnswer)
     }
 }
 
-// While a prompt of the button is up, the page it lies on takes no click (a
+// While a prompt of the button is up, the window it lies in takes no click (a
 // click brings the box to the front instead) and a key typed there goes to
 // the box; once it answered, the page takes clicks again. Nothing is modal.
 TEST_F (PromptWindows, TheOwnersAreaTakesNoInputWhileItsPromptIsUp)
@@ -356,14 +364,37 @@ TEST_F (PromptWindows, TheOwnersAreaTakesNoInputWhileItsPromptIsUp)
 
     // A key meant for the page: as when its window has the focus.
     owner.shield()->grabKeyboardFocus();
-    ASSERT_TRUE (MessagePump::runUntil ([this] { return owner.shield()->hasKeyboardFocus (false); }, 30000));
+    ASSERT_TRUE (MessagePump::runUntil ([this] { return owner.shield()->hasKeyboardFocus (false); }));
     typeInto (owner.window, juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_TRUE (MessagePump::runUntil ([this] { return ! answers.empty(); }, 30000));
+    EXPECT_TRUE (MessagePump::runUntil ([this] { return ! answers.empty(); }));
     EXPECT_EQ (answers, std::vector<bool> { false });
     EXPECT_TRUE (alerts().empty());
 
     clickOn (owner.control);
     EXPECT_EQ (owner.clicks, 2);
+}
+
+// An owner that asks before it is placed (an overlay reporting a broken file
+// while it is made) has the shield over the window it is then placed in.
+TEST_F (PromptWindows, AnOwnerPlacedAfterItAskedHasItsNewAreaShielded)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    juce::Component late;
+    late.setBounds (200, 100, 100, 100);
+    prompts->showNotice (PromptLayer::Kind::plain, "Notice", "Broken.", "OK", &late);
+    ASSERT_NE (onlyAlert(), nullptr);
+
+    owner.page.addAndMakeVisible (late);
+    ASSERT_NE (owner.shield(), nullptr) << "the window it was placed in is not shielded";
+    clickOn (owner.control);
+    EXPECT_EQ (owner.clicks, 0) << "a click reached the page under a prompt";
+
+    owner.page.removeChildComponent (&late);
+    EXPECT_EQ (owner.shield(), nullptr);
+    prompts->dismissPromptsOf (late);
+    EXPECT_TRUE (alerts().empty());
 }
 
 // Dismissing the prompts of a component ends those of it and of what it
@@ -524,7 +555,7 @@ TEST_F (PromptWindows, TheChooserWindowIsTheFrameworksOwnWithoutTheModalState)
     clickOn (owner.control);
     EXPECT_EQ (owner.clicks, 0) << "a click reached the page under the chooser";
     clickOn (*buttonOf (*window, "Cancel"));
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return ! chosen.empty(); }, 30000));
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return ! chosen.empty(); }));
     EXPECT_EQ (chosen, std::vector<std::optional<juce::File>> { std::nullopt });
     EXPECT_FALSE (window->isShowing());
     EXPECT_EQ (owner.shield(), nullptr);
@@ -534,7 +565,7 @@ TEST_F (PromptWindows, TheChooserWindowIsTheFrameworksOwnWithoutTheModalState)
     window = open();
     ASSERT_NE (window, nullptr);
     clickOn (*buttonOf (*window, "Save"));
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return ! chosen.empty(); }, 30000));
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return ! chosen.empty(); }));
     EXPECT_EQ (chosen, std::vector<std::optional<juce::File>> { request.initialLocation });
 
     // Save over a file: asked first; Cancel keeps the chooser, Overwrite answers.
@@ -550,7 +581,7 @@ TEST_F (PromptWindows, TheChooserWindowIsTheFrameworksOwnWithoutTheModalState)
         {
             question = showingWindow<juce::AlertWindow> ("File already exists");
             return question != nullptr;
-        }, 30000));
+        }));
         EXPECT_TRUE (nothingIsModal());
         EXPECT_TRUE (chosen.empty());
         clickOn (*buttonOf (*question, overwrite ? "Overwrite" : "Cancel"));
@@ -585,11 +616,11 @@ TEST_F (PromptWindows, TheChooserWindowIsTheFrameworksOwnWithoutTheModalState)
     {
         naming = showingWindow<juce::AlertWindow> ("New Folder");
         return naming != nullptr;
-    }, 30000));
+    }));
     EXPECT_TRUE (nothingIsModal());
     naming->getTextEditor ("Folder Name")->setText ("made here");
     clickOn (*buttonOf (*naming, "Create Folder"));
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return folder.getChildFile ("made here").isDirectory(); }, 30000));
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return folder.getChildFile ("made here").isDirectory(); }));
     EXPECT_TRUE (window->isShowing());
     EXPECT_TRUE (chosen.empty());
 
@@ -619,7 +650,8 @@ TEST_F (PromptWindows, TheSystemsChooserProcessEndsWithItsOwner)
                                          "echo $$ > \"" + pidFile.getFullPathName() + ".tmp\"\n"
                                          "mv \"" + pidFile.getFullPathName() + ".tmp\" \"" + pidFile.getFullPathName() + "\"\n"
                                          "if [ -n \"$FAKE_ZENITY_ANSWER\" ]; then echo \"$FAKE_ZENITY_ANSWER\"; exit 0; fi\n"
-                                         "exec sleep 600\n"));
+                                         "exec sleep 600\n",
+                                         false, false, "\n")); // Unix line ends: "sh\r" is no interpreter
     ASSERT_TRUE (zenity.setExecutePermission (true));
     setenv ("PATH", (bin.getFullPathName() + ":" + juce::String (std::getenv ("PATH"))).toRawUTF8(), 1);
     ASSERT_TRUE (juce::FileChooser::isPlatformDialogAvailable());
@@ -666,7 +698,7 @@ TEST_F (PromptWindows, TheSystemsChooserProcessEndsWithItsOwner)
         prompts->chooseFile (request, [&] (std::optional<juce::File> f) { chosen.push_back (f); });
         EXPECT_EQ (prompts->getChooserWindow(), nullptr) << c.what;
         EXPECT_EQ (owner.shield(), nullptr) << c.what << ": the system's dialog was never modal";
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return pidFile.existsAsFile(); }, 30000)) << c.what;
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return pidFile.existsAsFile(); })) << c.what;
         const int pid = pidFile.loadFileAsString().trim().getIntValue();
         ASSERT_GT (pid, 0) << c.what;
         EXPECT_TRUE (nothingIsModal()) << c.what;
@@ -674,11 +706,15 @@ TEST_F (PromptWindows, TheSystemsChooserProcessEndsWithItsOwner)
         if (c.end != nullptr)
         {
             c.end();
-            EXPECT_TRUE (MessagePump::runUntil ([&] { return hasEnded (pid); }, 30000))
+            EXPECT_TRUE (MessagePump::runUntil ([&] { return hasEnded (pid); }))
                 << c.what << ": the chooser's process goes on";
         }
 
-        MessagePump::runUntil ([&] { return ! chosen.empty(); }, c.answers ? 30000 : 300);
+        if (c.answers)
+            MessagePump::runUntil ([&] { return ! chosen.empty(); });
+        else
+            MessagePump::run (WaitLimits::quietMs (300));
+
         EXPECT_EQ (chosen, c.answers ? std::vector<std::optional<juce::File>> { c.expected }
                                      : std::vector<std::optional<juce::File>>())
             << c.what;

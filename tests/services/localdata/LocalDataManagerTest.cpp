@@ -616,7 +616,7 @@ TEST_F (LocalDataManagerTest, AFileThatGrowsWhileTheFolderIsExportedOrBackedUpIs
 {
     const auto log = data.getChildFile ("presets/growing.log");
     const SpecialFiles::GrowingFile growing (log, std::string (4096, 'g'));
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (growing.holdsMoreThan (0)) << "the file did not grow";
     const auto package = root.getChildFile ("package.zip");
 
     {

@@ -6,6 +6,7 @@
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/SpecialFiles.h"
 #include "tests/common/TestDataFolder.h"
+#include "tests/common/WaitLimits.h"
 #include "tests/services/online/UrlTestSupport.h"
 
 using UrlTestSupport::drainMessages;
@@ -81,7 +82,7 @@ TEST_F (AsyncUrlTest, TextRepliesReachTheListenersOrFailWithTheStatus)
     {
         SCOPED_TRACE (c.name);
         server.route ("/reply", c.reply);
-        AsyncUrl fetcher;
+        AsyncUrl fetcher (UrlTestSupport::answeringServerOptions());
         const auto heard = fetchOnce (fetcher, address ("/reply"));
 
         EXPECT_EQ (kindName (heard.kind), kindName (c.kind));
@@ -95,7 +96,7 @@ TEST_F (AsyncUrlTest, AHugeReplyFailsWithoutBeingReadToItsEnd)
 {
     constexpr std::size_t hugeSize = 64 * 1024 * 1024;
     server.route ("/huge", Reply::huge (hugeSize));
-    AsyncUrl fetcher;
+    AsyncUrl fetcher (UrlTestSupport::answeringServerOptions());
 
     const auto heard = fetchOnce (fetcher, address ("/huge"));
     EXPECT_EQ (heard.kind, Heard::Kind::failed);
@@ -110,7 +111,7 @@ TEST_F (AsyncUrlTest, AHugeReplyFailsWithoutBeingReadToItsEnd)
 TEST_F (AsyncUrlTest, NoConnectionFailsWithZeroAndReplacesAnEarlierText)
 {
     server.route ("/version", Reply::text (200, "1.1.1"));
-    AsyncUrl fetcher;
+    AsyncUrl fetcher (UrlTestSupport::answeringServerOptions());
 
     EXPECT_EQ (fetchOnce (fetcher, address ("/version")).text, "1.1.1");
 
@@ -126,7 +127,7 @@ TEST_F (AsyncUrlTest, ARequestWhileOneRunsIsDropped)
 {
     server.route ("/slow", Reply::heldUntilReleased (200, "1.2.0"));
     server.route ("/other", Reply::text (200, "9.9.9"));
-    AsyncUrl fetcher;
+    AsyncUrl fetcher (UrlTestSupport::answeringServerOptions());
     RecordingListener listener;
     fetcher.addListener (&listener);
 
@@ -152,7 +153,7 @@ TEST_F (AsyncUrlTest, ARequestWhileOneRunsIsDropped)
 TEST_F (AsyncUrlTest, ListenersAreCalledLastAddedFirstAndMayLeaveDuringTheCall)
 {
     server.route ("/version", Reply::text (200, "1.1.1"));
-    AsyncUrl fetcher;
+    AsyncUrl fetcher (UrlTestSupport::answeringServerOptions());
     std::vector<juce::String> order;
     RecordingListener first (&order, "first"), second (&order, "second"), third (&order, "third");
 
@@ -186,7 +187,7 @@ TEST_F (AsyncUrlTest, ListenersAreCalledLastAddedFirstAndMayLeaveDuringTheCall)
 TEST_F (AsyncUrlTest, ProgressRunsUpToTheWholeReply)
 {
     server.route ("/long", Reply::text (200, std::string (50000, '1')));
-    AsyncUrl fetcher;
+    AsyncUrl fetcher (UrlTestSupport::answeringServerOptions());
     RecordingListener listener;
     fetcher.addListener (&listener);
 
@@ -205,9 +206,9 @@ TEST_F (AsyncUrlTest, StopEndsAFetchTheServerNeverAnswersWithoutKillingTheThread
     server.route ("/never", Reply::neverAnswering());
     server.route ("/version", Reply::text (200, "1.1.1"));
 
-    // A time-out far beyond the stop limit: only the abort can end the fetch in time.
+    // A time-out far beyond the stop's limit: only the abort can end the fetch in time.
     AsyncUrl::Options patient;
-    patient.connectionTimeoutMs = 20000;
+    patient.connectionTimeoutMs = UrlTestSupport::beyondTheHangBoundMs();
     AsyncUrl fetcher (patient);
     RecordingListener listener;
     fetcher.addListener (&listener);
@@ -216,7 +217,7 @@ TEST_F (AsyncUrlTest, StopEndsAFetchTheServerNeverAnswersWithoutKillingTheThread
     ASSERT_TRUE (server.waitForRequests (1));
 
     const int overrunsBefore = AsyncUrl::getStopsPastLimit();
-    EXPECT_TRUE (fetcher.stop (AsyncUrl::stopLimitMs));
+    EXPECT_TRUE (fetcher.stop (WaitLimits::hangMs()));
     EXPECT_EQ (AsyncUrl::getStopsPastLimit(), overrunsBefore);
     EXPECT_FALSE (fetcher.isBusy());
     EXPECT_TRUE (fetcher.isAborted());
@@ -337,7 +338,7 @@ TEST_F (AsyncUrlTest, PicturesAreDecodedOrFail)
     {
         SCOPED_TRACE (c.name);
         server.route ("/picture", c.reply);
-        AsyncUrl fetcher;
+        AsyncUrl fetcher (UrlTestSupport::answeringServerOptions());
         const auto heard = fetchOnce (fetcher, address ("/picture"), AsyncUrl::Mode::image);
 
         if (c.width > 0)

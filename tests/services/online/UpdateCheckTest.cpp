@@ -5,6 +5,7 @@
 #include "services/online/UpdateCheck.h"
 #include "tests/common/FreshSettingsTest.h"
 #include "tests/common/LoopbackHttpServer.h"
+#include "tests/common/WaitLimits.h"
 #include "tests/services/online/UrlTestSupport.h"
 
 #include <memory>
@@ -22,7 +23,8 @@ constexpr const char* versionPath = "/api/version.php";
 class UpdateCheckTest : public FreshSettingsTest
 {
 protected:
-    std::unique_ptr<UpdateCheck> makeCheck (const std::string& endpoint, int connectionTimeoutMs = 1000)
+    std::unique_ptr<UpdateCheck> makeCheck (const std::string& endpoint,
+                                            int connectionTimeoutMs = UrlTestSupport::answeringServerOptions().connectionTimeoutMs)
     {
         UpdateCheck::Config config;
         config.endpoint = juce::String (endpoint);
@@ -150,12 +152,12 @@ TEST_F (UpdateCheckTest, StoppingWhileTheServerNeverAnswersEndsPromptlyAndStores
     storeNewerVersion ("1.2.0");
 
     {
-        // A time-out far beyond the stop limit: only the abort ends the query in time.
-        auto check = makeCheck (server.url (versionPath), 20000);
+        // A time-out far beyond the stop's limit: only the abort ends the query in time.
+        auto check = makeCheck (server.url (versionPath), UrlTestSupport::beyondTheHangBoundMs());
         ASSERT_TRUE (check->checkForUpdates());
         ASSERT_TRUE (server.waitForRequests (1));
 
-        EXPECT_TRUE (check->stop (AsyncUrl::stopLimitMs));
+        EXPECT_TRUE (check->stop (WaitLimits::hangMs()));
         EXPECT_FALSE (check->isChecking());
     }
 

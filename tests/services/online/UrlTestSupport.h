@@ -2,6 +2,7 @@
 
 #include "services/online/AsyncUrl.h"
 #include "tests/common/MessagePump.h"
+#include "tests/common/WaitLimits.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
@@ -16,12 +17,31 @@
 // cached image: a listener that records what it hears, and encoded pictures.
 namespace UrlTestSupport
 {
-// Runs the message loop until the condition holds; the limit is generous
-// (a loopback fetch under a sanitizer is slow), so a callback that never
-// comes fails the test instead of hanging it.
+// Runs the message loop until the condition holds; the limit is the suite's
+// hang bound (a loopback fetch under a sanitizer is slow), so a callback that
+// never comes fails the test instead of hanging it.
 inline bool pumpMessagesUntil (const std::function<bool()>& condition)
 {
-    return MessagePump::runUntil (condition, 30000);
+    return MessagePump::runUntil (condition);
+}
+
+// Fetch options for a loopback server that answers. The product's connection
+// time-out gives a server a second to start its reply (a transfer that
+// stalls as long ends the same way); a sanitized server thread on a busy
+// machine may take longer, so tests of what a reply brings give it the
+// suite's hang bound. Tests of the time-out itself keep the product's.
+inline AsyncUrl::Options answeringServerOptions()
+{
+    AsyncUrl::Options options;
+    options.connectionTimeoutMs = WaitLimits::hangMs();
+    return options;
+}
+
+// A connection time-out far beyond the suite's hang bound, for tests in which
+// only an abort may end a fetch the server never answers within that bound.
+inline int beyondTheHangBoundMs()
+{
+    return 4 * WaitLimits::hangMs();
 }
 
 // Works the message queue through a few times, for checks that something

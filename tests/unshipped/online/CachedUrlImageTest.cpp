@@ -18,7 +18,7 @@ class CachedUrlImageTest : public ::testing::Test
 protected:
     static std::unique_ptr<CachedUrlImage> makeView (int width, int height)
     {
-        auto view = std::make_unique<CachedUrlImage>();
+        auto view = std::make_unique<CachedUrlImage> (UrlTestSupport::answeringServerOptions());
         view->setSize (width, height);
         return view;
     }
