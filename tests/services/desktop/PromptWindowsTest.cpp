@@ -133,6 +133,12 @@ juce::Image pictureOf (juce::Component& c)
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
 }
 
+// Off the screen: hidden, or deleted (what ended may be deleted at once).
+bool offScreen (juce::Component* c)
+{
+    return c == nullptr || ! c->isShowing();
+}
+
 bool samePicture (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds())
@@ -255,7 +261,7 @@ TEST_F (PromptWindows, AnAlertIsTheFrameworksOwnBoxWithoutTheModalState)
         else
             prompts->showNotice (PromptLayer::Kind::warning, title, text, "OK", c.owner);
 
-        auto* ours = onlyAlert();
+        juce::Component::SafePointer<juce::AlertWindow> ours = onlyAlert();
         ASSERT_NE (ours, nullptr) << c.what;
         EXPECT_TRUE (AlertLooks (*ours) == framework) << c.what << ": at " << ours->getScreenBounds().toString()
                                                       << " against " << framework.bounds.toString();
@@ -271,7 +277,7 @@ TEST_F (PromptWindows, AnAlertIsTheFrameworksOwnBoxWithoutTheModalState)
         prompts->dismissPromptsOf (owner.window);
         prompts->dismissUnowned();
         EXPECT_TRUE (alerts().empty()) << c.what;
-        EXPECT_FALSE (ours->isShowing()) << c.what;
+        EXPECT_TRUE (offScreen (ours)) << c.what;
     }
 
     EXPECT_EQ (answers, std::vector<bool> { false }) << "the dismissed question answers no, once";
@@ -424,13 +430,17 @@ TEST_F (PromptWindows, DismissingAnOwnersPromptsAnswersNoAndLeavesNothing)
     prompts->showNotice (PromptLayer::Kind::plain, "Unowned", "Done.", "OK", nullptr);
     ASSERT_EQ (alerts().size(), 4u);
 
-    const auto windows = alerts();
+    std::vector<juce::Component::SafePointer<juce::AlertWindow>> windows;
+
+    for (auto* w : alerts())
+        windows.emplace_back (w);
+
     prompts->dismissPromptsOf (owner.window);
 
     EXPECT_EQ (answers, std::vector<bool> { false });
     EXPECT_EQ (reopened, 1);
-    EXPECT_FALSE (windows[0]->isShowing());
-    EXPECT_FALSE (windows[1]->isShowing());
+    EXPECT_TRUE (offScreen (windows[0]));
+    EXPECT_TRUE (offScreen (windows[1]));
     EXPECT_EQ (owner.shield(), nullptr);
     ASSERT_EQ (alerts().size(), 2u) << "the question the answer opened stayed";
     EXPECT_EQ (alerts()[0]->getName(), "Other");
@@ -465,16 +475,16 @@ TEST_F (PromptWindows, AnOwnerDeletedFirstEndsItsPromptsUnanswered)
     request.title = "Choose";
     request.owner = doomed.get();
     prompts->chooseFile (request, [&] (std::optional<juce::File> f) { chosen = f; });
-    auto* box = onlyAlert();
+    juce::Component::SafePointer<juce::AlertWindow> box = onlyAlert();
     ASSERT_NE (box, nullptr);
-    auto* chooserWindow = prompts->getChooserWindow();
+    juce::Component::SafePointer<juce::Component> chooserWindow = prompts->getChooserWindow();
     ASSERT_NE (chooserWindow, nullptr);
 
     doomed.reset();
     EXPECT_TRUE (alerts().empty());
-    EXPECT_FALSE (box->isShowing());
+    EXPECT_TRUE (offScreen (box));
     EXPECT_FALSE (prompts->isChoosingFile());
-    EXPECT_FALSE (chooserWindow->isShowing());
+    EXPECT_TRUE (offScreen (chooserWindow));
     EXPECT_EQ (owner.shield(), nullptr);
     MessagePump::run (100);
     EXPECT_TRUE (answers.empty());
@@ -545,9 +555,9 @@ TEST_F (PromptWindows, TheChooserWindowIsTheFrameworksOwnWithoutTheModalState)
     };
 
     // Cancel.
-    auto* window = open();
+    juce::Component::SafePointer<juce::FileChooserDialogBox> window = open();
     ASSERT_NE (window, nullptr);
-    EXPECT_TRUE (window->isShowing());
+    EXPECT_FALSE (offScreen (window));
     EXPECT_EQ (window->getName(), request.title);
     EXPECT_EQ (window->getScreenBounds(), frameworkBounds);
     EXPECT_TRUE (nothingIsModal());
@@ -557,7 +567,7 @@ TEST_F (PromptWindows, TheChooserWindowIsTheFrameworksOwnWithoutTheModalState)
     clickOn (*buttonOf (*window, "Cancel"));
     ASSERT_TRUE (MessagePump::runUntil ([&] { return ! chosen.empty(); }));
     EXPECT_EQ (chosen, std::vector<std::optional<juce::File>> { std::nullopt });
-    EXPECT_FALSE (window->isShowing());
+    EXPECT_TRUE (offScreen (window));
     EXPECT_EQ (owner.shield(), nullptr);
 
     // Save, a new name.
@@ -576,7 +586,7 @@ TEST_F (PromptWindows, TheChooserWindowIsTheFrameworksOwnWithoutTheModalState)
         ASSERT_NE (window, nullptr);
         browserOf (*window)->setFileName (existing.getFileName());
         clickOn (*buttonOf (*window, "Save"));
-        juce::AlertWindow* question = nullptr;
+        juce::Component::SafePointer<juce::AlertWindow> question;
         ASSERT_TRUE (MessagePump::runUntil ([&]
         {
             question = showingWindow<juce::AlertWindow> ("File already exists");
@@ -586,20 +596,20 @@ TEST_F (PromptWindows, TheChooserWindowIsTheFrameworksOwnWithoutTheModalState)
         EXPECT_TRUE (chosen.empty());
         clickOn (*buttonOf (*question, overwrite ? "Overwrite" : "Cancel"));
         MessagePump::run (100);
-        EXPECT_FALSE (question->isShowing());
+        EXPECT_TRUE (offScreen (question));
 
         if (overwrite)
         {
             EXPECT_EQ (chosen, std::vector<std::optional<juce::File>> { existing });
-            EXPECT_FALSE (window->isShowing());
+            EXPECT_TRUE (offScreen (window));
         }
         else
         {
             EXPECT_TRUE (chosen.empty());
-            EXPECT_TRUE (window->isShowing());
+            EXPECT_FALSE (offScreen (window));
             prompts->dismissPromptsOf (owner.window);
             EXPECT_EQ (chosen, std::vector<std::optional<juce::File>> { std::nullopt }) << "dismissed";
-            EXPECT_FALSE (window->isShowing());
+            EXPECT_TRUE (offScreen (window));
         }
     }
 
@@ -621,12 +631,12 @@ TEST_F (PromptWindows, TheChooserWindowIsTheFrameworksOwnWithoutTheModalState)
     naming->getTextEditor ("Folder Name")->setText ("made here");
     clickOn (*buttonOf (*naming, "Create Folder"));
     EXPECT_TRUE (MessagePump::runUntil ([&] { return folder.getChildFile ("made here").isDirectory(); }));
-    EXPECT_TRUE (window->isShowing());
+    EXPECT_FALSE (offScreen (window));
     EXPECT_TRUE (chosen.empty());
 
     prompts->dismissPromptsOf (owner.page);
     EXPECT_EQ (chosen, std::vector<std::optional<juce::File>> { std::nullopt });
-    EXPECT_FALSE (window->isShowing());
+    EXPECT_TRUE (offScreen (window));
     EXPECT_TRUE (nothingIsModal());
     folder.deleteRecursively();
 }
