@@ -1,5 +1,7 @@
 #include "editor/base/ClickFocus.h"
 
+#include "services/desktop/InputShield.h"
+
 ClickFocus::ClickFocus (juce::Component& e) : editor (e)
 {
     editor.addMouseListener (this, true);
@@ -12,6 +14,10 @@ ClickFocus::~ClickFocus()
 
 void ClickFocus::mouseDown (const juce::MouseEvent& event)
 {
+    // A shield hands the click to the window it guards, which takes the focus.
+    if (dynamic_cast<InputShield*> (event.eventComponent) != nullptr)
+        return;
+
     // The framework has placed the focus for this click already: a clicked
     // component that takes the focus, or a parent of it below the editor,
     // has it now.

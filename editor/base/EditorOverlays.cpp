@@ -7,6 +7,7 @@
 #include "core/settings/DataFolder.h"
 #include "core/settings/UserNotices.h"
 #include "editor/base/EditorScale.h"
+#include "editor/base/LiveEditorRegistry.h"
 #include "services/desktop/ExternalLauncher.h"
 #include "services/desktop/PromptLayer.h"
 #include "services/online/WebAddresses.h"
@@ -34,6 +35,7 @@ void SableMoorLabsEditor::closeOverlay()
     if (overlay == nullptr)
         return;
 
+    PromptLayer::get().dismissPromptsOf (*overlay);
     removeChildComponent (overlay.get());
     overlay.reset();
     tooltipWindow.setTipsEnabled (true);
@@ -58,9 +60,7 @@ void SableMoorLabsEditor::showOverlayInDialog (std::unique_ptr<WindowOverlay> ne
         if (dialog != nullptr)
             dialog->toFront (true);
     };
-    dialogShield.setBounds (getLocalBounds());
-    addAndMakeVisible (dialogShield);
-    dialogShield.toFront (false);
+    dialogShield.cover (*this);
 
     // Keys meant for the editor's controls wait as well.
     if (hasKeyboardFocus (true))
@@ -69,7 +69,10 @@ void SableMoorLabsEditor::showOverlayInDialog (std::unique_ptr<WindowOverlay> ne
 
 void SableMoorLabsEditor::closeDialog()
 {
-    removeChildComponent (&dialogShield);
+    if (dialog != nullptr)
+        PromptLayer::get().dismissPromptsOf (*dialog);
+
+    dialogShield.uncover();
     dialogOverlay = nullptr;
     dialog.reset();
 }
@@ -80,7 +83,24 @@ void SableMoorLabsEditor::closeWhatItOpened()
         slider->hideTextBox (true);
 
     juce::PopupMenu::dismissAllActiveMenus();
+
+    auto& prompts = PromptLayer::get();
+    prompts.dismissPromptsOf (*this);
     closeDialog();
+
+    // The prompts without owner go with the last editor on the screen.
+    if (! anotherEditorIsShowing())
+        prompts.dismissUnowned();
+}
+
+bool SableMoorLabsEditor::anotherEditorIsShowing() const
+{
+    for (auto* client : LiveEditorRegistry::liveClients())
+        if (auto* other = dynamic_cast<SableMoorLabsEditor*> (client); other != nullptr && other != this)
+            if (other->isShowing())
+                return true;
+
+    return false;
 }
 
 void SableMoorLabsEditor::dialogClosed (KVLDialog* closedDialog)

@@ -19,7 +19,6 @@
 void SableMoorLabsEditor::resized()
 {
     curtain.setBounds (getLocalBounds());
-    dialogShield.setBounds (getLocalBounds());
 
     const auto l = ToolbarLayout::compute (getWidth(), scale, toolbarLeftInset, toolbarRightInset);
     buttons.productPage.setBounds (l.productPage);

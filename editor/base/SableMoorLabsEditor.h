@@ -2,7 +2,6 @@
 
 #include "core/processor/SableMoorLabsAudioProcessor.h"
 #include "editor/base/ClickFocus.h"
-#include "editor/base/DialogShield.h"
 #include "editor/base/FrameClient.h"
 #include "editor/base/FrameTimerThread.h"
 #include "editor/base/ParameterBindings.h"
@@ -11,6 +10,7 @@
 #include "overlays/base/EditorHooks.h"
 #include "overlays/base/InfoBanner.h"
 #include "overlays/base/KVLDialog.h"
+#include "services/desktop/InputShield.h"
 #include "services/online/UpdateCheck.h"
 #include "widgets/controls/BetterSlider.h"
 #include "widgets/lookandfeel/LookAndFeelContextMenu.h"
@@ -41,9 +41,11 @@ class ParamController;
     confirmed choices over as typed requests (OverlayRequests.h) and ask to
     be closed with change messages; the request handler turns the requests
     into controller calls. While the dialog is open the editor takes no mouse
-    input (DialogShield). Nothing the editor opens holds the framework's
+    input (InputShield), nor while an alert box or file chooser of its own is
+    up (PromptLayer). Nothing the editor opens holds the framework's
     process-wide modal state, and closing or hiding the editor first ends what
-    it opened: an open value box (what was typed is dropped), menus, the dialog.
+    it opened: an open value box (what was typed is dropped), menus, alert
+    boxes and file choosers, the dialog.
 
     Keyboard focus follows the clicks (ClickFocus): the arrow keys act on the
     control the user clicked last, and on nothing after a click elsewhere.
@@ -174,8 +176,11 @@ public:
 
     // Ends what the editor opened that would otherwise outlive it or keep the
     // user's input: an open value box of a bound slider (without taking
-    // what was typed), the menus, the dialog. Closing or hiding the editor
-    // does this first.
+    // what was typed), the menus, the alert boxes and file choosers of the
+    // editor and of what it holds (a question answers no, a chooser that
+    // the user cancelled), the dialog, and when no other editor of the
+    // process is on the screen, the alert boxes without owner. Closing or
+    // hiding the editor does this first.
     void closeWhatItOpened();
 
     // A notice over the toolbar; a click on its text sends the request, when
@@ -278,6 +283,9 @@ protected:
 private:
     void deliverFrame() override;
 
+    // Whether an editor of another instance is on the screen.
+    [[nodiscard]] bool anotherEditorIsShowing() const;
+
     // Construction steps.
     void readVersionSettings();
     void readScaleSetting();
@@ -364,7 +372,7 @@ private:
     std::unique_ptr<AbstractOverlay> overlay;
     std::unique_ptr<KVLDialog> dialog;
     WindowOverlay* dialogOverlay = nullptr; // owned by the dialog
-    DialogShield dialogShield;              // a child while the dialog is open
+    InputShield dialogShield;               // over the editor while the dialog is open
     std::unique_ptr<InfoBanner> infoBanner;
     ClickFocus clickFocus { *this };
 

@@ -18,7 +18,7 @@ class WindowOverlay;
 // the editors of other instances would be blocked too, and JUCE's VST2
 // wrapper defers deleting an editor while anything is modal, past the host's
 // window. The editor that opens it keeps its own input away while it is open
-// (DialogShield).
+// (InputShield).
 //
 // Message thread only.
 class KVLDialog final : public juce::DocumentWindow,

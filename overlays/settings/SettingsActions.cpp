@@ -338,6 +338,7 @@ void SettingsOverlay::exportLocalData()
     request.initialLocation = chooserStart();
     request.patterns = "*.zip";
     request.warnAboutOverwriting = true;
+    request.owner = this;
 
     prompts.chooseFile (request, [page = juce::Component::SafePointer<SettingsOverlay> (this), noLocalData,
                                   manager = dataManager] (std::optional<juce::File> chosen)
@@ -383,6 +384,7 @@ void SettingsOverlay::importLocalData()
     request.title = "Select local data package to be imported";
     request.initialLocation = chooserStart();
     request.patterns = "*.zip";
+    request.owner = this;
 
     PromptLayer::get().chooseFile (request, [page = juce::Component::SafePointer<SettingsOverlay> (this),
                                              manager = dataManager] (std::optional<juce::File> chosen)

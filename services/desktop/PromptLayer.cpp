@@ -1,8 +1,23 @@
 #include "services/desktop/PromptLayer.h"
 
+#include "services/desktop/AlertBox.h"
+#include "services/desktop/FileChoosers.h"
+
 namespace
 {
 PromptLayer* installedPrompts = nullptr;
+
+// Counts one answer running for as long as it lives.
+class Answering
+{
+public:
+    explicit Answering (int& c) : count (c) { ++count; }
+    ~Answering() { --count; }
+
+private:
+    int& count;
+    JUCE_DECLARE_NON_COPYABLE (Answering)
+};
 
 juce::MessageBoxIconType iconFor (PromptLayer::Kind kind)
 {
@@ -35,65 +50,184 @@ PromptLayer::ScopedOverride::~ScopedOverride()
     installedPrompts = previous;
 }
 
+AlertWindowPrompts::AlertWindowPrompts() = default;
+
+AlertWindowPrompts::~AlertWindowPrompts()
+{
+    chooser.reset();
+    boxes.clear();
+    deleteEnded();
+}
+
 void AlertWindowPrompts::showNotice (Kind kind, const juce::String& title, const juce::String& text,
                                      const juce::String& buttonText, juce::Component* associatedComponent)
 {
-    const auto options = juce::MessageBoxOptions()
-                             .withIconType (iconFor (kind))
-                             .withTitle (title)
-                             .withMessage (text)
-                             .withButton (buttonText)
-                             .withAssociatedComponent (associatedComponent);
-    juce::AlertWindow::showAsync (options, nullptr);
+    open (kind, title, text, { buttonText }, associatedComponent, nullptr);
 }
 
 void AlertWindowPrompts::askToConfirm (Kind kind, const juce::String& title, const juce::String& text,
                                        const juce::String& confirmText, const juce::String& cancelText,
                                        juce::Component* associatedComponent, std::function<void (bool)> onResult)
 {
-    const auto options = juce::MessageBoxOptions()
-                             .withIconType (iconFor (kind))
-                             .withTitle (title)
-                             .withMessage (text)
-                             .withButton (confirmText)
-                             .withButton (cancelText)
-                             .withAssociatedComponent (associatedComponent);
-
     // The first button answers 1, the second 0.
-    juce::AlertWindow::showAsync (options, [callback = std::move (onResult)] (int result)
-    {
-        if (callback != nullptr)
-            callback (result == 1);
-    });
+    open (kind, title, text, { confirmText, cancelText }, associatedComponent,
+          [callback = std::move (onResult)] (int result)
+          {
+              if (callback != nullptr)
+                  callback (result == 1);
+          });
+}
+
+void AlertWindowPrompts::open (Kind kind, const juce::String& title, const juce::String& text,
+                               const juce::StringArray& buttons, juce::Component* owner,
+                               std::function<void (int)> onResult)
+{
+    auto box = std::make_unique<AlertBox> (AlertBox::makeWindow (iconFor (kind), title, text, buttons, owner), owner,
+                                           [this, callback = std::move (onResult)] (int result)
+                                           {
+                                               setEndedAside();
+                                               const Answering during (answering);
+
+                                               if (callback != nullptr)
+                                                   callback (result);
+                                           });
+    box->onOwnerGone = [this] { setEndedAside(); };
+    boxes.push_back (std::move (box));
 }
 
 void AlertWindowPrompts::chooseFile (const FileRequest& request, FileCallback onChosen)
 {
-    // Replacing an open chooser drops its callback (its destructor does).
-    chooser = std::make_unique<juce::FileChooser> (request.title, request.initialLocation, request.patterns);
+    // The chooser it replaces answers nothing.
+    if (chooser != nullptr)
+        chooser->end();
 
-    int flags = juce::FileBrowserComponent::canSelectFiles;
+    setEndedAside();
 
-    if (request.mode == FileRequest::Mode::save)
+    chooser = OpenFileChooser::launch (request, [this, callback = std::move (onChosen)] (std::optional<juce::File> chosen)
     {
-        flags |= juce::FileBrowserComponent::saveMode;
+        setEndedAside();
+        const Answering during (answering);
 
-        if (request.warnAboutOverwriting)
-            flags |= juce::FileBrowserComponent::warnAboutOverwriting;
+        if (callback != nullptr)
+            callback (std::move (chosen));
+    });
+    chooser->onOwnerGone = [this] { setEndedAside(); };
+}
+
+void AlertWindowPrompts::dismissPromptsOf (juce::Component& owner)
+{
+    dismiss ([&owner] (const PromptOwner& o) { return o.isWithin (owner); });
+}
+
+void AlertWindowPrompts::dismissUnowned()
+{
+    dismiss ([] (const PromptOwner& o) { return ! o.exists(); });
+}
+
+template <typename Picks>
+void AlertWindowPrompts::dismiss (Picks picks)
+{
+    std::vector<AlertBox*> picked;
+
+    for (auto& box : boxes)
+        if (box->isOpen() && picks (box->getOwner()))
+            picked.push_back (box.get());
+
+    auto* pickedChooser = chooser != nullptr && chooser->isOpen() && picks (chooser->getOwner()) ? chooser.get()
+                                                                                                 : nullptr;
+
+    // Nothing ended is deleted while this runs, so the pointers stay good
+    // whatever the answers open or end.
+    {
+        const Answering during (answering);
+
+        for (auto* box : picked)
+            box->dismiss();
+
+        if (pickedChooser != nullptr)
+            pickedChooser->dismiss();
     }
-    else
+
+    // What the answers opened for the same owner ends unanswered.
+    for (auto& box : boxes)
+        if (box->isOpen() && picks (box->getOwner()))
+            box->end();
+
+    if (chooser != nullptr && chooser->isOpen() && picks (chooser->getOwner()))
+        chooser->end();
+
+    setEndedAside();
+
+    if (answering == 0)
+        deleteEnded();
+}
+
+std::vector<juce::AlertWindow*> AlertWindowPrompts::getOpenAlerts() const
+{
+    std::vector<juce::AlertWindow*> open;
+
+    for (const auto& box : boxes)
+        if (box->isOpen())
+            open.push_back (&box->getWindow());
+
+    return open;
+}
+
+bool AlertWindowPrompts::isChoosingFile() const
+{
+    return chooser != nullptr && chooser->isOpen();
+}
+
+juce::Component* AlertWindowPrompts::getChooserWindow() const
+{
+    return isChoosingFile() ? chooser->getWindow() : nullptr;
+}
+
+void AlertWindowPrompts::setEndedAside()
+{
+    for (auto it = boxes.begin(); it != boxes.end();)
     {
-        flags |= juce::FileBrowserComponent::openMode;
+        if ((*it)->isOpen())
+        {
+            ++it;
+            continue;
+        }
+
+        endedBoxes.push_back (std::move (*it));
+        it = boxes.erase (it);
     }
 
-    // The chooser stays alive until the next one replaces it: deleting it
-    // from inside its own callback would pull it from under the framework.
-    chooser->launchAsync (flags, [callback = std::move (onChosen)] (const juce::FileChooser& finished)
+    if (chooser != nullptr && ! chooser->isOpen())
+        endedChoosers.push_back (std::move (chooser));
+
+    if (! endedBoxes.empty() || ! endedChoosers.empty())
+        deleteEndedLater();
+}
+
+void AlertWindowPrompts::deleteEndedLater()
+{
+    if (deletionPosted)
+        return;
+
+    deletionPosted = true;
+    juce::MessageManager::callAsync ([this, stillHere = std::weak_ptr<bool> (alive)]
     {
-        if (callback == nullptr)
+        if (stillHere.expired())
             return;
 
-        const auto result = finished.getResult();
-        callback (result == juce::File() ? std::nullopt : std::optional<juce::File> (result));
+        deletionPosted = false;
+
+        if (answering == 0)
+            deleteEnded();
+        else
+            deleteEndedLater();
     });
+}
+
+void AlertWindowPrompts::deleteEnded()
+{
+    // Deleting them could end nothing else; still, nothing of the lists is
+    // in use while they go.
+    const auto boxesToGo = std::exchange (endedBoxes, {});
+    const auto choosersToGo = std::exchange (endedChoosers, {});
 }

@@ -3,11 +3,26 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+class AlertBox;
+class OpenFileChooser;
 
 // The editor's alert boxes and file choosers. They are asynchronous (the
-// plug-in runs no modal loop of its own); tests put a recording fake in place
-// of the framework's alert windows and choosers and script the answers.
+// plug-in runs no modal loop of its own) and never hold the framework's
+// process-wide modal state; tests put a recording fake in place of the
+// framework's alert windows and choosers and script the answers.
+//
+// A prompt belongs to its owner (the associated component, the chooser
+// request's owner), which ends it: the owner's editor ends the prompts of
+// everything it holds when it closes or hides (dismissPromptsOf), and a
+// prompt whose owner is deleted first ends with it, unanswered. A prompt
+// without owner belongs to no editor: it concerns what all the plug-in's
+// editors share (its flags, the local data), stays while any editor of the
+// process is on the screen, and the last one to close or hide ends it
+// (dismissUnowned).
 //
 // Message thread only.
 class PromptLayer
@@ -36,6 +51,9 @@ public:
         juce::String patterns;
         // Save mode: asks before an existing file is replaced.
         bool warnAboutOverwriting = false;
+        // The component that asks (the chooser ends with it); none for a
+        // chooser of the process.
+        juce::Component* owner = nullptr;
     };
 
     using FileCallback = std::function<void (std::optional<juce::File>)>;
@@ -54,16 +72,24 @@ public:
                              const juce::String& buttonText, juce::Component* associatedComponent) = 0;
 
     // A question with a confirm and a cancel button; onResult gets true for
-    // confirm. It is called at most once, and not at all when the box is
-    // dismissed by its owner going away.
+    // confirm. It is called at most once: false when the box is dismissed,
+    // and not at all when its owner is deleted first.
     virtual void askToConfirm (Kind kind, const juce::String& title, const juce::String& text,
                                const juce::String& confirmText, const juce::String& cancelText,
                                juce::Component* associatedComponent, std::function<void (bool)> onResult) = 0;
 
     // A file chooser (files only); onChosen gets the file, or nothing when
-    // the user cancelled. At most one chooser is open: a new one replaces the
-    // last, whose callback is then never called.
+    // the user cancelled or the chooser was dismissed. At most one chooser
+    // is open: a new one replaces the last, whose callback is then never
+    // called, nor is it when the owner is deleted first.
     virtual void chooseFile (const FileRequest& request, FileCallback onChosen) = 0;
+
+    // Ends every prompt that belongs to the component or to anything inside
+    // it: a question answers false, a chooser nothing, and nothing of them
+    // stays on the screen.
+    virtual void dismissPromptsOf (juce::Component& owner) = 0;
+    // The same for the prompts without owner.
+    virtual void dismissUnowned() = 0;
 
     // The prompts in use: the framework's alert windows unless a test installed others.
     static PromptLayer& get();
@@ -80,20 +106,63 @@ public:
     };
 };
 
-// The framework's asynchronous alert windows and file choosers; the alert
-// windows take the process-wide default look-and-feel, which the editor sets
-// to its overlay look.
+/**
+    The framework's alert windows and file choosers, each made and shown as
+    the framework's asynchronous ones are, but never in its process-wide
+    modal state: JUCE's VST2 wrapper, asked by the host to close an editor
+    while anything is modal, defers deleting the editor past the host's own
+    window, and the late deletion ends the host's process. An alert box is an
+    AlertBox, a chooser an OpenFileChooser. The alert windows take the
+    look-and-feel of their owner, or the process-wide default one, which the
+    editor sets to its overlay look.
+
+    A prompt that answered is deleted once its own call has returned: with
+    the next message, or by the next dismissal that comes from outside every
+    answer.
+*/
 class AlertWindowPrompts final : public PromptLayer
 {
 public:
+    AlertWindowPrompts();
+    ~AlertWindowPrompts() override;
+
     void showNotice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& buttonText,
                      juce::Component* associatedComponent) override;
     void askToConfirm (Kind kind, const juce::String& title, const juce::String& text,
                        const juce::String& confirmText, const juce::String& cancelText,
                        juce::Component* associatedComponent, std::function<void (bool)> onResult) override;
     void chooseFile (const FileRequest& request, FileCallback onChosen) override;
+    void dismissPromptsOf (juce::Component& owner) override;
+    void dismissUnowned() override;
+
+    // What is up, for tests: the alert windows, oldest first, and the
+    // chooser's window (none for the system's dialog).
+    [[nodiscard]] std::vector<juce::AlertWindow*> getOpenAlerts() const;
+    [[nodiscard]] bool isChoosingFile() const;
+    [[nodiscard]] juce::Component* getChooserWindow() const;
 
 private:
-    // The open chooser: it must live until its callback has run.
-    std::unique_ptr<juce::FileChooser> chooser;
+    void open (Kind kind, const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
+               juce::Component* owner, std::function<void (int)> onResult);
+    // Ends the prompts the predicate picks: those still open answer as
+    // dismissed.
+    template <typename Picks>
+    void dismiss (Picks picks);
+    // Moves what has ended out of the open prompts, for deletion later.
+    void setEndedAside();
+    void deleteEndedLater();
+    void deleteEnded();
+
+    std::vector<std::unique_ptr<AlertBox>> boxes;
+    std::unique_ptr<OpenFileChooser> chooser;
+
+    std::vector<std::unique_ptr<AlertBox>> endedBoxes;
+    std::vector<std::unique_ptr<OpenFileChooser>> endedChoosers;
+    // Answers running now: nothing ended is deleted meanwhile.
+    int answering = 0;
+    bool deletionPosted = false;
+    // Whether this object still exists, for the deletion message.
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (AlertWindowPrompts)
 };

@@ -44,6 +44,9 @@ public:
                        std::function<void (bool)> onResult) override;
     // Records the request and answers at once with fileAnswer.
     void chooseFile (const FileRequest& request, FileCallback onChosen) override;
+    // Every prompt has answered already: these only record the calls.
+    void dismissPromptsOf (juce::Component& owner) override { dismissedOwners.push_back (&owner); }
+    void dismissUnowned() override { ++unownedDismissals; }
 
     std::vector<Prompt> prompts;
     // What askToConfirm answers: the next of confirmAnswers while any are
@@ -54,6 +57,9 @@ public:
     std::vector<FileRequest> fileRequests;
     // What the chooser answers: nothing stands for a cancelled chooser.
     std::optional<juce::File> fileAnswer;
+
+    std::vector<juce::Component*> dismissedOwners;
+    int unownedDismissals = 0;
 
 private:
     ScopedOverride scopedOverride;

@@ -32,7 +32,10 @@ void primeXServerAtoms()
 
     XSync (display, False);
     // The connection stays open on purpose: an X server resets, and forgets
-    // these atoms, when its last client disconnects.
+    // these atoms, when its last client disconnects. Held where the leak
+    // checker sees it, which otherwise reports it at the process's end.
+    static Display* const keptOpen = display;
+    (void) keptOpen;
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include "tests/common/RenderInspection.h"
 #include "tests/common/ScreenGrab.h"
 #include "tests/common/ScreenUser.h"
+#include "tests/common/TestDataFolder.h"
 #include "tests/common/XServerAtoms.h"
 #include "tests/common/WaitLimits.h"
 #include "tests/host/Vst2MiniHost.h"
@@ -13,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -936,13 +939,75 @@ protected:
         }
     }
 
+    // Where the page's controls are in its window (its layout at 100 %, below
+    // the window's title bar and border).
+    juce::Point<int> onSettingsPage (const ScreenUser::Window& page, juce::Point<int> inPage)
+    {
+        const int titleBar = (int) (30.5f * scale);
+        return page.area.getPosition() + juce::Point<int> (1, 1 + titleBar) + inPage;
+    }
+
+    // The settings page, on its section "Local Data".
+    ScreenUser::Window openLocalDataSection()
+    {
+        const auto page = openSettingsPage();
+
+        if (! page.area.isEmpty())
+        {
+            // The fourth tab (no "AAX Config" outside AAX).
+            user.click (onSettingsPage (page, { 65, 15 + 3 * 23 + 11 }));
+            run (300);
+        }
+
+        return page;
+    }
+
+    // A window the plug-in opens after a click there, by its name.
+    ScreenUser::Window clickForWindow (juce::Point<int> at, const juce::String& name)
+    {
+        const auto before = user.mappedWindows();
+        user.click (at);
+        return waitForNewWindow (before, name);
+    }
+
+    // The local data's trash button, which asks "Deletion of local data".
+    ScreenUser::Window askToDeleteLocalData()
+    {
+        const auto page = openLocalDataSection();
+
+        if (page.area.isEmpty())
+            return {};
+
+        const int pageWidth = page.area.getWidth() - 2;
+        return clickForWindow (onSettingsPage (page, { pageWidth - 58, 26 }), "Deletion of local data");
+    }
+
+    // The answer the keyboard gives a box: a click into it where nothing is
+    // gives it the keys first.
+    ScreenUser::Window answerByKey (const ScreenUser::Window& box, unsigned long key, const juce::String& next)
+    {
+        const auto before = user.mappedWindows();
+        user.click (box.area.getPosition() + juce::Point<int> (12, 6));
+        run (200);
+        user.typeKey (key);
+        return waitForNewWindow (before, next);
+    }
+
+    // The data folder of the plug-in loaded into this process.
+    static juce::File pluginDataFolder()
+    {
+        return juce::File (juce::String (TestDataFolder::current())).getChildFile ("Sable Moor Labs");
+    }
+
     // A host may close the plug-in's window whatever the user is doing in it:
-    // typing a value into the value box of a bar or knob, or in the settings
-    // page. Each time the plug-in's window is gone from the host's window as
-    // soon as the host's call returns, so that the host can destroy its own
-    // window, and the host then closes the plug-in: nothing of the plug-in
-    // asks the X server about a destroyed window (Xlib's default error
-    // handler would end the host's process, this test's).
+    // typing a value into the value box of a bar or knob, in the settings
+    // page, or answering an alert box or choosing a file. Each time the
+    // plug-in's window is gone from the host's window as soon as the host's
+    // call returns, and so is every window the plug-in opened, so that the
+    // host can destroy its own window; the host then closes the plug-in:
+    // nothing of the plug-in asks the X server about a destroyed window
+    // (Xlib's default error handler would end the host's process, this
+    // test's). A question the host's close cut short has done nothing.
     template <typename Window>
     void hostClosesTheEditorWhileTheUserIsInIt()
     {
@@ -952,42 +1017,92 @@ protected:
         ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
         using L = ProductLayout::Rectangles;
 
+        // A help file that does not parse, for the help's notice.
+        const auto helpFile = pluginDataFolder().getChildFile ("KVL Brackwater_help.json");
+
         struct Case
         {
             const char* what;
-            juce::Rectangle<int> L::*valueBox; // null: the settings page
+            // Opens it: the window it opened (none for a value box, which
+            // opens inside the editor).
+            std::function<ScreenUser::Window()> open;
+            bool opensAWindow = true;
+            // The local data the host's close must have left as it was.
+            bool keepsTheLocalData = false;
         };
 
-        for (const auto& c : { Case { "the Energy value box", &L::energySlider },
-                               Case { "the Stereo Diff value box", &L::widthSlider },
-                               Case { "the Freq value box", &L::freqKnob }, Case { "the settings page", nullptr } })
+        const auto valueBox = [this] (juce::Rectangle<int> L::*box)
         {
-            juce::String error;
-            hosted = Window::open (error);
-            ASSERT_NE (hosted, nullptr) << error;
-            scale = 1.0f;
-            ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
-            ASSERT_TRUE (editorDrawn());
-            user.moveTo (parkedMouse);
-
-            if (c.valueBox != nullptr)
+            return [this, box]
             {
                 const auto p = places();
-                const auto area = p.product.*(c.valueBox) + p.product.display.getPosition() + p.editor.getPosition();
+                const auto area = p.product.*box + p.product.display.getPosition() + p.editor.getPosition();
                 const auto before = stillArea (area);
-                ASSERT_TRUE (before.isValid());
+                EXPECT_TRUE (before.isValid());
                 // A click on the box (in the middle of a knob) opens it, its
                 // text selected for typing (its caret blinks: the screen
                 // never rests while it is open).
                 user.click (area.getCentre());
                 user.moveTo (parkedMouse);
-                ASSERT_TRUE (runUntil ([&] { return ScreenGrab::difference (before, ScreenGrab::read (area)).pixels > 0; }))
-                    << c.what << " did not open";
-            }
-            else
+                EXPECT_TRUE (runUntil ([&] { return ScreenGrab::difference (before, ScreenGrab::read (area)).pixels > 0; }))
+                    << "the box did not open";
+                return ScreenUser::Window {};
+            };
+        };
+
+        const Case cases[] = {
+            { "the Energy value box", valueBox (&L::energySlider), false },
+            { "the Stereo Diff value box", valueBox (&L::widthSlider), false },
+            { "the Freq value box", valueBox (&L::freqKnob), false },
+            { "the settings page", [this] { return openSettingsPage(); } },
+            { "the question before deleting the local data", [this] { return askToDeleteLocalData(); }, true, true },
+            { "the notice about a broken help file", [this, helpFile]
+              {
+                  EXPECT_TRUE (helpFile.replaceWithText ("{ \"help\": "));
+                  return clickForWindow (places().atEditor (places().toolbar.help), "Help.json Error");
+              } },
+            { "the file chooser of the export", [this]
+              {
+                  const auto page = openLocalDataSection();
+                  const int contentWidth = page.area.getWidth() - 2 - 135;
+                  return clickForWindow (onSettingsPage (page, { 120 + (contentWidth - 100) / 2, 15 + 191 + 11 }),
+                                         "File to be exported");
+              } },
+            { "the notice that the local data was deleted (without owner)", [this]
+              {
+                  const auto question = askToDeleteLocalData();
+
+                  if (question.area.isEmpty())
+                      return question;
+
+                  const auto sure = answerByKey (question, XK_Return, "Confirm deletion of local data");
+                  return sure.area.isEmpty() ? sure : answerByKey (sure, XK_Return, "Local data deleted");
+              } },
+        };
+
+        for (const auto& c : cases)
+        {
+            juce::String error;
+            openedAt = juce::Time::getMillisecondCounter();
+            hosted = Window::open (error);
+            ASSERT_NE (hosted, nullptr) << error;
+            scale = 1.0f;
+            ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
+            waitUntilDrawn();
+
+            if (::testing::Test::HasFatalFailure())
+                return;
+
+            user.moveTo (parkedMouse);
+            ASSERT_TRUE (stillScreen (quietAfterANewWindow()).isValid());
+
+            const auto marker = pluginDataFolder().getChildFile ("global.conf");
+            ASSERT_TRUE (marker.existsAsFile()) << c.what << ": no local data to begin with";
+            const auto opened = c.open();
+
+            if (c.opensAWindow)
             {
-                ASSERT_TRUE (stillScreen().isValid());
-                ASSERT_FALSE (openSettingsPage().area.isEmpty()) << "no settings page";
+                ASSERT_FALSE (opened.area.isEmpty()) << c.what << " did not open";
             }
 
             const auto window = hosted->hostWindow();
@@ -1001,6 +1116,13 @@ protected:
                 EXPECT_EQ (user.childrenOf (window), std::vector<unsigned long>())
                     << c.what << ": the plug-in's window stayed in the host's window after the host closed it";
 
+                if (opened.id != 0)
+                {
+                    const auto mapped = user.mappedWindows();
+                    EXPECT_TRUE (std::none_of (mapped.begin(), mapped.end(), [&] (const auto& w) { return w.id == opened.id; }))
+                        << c.what << ": \"" << opened.name << "\" stayed on the screen after the host closed the editor";
+                }
+
                 hosted->destroyHostWindow();
                 run (200);
                 hosted->closePlugin();
@@ -1009,7 +1131,86 @@ protected:
             }
 
             // Still here: the host's process went on.
+            if (c.keepsTheLocalData)
+            {
+                EXPECT_TRUE (marker.existsAsFile()) << c.what << ": the local data was deleted";
+            }
+
+            helpFile.deleteFile();
         }
+    }
+
+    // With zenity installed, the plug-in chooses files with it, as a child
+    // process: the host closing the editor ends that process (its chooser
+    // must not outlive the editor, nor answer a page that is gone), and the
+    // host goes on.
+    template <typename Window>
+    void hostClosesTheEditorWhileTheSystemsFileChooserIsOpen()
+    {
+        if (OwnXServer::ranThisTestThere())
+            return;
+
+        ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+
+        // A zenity of the test's own, first on the path before the plug-in
+        // first looks for one: it tells its process id and waits.
+        const auto bin = juce::File::createTempFile ("bin");
+        ASSERT_TRUE (bin.createDirectory());
+        const auto pidFile = bin.getChildFile ("pid");
+        const auto zenity = bin.getChildFile ("zenity");
+        ASSERT_TRUE (zenity.replaceWithText ("#!/bin/sh\n"
+                                             "echo $$ > \"" + pidFile.getFullPathName() + ".tmp\"\n"
+                                             "mv \"" + pidFile.getFullPathName() + ".tmp\" \"" + pidFile.getFullPathName() + "\"\n"
+                                             "exec sleep 600\n",
+                                             false, false, "\n")); // Unix line ends: "sh\r" is no interpreter
+        ASSERT_TRUE (zenity.setExecutePermission (true));
+        setenv ("PATH", (bin.getFullPathName() + ":" + juce::String (std::getenv ("PATH"))).toRawUTF8(), 1);
+
+        juce::String error;
+        openedAt = juce::Time::getMillisecondCounter();
+        hosted = Window::open (error);
+        ASSERT_NE (hosted, nullptr) << error;
+        ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
+        waitUntilDrawn();
+
+        if (::testing::Test::HasFatalFailure())
+            return;
+
+        user.moveTo (parkedMouse);
+        ASSERT_TRUE (stillScreen (quietAfterANewWindow()).isValid());
+
+        const auto page = openLocalDataSection();
+        ASSERT_FALSE (page.area.isEmpty()) << "no settings page";
+        const int contentWidth = page.area.getWidth() - 2 - 135;
+        user.click (onSettingsPage (page, { 120 + (contentWidth - 100) / 2, 15 + 191 + 11 }));
+        ASSERT_TRUE (runUntil ([&] { return pidFile.existsAsFile(); })) << "no chooser started";
+        const int pid = pidFile.loadFileAsString().trim().getIntValue();
+        ASSERT_GT (pid, 0);
+
+        // Ended: gone, or a zombie the framework never waits for.
+        const auto hasEnded = [pid]
+        {
+            const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+            return stat.isEmpty() || stat.fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z");
+        };
+
+        const auto window = hosted->hostWindow();
+        {
+            const XErrorsEndTheProcess likeAHost;
+
+            hosted->closeEditor();
+            EXPECT_EQ (user.childrenOf (window), std::vector<unsigned long>());
+            EXPECT_TRUE (runUntil (hasEnded)) << "the chooser's process went on after the editor closed";
+
+            hosted->destroyHostWindow();
+            run (200);
+            hosted->closePlugin();
+            hosted.reset();
+            MessagePump::run (200);
+        }
+
+        kill (pid, SIGKILL);
+        bin.deleteRecursively();
     }
 
     // On an X server of the test's own: the deliverable opened by its host
@@ -1083,4 +1284,14 @@ TEST_F (HostedEditorOnScreen, Vst3HostClosesTheEditorWhileAValueBoxOrTheSettings
 TEST_F (HostedEditorOnScreen, Vst2HostClosesTheEditorWhileAValueBoxOrTheSettingsPageIsOpen)
 {
     hostClosesTheEditorWhileTheUserIsInIt<Vst2Window>();
+}
+
+TEST_F (HostedEditorOnScreen, Vst3HostClosesTheEditorWhileTheSystemsFileChooserIsOpen)
+{
+    hostClosesTheEditorWhileTheSystemsFileChooserIsOpen<Vst3Window>();
+}
+
+TEST_F (HostedEditorOnScreen, Vst2HostClosesTheEditorWhileTheSystemsFileChooserIsOpen)
+{
+    hostClosesTheEditorWhileTheSystemsFileChooserIsOpen<Vst2Window>();
 }

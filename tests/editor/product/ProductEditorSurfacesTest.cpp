@@ -1,5 +1,8 @@
 #include "tests/editor/product/ProductEditorFixture.h"
 
+#include "core/settings/DataFolder.h"
+#include "overlays/settings/SettingsOverlay.h"
+#include "services/desktop/PromptLayer.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/OwnXServer.h"
 
@@ -8,9 +11,9 @@
 #include <vector>
 
 // What the product editor opens over itself or beside it (a value box, a
-// menu, a dialog window) never holds the framework's process-wide modal
-// state: JUCE's VST2 wrapper defers deleting an editor while anything is
-// modal, past the host's window. Hiding or closing the editor ends what it
+// menu, a dialog window, an alert box, a file chooser) never holds the
+// framework's process-wide modal state: JUCE's VST2 wrapper defers deleting
+// an editor while anything is modal, past the host's window. Hiding or closing the editor ends what it
 // opened, and while a dialog window is open the editor takes no mouse input.
 // Mouse and keys go through the editor window's peer, as the system sends
 // them.
@@ -196,4 +199,191 @@ TEST_F (ProductEditorSurfaces, WhileADialogIsOpenTheEditorTakesNoClick)
     ASSERT_EQ (editor->getDialog(), nullptr);
     click (dynamicAt);
     EXPECT_EQ (param (P::dynamic).getValue(), 1.0);
+}
+
+namespace
+{
+// The plug-in's own prompts in place of the recording ones, for as long as
+// it lives.
+class RealPrompts
+{
+public:
+    RealPrompts() : use (prompts) {}
+
+    // The alert window of that title, while it is open.
+    juce::AlertWindow* alert (const juce::String& title) const
+    {
+        for (auto* w : prompts.getOpenAlerts())
+            if (w->getName() == title)
+                return w;
+
+        return nullptr;
+    }
+
+    [[nodiscard]] bool nothingOpen() const { return prompts.getOpenAlerts().empty() && ! prompts.isChoosingFile(); }
+
+    AlertWindowPrompts prompts;
+
+private:
+    PromptLayer::ScopedOverride use;
+};
+
+// A click on a component of any window, through that window's peer.
+void clickInItsWindow (juce::Component& component)
+{
+    static juce::int64 time = juce::Time::currentTimeMillis();
+    auto* top = component.getTopLevelComponent();
+    const auto at = top->getLocalPoint (&component, component.getLocalBounds().getCentre()).toFloat();
+
+    for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                juce::ModifierKeys() })
+    {
+        time += 1000;
+        top->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
+                                          juce::MouseInputSource::defaultPressure,
+                                          juce::MouseInputSource::defaultOrientation, time);
+    }
+}
+
+juce::Button* buttonCalled (juce::Component& window, const juce::String& text)
+{
+    for (auto* child : window.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+
+        if (auto* inner = buttonCalled (*child, text))
+            return inner;
+    }
+
+    return nullptr;
+}
+} // namespace
+
+// The alert boxes and file choosers of the editor and of its settings page
+// are up without any modal state, and the editor takes no click meanwhile;
+// hiding the editor, or closing it, ends them: a question answers no (the
+// local data stays), a chooser as cancelled, and nothing stays on the screen.
+TEST_F (ProductEditorSurfaces, HidingOrClosingTheEditorEndsItsPromptsAnsweringNo)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    RealPrompts real;
+    const auto dataFolder = DataFolder::getFolder();
+    ASSERT_TRUE (dataFolder.getChildFile ("global.conf").existsAsFile());
+    const auto filesBefore = dataFolder.findChildFiles (juce::File::findFiles, true);
+    ASSERT_FALSE (filesBefore.isEmpty());
+
+    const auto page = [this]
+    {
+        if (editor->getDialog() == nullptr)
+            editor->openSettingsPage();
+
+        return dynamic_cast<SettingsOverlay*> (editor->getDialogOverlay());
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> open;
+        std::function<bool()> isOpen;
+    };
+
+    const Case cases[] = {
+        { "the question before deleting the local data", [&] { page()->getControls().deleteData.triggerClick(); },
+          [&] { return real.alert ("Deletion of local data") != nullptr; } },
+        { "the notice about a broken help file",
+          [&]
+          {
+              DataFolder::getFile ("KVL Brackwater_help.json").replaceWithText ("{ \"help\": ");
+              editor->getToolbarButtons().help.triggerClick();
+          },
+          [&] { return real.alert ("Help.json Error") != nullptr; } },
+        { "the import's file chooser", [&] { page()->getControls().importZip.triggerClick(); },
+          [&] { return real.prompts.getChooserWindow() != nullptr; } },
+    };
+
+    const auto dynamicAt = centreOf (editor->getControls().dynamic);
+
+    for (const bool closing : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            const auto what = juce::String (c.what) + (closing ? ", the editor closed" : ", the editor hidden");
+            c.open();
+            ASSERT_TRUE (MessagePump::runUntil (c.isOpen)) << what << ": did not open";
+            EXPECT_TRUE (nothingModal()) << what;
+
+            click (dynamicAt);
+            EXPECT_EQ (param (P::dynamic).getValue(), 0.0) << what << ": a click reached the editor";
+
+            if (closing)
+            {
+                closeEditor();
+                EXPECT_TRUE (real.nothingOpen()) << what;
+                openEditor();
+                tick (5);
+            }
+            else
+            {
+                editor->setVisible (false);
+                EXPECT_TRUE (real.nothingOpen()) << what;
+                editor->setVisible (true);
+                tick();
+            }
+
+            EXPECT_TRUE (nothingModal()) << what;
+            MessagePump::run (50);
+            EXPECT_TRUE (real.nothingOpen()) << what << ": something answered later";
+            DataFolder::getFile ("KVL Brackwater_help.json").deleteFile();
+
+            for (const auto& file : filesBefore)
+                EXPECT_TRUE (file.existsAsFile()) << what << ": the local data lost " << file.getFileName();
+        }
+    }
+}
+
+// An alert box without owner (as the local data's results are) stays while
+// an editor of another instance is on the screen, and the last editor to go
+// ends it.
+TEST_F (ProductEditorSurfaces, ABoxWithoutOwnerEndsWithTheLastEditorOnTheScreen)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    RealPrompts real;
+
+    // Deleting the local data for real: two questions, then the box.
+    editor->openSettingsPage();
+    auto* settings = dynamic_cast<SettingsOverlay*> (editor->getDialogOverlay());
+    ASSERT_NE (settings, nullptr);
+    settings->getControls().deleteData.triggerClick();
+
+    for (const auto& [title, yes] : { std::pair { "Deletion of local data", "Yes" },
+                                      std::pair { "Confirm deletion of local data", "Yes, totally!" } })
+    {
+        juce::AlertWindow* question = nullptr;
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return (question = real.alert (title)) != nullptr; })) << title;
+        EXPECT_TRUE (nothingModal());
+        auto* button = buttonCalled (*question, yes);
+        ASSERT_NE (button, nullptr) << yes;
+        clickInItsWindow (*button);
+    }
+
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return real.alert ("Local data deleted") != nullptr; }));
+    EXPECT_TRUE (nothingModal());
+
+    KvlHalyardAudioProcessor otherProcessor;
+    FramelessProductEditor other (otherProcessor, foreground);
+    other.setTopLeftPosition (700, 60);
+    other.addToDesktop (0);
+    other.setVisible (true);
+
+    closeEditor();
+    EXPECT_NE (real.alert ("Local data deleted"), nullptr) << "ended while another editor showed";
+
+    other.setVisible (false);
+    EXPECT_TRUE (real.nothingOpen());
+    EXPECT_TRUE (nothingModal());
 }
