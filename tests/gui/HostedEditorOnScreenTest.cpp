@@ -1,5 +1,6 @@
 #include "editor/base/ToolbarLayout.h"
 #include "editor/product/ProductLayout.h"
+#include "tests/common/FakeZenity.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/OwnXServer.h"
 #include "tests/common/RenderInspection.h"
@@ -1082,19 +1083,10 @@ protected:
 
         for (const auto& c : cases)
         {
-            juce::String error;
-            openedAt = juce::Time::getMillisecondCounter();
-            hosted = Window::open (error);
-            ASSERT_NE (hosted, nullptr) << error;
-            scale = 1.0f;
-            ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
-            waitUntilDrawn();
+            openAtRest<Window>();
 
             if (::testing::Test::HasFatalFailure())
                 return;
-
-            user.moveTo (parkedMouse);
-            ASSERT_TRUE (stillScreen (quietAfterANewWindow()).isValid());
 
             const auto marker = pluginDataFolder().getChildFile ("global.conf");
             ASSERT_TRUE (marker.existsAsFile()) << c.what << ": no local data to begin with";
@@ -1140,6 +1132,26 @@ protected:
         }
     }
 
+    // The deliverable opened by its host at 100 %, its editor drawn and the
+    // screen at rest.
+    template <typename Window>
+    void openAtRest()
+    {
+        juce::String error;
+        openedAt = juce::Time::getMillisecondCounter();
+        hosted = Window::open (error);
+        ASSERT_NE (hosted, nullptr) << error;
+        scale = 1.0f;
+        ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
+        waitUntilDrawn();
+
+        if (::testing::Test::HasFatalFailure())
+            return;
+
+        user.moveTo (parkedMouse);
+        ASSERT_TRUE (stillScreen (quietAfterANewWindow()).isValid());
+    }
+
     // With zenity installed, the plug-in chooses files with it, as a child
     // process: the host closing the editor ends that process (its chooser
     // must not outlive the editor, nor answer a page that is gone), and the
@@ -1152,47 +1164,24 @@ protected:
 
         ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
 
-        // A zenity of the test's own, first on the path before the plug-in
-        // first looks for one: it tells its process id and waits.
-        const auto bin = juce::File::createTempFile ("bin");
-        ASSERT_TRUE (bin.createDirectory());
-        const auto pidFile = bin.getChildFile ("pid");
-        const auto zenity = bin.getChildFile ("zenity");
-        ASSERT_TRUE (zenity.replaceWithText ("#!/bin/sh\n"
-                                             "echo $$ > \"" + pidFile.getFullPathName() + ".tmp\"\n"
-                                             "mv \"" + pidFile.getFullPathName() + ".tmp\" \"" + pidFile.getFullPathName() + "\"\n"
-                                             "exec sleep 600\n",
-                                             false, false, "\n")); // Unix line ends: "sh\r" is no interpreter
-        ASSERT_TRUE (zenity.setExecutePermission (true));
-        setenv ("PATH", (bin.getFullPathName() + ":" + juce::String (std::getenv ("PATH"))).toRawUTF8(), 1);
+        // Before the plug-in first looks for a zenity.
+        FakeZenity zenity;
+        ASSERT_TRUE (zenity.isReady());
 
-        juce::String error;
-        openedAt = juce::Time::getMillisecondCounter();
-        hosted = Window::open (error);
-        ASSERT_NE (hosted, nullptr) << error;
-        ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
-        waitUntilDrawn();
+        openAtRest<Window>();
 
         if (::testing::Test::HasFatalFailure())
             return;
-
-        user.moveTo (parkedMouse);
-        ASSERT_TRUE (stillScreen (quietAfterANewWindow()).isValid());
 
         const auto page = openLocalDataSection();
         ASSERT_FALSE (page.area.isEmpty()) << "no settings page";
         const int contentWidth = page.area.getWidth() - 2 - 135;
         user.click (onSettingsPage (page, { 120 + (contentWidth - 100) / 2, 15 + 191 + 11 }));
-        ASSERT_TRUE (runUntil ([&] { return pidFile.existsAsFile(); })) << "no chooser started";
-        const int pid = pidFile.loadFileAsString().trim().getIntValue();
-        ASSERT_GT (pid, 0);
-
-        // Ended: gone, or a zombie the framework never waits for.
-        const auto hasEnded = [pid]
-        {
-            const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
-            return stat.isEmpty() || stat.fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z");
-        };
+        ASSERT_TRUE (runUntil ([&] { return zenity.hasStarted(); })) << "no chooser started";
+        const auto started = zenity.takeProcessId();
+        ASSERT_TRUE (started.has_value());
+        const int pid = *started;
+        const auto hasEnded = [pid] { return FakeZenity::hasEnded (pid); };
 
         const auto window = hosted->hostWindow();
         {
@@ -1210,7 +1199,6 @@ protected:
         }
 
         kill (pid, SIGKILL);
-        bin.deleteRecursively();
     }
 
     // On an X server of the test's own: the deliverable opened by its host

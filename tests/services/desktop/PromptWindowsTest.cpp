@@ -1,5 +1,6 @@
 #include "services/desktop/InputShield.h"
 #include "services/desktop/PromptLayer.h"
+#include "tests/common/FakeZenity.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/OwnXServer.h"
 #include "tests/common/WaitLimits.h"
@@ -649,33 +650,14 @@ TEST_F (PromptWindows, TheSystemsChooserProcessEndsWithItsOwner)
     if (OwnXServer::ranThisTestThere())
         return;
 
-    // A zenity of the test's own, first on the path before the framework
-    // first looks for one in this process: it tells its process id, then
-    // either answers the file named in its environment or waits.
-    const auto bin = juce::File::createTempFile ("bin");
-    ASSERT_TRUE (bin.createDirectory());
-    const auto pidFile = bin.getChildFile ("pid");
-    const auto zenity = bin.getChildFile ("zenity");
-    ASSERT_TRUE (zenity.replaceWithText ("#!/bin/sh\n"
-                                         "echo $$ > \"" + pidFile.getFullPathName() + ".tmp\"\n"
-                                         "mv \"" + pidFile.getFullPathName() + ".tmp\" \"" + pidFile.getFullPathName() + "\"\n"
-                                         "if [ -n \"$FAKE_ZENITY_ANSWER\" ]; then echo \"$FAKE_ZENITY_ANSWER\"; exit 0; fi\n"
-                                         "exec sleep 600\n",
-                                         false, false, "\n")); // Unix line ends: "sh\r" is no interpreter
-    ASSERT_TRUE (zenity.setExecutePermission (true));
-    setenv ("PATH", (bin.getFullPathName() + ":" + juce::String (std::getenv ("PATH"))).toRawUTF8(), 1);
+    // Before the framework first looks for a zenity in this process.
+    FakeZenity zenity;
+    ASSERT_TRUE (zenity.isReady());
     ASSERT_TRUE (juce::FileChooser::isPlatformDialogAvailable());
-
-    // Ended: gone, or a zombie the framework never waits for.
-    const auto hasEnded = [] (int pid)
-    {
-        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
-        return stat.isEmpty() || stat.fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z");
-    };
 
     auto doomed = std::make_unique<juce::TextButton> ("doomed");
     owner.page.addAndMakeVisible (*doomed);
-    const auto answerFile = bin.getChildFile ("chosen.zip");
+    const auto answerFile = zenity.fileNamed ("chosen.zip");
 
     struct Case
     {
@@ -693,8 +675,6 @@ TEST_F (PromptWindows, TheSystemsChooserProcessEndsWithItsOwner)
 
     for (const auto& c : cases)
     {
-        pidFile.deleteFile();
-
         if (c.end == nullptr)
             setenv ("FAKE_ZENITY_ANSWER", answerFile.getFullPathName().toRawUTF8(), 1);
         else
@@ -708,15 +688,16 @@ TEST_F (PromptWindows, TheSystemsChooserProcessEndsWithItsOwner)
         prompts->chooseFile (request, [&] (std::optional<juce::File> f) { chosen.push_back (f); });
         EXPECT_EQ (prompts->getChooserWindow(), nullptr) << c.what;
         EXPECT_EQ (owner.shield(), nullptr) << c.what << ": the system's dialog was never modal";
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return pidFile.existsAsFile(); })) << c.what;
-        const int pid = pidFile.loadFileAsString().trim().getIntValue();
-        ASSERT_GT (pid, 0) << c.what;
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return zenity.hasStarted(); })) << c.what;
+        const auto started = zenity.takeProcessId();
+        ASSERT_TRUE (started.has_value()) << c.what;
+        const int pid = *started;
         EXPECT_TRUE (nothingIsModal()) << c.what;
 
         if (c.end != nullptr)
         {
             c.end();
-            EXPECT_TRUE (MessagePump::runUntil ([&] { return hasEnded (pid); }))
+            EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasEnded (pid); }))
                 << c.what << ": the chooser's process goes on";
         }
 
@@ -731,6 +712,4 @@ TEST_F (PromptWindows, TheSystemsChooserProcessEndsWithItsOwner)
         EXPECT_FALSE (prompts->isChoosingFile()) << c.what;
         kill (pid, SIGKILL);
     }
-
-    bin.deleteRecursively();
 }

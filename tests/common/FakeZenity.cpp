@@ -1,0 +1,50 @@
+#include "tests/common/FakeZenity.h"
+
+#include <cstdlib>
+
+FakeZenity::FakeZenity()
+    : folder (juce::File::createTempFile ("bin")), pidFile (folder.getChildFile ("pid"))
+{
+    if (! folder.createDirectory())
+        return;
+
+    const auto pid = pidFile.getFullPathName();
+    const auto script = folder.getChildFile ("zenity");
+    // Unix line ends: "sh\r" is no interpreter.
+    ready = script.replaceWithText ("#!/bin/sh\n"
+                                    "echo $$ > \"" + pid + ".tmp\"\n"
+                                    "mv \"" + pid + ".tmp\" \"" + pid + "\"\n"
+                                    "if [ -n \"$FAKE_ZENITY_ANSWER\" ]; then echo \"$FAKE_ZENITY_ANSWER\"; exit 0; fi\n"
+                                    "exec sleep 600\n",
+                                    false, false, "\n")
+            && script.setExecutePermission (true);
+
+    if (ready)
+    {
+        const char* path = std::getenv ("PATH");
+        const auto newPath = folder.getFullPathName() + (path != nullptr ? ":" + juce::String (path) : juce::String());
+        ready = setenv ("PATH", newPath.toRawUTF8(), 1) == 0;
+    }
+}
+
+FakeZenity::~FakeZenity()
+{
+    folder.deleteRecursively();
+}
+
+std::optional<int> FakeZenity::takeProcessId()
+{
+    const int pid = pidFile.loadFileAsString().trim().getIntValue();
+
+    if (pid <= 0)
+        return std::nullopt;
+
+    pidFile.deleteFile();
+    return pid;
+}
+
+bool FakeZenity::hasEnded (int pid)
+{
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    return stat.isEmpty() || stat.fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z");
+}

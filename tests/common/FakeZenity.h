@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// A zenity of the test's own, first on the process's path (put there before
+// the framework first looks for one in this process, which it remembers):
+// each run tells its process id in a file, then answers the file named in
+// FAKE_ZENITY_ANSWER when that is set, or else waits for ten minutes as a
+// user who has not chosen yet. Its folder goes when this is destroyed.
+class FakeZenity
+{
+public:
+    FakeZenity();
+    ~FakeZenity();
+
+    // Whether the script is in place and first on the path.
+    [[nodiscard]] bool isReady() const noexcept { return ready; }
+
+    // The id of the last run's process, once it has told it; forgets it, so
+    // that the next run tells its own.
+    [[nodiscard]] std::optional<int> takeProcessId();
+    [[nodiscard]] bool hasStarted() const { return pidFile.existsAsFile(); }
+
+    // Ended: gone, or a zombie the framework never waits for.
+    [[nodiscard]] static bool hasEnded (int pid);
+
+    // A file in the script's folder, for answers.
+    [[nodiscard]] juce::File fileNamed (const juce::String& name) const { return folder.getChildFile (name); }
+
+private:
+    juce::File folder, pidFile;
+    bool ready = false;
+
+    JUCE_DECLARE_NON_COPYABLE (FakeZenity)
+};
