@@ -195,14 +195,7 @@ public:
 
     juce::Rectangle<int> editorArea() override { return editor->getScreenBounds(); }
 
-    int parameterIndex (const juce::String& name) override
-    {
-        for (auto* parameter : instance->getParameters())
-            if (parameter->getName (100) == name)
-                return parameter->getParameterIndex();
-
-        return -1;
-    }
+    int parameterIndex (const juce::String& name) override { return Vst3TestHost::findParameter (*instance, name); }
 
     float hostValue (int index) override { return instance->getParameters()[index]->getValue(); }
 

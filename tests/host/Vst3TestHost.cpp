@@ -74,6 +74,15 @@ void Vst3TestHost::processInBlocks (juce::AudioPluginInstance& instance, juce::A
     processBuffer (instance, buffer, blockSize);
 }
 
+int Vst3TestHost::findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter->getParameterIndex();
+
+    return -1;
+}
+
 juce::MemoryBlock Vst3TestHost::getState (juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock state;

@@ -39,6 +39,9 @@ public:
 
     static juce::MemoryBlock getState (juce::AudioPluginInstance& instance);
 
+    // The host's index of the parameter of that name; -1 for none.
+    [[nodiscard]] static int findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
+
     // The processor's own state chunk inside JUCE's host-side VST3 state
     // (the component state of the "VST3PluginState" element), parsed as
     // binary XML; nullptr when there is none.
