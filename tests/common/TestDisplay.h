@@ -11,8 +11,8 @@
 // must never land on such a server: it runs on the display the suite started
 // for it, or with none it can open.
 //
-// Every function here is for main(), before anything else of the process
-// runs; none is thread-safe.
+// The first three are for main(), before anything else of the process runs
+// (they change the environment and Xlib's process-wide handler).
 namespace TestDisplay
 {
 // The exit status of a program whose X server went away under it.
@@ -37,8 +37,8 @@ void useOnlyTheSuitesServer();
 // that is empty, never ":0".
 void useTheGivenServer();
 
-// Xlib's default reaction to a lost connection (JUCE installs another only in
-// a stand-alone application, where it quits the message loop) is exit(),
+// Xlib's reaction to a lost connection (JUCE installs a handler only in a
+// stand-alone application, and Xlib exits after that one too) is exit(),
 // called on whatever thread met the loss: it runs the atexit handlers and the
 // leak checker of a sanitized build while the other threads go on, which can
 // deadlock (the leak checker waits for a lock a stopped thread holds) and
