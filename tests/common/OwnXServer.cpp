@@ -1,5 +1,5 @@
 #include "tests/common/OwnXServer.h"
-#include "tests/common/TestInChild.h"
+#include "tests/common/TestDisplay.h"
 #include "tests/common/WaitLimits.h"
 
 #include <juce_core/juce_core.h>
@@ -35,29 +35,56 @@ bool isThisProcessOnIt()
     return marker != nullptr && std::strcmp (marker, "1") == 0;
 }
 
-int runTest (const std::string& testName, int limitSeconds)
+Server::Server()
 {
     if (std::strlen (BRACKWATER_XVFB) == 0)
+        return;
+
+    const auto folder = juce::File::createTempFile ("own-xserver");
+    state = folder.getFullPathName().toStdString();
+    running = folder.createDirectory() && runServerScript ("start", folder);
+}
+
+Server::~Server()
+{
+    stop();
+
+    if (! state.empty())
+        juce::File (state).deleteRecursively();
+}
+
+std::string Server::displayFile() const
+{
+    return juce::File (state).getChildFile ("display").getFullPathName().toStdString();
+}
+
+std::string Server::displayName() const
+{
+    return ":" + juce::File (displayFile()).loadFileAsString().trim().toStdString();
+}
+
+TestInChild::Environment Server::childEnvironment() const
+{
+    return { { std::string (childMarker) + "=1", "LP_NUM_THREADS=0", "BRACKWATER_DISPLAY_FILE=" + displayFile() },
+             { "DISPLAY=" } };
+}
+
+void Server::stop()
+{
+    if (running)
+        runServerScript ("stop", juce::File (state));
+
+    running = false;
+}
+
+int runTest (const std::string& testName, int limitSeconds)
+{
+    const Server server;
+
+    if (! server.isRunning())
         return -1;
 
-    const auto state = juce::File::createTempFile ("own-xserver");
-
-    if (! state.createDirectory() || ! runServerScript ("start", state))
-    {
-        state.deleteRecursively();
-        return -1;
-    }
-
-    const TestInChild::Environment environment {
-        { std::string (childMarker) + "=1", "LP_NUM_THREADS=0",
-          "BRACKWATER_DISPLAY_FILE=" + state.getChildFile ("display").getFullPathName().toStdString() },
-        { "DISPLAY=" }
-    };
-    const int result = TestInChild::run (testName, environment, limitSeconds, { "--gtest_brief=1" });
-
-    runServerScript ("stop", state);
-    state.deleteRecursively();
-    return result;
+    return TestInChild::run (testName, server.childEnvironment(), limitSeconds, { "--gtest_brief=1" });
 }
 
 std::string describe (int status)
@@ -70,6 +97,9 @@ std::string describe (int status)
 
     if (status == -2)
         return "it did not end within its limit and was killed";
+
+    if (status == TestDisplay::serverGoneStatus)
+        return "its X server went away under it";
 
     if (status > 128)
         return "it crashed (signal " + std::to_string (status - 128) + ")";

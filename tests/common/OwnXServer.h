@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/common/TestInChild.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +25,37 @@ namespace OwnXServer
 {
 // Whether this process is such a child.
 [[nodiscard]] bool isThisProcessOnIt();
+
+// One such server, started by the shared server's script (a free display
+// from :99 up, never :0) and stopped when this is destroyed. Test thread.
+class Server
+{
+public:
+    Server();
+    ~Server();
+
+    Server (const Server&) = delete;
+    Server& operator= (const Server&) = delete;
+
+    // Whether it started and has not been stopped.
+    [[nodiscard]] bool isRunning() const noexcept { return running; }
+
+    // The file that holds its display number (BRACKWATER_DISPLAY_FILE), and
+    // its display (":99").
+    [[nodiscard]] std::string displayFile() const;
+    [[nodiscard]] std::string displayName() const;
+
+    // What a child test process needs to run on it (and on no other display).
+    [[nodiscard]] TestInChild::Environment childEnvironment() const;
+
+    // Shuts the server down now: every client's connection ends, as when a
+    // server ends under the programs that use it.
+    void stop();
+
+private:
+    std::string state;
+    bool running = false;
+};
 
 // The child's exit status (128 + the signal when a signal ended it); -1 when
 // no server or child could be started, -2 when the child did not end within

@@ -20,31 +20,54 @@ bool startsWithAny (const std::string& entry, const std::vector<std::string>& pr
 
     return false;
 }
-
-int waitForChild (pid_t child, int limitSeconds)
-{
-    const auto end = std::chrono::steady_clock::now() + WaitLimits::hang (std::chrono::seconds (limitSeconds));
-
-    while (std::chrono::steady_clock::now() < end)
-    {
-        int status = 0;
-
-        if (waitpid (child, &status, WNOHANG) == child)
-            return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-
-        juce::Thread::sleep (100);
-    }
-
-    kill (child, SIGKILL);
-    waitpid (child, nullptr, 0);
-    return -2;
-}
 } // namespace
 
 namespace TestInChild
 {
-int run (const std::string& testName, const Environment& environment, int limitSeconds,
-         const std::vector<std::string>& extraArguments)
+Child::~Child()
+{
+    if (pid > 0 && ! status.has_value())
+    {
+        kill (pid, SIGKILL);
+        waitpid (pid, nullptr, 0);
+    }
+}
+
+std::optional<int> Child::poll()
+{
+    if (! status.has_value() && pid > 0)
+    {
+        int raw = 0;
+
+        if (waitpid (pid, &raw, WNOHANG) == pid)
+            status = WIFEXITED (raw) ? WEXITSTATUS (raw) : 128 + WTERMSIG (raw);
+    }
+
+    return status;
+}
+
+int Child::waitForEnd (int limitSeconds)
+{
+    const auto end = std::chrono::steady_clock::now() + WaitLimits::hang (std::chrono::seconds (limitSeconds));
+
+    while (! poll().has_value())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+            status = -2;
+            break;
+        }
+
+        juce::Thread::sleep (100);
+    }
+
+    return *status;
+}
+
+std::optional<Child> start (const std::string& testName, const Environment& environment,
+                            const std::vector<std::string>& extraArguments)
 {
     auto dropped = environment.drop;
 
@@ -77,8 +100,15 @@ int run (const std::string& testName, const Environment& environment, int limitS
     pid_t child = 0;
 
     if (posix_spawn (&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
+        return std::nullopt;
 
-    return waitForChild (child, limitSeconds);
+    return std::optional<Child> (std::in_place, child);
+}
+
+int run (const std::string& testName, const Environment& environment, int limitSeconds,
+         const std::vector<std::string>& extraArguments)
+{
+    auto child = start (testName, environment, extraArguments);
+    return child.has_value() ? child->waitForEnd (limitSeconds) : -1;
 }
 } // namespace TestInChild

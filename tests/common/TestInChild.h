@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // Runs one test of this test program again in a child process, with some of
@@ -17,10 +19,39 @@ struct Environment
     std::vector<std::string> drop;
 };
 
-// The child's exit status (128 + the signal when a signal ended it); -1 when it
-// could not be started, -2 when it did not end within the limit (it is killed).
-// The limit only tells a hung child from a slow one: it is a base for the
-// suite's hang bound (tests/common/WaitLimits.h), scaled as every such bound.
+// A child that runs. Destroyed before its end was seen, it is killed and
+// waited for, so no child outlives the test that started it.
+class Child
+{
+public:
+    explicit Child (pid_t id) noexcept : pid (id) {}
+    Child (Child&& other) noexcept : pid (other.pid), status (other.status) { other.pid = 0; }
+    Child& operator= (Child&&) = delete;
+    Child (const Child&) = delete;
+    Child& operator= (const Child&) = delete;
+    ~Child();
+
+    // Its exit status (128 + the signal when a signal ended it) once it has
+    // ended, nothing while it runs.
+    [[nodiscard]] std::optional<int> poll();
+
+    // Waits for its end: the exit status as above, or -2 when it did not end
+    // within the limit (it is killed then). The limit only tells a hung child
+    // from a slow one: it is a base for the suite's hang bound
+    // (tests/common/WaitLimits.h), scaled as every such bound.
+    [[nodiscard]] int waitForEnd (int limitSeconds);
+
+private:
+    pid_t pid = 0;
+    std::optional<int> status;
+};
+
+// The child, or nothing when it could not be started.
+[[nodiscard]] std::optional<Child> start (const std::string& testName, const Environment& environment,
+                                          const std::vector<std::string>& extraArguments = {});
+
+// start and waitForEnd in one: the child's exit status as waitForEnd gives
+// it, or -1 when it could not be started.
 [[nodiscard]] int run (const std::string& testName, const Environment& environment, int limitSeconds,
                        const std::vector<std::string>& extraArguments = {});
 } // namespace TestInChild

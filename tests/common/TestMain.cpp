@@ -5,17 +5,34 @@
 
 #include "services/online/AsyncUrl.h"
 #include "tests/common/TestDataFolder.h"
+#include "tests/common/TestDisplay.h"
 #include "tests/common/XServerAtoms.h"
 
+namespace
+{
+// Names the running test in the message of a lost X server.
+class RunningTestForTheDisplay final : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart (const ::testing::TestInfo& test) override
+    {
+        TestDisplay::setRunningTest (test.test_suite_name(), test.name());
+    }
+
+    void OnTestEnd (const ::testing::TestInfo&) override { TestDisplay::setRunningTest (nullptr, nullptr); }
+};
+} // namespace
+
 // Every test program runs against a private data folder, so no test ever reads
-// or writes the user's real settings and presets.
+// or writes the user's real settings and presets, and on the X server the
+// suite started for it or on none (tests/common/TestDisplay.h).
 int main (int argc, char** argv)
 {
     // OpenGL on the virtual X server is Mesa's software renderer, whose
     // rasteriser threads (one per core) cost several times the CPU time of a
     // single one on the small windows the tests draw, and finish no sooner.
     setenv ("LP_NUM_THREADS", "1", 0);
-    useSharedXServerWhenGiven();
+    TestDisplay::useOnlyTheSuitesServer();
+    TestDisplay::endTheProcessWhenTheServerGoes();
     TestDataFolder::installForProcess();
     // Only the loopback servers the tests start are ever fetched from.
     AsyncUrl::setAddressGuard (&AsyncUrl::isLoopbackAddress);
@@ -23,6 +40,7 @@ int main (int argc, char** argv)
     tolerateXProtocolErrors();
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     ::testing::InitGoogleTest (&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append (new RunningTestForTheDisplay());
     const int result = RUN_ALL_TESTS();
     TestDataFolder::removeForProcess();
     return result;

@@ -2,8 +2,6 @@
 
 #include <X11/Xlib.h>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 
 void primeXServerAtoms()
 {
@@ -59,16 +57,4 @@ XErrorsEndTheProcess::XErrorsEndTheProcess()
 XErrorsEndTheProcess::~XErrorsEndTheProcess()
 {
     XSetErrorHandler (reinterpret_cast<XErrorHandler> (previous));
-}
-
-void useSharedXServerWhenGiven()
-{
-    const char* displayFile = std::getenv ("BRACKWATER_DISPLAY_FILE");
-    if (displayFile == nullptr || *displayFile == '\0')
-        return;
-
-    std::ifstream file (displayFile);
-    std::string number;
-    if (file >> number)
-        setenv ("DISPLAY", (":" + number).c_str(), 1);
 }

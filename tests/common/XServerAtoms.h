@@ -33,8 +33,3 @@ private:
     using Handler = int (*) (void*, void*);
     Handler previous = nullptr;
 };
-
-// GUI programs run by ctest share one virtual X server, whose display number
-// the fixture that started it wrote to the file BRACKWATER_DISPLAY_FILE names;
-// this points DISPLAY there. Does nothing when the variable is not set.
-void useSharedXServerWhenGiven();

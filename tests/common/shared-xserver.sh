@@ -25,9 +25,9 @@ case "$1" in
     start)
         mkdir -p "$state"
         stop_server # a server left behind by an interrupted run
-        # Displays from 99 up, as xvfb-run takes them: never :0, which JUCE
-        # falls back to without a DISPLAY, so the test programs that run
-        # without X never reach this server.
+        # Displays from 99 up, as xvfb-run takes them: never :0, a desktop's
+        # own display (the test programs reach only the server whose number
+        # this script writes, tests/common/TestDisplay.h).
         # A server gets the suite's hang bound to accept clients: 30 s times
         # BRACKWATER_TEST_TIME_SCALE (tests/common/WaitLimits.h).
         limit=$(awk -v scale="${BRACKWATER_TEST_TIME_SCALE:-1}" \

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
 using namespace looks;
 
 // The overlay base, the dialog window and the info banner.
@@ -42,6 +47,43 @@ juce::Colour pixel (const juce::Image& image, int x, int y)
 {
     return image.getPixelAt (x, y);
 }
+
+// A timeout of the test's own beside a banner's: fires once, as the banner's
+// does, with a change message.
+class BannerTimeoutMark final : public juce::ChangeBroadcaster,
+                                private juce::Timer
+{
+public:
+    explicit BannerTimeoutMark (int milliseconds) { startTimer (milliseconds); }
+    ~BannerTimeoutMark() override { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+        sendChangeMessage();
+    }
+};
+
+// The names of the banners and marks in the order their change messages came.
+struct BannerTimeoutOrder final : juce::ChangeListener
+{
+    void listenTo (juce::ChangeBroadcaster& source, const std::string& name)
+    {
+        names[&source] = name;
+        source.addChangeListener (this);
+    }
+
+    [[nodiscard]] bool has (const std::string& name) const
+    {
+        return std::find (sources.begin(), sources.end(), name) != sources.end();
+    }
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override { sources.push_back (names[source]); }
+
+    std::map<juce::ChangeBroadcaster*, std::string> names;
+    std::vector<std::string> sources;
+};
 } // namespace
 
 TEST (WindowOverlay, LayoutValuesAtEachScale)
@@ -340,53 +382,59 @@ TEST (InfoBanner, ClicksOnTheTextSendTheRequestOrClose)
     }
 }
 
+// The banner's timeout is judged against timeouts of the test's own, never by
+// a clock: a mark started beside the banner fires as the banner's timeout
+// does (it stops and sends a change message). JUCE's timer thread counts every
+// running timer down by the same elapsed time and calls those that are due in
+// the order they fall due, and change messages are delivered in the order
+// they are sent, so the order of the close requests and the marks is the
+// order of the timeouts, however slowly the machine runs.
 TEST (InfoBanner, TimeoutAndCloseToggle)
 {
+    using Order = std::vector<std::string>;
+
     {
-        // Read before the banner exists, so that a slow machine can only
-        // lengthen what is measured: the close comes after the timeout, not at once.
-        const auto start = juce::Time::getMillisecondCounter();
+        // 1000 ms: after a 900 ms timeout started before it, before an
+        // 1100 ms one started after it.
+        BannerTimeoutOrder order;
+        BannerTimeoutMark before (900);
         InfoBanner banner (juce::Colours::white, "Text", {}, 1000);
-        OverlayLog log;
-        banner.addChangeListener (&log);
-        EXPECT_TRUE (MessagePump::runUntil ([&] { return log.closeRequests == 1; }));
-        EXPECT_GE (juce::Time::getMillisecondCounter() - start, 900u);
+        BannerTimeoutMark after (1100);
+        order.listenTo (before, "900 ms");
+        order.listenTo (banner, "banner");
+        order.listenTo (after, "1100 ms");
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return order.has ("1100 ms"); }));
+        EXPECT_EQ (order.sources, (Order { "900 ms", "banner", "1100 ms" }));
     }
     {
+        // No timeout, no timer: a 1 ms timeout started after the banner
+        // passes with the banner open; the toggle then closes it.
+        BannerTimeoutOrder order;
         InfoBanner banner (juce::Colours::white, "Text", {}, 0);
-        OverlayLog log;
-        banner.addChangeListener (&log);
-        MessagePump::run (50);
-        EXPECT_EQ (log.closeRequests, 0) << "no timeout, no timer";
+        BannerTimeoutMark mark (1);
+        order.listenTo (banner, "banner");
+        order.listenTo (mark, "1 ms");
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return order.has ("1 ms"); }));
+        EXPECT_EQ (order.sources, (Order { "1 ms" })) << "no timeout, no timer";
 
         banner.getCloseToggle().triggerClick();
         MessagePump::flush();
-        EXPECT_EQ (log.closeRequests, 1);
+        EXPECT_EQ (order.sources, (Order { "1 ms", "banner" }));
     }
-    // Closed by its toggle before the timeout: no second close request. A
-    // round in which a busy machine let the timeout pass before the click
-    // arrived shows nothing of that and is tried again.
-    bool judged = false;
-
-    for (int attempt = 0; attempt < 5 && ! judged; ++attempt)
     {
-        const auto start = juce::Time::getMillisecondCounter();
-        InfoBanner banner (juce::Colours::white, "Text", {}, 100);
-        OverlayLog log;
-        banner.addChangeListener (&log);
-        banner.getCloseToggle().triggerClick();
-        MessagePump::flush();
-
-        if (juce::Time::getMillisecondCounter() - start >= 90u)
-            continue;
-
-        judged = true;
-        EXPECT_EQ (log.closeRequests, 1);
-        MessagePump::run (300);
-        EXPECT_EQ (log.closeRequests, 1);
+        // Closed by its toggle before its timeout: no second close request
+        // once the timeout would have passed. The toggle's click reaches the
+        // banner's handler (above); called here before the message loop runs
+        // again, the click comes before the timeout on any machine.
+        BannerTimeoutOrder order;
+        InfoBanner banner (juce::Colours::white, "Text", {}, 1000);
+        order.listenTo (banner, "banner");
+        banner.buttonClicked (&banner.getCloseToggle());
+        BannerTimeoutMark mark (1000);
+        order.listenTo (mark, "1000 ms");
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return order.has ("1000 ms"); }));
+        EXPECT_EQ (order.sources, (Order { "banner", "1000 ms" })) << "the timeout closed the banner again";
     }
-
-    EXPECT_TRUE (judged) << "the click never came before the timeout";
 }
 
 TEST (InfoBanner, CloseToggleLayoutAtEachScale)

@@ -25,6 +25,7 @@
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/AudioFeeder.h"
 #include "tests/common/MessagePump.h"
+#include "tests/common/TestDisplay.h"
 #include "tests/common/XServerAtoms.h"
 #include "tools/editor_snapshot/EditorCapture.h"
 #include "tools/editor_snapshot/PictureSet.h"
@@ -124,7 +125,8 @@ int takeLiveShots (const juce::File& folder)
 
 int main (int argc, char** argv)
 {
-    useSharedXServerWhenGiven();
+    TestDisplay::useTheGivenServer();
+    TestDisplay::endTheProcessWhenTheServerGoes();
     primeXServerAtoms();
 
     const bool pictureSet = argc > 1 && std::strcmp (argv[1], "--pictures") == 0;

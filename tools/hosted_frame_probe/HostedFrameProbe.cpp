@@ -25,6 +25,7 @@
 // gives each run a virtual X server of its own and sets Mesa's rasteriser
 // threads (LP_NUM_THREADS). Not a test: the figures depend on the machine.
 #include "tests/common/AudioFeeder.h"
+#include "tests/common/TestDisplay.h"
 #include "tests/common/XServerAtoms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -333,7 +334,8 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    useSharedXServerWhenGiven();
+    TestDisplay::useTheGivenServer();
+    TestDisplay::endTheProcessWhenTheServerGoes();
     primeXServerAtoms();
 
     // Settings go to a folder of the probe's own, never the user's.

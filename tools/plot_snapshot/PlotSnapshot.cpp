@@ -5,6 +5,7 @@
 // spectrum). Needs an X display:
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" plot_snapshot <output folder>
+#include "tests/common/TestDisplay.h"
 #include "tests/common/XServerAtoms.h"
 #include "tests/plots/support/DisplayHarness.h"
 
@@ -24,6 +25,8 @@ bool writePng (const juce::Image& image, const juce::File& file)
 
 int main (int argc, char** argv)
 {
+    TestDisplay::useTheGivenServer();
+    TestDisplay::endTheProcessWhenTheServerGoes();
     primeXServerAtoms();
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     const juce::File folder (argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])

@@ -26,6 +26,7 @@
 #include "editor/product/KvlHalyardAudioProcessorEditor.h"
 #include "plugin/KvlHalyardAudioProcessor.h"
 #include "tests/common/AudioFeeder.h"
+#include "tests/common/TestDisplay.h"
 #include "tests/common/XServerAtoms.h"
 
 #include <sys/resource.h>
@@ -223,7 +224,8 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    useSharedXServerWhenGiven();
+    TestDisplay::useTheGivenServer();
+    TestDisplay::endTheProcessWhenTheServerGoes();
     primeXServerAtoms();
 
     // Settings go to a folder of the probe's own, never the user's.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -342,11 +344,11 @@ TEST (FasterFFTAnalyzerProcessor, ProducerDropsInsteadOfWaitingWhenTheRingIsFull
     EXPECT_EQ (Probe::cellsWaiting (analyser), 0);
 }
 
-// The destructor asks the worker to stop (the probe's stop is the same call)
-// and the worker ends by itself in every state: before it ran, idle in its
-// wait, and in the middle of a backlog, of which it finishes no more than the
-// batch it holds (stopping never waits for a backlog to drain). Counted in
-// cells, not timed.
+// Asked to stop (the call the destructor makes, here through the probe), the
+// worker ends by itself in every state: before it ran, idle in its wait, and
+// in the middle of a backlog, of which it finishes no more than the batch it
+// holds (stopping never waits for a backlog to drain). Counted in cells, not
+// timed. That the destructor makes the call is the next test's.
 TEST (FasterFFTAnalyzerProcessor, TheWorkerStopsWhenAskedInEveryStateWithoutDrainingABacklog)
 {
     for (int round = 0; round < 5; ++round)
@@ -401,6 +403,115 @@ TEST (FasterFFTAnalyzerProcessor, TheWorkerStopsWhenAskedInEveryStateWithoutDrai
         EXPECT_TRUE (Probe::waitForWorkerToEnd (busy)) << "a busy worker did not end by itself";
         EXPECT_GE (Probe::cellsWaiting (busy), backlog - FasterFFTAnalyzerProcessor::maxCellsPerWakeUp)
             << "the worker drained its backlog before it stopped";
+    }
+}
+
+// Every request to stop an analyser's worker, with whether the worker was
+// still whole when it came. A request that comes once the worker's own
+// destructor is past comes from JUCE's thread base, which stops a thread that
+// still runs after the parts of its owner and its ring are gone: the
+// analyser's destructors left the worker running.
+class WorkerStopRequests final : public juce::Thread::Listener
+{
+public:
+    void watch (FasterFFTAnalyzerProcessor& analyser)
+    {
+        worker = &Probe::workerOf (analyser);
+        Probe::watchStopRequests (analyser, *this);
+    }
+
+    // On the thread that asks, before the stop waits for the worker.
+    void exitSignalSent() override
+    {
+        // Called from within the thread's destruction, the cast gives the
+        // class whose destructor runs: the worker's own until it is past.
+        wholeAtEach.push_back (dynamic_cast<FasterFFTAnalyzerProcessor::AsyncThread*> (worker) != nullptr);
+
+        if (onFirst != nullptr)
+            std::exchange (onFirst, nullptr)();
+    }
+
+    std::vector<bool> wholeAtEach;
+    std::function<void()> onFirst;
+
+private:
+    juce::Thread* worker = nullptr;
+};
+
+// The destructor stops the worker before any part of the analyser goes, in
+// every state: before the thread ran, idle in its wait, and held from a
+// backlog in the middle of its work (the request comes while it is held; it
+// is let go only then). Seen from the requests the worker gets, not timed:
+// bench/AnalyserBench.cpp measures how soon the worker ends.
+TEST (FasterFFTAnalyzerProcessor, TheDestructorStopsTheWorkerInEveryStateBeforeItsPartsGo)
+{
+    enum class State
+    {
+        fresh,
+        idle,
+        busy
+    };
+    const char* const stateNames[] = { "fresh", "idle", "busy" };
+
+    for (int round = 0; round < 5; ++round)
+    {
+        for (const auto state : { State::fresh, State::idle, State::busy })
+        {
+            SCOPED_TRACE (::testing::Message() << "round " << round << ", " << stateNames[(int) state]);
+            WorkerStopRequests requests;
+            auto analyser = std::make_unique<FasterFFTAnalyzerProcessor>();
+            requests.watch (*analyser);
+
+            if (state == State::idle)
+            {
+                const float chunk[32] = {};
+                analyser->pushChunk (chunk, 32);
+                const auto deadline = Clock::now() + WaitLimits::hang();
+
+                while (Probe::cellsWaiting (*analyser) > 0 && Clock::now() < deadline)
+                    std::this_thread::yield();
+
+                EXPECT_EQ (Probe::cellsWaiting (*analyser), 0);
+            }
+
+            if (state != State::busy)
+            {
+                analyser.reset();
+            }
+            else
+            {
+                analyser->prepare (48000.0, 2.0);
+                std::vector<double> out;
+                out.reserve (analyser->getMaxSpectrumValues());
+                int lastSeen = 0;
+                double sine[32];
+                std::promise<void> asked;
+                requests.onFirst = [&asked] { asked.set_value(); };
+                auto hold = Probe::holdWorker (*analyser);
+
+                for (int i = 0; i < 2000; ++i)
+                {
+                    for (int k = 0; k < 32; ++k)
+                        sine[k] = std::sin (0.003 * (i * 32 + k));
+
+                    analyser->pushChunk (sine, 32);
+                    analyser->getSpectrum (out, lastSeen);
+                }
+
+                EXPECT_GT (Probe::cellsWaiting (*analyser), FasterFFTAnalyzerProcessor::maxCellsPerWakeUp);
+                // The destruction waits for the worker, which waits for this
+                // thread's hold: it runs on a thread of its own.
+                std::thread destroyer ([&analyser] { analyser.reset(); });
+                const bool wasAsked = asked.get_future().wait_for (WaitLimits::hang()) == std::future_status::ready;
+                hold.unlock();
+                destroyer.join();
+                EXPECT_TRUE (wasAsked) << "the destruction never asked the held worker to stop";
+            }
+
+            ASSERT_FALSE (requests.wholeAtEach.empty()) << "nothing asked the worker to stop";
+            EXPECT_EQ (std::count (requests.wholeAtEach.begin(), requests.wholeAtEach.end(), false), 0)
+                << "the worker still ran when its own destructor was past";
+        }
     }
 }
 

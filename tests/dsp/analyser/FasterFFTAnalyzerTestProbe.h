@@ -45,4 +45,14 @@ public:
     {
         return analyser.worker.isThreadRunning();
     }
+
+    // The worker's thread, and a listener told of every request to stop it,
+    // whoever makes it (a destructor of the analyser's, or JUCE's own), on the
+    // thread that makes it. The listener must outlive the analyser.
+    static juce::Thread& workerOf (FasterFFTAnalyzerProcessor& analyser) { return analyser.worker; }
+
+    static void watchStopRequests (FasterFFTAnalyzerProcessor& analyser, juce::Thread::Listener& listener)
+    {
+        analyser.worker.addListener (&listener);
+    }
 };
