@@ -7,13 +7,13 @@
 
 namespace
 {
-std::vector<int> priorityIndicesOf (ParamController& controller)
+std::vector<int> indicesWithFlag (ParamController& controller, unsigned flag)
 {
     std::vector<int> indices;
     auto& parameters = controller.getParameters();
 
     for (int i = 0; i < parameters.size(); ++i)
-        if (parameters[i].hasFlag (ParameterFlags::priority))
+        if (parameters[i].hasFlag (flag))
             indices.push_back (i);
 
     return indices;
@@ -21,7 +21,11 @@ std::vector<int> priorityIndicesOf (ParamController& controller)
 } // namespace
 
 ParameterFlusher::ParameterFlusher (ParamController& paramController, const juce::CriticalSection& lock, SignalPath& path)
-    : controller (paramController), callbackLock (lock), signalPath (path), priorityIndices (priorityIndicesOf (paramController))
+    : controller (paramController),
+      callbackLock (lock),
+      signalPath (path),
+      priorityIndices (indicesWithFlag (paramController, ParameterFlags::priority)),
+      bypassIndices (indicesWithFlag (paramController, ParameterFlags::bypass))
 {
 }
 
@@ -42,21 +46,37 @@ void ParameterFlusher::flushPriority()
         pushIfPending (index);
 }
 
-void ParameterFlusher::tick (int numSamples)
+template <typename Pushes>
+void ParameterFlusher::pushOnAudioThread (Pushes&& pushes)
 {
     pushingOnAudioThread.store (true, std::memory_order_relaxed);
-
-    flushPriority();
-
-    counter += numSamples;
-
-    if (counter > counterLimit)
-        counter = 0;
-
-    if (const int count = controller.getParameters().size(); count > 0)
-        pushIfPending ((counter / interval) % count);
-
+    pushes();
     pushingOnAudioThread.store (false, std::memory_order_relaxed);
+}
+
+void ParameterFlusher::tick (int numSamples)
+{
+    pushOnAudioThread ([this, numSamples]
+    {
+        flushPriority();
+
+        counter += numSamples;
+
+        if (counter > counterLimit)
+            counter = 0;
+
+        if (const int count = controller.getParameters().size(); count > 0)
+            pushIfPending ((counter / interval) % count);
+    });
+}
+
+void ParameterFlusher::startBlock()
+{
+    pushOnAudioThread ([this]
+    {
+        for (int index : bypassIndices)
+            pushIfPending (index);
+    });
 }
 
 void ParameterFlusher::flushChanged()

@@ -17,6 +17,13 @@ class ParamController;
       parameters (flag 0x200), then one further parameter per 32 samples in
       turn, so a burst of changes costs at most one push per chunk and every
       parameter is visited once per 32 × count samples. It never waits.
+    - From the audio thread, at the start of each block (startBlock), right
+      after the process entry has read the host's bypass switch for the
+      block: the bypass parameter (flag 0x1000). A signal path may act on
+      the entry's reading and on its pushed copy together (the product's is
+      bypassed while either says so); a copy that waited for its turn would
+      let one edge of the switch act at once and the other up to a whole
+      turn (32 × count samples) after the block that carries it.
     - From the message thread under the processor's callback lock, which
       keeps the audio thread out (flushChanged, or tryFlush when the lock is
       free at once): the priority parameters, then up to three passes over
@@ -26,9 +33,9 @@ class ParamController;
     - While a remote link carries the signal path (setRemote), the message
       thread pushes nothing.
 
-    Threads: tick and what it calls on the audio thread; the flushes on the
-    message thread (flushPriority on the caller's); restartTurn on the
-    thread that prepares processing.
+    Threads: tick, startBlock and what they call on the audio thread; the
+    flushes on the message thread (flushPriority on the caller's);
+    restartTurn on the thread that prepares processing.
 */
 class ParameterFlusher
 {
@@ -50,6 +57,12 @@ public:
     static constexpr int counterLimit = 1000000000;
 
     void tick (int numSamples);
+    // A block starts and its entry has read the bypass switch (audio thread):
+    // a pending change of the bypass parameter reaches the signal path now.
+    // Read first, pushed second: a change that lands between the two is
+    // pushed as well, so the signal path never holds a switch older than
+    // the entry's reading. Never waits.
+    void startBlock();
     void flushPriority();
     // The caller holds the callback lock.
     void flushChanged();
@@ -68,11 +81,15 @@ public:
 
 private:
     bool pushIfPending (int index);
+    // Pushes on the audio thread, marked as such for what a push sets in motion.
+    template <typename Pushes>
+    void pushOnAudioThread (Pushes&& pushes);
 
     ParamController& controller;
     const juce::CriticalSection& callbackLock;
     SignalPath& signalPath;
     const std::vector<int> priorityIndices;
+    const std::vector<int> bypassIndices;
     int counter = 0;
     std::atomic<bool> pushingOnAudioThread { false };
     std::atomic<bool> remote { false };

@@ -143,24 +143,33 @@ bool SableMoorLabsAudioProcessor::isHostBypassed() const noexcept
     return bypassParameter != nullptr && bypassParameter->getBoolValue();
 }
 
+bool SableMoorLabsAudioProcessor::startBlock (bool bypassedCall)
+{
+    // The switch is read once for the whole block; the signal path's own
+    // copy of it follows in the same block, whichever way it was switched.
+    const bool bypassed = bypassedCall || isHostBypassed();
+    parameterFlusher.startBlock();
+    return bypassed;
+}
+
 void SableMoorLabsAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    processBlockDouble (buffer, midi, isHostBypassed());
+    processBlockDouble (buffer, midi, startBlock (false));
 }
 
 void SableMoorLabsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    processBlockFloatAsDouble (buffer, midi, isHostBypassed());
+    processBlockFloatAsDouble (buffer, midi, startBlock (false));
 }
 
 void SableMoorLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    processBlockDouble (buffer, midi, true);
+    processBlockDouble (buffer, midi, startBlock (true));
 }
 
 void SableMoorLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    processBlockFloatAsDouble (buffer, midi, true);
+    processBlockFloatAsDouble (buffer, midi, startBlock (true));
 }
 
 void SableMoorLabsAudioProcessor::processBlockDouble (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool)

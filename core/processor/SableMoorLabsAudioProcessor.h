@@ -245,6 +245,11 @@ private:
 
     // The host adapter of a parameter by its internal index, or null.
     SableMoorLabsAudioProcessorParameter* getAdapterOf (int internalIndex) const;
+    // What every process entry does first (audio thread): reads the host's
+    // bypass switch for the block (always bypassed for the host's bypassed
+    // call), then lets the flusher bring the signal path's copy of it up to
+    // date, so both edges of the switch act in this block.
+    bool startBlock (bool bypassedCall);
     // Names the instance after its REAPER take or track while the name still
     // follows the host.
     void refreshNameFromHost();

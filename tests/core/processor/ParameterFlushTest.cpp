@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 using T = TestProductProcessor;
@@ -76,6 +77,47 @@ TEST (ParameterFlush, AudioBlocksDeliverAPendingChangeWithinOneRound)
     }
     EXPECT_EQ (processor.pushed, std::vector<int> { T::mix });
     EXPECT_LE (blocks, T::numParameters);
+}
+
+// Every process entry reads the host's bypass switch for its block and hands
+// the signal path the switch's change before the product's hook runs,
+// whichever way it went: the signal path's copy of the switch never waits
+// for the parameter's turn.
+TEST (ParameterFlush, EveryProcessEntryHandsTheSignalPathTheBypassSwitchBeforeTheBlock)
+{
+    const struct
+    {
+        const char* entry;
+        bool bypassedCall;
+        std::function<void (T&)> process;
+    } entries[] = {
+        { "processBlock (double)", false, [] (T& p) { juce::AudioBuffer<double> b (2, 64); juce::MidiBuffer m; b.clear(); p.processBlock (b, m); } },
+        { "processBlock (float)", false, [] (T& p) { juce::AudioBuffer<float> b (2, 64); juce::MidiBuffer m; b.clear(); p.processBlock (b, m); } },
+        { "processBlockBypassed (double)", true, [] (T& p) { juce::AudioBuffer<double> b (2, 64); juce::MidiBuffer m; b.clear(); p.processBlockBypassed (b, m); } },
+        { "processBlockBypassed (float)", true, [] (T& p) { juce::AudioBuffer<float> b (2, 64); juce::MidiBuffer m; b.clear(); p.processBlockBypassed (b, m); } },
+    };
+
+    for (const auto& e : entries)
+    {
+        T processor;
+        processor.prepare (44100.0, 64);
+        processor.settle();
+        std::vector<int> pushedBeforeHook;
+        processor.onProcess = [&] (juce::AudioBuffer<double>&) { pushedBeforeHook = processor.pushed; };
+
+        for (const bool on : { true, false, true, false })
+        {
+            SCOPED_TRACE (juce::String (e.entry) + (on ? ": on" : ": off"));
+            processor.pushed.clear();
+            processor.param (T::gain).addChangeFlags (ParameterChangeBits::signalPath);
+            processor.getBypassParameter()->setValue (on ? 1.0f : 0.0f);
+
+            e.process (processor);
+            EXPECT_EQ (pushedBeforeHook, std::vector<int> { T::bypass });
+            EXPECT_EQ (processor.lastBypassed, on || e.bypassedCall);
+            EXPECT_FALSE (processor.param (T::bypass).hasChangeFlags (ParameterChangeBits::signalPath));
+        }
+    }
 }
 
 TEST (ParameterFlush, CounterWrapsAndTheTurnStaysValid)

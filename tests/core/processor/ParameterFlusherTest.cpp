@@ -134,6 +134,28 @@ TEST_F (ParameterFlusherOnTheTestProduct, PushesKnowWhetherTheyRunInATick)
     EXPECT_FALSE (flusher.isPushingOnAudioThread());
 }
 
+// A block's start pushes the bypass parameter, when it is pending, and
+// nothing else: the turn stays where it was, the other changes wait for it.
+TEST_F (ParameterFlusherOnTheTestProduct, AStartingBlockPushesThePendingBypassParameterOnly)
+{
+    std::vector<bool> onAudioThread;
+    signalPath.onPush = [&] (int) { onAudioThread.push_back (flusher.isPushingOnAudioThread()); };
+    flusher.tick (32 * 3);
+    markAll();
+
+    flusher.startBlock();
+    EXPECT_EQ (signalPath.pushed, std::vector<int> { T::bypass });
+    EXPECT_EQ (onAudioThread, std::vector<bool> { true });
+    EXPECT_FALSE (flusher.isPushingOnAudioThread());
+    EXPECT_EQ (flusher.getCounter(), 32 * 3);
+
+    for (int i = 0; i < T::numParameters; ++i)
+        EXPECT_EQ (parameter (i).hasChangeFlags (ParameterChangeBits::signalPath), i != T::bypass) << i;
+
+    flusher.startBlock();
+    EXPECT_EQ (signalPath.pushed.size(), 1u) << "nothing pending, nothing pushed";
+}
+
 // A restart of processing starts the turn again at the first parameter.
 TEST_F (ParameterFlusherOnTheTestProduct, RestartingTheTurnStartsAtTheFirstParameter)
 {
