@@ -16,7 +16,8 @@
 // headers as the wrapper does (inside namespace Vst2; their include guards
 // keep the wrapper's own includes from reading them again), then puts a
 // constant of the enumerator's own type, with the number hosts use, in the
-// place of each such name. fst's files and every other unit stay as they are.
+// place of each such name (and the SMPTE fields of VstTimeInfo where hosts
+// have them, below). fst's files and every other unit stay as they are.
 //
 // Where the numbers come from. Every number: OpenMPT's clean-room VST header,
 // OpenMPT/openmpt, mptrack/plugins/VstDefinitions.h, commit
@@ -26,6 +27,8 @@
 // 28f8772c3a75e051a9ed14edc4e5a888387dbe8b; the plug-in opcodes with Carla's,
 // falkTX/Carla, source/utils/CarlaVstUtils.hpp, commit
 // 03fc8247c253104f4e753bcc6e04a48fe0a41585.
+
+#include <cstddef>
 
 namespace Vst2
 {
@@ -188,6 +191,20 @@ BRACKWATER_FST_UNKNOWN_NUMBERS (BRACKWATER_FST_NUMBERED)
 #define kSpeakerTrc numbered_kSpeakerTrc
 #define kSpeakerTrr numbered_kSpeakerTrr
 #define kSpeakerLfe2 numbered_kSpeakerLfe2
+
+// fst's VstTimeInfo has two fields of its own making ("currentBar", "magic")
+// where hosts keep smpteOffset and smpteFrameRate, and puts its smpteFrameRate
+// and smpteOffset after flags, past the end of the hosts' structure: the
+// wrapper would read the frame rate and the offset from beyond the host's
+// VstTimeInfo. Its reads go to the hosts' places instead: after the eight
+// doubles and the time signature, smpteOffset, smpteFrameRate,
+// samplesToNextClock, flags.
+#define smpteOffset currentBar
+#define smpteFrameRate magic
+static_assert (offsetof (Vst2::VstTimeInfo, smpteOffset) == 8 * sizeof (double) + 2 * sizeof (int));
+static_assert (offsetof (Vst2::VstTimeInfo, smpteFrameRate) == 8 * sizeof (double) + 3 * sizeof (int));
+static_assert (offsetof (Vst2::VstTimeInfo, samplesToNextClock) == 8 * sizeof (double) + 4 * sizeof (int));
+static_assert (offsetof (Vst2::VstTimeInfo, flags) == 8 * sizeof (double) + 5 * sizeof (int));
 
 // Every name of the table is taken over: one left out would keep fst's number.
 #define BRACKWATER_FST_TAKEN_OVER(name, number) \
