@@ -12,12 +12,11 @@
 
 #include "editor/base/ToolbarLayout.h"
 #include "editor/product/ProductLayout.h"
-#include "tests/common/MessagePump.h"
 #include "tests/common/OwnXServer.h"
 #include "tests/common/ScreenGrab.h"
 #include "tests/common/ScreenUser.h"
 #include "tests/common/XServerAtoms.h"
-#include "tests/host/Vst2MiniHost.h"
+#include "tests/host/Vst2EditorWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -29,103 +28,8 @@
 
 namespace
 {
-constexpr juce::Point<int> closingHostWindowPosition { 60, 60 };
 constexpr juce::Point<int> closingParkedMouse { 1915, 1075 };
 const juce::Rectangle<int> closingWholeScreen { 0, 0, 1920, 1080 };
-
-// A host program's window with the VST2 deliverable's editor in it, as a
-// VST2 host holds one: its message loop and the editor's idle calls run
-// while it waits. The window is larger than the editor at 100 %.
-class Vst2HostWithEditor
-{
-public:
-    // A test that stopped half way closes as a host closes a window first.
-    ~Vst2HostWithEditor()
-    {
-        if (editorOpen)
-            host->dispatch (effEditClose);
-
-        host.reset();
-        window.removeFromDesktop();
-    }
-
-    [[nodiscard]] bool open (std::string& error)
-    {
-        host = Vst2MiniHost::load (BRACKWATER_VST2_PATH, error);
-
-        if (host == nullptr)
-            return false;
-
-        host->setSampleRate (48000.0);
-        host->setBlockSize (512);
-        host->resume();
-
-        window.setOpaque (true);
-        window.setBounds (juce::Rectangle<int> (1400, 950) + closingHostWindowPosition);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        MessagePump::run (50);
-
-        if (host->dispatch (effEditOpen, 0, 0, window.getWindowHandle()) == 0)
-        {
-            error = "the plug-in opened no editor";
-            return false;
-        }
-
-        editorOpen = true;
-        return true;
-    }
-
-    // The host's waiting, for about this long.
-    void run (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-        do
-        {
-            if (editorOpen)
-                host->dispatch (effEditIdle);
-
-            MessagePump::run (10);
-        } while (juce::Time::getMillisecondCounter() < end);
-    }
-
-    // The limit only guards against a hang (tests/common/WaitLimits.h).
-    bool runUntil (const std::function<bool()>& condition)
-    {
-        return MessagePump::runUntil (condition, 0, [this] { run (20); });
-    }
-
-    [[nodiscard]] juce::Rectangle<int> editorArea()
-    {
-        ERect* rect = nullptr;
-        host->dispatch (effEditGetRect, 0, 0, &rect);
-
-        if (rect == nullptr)
-            return {};
-
-        return juce::Rectangle<int> (rect->right - rect->left, rect->bottom - rect->top) + window.getScreenPosition();
-    }
-
-    [[nodiscard]] unsigned long hostWindow() { return (unsigned long) (juce::pointer_sized_uint) window.getWindowHandle(); }
-
-    // What the host does when the user deletes the track: the plug-in
-    // suspended and closed (its library unloaded), the editor never closed
-    // on its own; then the host's own window goes.
-    void closeWithTheEditorOpen()
-    {
-        host->suspend();
-        host.reset();
-        editorOpen = false;
-    }
-
-    void destroyWindow() { window.removeFromDesktop(); }
-
-private:
-    std::unique_ptr<Vst2MiniHost> host;
-    juce::Component window;
-    bool editorOpen = false;
-};
 
 using OpenPrompt = std::function<void (class Vst2CloseWithEditorOpen&)>;
 
@@ -231,7 +135,7 @@ public:
     }
 
     ScreenUser user;
-    Vst2HostWithEditor hosted;
+    Vst2EditorWindow hosted;
 };
 
 const CloseCase closeCases[] = {
@@ -289,25 +193,7 @@ TEST_P (Vst2CloseWithEditorOpen, TheHostGoesOnAndNoWindowOfThePluginStays)
 
     std::string error;
     ASSERT_TRUE (hosted.open (error)) << error;
-    ASSERT_TRUE (hosted.runUntil ([this] { return ! hosted.editorArea().isEmpty(); }));
-
-    // Drawn, and ready for the user's clicks.
-    ASSERT_TRUE (hosted.runUntil ([this] {
-        const auto area = ScreenGrab::read (hosted.editorArea());
-
-        if (! area.isValid())
-            return false;
-
-        const juce::Image::BitmapData pixels (area, juce::Image::BitmapData::readOnly);
-        const auto first = pixels.getPixelColour (0, 0);
-
-        for (int y = 0; y < area.getHeight(); y += 4)
-            for (int x = 0; x < area.getWidth(); x += 4)
-                if (pixels.getPixelColour (x, y) != first)
-                    return true;
-
-        return false;
-    })) << "the editor never drew itself";
+    ASSERT_TRUE (hosted.waitUntilDrawn()) << "the editor never drew itself";
     user.moveTo (closingParkedMouse);
     hosted.run (500);
 

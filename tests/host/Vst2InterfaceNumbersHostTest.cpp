@@ -1,12 +1,17 @@
 // The VST2 deliverable answers and sends the numbers hosts use for the calls
 // that Debian's free VST2 headers leave unknown (Vst2HostNumbers): the host's
-// bypass switch, the latency notice, the pin properties and the other
-// answers a host reads. Our mini host sends the hosts' numbers; a plug-in
+// bypass switch, the latency notice and the display update (with and without
+// the editor), the pin properties and the other answers a host reads. Our mini host sends the hosts' numbers; a plug-in
 // built with the headers' own numbers (100000 + their line) fails each of
 // these.
 
+#include "editor/base/ToolbarLayout.h"
+#include "editor/product/ProductLayout.h"
+#include "tests/common/OwnXServer.h"
+#include "tests/common/ScreenUser.h"
 #include "tests/common/WaitLimits.h"
 #include "tests/host/ExpectedPlugin.h"
+#include "tests/host/Vst2EditorWindow.h"
 #include "tests/host/Vst2MiniHost.h"
 
 #include <gtest/gtest.h>
@@ -293,4 +298,61 @@ TEST (Vst2InterfaceNumbers, AnswersWhatAHostAsks)
         EXPECT_EQ (host->dispatch (opcode, 2, 0, &beyond), 0) << "a third pin";
     }
 
+}
+
+// With the editor open, the host's thread is the plug-in's message thread:
+// a program picked in the editor reaches the host as
+// audioMasterUpdateDisplay, a click on "Lin" as audioMasterIOChanged with
+// the new latency reported, and the plug-in calls nothing its host does not
+// know. On a virtual X server of its own, with real input.
+TEST (Vst2InterfaceNumbers, WhatTheUserDoesInTheEditorReachesTheHost)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    ScreenUser user;
+    ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+    HostCallLog log;
+    Vst2EditorWindow hosted;
+    std::string error;
+    ASSERT_TRUE (hosted.open (error, log.handler())) << error;
+    log.watch (hosted.getHost());
+    ASSERT_TRUE (hosted.waitUntilDrawn()) << "the editor never drew itself";
+    hosted.run (500);
+    (void) log.take();
+
+    // The calls of that opcode the plug-in made by the time it made one.
+    const auto waitFor = [&] (int opcode) {
+        std::vector<HostCallLog::Call> seen;
+        hosted.runUntil ([&] {
+            for (const auto& call : log.take())
+            {
+                EXPECT_GE (call.opcode, 0) << "a call the host does not know";
+                EXPECT_LE (call.opcode, Numbers::lastHostOpcode) << "a call the host does not know";
+
+                if (call.opcode == opcode)
+                    seen.push_back (call);
+            }
+
+            return ! seen.empty();
+        });
+        return seen;
+    };
+
+    const auto editor = hosted.editorArea();
+    const auto toolbar = ToolbarLayout::compute (editor.getWidth(), 1.0f);
+    user.click (editor.getPosition() + toolbar.nextPreset.getCentre());
+    EXPECT_FALSE (waitFor (Numbers::audioMasterUpdateDisplay).empty())
+        << "no audioMasterUpdateDisplay (" << Numbers::audioMasterUpdateDisplay << ") for the program picked";
+    EXPECT_EQ (hosted.getHost().getProgram(), 1);
+    EXPECT_EQ (hosted.getHost().getInitialDelay(), 0) << "\"" << Expected::programName (1) << "\" is minimum phase";
+
+    const auto product = ProductLayout::compute (
+        { editor.getWidth(), editor.getHeight(), 1.0f, ProductLayout::toolbarHeightFor (1.0f), toolbar.help.getX() });
+    user.click (editor.getPosition() + product.display.getPosition() + product.linPhaseButton.getCentre());
+    const auto told = waitFor (Numbers::audioMasterIOChanged);
+    ASSERT_FALSE (told.empty()) << "no audioMasterIOChanged (" << Numbers::audioMasterIOChanged << ") for \"Lin\"";
+
+    for (const auto& notice : told)
+        EXPECT_EQ (notice.initialDelay, Expected::linearPhaseLatency (48000.0));
 }
