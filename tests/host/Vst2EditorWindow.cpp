@@ -3,10 +3,40 @@
 #include "tests/common/MessagePump.h"
 #include "tests/common/ScreenGrab.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <vector>
+
 namespace
 {
 constexpr juce::Point<int> hostWindowPlace { 60, 60 };
+
+// The OpenGL drivers (Mesa's DRI modules) that the plug-in's editor loaded
+// stay loaded for the life of the process, as a host program's own use of
+// OpenGL keeps them. Unloaded with the plug-in, they would leave the caches
+// they hold in their globals unreachable, which LeakSanitizer then reports
+// as leaks with no names to their frames.
+void keepOpenGLDriversLoaded()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr (
+        [] (dl_phdr_info* info, size_t, void* found) {
+            const std::string path (info->dlpi_name != nullptr ? info->dlpi_name : "");
+
+            if (path.find ("/dri/") != std::string::npos && path.size() > 7 && path.ends_with ("_dri.so"))
+                static_cast<std::vector<std::string>*> (found)->push_back (path);
+
+            return 0;
+        },
+        &drivers);
+
+    // The handles are kept on purpose: nothing unloads these.
+    for (const auto& path : drivers)
+        (void) dlopen (path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
+} // namespace
 
 Vst2EditorWindow::~Vst2EditorWindow()
 {
@@ -41,6 +71,7 @@ bool Vst2EditorWindow::open (std::string& error, Vst2MiniHost::HostCallHandler h
     }
 
     editorOpen = true;
+    keepOpenGLDriversLoaded();
     return true;
 }
 

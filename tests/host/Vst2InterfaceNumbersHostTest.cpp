@@ -287,14 +287,14 @@ TEST (Vst2InterfaceNumbers, AnswersWhatAHostAsks)
         for (int pin = 0; pin < 2; ++pin)
         {
             SCOPED_TRACE ((opcode == effGetInputProperties ? "input " : "output ") + std::to_string (pin));
-            VstPinProperties properties {};
+            Numbers::PinProperties properties {};
             properties.flags = -1;
             ASSERT_EQ (host->dispatch (opcode, pin, 0, &properties), 1);
             EXPECT_EQ (properties.flags, pin == 0 ? active | Numbers::kVstPinIsStereo : active);
             EXPECT_EQ (properties.arrangementType, kSpeakerArrStereo);
         }
 
-        VstPinProperties beyond {};
+        Numbers::PinProperties beyond {};
         EXPECT_EQ (host->dispatch (opcode, 2, 0, &beyond), 0) << "a third pin";
     }
 

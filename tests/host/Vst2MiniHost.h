@@ -44,6 +44,19 @@ inline constexpr int kVstPinUseSpeaker = 1 << 2;
 
 // Speaker arrangement types
 inline constexpr int kSpeakerArr51 = 15;
+
+// VstPinProperties as hosts hand it to effGetInputProperties and
+// effGetOutputProperties: fst's ends after shortLabel, without the 48 bytes
+// hosts keep for later, into which a plug-in may write (JUCE writes the short
+// label with room for a ninth byte).
+struct PinProperties
+{
+    char label[64];
+    int flags;
+    int arrangementType;
+    char shortLabel[8];
+    char future[48];
+};
 } // namespace Vst2HostNumbers
 
 // A minimal VST2 host: loads a plug-in shared object, creates one effect
