@@ -6,9 +6,11 @@ extern "C" const char* __lsan_default_suppressions();
 
 extern "C" const char* __lsan_default_suppressions()
 {
-    // juce_opengl/native/juce_OpenGL_linux_X11.h, NativeContext's constructor
-    // (inlined into CachedImage's): the XVisualInfo that
-    // glXGetVisualFromFBConfig returns is never freed (640 bytes for each
-    // OpenGL context an editor makes).
-    return "leak:juce::OpenGLContext::CachedImage::CachedImage\n";
+    // juce_opengl/native/juce_OpenGL_linux_X11.h, NativeContext's constructor:
+    // the XVisualInfo that glXGetVisualFromFBConfig returns is never freed
+    // (640 bytes for each OpenGL context an editor makes). Its frame may be
+    // missing from the stack (Mesa's code has no frame pointers), its
+    // caller's is there.
+    return "leak:juce::OpenGLContext::NativeContext::NativeContext\n"
+           "leak:juce::OpenGLContext::CachedImage::CachedImage\n";
 }
