@@ -46,7 +46,13 @@ public:
     void destroyWindow();
 
 private:
+    // The host's own window, black where the editor does not cover it.
+    struct HostWindow final : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    };
+
     std::unique_ptr<Vst2MiniHost> host;
-    juce::Component window;
+    HostWindow window;
     bool editorOpen = false;
 };
