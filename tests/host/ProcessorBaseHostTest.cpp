@@ -93,14 +93,14 @@ TEST (ProcessorBaseVst2, HostAutomatesEveryParameterAndBypassBothWays)
     for (int index = 0; index < host->getNumParameters(); ++index)
         host->setParameter (index, 0.0f);
 
-    host->dispatch (effSetBypass, 0, 1);
+    host->dispatch (Vst2HostNumbers::effSetBypass, 0, 1);
     int bypassIndex = -1;
     for (int index = 0; index < host->getNumParameters(); ++index)
         if (host->getParameter (index) == 1.0f)
             bypassIndex = index;
     ASSERT_GE (bypassIndex, 0) << "the host's bypass reached no parameter";
 
-    host->dispatch (effSetBypass, 0, 0);
+    host->dispatch (Vst2HostNumbers::effSetBypass, 0, 0);
     EXPECT_EQ (host->getParameter (bypassIndex), 0.0f);
 
     // Automating the bypass parameter itself switches it on and off again.

@@ -13,7 +13,7 @@ bool toArrangement (const juce::AudioChannelSet& set, int& type)
     else if (set == juce::AudioChannelSet::stereo())
         type = kSpeakerArrStereo;
     else if (set == juce::AudioChannelSet::create5point1())
-        type = kSpeakerArr51;
+        type = Vst2HostNumbers::kSpeakerArr51;
     else
         return false;
 
@@ -66,7 +66,7 @@ int Vst2HostedDeliverable::getBypassParameterIndex()
     return found;
 }
 
-void Vst2HostedDeliverable::setHostBypass (bool shouldBypass) { host->dispatch (effSetBypass, 0, shouldBypass ? 1 : 0); }
+void Vst2HostedDeliverable::setHostBypass (bool shouldBypass) { host->dispatch (Vst2HostNumbers::effSetBypass, 0, shouldBypass ? 1 : 0); }
 
 int Vst2HostedDeliverable::getNumPrograms() { return host->getNumPrograms(); }
 juce::String Vst2HostedDeliverable::getProgramName (int index) { return host->getProgramName (index).value_or (""); }

@@ -200,9 +200,16 @@ std::string Vst2MiniHost::getVendorString() { return queryText (effGetVendorStri
 std::string Vst2MiniHost::getProductString() { return queryText (effGetProductString); }
 int Vst2MiniHost::getVendorVersion() { return (int) dispatch (effGetVendorVersion); }
 
+VstIntPtr Vst2MiniHost::canDo (const char* what)
+{
+    // The plug-in takes a non-const pointer.
+    std::string text (what);
+    return dispatch (effCanDo, 0, 0, text.data());
+}
+
 int Vst2MiniHost::getTailSize()
 {
-    return (int) dispatch (effGetTailSize);
+    return (int) dispatch (Vst2HostNumbers::effGetTailSize);
 }
 
 bool Vst2MiniHost::setSpeakerArrangement (int inputType, int inputChannels, int outputType, int outputChannels)

@@ -15,6 +15,50 @@
 #include <string>
 #include <vector>
 
+// The numbers of the VST2 calls and constants that Debian's free headers
+// leave unknown (they number them 100000 + their line, or 0 for a flag), as
+// hosts send and read them (OpenMPT's VstDefinitions.h, Ardour's and Carla's
+// VST2 headers). The plug-in's wrapper has its own table
+// (cmake/vst2/FstUnknownNumbers.h): these stay apart from it, the host's view
+// against which the plug-in's numbers are tested.
+namespace Vst2HostNumbers
+{
+// Host to plug-in
+inline constexpr int effSetBypass = 44;
+inline constexpr int effGetTailSize = 52;
+inline constexpr int effKeysRequired = 57;
+inline constexpr int effGetNumMidiInputChannels = 78;
+inline constexpr int effGetNumMidiOutputChannels = 79;
+
+// Plug-in to host; audioMasterGetInputSpeakerArrangement (49) is the last
+// opcode of the host interface.
+inline constexpr int audioMasterIOChanged = 13;
+inline constexpr int audioMasterVendorSpecific = 35;
+inline constexpr int audioMasterUpdateDisplay = 42;
+inline constexpr int lastHostOpcode = 49;
+
+// VstPinProperties::flags
+inline constexpr int kVstPinIsActive = 1 << 0;
+inline constexpr int kVstPinIsStereo = 1 << 1;
+inline constexpr int kVstPinUseSpeaker = 1 << 2;
+
+// Speaker arrangement types
+inline constexpr int kSpeakerArr51 = 15;
+
+// VstPinProperties as hosts hand it to effGetInputProperties and
+// effGetOutputProperties: fst's ends after shortLabel, without the 48 bytes
+// hosts keep for later, into which a plug-in may write (JUCE writes the short
+// label with room for a ninth byte).
+struct PinProperties
+{
+    char label[64];
+    int flags;
+    int arrangementType;
+    char shortLabel[8];
+    char future[48];
+};
+} // namespace Vst2HostNumbers
+
 // A minimal VST2 host: loads a plug-in shared object, creates one effect
 // through VSTPluginMain with this host's callback, opens it and drives it
 // through the calls a host makes. One object owns one effect and the library
@@ -72,6 +116,9 @@ public:
     bool canProcessReplacing() const noexcept { return hasFlag (effFlagsCanReplacing); }
     bool canProcessDoubleReplacing() const noexcept { return hasFlag (effFlagsCanDoubleReplacing); }
     bool usesProgramChunks() const noexcept { return hasFlag (effFlagsProgramChunks); }
+
+    // The plug-in's answer to effCanDo (1 yes, -1 no, 0 does not know).
+    VstIntPtr canDo (const char* what);
 
     // The latency the plug-in reports (AEffect::initialDelay) and its tail.
     int getInitialDelay() const noexcept { return effect->initialDelay; }
