@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/FolderClaimFile.h"
+#include "core/settings/TemporaryNames.h"
 #include "core/settings/WriteResult.h"
 #include "services/localdata/ImportProgress.h"
 
@@ -108,7 +110,7 @@ public:
 
     // What a claim of the data folder by an import says to whoever finds it
     // claimed (a writer of settings, another operation here).
-    static constexpr const char* importUnderWay = "a local data import is under way";
+    static constexpr const char* importUnderWay = FolderClaimFile::importUnderWay;
 
     enum class ExportResult
     {
@@ -163,10 +165,12 @@ public:
     // data folder for as long as it runs.
     [[nodiscard]] ImportOutcome importFrom (const juce::File& package) const;
 
-    // The data folder claimed for an import (DataFolderClaim), or nothing when
-    // something claims it already (whyUnavailable says what). Waits for
-    // nothing: the message thread takes it when the user starts an import.
-    [[nodiscard]] std::unique_ptr<DataFolderClaim> claimForImport() const;
+    // The data folder claimed for an import (DataFolderClaim), in this process
+    // and every other; or, when something claims it already (an import, export
+    // or deletion here or in another program) or it cannot be claimed, why
+    // not. Waits for nothing: the message thread takes it when the user starts
+    // an import.
+    [[nodiscard]] std::variant<std::unique_ptr<DataFolderClaim>, juce::String> claimForImport() const;
 
     // The same as above with the data folder claimed by the caller
     // (claimForImport), its steps told to progress.
@@ -216,63 +220,24 @@ public:
     [[nodiscard]] ProbeOutcome probeWriteAccess() const;
 
 private:
+    // The folder claimed as a whole for operation in every process, an import
+    // that was cut short set right first; or why not (whyUnavailable, what
+    // holds it, a recovery that failed).
+    [[nodiscard]] std::variant<std::unique_ptr<FolderClaimFile::Held>, juce::String>
+        claimWhole (FolderClaimFile::Operation operation) const;
+
     // The folder made anew and empty, for this user alone.
     [[nodiscard]] static bool makeFresh (const juce::File& work);
-    // A new name for a folder of the import's own inside content: of the
-    // writer's temporary kind, which nothing packs or backs up.
-    [[nodiscard]] juce::File ownEntryIn (const juce::File& content, const char* what) const;
+    // A new name for a folder of the import's own inside content, which
+    // nothing packs or backs up (TemporaryNames).
+    [[nodiscard]] juce::File ownEntryIn (const juce::File& content, TemporaryNames::Kind kind) const;
     [[nodiscard]] ImportOutcome unpackAndCheck (const juce::File& package, const juce::File& folder,
                                                 ImportProgress& progress) const;
-    // The backup folder renamed out of the way (to a free name beside it,
-    // returned; none when there was no backup); nothing when it could be
-    // neither moved nor removed.
-    [[nodiscard]] std::optional<juce::File> moveOldBackupAside() const;
-
-    struct Backup
-    {
-        WriteResult result;
-
-        enum class Kind
-        {
-            none,         // failed, and the data is as it was
-            split,        // failed, and some entries could not be moved back from the backup folder
-            entriesMoved, // the data folder's entries are the backup now; the folder is empty
-            copied        // a copy of them, checked and synced; they are where they were
-        } kind;
-    };
-
-    // The current data into the (free) backup folder, complete and on the disk.
-    // (All of the data folder's entries but the unpacked package.)
-    [[nodiscard]] Backup makeBackup (const juce::File& content, const juce::File& unpacked,
-                                     ImportProgress& progress) const;
-    // The unpacked entries into the emptied data folder, or the backup's back.
-    [[nodiscard]] ImportOutcome putInPlace (const juce::File& content, const juce::File& unpacked,
-                                            ImportProgress& progress) const;
-    // The unpacked entries in place of the data's, which a copy backs up.
-    [[nodiscard]] ImportOutcome replaceWithin (const juce::File& content, const juce::File& unpacked,
-                                               ImportProgress& progress) const;
-
-    struct Moved
-    {
-        WriteResult result;
-        bool undone; // failed, and everything moved went back: nothing changed
-    };
-
-    // The named entries of from renamed into to, each under its name: all of
-    // them, or none (the failure, with those moved so far moved back).
-    [[nodiscard]] static Moved moveAll (const juce::File& from, const juce::File& to, const juce::StringArray& names);
-    // Every entry of from renamed into to, as many as can be; then from is removed.
-    [[nodiscard]] static WriteResult moveBack (const juce::File& from, const juce::File& to);
-    [[nodiscard]] static WriteResult removeEntries (const juce::File& folder, const juce::StringArray& names);
-    // What stands in content but the kept names removed (what an import put
-    // there), then holder's entries moved back into it.
-    [[nodiscard]] static WriteResult restore (const juce::File& content, const juce::File& holder,
-                                              const juce::StringArray& kept);
-    // Copies, each file whole, none synced, each with its original's access;
-    // a folder it makes is opened to others only once it is filled. Each
-    // file copied is told to progress.
-    [[nodiscard]] static WriteResult copyTree (const juce::File& from, const juce::File& to,
-                                               ImportProgress* progress);
+    // The unpacked package's entries in place of content's, which become the
+    // backup (renamed, or copied where they cannot leave their file system),
+    // every step recorded first (DataFolderSwap), or everything as it was.
+    [[nodiscard]] ImportOutcome swapIn (const juce::File& content, const juce::File& unpacked,
+                                        ImportProgress& progress) const;
 
     juce::File dataFolder, workFolder, backupFolder;
     // Why the data folder cannot be used at all (worked out at construction).
