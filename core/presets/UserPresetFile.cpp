@@ -120,6 +120,11 @@ bool UserPresetFile::readFile (ParsedFile& parsed) const
         return false;
     }
 
+    // An import of the data folder that was cut short is set right before
+    // anything is read from it (DataFolder::prepare); one under way elsewhere
+    // keeps the folder, and what stands there is read as it is.
+    (void) DataFolder::prepare();
+
     // Bounded: a file nested too deep, too large, cut or binary is unreadable,
     // and is left for the settings store to move aside. So is anything else
     // at its place (juce::File takes a socket for a folder, so its own test

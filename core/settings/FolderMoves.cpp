@@ -118,8 +118,10 @@ WriteResult FolderMoves::removeTree (const juce::File& file)
 
     const auto listed = namesIn (file);
 
+    // Gone meanwhile (removed by another hand): nothing is left, as asked.
     if (const auto* problem = std::get_if<juce::String> (&listed))
-        return WriteResult::failed (*problem);
+        return ::lstat (path.toRawUTF8(), &info) != 0 && errno == ENOENT ? WriteResult::written()
+                                                                        : WriteResult::failed (*problem);
 
     // Everything that can go goes; the first thing that cannot is the reason.
     auto result = WriteResult::written();

@@ -497,11 +497,14 @@ LocalDataManager::ImportOutcome LocalDataManager::swapIn (const juce::File& cont
     if (auto settled = swap.settle(); ! settled)
         juce::Logger::writeToLog ("The record of a finished import could not be removed: " + settled.getProblem());
 
+    // The package's own folder is empty by now; the old entries put aside and
+    // the replaced backup may be thousands of files.
     const auto left = swap.leftovers();
+    const auto waited = PathBytes::toFileOrNowhere (swap.getPlan().incoming);
 
     for (const auto& folder : left.toRemove)
     {
-        if (folder == workFolder)
+        if (folder == waited)
             (void) FolderMoves::removeTree (folder);
         else
             FolderRemoval::removeLater (folder);

@@ -32,7 +32,7 @@ int waitForChild (pid_t child, int limitSeconds)
         if (waitpid (child, &status, WNOHANG) == child)
             return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
 
-        juce::Thread::sleep (100);
+        juce::Thread::sleep (5);
     }
 
     kill (child, SIGKILL);
@@ -45,6 +45,17 @@ namespace TestInChild
 {
 int run (const std::string& testName, const Environment& environment, int limitSeconds,
          const std::vector<std::string>& extraArguments)
+{
+    const int child = start (testName, environment, extraArguments);
+    return child < 0 ? -1 : waitFor (child, limitSeconds);
+}
+
+int waitFor (int child, int limitSeconds)
+{
+    return waitForChild ((pid_t) child, limitSeconds);
+}
+
+int start (const std::string& testName, const Environment& environment, const std::vector<std::string>& extraArguments)
 {
     auto dropped = environment.drop;
 
@@ -79,6 +90,6 @@ int run (const std::string& testName, const Environment& environment, int limitS
     if (posix_spawn (&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
         return -1;
 
-    return waitForChild (child, limitSeconds);
+    return (int) child;
 }
 } // namespace TestInChild

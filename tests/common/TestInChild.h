@@ -23,4 +23,11 @@ struct Environment
 // suite's hang bound (tests/common/WaitLimits.h), scaled as every such bound.
 [[nodiscard]] int run (const std::string& testName, const Environment& environment, int limitSeconds,
                        const std::vector<std::string>& extraArguments = {});
+
+// The same in two halves, for a test that acts on the child while it runs
+// (kills it at a moment of its choosing): the child's process id (-1 when it
+// could not be started), and its exit status as run returns it.
+[[nodiscard]] int start (const std::string& testName, const Environment& environment,
+                         const std::vector<std::string>& extraArguments = {});
+[[nodiscard]] int waitFor (int child, int limitSeconds);
 } // namespace TestInChild
