@@ -22,18 +22,19 @@ class DataFolderClaim;
     every import and removed afterwards), and the backup folder "<D>.old",
     which keeps the data an import replaced; and, only where D's entries
     cannot leave its file system, two hidden folders of an import's own
-    inside D (named as VerifiedFileWriter names its new files), the package
-    beside the data and the data put aside. Nothing else on disk is written
-    or removed: a package passes every check of LocalDataPackage (entries,
-    sizes, settings files) before the data folder is touched, and symbolic
-    links are neither packed nor unpacked nor followed inside the folders.
+    inside D (TemporaryNames: the package beside the data, the data put
+    aside). Nothing else on disk is written or removed: a package passes
+    every check of LocalDataPackage (entries, sizes, settings files) before
+    the data folder is touched, and symbolic links are neither packed nor
+    unpacked nor followed inside the folders.
 
     Every file of the folders is read through BoundedFile; named pipes,
     devices and sockets in them are neither packed nor copied, while a file
     or folder it may not read fails the export or the backup (nothing of the
-    user's is left out of either without a word). What an interrupted write
-    or import left (names of VerifiedFileWriter's temporary kind) is no data
-    of the user's: neither packed, nor copied, nor unpacked. Every file it
+    user's is left out of either without a word). What the plug-in's writers
+    and imports make for a while carries a marker in its name (TemporaryNames)
+    and is no data of the user's: neither packed, nor copied, nor unpacked;
+    every other file is the user's, whatever it is called. Every file it
     writes (the package, the unpacked files, a copied backup) goes through
     VerifiedFileWriter, so a full disk fails the step instead of leaving a
     cut file that looks whole.
@@ -43,16 +44,22 @@ class DataFolderClaim;
     package is unpacked into a folder only this user may look into, and
     every entry gets the access (permission bits, owner and group as far as
     the process may set them) of the entry it replaces, or, new, no more than
-    the data folder gives. Its files are written unsynced and the file system
-    synced once they are all written. The backup is the data folder's
-    entries themselves, renamed into it, so it is complete before anything is
-    replaced, and the unpacked entries are renamed in; the backup that was
-    there before is removed only once the new one is in place. Where entries
-    cannot leave their file system (the data folder is a mount point, or a
-    link to another disk), the backup is a copy, checked and synced, and the
-    package is put beside the data's entries inside the data folder, whole
-    and synced, before old and new change places by renames. No step removes
-    a file of the user's before its replacement is in place.
+    the data folder gives (EntryCopies). Its files are written unsynced and
+    the file system synced once they are all written. Then the swap
+    (DataFolderSwap) is recorded and synced before the first entry moves
+    (ImportJournal), so that an import cut short anywhere is finished or
+    undone at the next look at the folder, by any instance in any process
+    (ImportRecovery). The backup is the data folder's entries themselves,
+    renamed into it, so it is complete before anything is replaced, and the
+    unpacked entries are renamed in. Where entries cannot leave their file
+    system (the data folder is a mount point, or a link to another disk),
+    the backup is a copy, checked and synced, and the package is put beside
+    the data's entries inside the data folder, whole and synced, before old
+    and new change places by renames. No step removes a file of the user's
+    before its replacement is in place. The backup that was there before is
+    removed once the new one is in place, unless it holds files that neither
+    the data nor the new backup holds: it is then kept under a dated name
+    and the user told (ImportNotices).
 
     D itself may be a symbolic link (a synced folder kept elsewhere): export,
     import and delete then work on the folder it leads to, and the link stays.
@@ -64,17 +71,20 @@ class DataFolderClaim;
     cannot hold at all (DataFolder::whyUnusable) is worked on by nothing:
     every operation refuses and says why.
 
-    An import claims the data folder (DataFolderClaim) for as long as it
-    runs: no instance of the process writes a settings or preset file in it
-    meanwhile (each is refused at once and tells the user), every other
-    operation here refuses with the claim's words (whyUnavailable), and once
-    the package is unpacked the settings files' inter-process locks are held
-    until it ends, so that no other process writes into a folder whose
-    entries are being swapped. An import may take seconds (a copied backup,
+    Each operation claims the data folder for every process while it runs
+    (FolderClaimFile): one import, export or deletion at a time; another one,
+    in this process or another program, is refused at once with what holds
+    the folder (whyUnavailable), never made to wait. An import claims it
+    before it touches anything, its work folder included (DataFolderClaim):
+    no instance of any process writes a settings or preset file in it
+    meanwhile (each is refused at once and tells the user), the writers that
+    began before have finished before anything changes, and the settings
+    files' inter-process locks are held as well, which an instance of an
+    earlier release takes. An import may take seconds (a copied backup,
     thousands of files): the settings page runs it on a thread of its own
     (LocalDataImport) and shows its progress.
 
-    Any thread but the audio thread; one operation at a time per data folder.
+    Any thread but the audio thread.
 */
 class LocalDataManager
 {
@@ -105,7 +115,8 @@ public:
     [[nodiscard]] std::variant<juce::Array<juce::File>, juce::String> collectFiles() const;
 
     // Why the data folder cannot be worked on now (its path cannot be used,
-    // or an import claims it), in words for the user; nothing when it can.
+    // or an import, export or deletion of this process or another program
+    // holds it), in words for the user; nothing when it can.
     [[nodiscard]] std::optional<juce::String> whyUnavailable() const;
 
     // What a claim of the data folder by an import says to whoever finds it
@@ -115,7 +126,8 @@ public:
     enum class ExportResult
     {
         done,
-        unavailable,   // the data folder cannot be worked on (whyUnavailable); nothing written
+        unavailable,   // the data folder cannot be worked on (whyUnavailable: its path, an import,
+                       // export or deletion of any process, an interrupted import not set right); nothing written
         noLocalData,   // the data folder holds no "global.conf"
         refused,       // the package would be one an import refuses (too many or too large
                        // files, a settings file the plug-in cannot load); nothing written
@@ -132,14 +144,16 @@ public:
 
     // Writes the data folder as a zip (entries stored, dated with the files'
     // times) to a new file beside target, which replaces target once it is
-    // complete and synced; a failure leaves target as it was.
+    // complete and synced; a failure leaves target as it was. The folder is
+    // claimed meanwhile (no import or deletion of any process changes it).
     [[nodiscard]] ExportOutcome exportTo (const juce::File& target) const;
 
     enum class ImportResult
     {
         done,
-        unavailable,    // the data folder cannot be worked on (whyUnavailable); nothing changed
-        busy,           // another program of the user kept a settings file's lock; nothing changed
+        unavailable,    // the data folder cannot be worked on (whyUnavailable), or an import cut
+                        // short before could not be set right; nothing changed
+        busy,           // another program of the user kept writing, or kept a settings file's lock; nothing changed
         unpackFailed,   // not readable, or an entry is unsafe or cannot be unpacked
         invalidPackage, // no zip, or no "global.conf" at the package's root
         refused,        // past the package limits, or a settings file the plug-in would not load
@@ -160,9 +174,10 @@ public:
 
     // Unpacks the package into a fresh work folder and checks it whole,
     // replaces the backup folder with the current data, then puts the
-    // unpacked data in place of the data folder's contents. A file in the
-    // data folder's place stops it before anything is written. Claims the
-    // data folder for as long as it runs.
+    // unpacked data in place of the data folder's contents: done only with
+    // every entry of the package in place. A file in the data folder's place
+    // stops it before anything is written. Claims the data folder for as long
+    // as it runs, and first sets right an import that was cut short.
     [[nodiscard]] ImportOutcome importFrom (const juce::File& package) const;
 
     // The data folder claimed for an import (DataFolderClaim), in this process
@@ -180,7 +195,7 @@ public:
     enum class DeleteResult
     {
         deleted,
-        unavailable,     // the data folder cannot be worked on (whyUnavailable); nothing removed
+        unavailable,     // the data folder cannot be worked on (whyUnavailable, as for an export); nothing removed
         nothingToDelete, // no data folder, or a link to one that is gone
         notAFolder,      // something else is where the data folder should be: left alone
         failed           // some of it is still there, or the links go round in a circle
