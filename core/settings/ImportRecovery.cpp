@@ -131,8 +131,8 @@ std::optional<juce::String> setRight (const std::string& dataFolder)
 
     if (finished)
     {
-        clearAway (swap);
         ImportNotices::finished (dataFile, fileOfBytes (swap.getPlan().backupFolder));
+        clearAway (swap);
     }
     else
     {

@@ -9,12 +9,17 @@
 #include "tests/common/MountedFolder.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/TestInChild.h"
+#include "tests/common/WaitLimits.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
 
+#include <chrono>
+#include <thread>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -33,6 +38,11 @@ int environmentNumber (const char* name)
     return text.empty() ? -1 : std::atoi (text.c_str());
 }
 
+void stopHere()
+{
+    ::kill (::getpid(), SIGSTOP);
+}
+
 [[noreturn]] void cutHere()
 {
     ::kill (::getpid(), SIGKILL);
@@ -45,9 +55,9 @@ int environmentNumber (const char* name)
 class CuttingMoves final : public FolderMoves
 {
 public:
-    CuttingMoves (std::string dataFolderBytes, int renameToCut, bool afterSwap)
-        : dataFolder (std::move (dataFolderBytes)), cutAtRename (renameToCut), cutAfterSwap (afterSwap),
-          next (FolderMoves::get()), scopedOverride (*this)
+    CuttingMoves (std::string dataFolderBytes, int renameToCut, bool afterSwap, int renameToStop)
+        : dataFolder (std::move (dataFolderBytes)), cutAtRename (renameToCut), stopAtRename (renameToStop),
+          cutAfterSwap (afterSwap), next (FolderMoves::get()), scopedOverride (*this)
     {
     }
 
@@ -55,6 +65,9 @@ public:
     {
         if (ImportJournal::exists (dataFolder))
             swapBegun = true;
+
+        if (renames == stopAtRename)
+            stopHere();
 
         if (renames++ == cutAtRename)
             cutHere();
@@ -77,7 +90,7 @@ public:
 
 private:
     const std::string dataFolder;
-    const int cutAtRename;
+    const int cutAtRename, stopAtRename;
     const bool cutAfterSwap;
     int renames = 0;
     std::atomic<bool> swapBegun { false };
@@ -89,9 +102,10 @@ private:
 class CuttingDisk final : public SystemDiskWrites
 {
 public:
-    CuttingDisk (std::string dataFolderBytes, int recordedWriteToCut, int writeToCut, int recordedSyncToCut)
+    CuttingDisk (std::string dataFolderBytes, int recordedWriteToCut, int writeToCut, int recordedSyncToCut,
+                 int writeToStop)
         : dataFolder (std::move (dataFolderBytes)), cutAtRecordedWrite (recordedWriteToCut), cutAtWrite (writeToCut),
-          cutAtRecordedSync (recordedSyncToCut), scopedOverride (*this)
+          cutAtRecordedSync (recordedSyncToCut), stopAtWrite (writeToStop), scopedOverride (*this)
     {
     }
 
@@ -105,6 +119,9 @@ public:
 
     long write (int fd, const void* data, std::size_t size) override
     {
+        if (writes == stopAtWrite)
+            stopHere();
+
         if (writes++ == cutAtWrite)
             cutHere();
 
@@ -116,7 +133,7 @@ public:
 
 private:
     const std::string dataFolder;
-    const int cutAtRecordedWrite, cutAtWrite, cutAtRecordedSync;
+    const int cutAtRecordedWrite, cutAtWrite, cutAtRecordedSync, stopAtWrite;
     int writes = 0, recordedWrites = 0, recordedSyncs = 0;
     ScopedOverride scopedOverride;
 };
@@ -137,13 +154,36 @@ int start (const Request& request)
                         "BRACKWATER_IMPORT_CUT_RECORDED_WRITE=" + std::to_string (request.cutAtRecordedWrite),
                         "BRACKWATER_IMPORT_CUT_WRITE=" + std::to_string (request.cutAtWrite),
                         "BRACKWATER_IMPORT_CUT_SYNC=" + std::to_string (request.cutAtRecordedSync),
-                        "BRACKWATER_IMPORT_CUT_AFTER=" + std::string (request.cutAfterSwap ? "1" : "") };
+                        "BRACKWATER_IMPORT_CUT_AFTER=" + std::string (request.cutAfterSwap ? "1" : ""),
+                        "BRACKWATER_IMPORT_STOP_RENAME=" + std::to_string (request.stopAtRename),
+                        "BRACKWATER_IMPORT_STOP_WRITE=" + std::to_string (request.stopAtWrite) };
     return TestInChild::start (request.testName, environment, { "--gtest_brief=1" });
 }
 
 int waitFor (int child)
 {
     return TestInChild::waitFor (child, 120);
+}
+
+bool waitUntilStopped (int child)
+{
+    const auto end = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+    while (std::chrono::steady_clock::now() < end)
+    {
+        int status = 0;
+        const auto seen = ::waitpid ((pid_t) child, &status, WNOHANG | WUNTRACED);
+
+        if (seen == (pid_t) child)
+            return WIFSTOPPED (status);
+
+        if (seen < 0)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    return false;
 }
 
 std::optional<Outcome> outcomeOf (const Request& request)
@@ -177,10 +217,12 @@ void runIfChild()
                                                                           : MountedFolder::Kind::bindMount);
 
     const CuttingMoves moves (dataFolder, environmentNumber ("BRACKWATER_IMPORT_CUT_RENAME"),
-                              ! environmentText ("BRACKWATER_IMPORT_CUT_AFTER").empty());
+                              ! environmentText ("BRACKWATER_IMPORT_CUT_AFTER").empty(),
+                              environmentNumber ("BRACKWATER_IMPORT_STOP_RENAME"));
     const CuttingDisk disk (dataFolder, environmentNumber ("BRACKWATER_IMPORT_CUT_RECORDED_WRITE"),
                             environmentNumber ("BRACKWATER_IMPORT_CUT_WRITE"),
-                            environmentNumber ("BRACKWATER_IMPORT_CUT_SYNC"));
+                            environmentNumber ("BRACKWATER_IMPORT_CUT_SYNC"),
+                            environmentNumber ("BRACKWATER_IMPORT_STOP_WRITE"));
 
     const auto outcome = manager.importFrom (juce::File (environmentText ("BRACKWATER_IMPORT_PACKAGE")));
     const auto written = juce::File (environmentText ("BRACKWATER_IMPORT_OUTCOME"))

@@ -40,7 +40,16 @@ struct Request
     int cutAtWrite = -1;
     int cutAtRecordedSync = -1;
     bool cutAfterSwap = false;
+
+    // Where the child stops itself (SIGSTOP) instead, holding what it holds,
+    // until the test lets it go on (SIGCONT): before the rename of an entry of
+    // this number, or before the disk write of this number (counting all).
+    int stopAtRename = -1;
+    int stopAtWrite = -1;
 };
+
+// Waits until the child has stopped itself (true), or has ended or hung (false).
+[[nodiscard]] bool waitUntilStopped (int child);
 
 // The child's process id, or -1 when it could not be started.
 [[nodiscard]] int start (const Request& request);

@@ -424,29 +424,35 @@ protected:
         std::fflush (stdout);
     }
 
-    // Kills at random moments while the swap's record exists.
+    // Kills at random moments while the swap's record exists, until runs of
+    // them have landed within the swap (a kill may come too late to).
     void cutAtRandomMoments (FolderKind folderKind, int runs)
     {
         // How long an uncut import of this kind keeps its record.
         arrange (folderKind);
         const auto span = recordLifetime();
         std::mt19937 random (std::random_device {}());
-        int interrupted = 0, newSets = 0;
+        int kills = 0, interrupted = 0, newSets = 0, newSetsWithin = 0;
 
-        for (int run = 0; run < runs; ++run)
+        while (interrupted < runs && kills < 3 * runs)
         {
-            const auto delay = std::chrono::microseconds (std::uniform_int_distribution<long> (0, (long) span.count()) (random));
+            const auto delay = std::chrono::microseconds (
+                std::uniform_int_distribution<long> (0, (long) span.count() * 9 / 10) (random));
             SCOPED_TRACE (juce::String (nameOf (folderKind)) + ", killed " + juce::String ((juce::int64) delay.count())
                           + " us after the record appeared");
             arrange (folderKind);
             const auto seen = importCut ({}, delay);
+            ++kills;
             interrupted += seen.interrupted ? 1 : 0;
             newSets += seen.newSet ? 1 : 0;
+            newSetsWithin += seen.newSet && seen.interrupted ? 1 : 0;
         }
 
-        std::printf ("[ cut      ] %s, %d user files: %d kills at random moments within %lld us of the record: %d within the swap, "
-                     "%d showed the package, %d the old set\n",
-                     nameOf (folderKind), userFiles, runs, (long long) span.count(), interrupted, newSets, runs - newSets);
+        EXPECT_EQ (interrupted, runs) << "kills that landed within the swap";
+        std::printf ("[ cut      ] %s, %d user files: %d kills at random moments within %lld us of the record, %d of "
+                     "them within the swap (%d showed the package, %d the old set); all %d: %d the package, %d the old set\n",
+                     nameOf (folderKind), userFiles, kills, (long long) span.count(), interrupted, newSetsWithin,
+                     interrupted - newSetsWithin, kills, newSets, kills - newSets);
         std::fflush (stdout);
     }
 
