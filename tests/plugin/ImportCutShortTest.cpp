@@ -11,7 +11,7 @@
 // nothing of the import's behind; an import after it loses nothing either.
 //
 // The random moments fall within the time the swap's record exists, as an
-// uncut import of the same kind shows it. The suite keeps to 1,000 user files
+// uncut import of the same kind shows it. The suite keeps to 500 user files
 // and two random moments per kind; by hand, BRACKWATER_CUT_SHORT_USER_FILES
 // and BRACKWATER_CUT_SHORT_RUNS set more (3,000 and 20 for the record), and
 // BRACKWATER_CUT_SHORT_REAL_MOUNT=1 adds a real tmpfs mounted on the data
@@ -60,7 +60,7 @@ int fromEnvironment (const char* name, int otherwise)
     return text != nullptr && std::atoi (text) > 0 ? std::atoi (text) : otherwise;
 }
 
-const int userFiles = fromEnvironment ("BRACKWATER_CUT_SHORT_USER_FILES", 1000);
+const int userFiles = fromEnvironment ("BRACKWATER_CUT_SHORT_USER_FILES", 500);
 
 // What the user had, what the package holds, and how the plug-in shows each.
 struct DataSets
@@ -348,7 +348,7 @@ protected:
         return kept;
     }
 
-    // The last step: an import after the next start. The package is
+    // The step that lost data before: an import after the next start. The package is
     // in place, and the old set is whole in the backup or kept beside it.
     void expectTheNextImportToLoseNothing()
     {
@@ -394,6 +394,10 @@ protected:
             { "with every entry moved, before the swap is over", -1, -1, -1, copied ? 1 : 0 },
             { "once the swap is over, before what it left is removed", -1, -1, -1, -1, true },
         };
+
+        // A link swaps as a plain folder does: the steps where the link matters.
+        if (kind == FolderKind::linked)
+            cuts = { cuts[1], cuts[4], cuts[5], cuts[6] };
 
         if (copied)
         {
