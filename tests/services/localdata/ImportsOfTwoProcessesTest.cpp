@@ -50,7 +50,8 @@ Files setOf (const juce::String& who)
     Files files;
     files["global.conf"] = HostilePackages::bytesOf ("<SableMoorLabs><global owner=\"" + who + "\"/></SableMoorLabs>");
 
-    for (int i = 0; i < filesPerSet; ++i)
+    // With "global.conf", filesPerSet in all (10,000 is the most a package holds).
+    for (int i = 1; i < filesPerSet; ++i)
         files[who + "/" + juce::String (i % 20) + "/file " + juce::String (i) + ".dat"] = HostilePackages::bytesOf (who + " " + juce::String (i));
 
     return files;
