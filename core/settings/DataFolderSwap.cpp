@@ -82,7 +82,13 @@ std::string freeDatedName (const std::string& path, const std::string& suffix)
 
     for (int n = 1;; ++n)
     {
-        auto candidate = path + "." + stamp + (n > 1 ? "-" + std::to_string (n) : std::string()) + suffix;
+        std::string candidate (path);
+        candidate.append (".").append (stamp);
+
+        if (n > 1)
+            candidate.append ("-").append (std::to_string (n));
+
+        candidate.append (suffix);
 
         if (lookAt (candidate) == There::absent || n >= 1000)
             return candidate;

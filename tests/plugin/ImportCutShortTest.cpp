@@ -525,8 +525,8 @@ TEST_F (ImportCutShort, AtRandomMomentsWithinTheSwap)
 {
     ImportInChild::runIfChild();
 
-    for (const auto kind : { FolderKind::plain, FolderKind::linked, FolderKind::mountSeam })
-        cutAtRandomMoments (kind, runsAtRandom());
+    for (const auto folderKind : { FolderKind::plain, FolderKind::linked, FolderKind::mountSeam })
+        cutAtRandomMoments (folderKind, runsAtRandom());
 
     // A real file system of its own where this process may mount one.
     if (const char* real = std::getenv ("BRACKWATER_CUT_SHORT_REAL_MOUNT"); real != nullptr && *real == '1')

@@ -127,7 +127,9 @@ TEST_F (ImportRecord, AWholeRecordIsFinishedOrUndoneByItsStepAndTheUserTold)
                                             data.getChildFile (plan().newNames[(size_t) i])));
 
         if (c.phase != ImportJournal::Phase::swapping)
+        {
             ASSERT_TRUE (swap.changeTo (c.phase));
+        }
 
         EXPECT_EQ (DataFolder::prepare(), std::nullopt);
 

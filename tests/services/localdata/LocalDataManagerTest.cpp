@@ -1587,8 +1587,12 @@ TEST_F (LocalDataManagerTest, WhatAnInterruptedWriteLeftIsNeitherPackedNorUnpack
 
     // And the user's files of the data folder before are all in the backup.
     for (const auto& name : names)
+    {
         if (name.userData)
+        {
             EXPECT_TRUE (manager.getBackupFolder().getChildFile (name.path).existsAsFile()) << name.path;
+        }
+    }
 }
 
 TEST_F (LocalDataManagerTest, AnImportIntoALinkedDataFolderWritesNoMoreThanOneIntoAPlainFolder)
