@@ -1,6 +1,7 @@
 #include "core/presets/UserPresetFile.h"
 
 #include "core/settings/DataFolder.h"
+#include "core/settings/ImportRecovery.h"
 #include "core/presets/ParamManager.h"
 #include "core/presets/PresetSlot.h"
 #include "core/settings/SettingsFileNotices.h"
@@ -119,6 +120,11 @@ bool UserPresetFile::readFile (ParsedFile& parsed) const
         parsed.result = XmlFileFormat::ReadResult::missing;
         return false;
     }
+
+    // An import of the data folder that was cut short is set right before
+    // anything is read from it; one under way elsewhere keeps the folder, and
+    // what stands there is read as it is. (Reading makes no folder.)
+    (void) ImportRecovery::ifInterrupted (DataFolder::getFolderBytes());
 
     // Bounded: a file nested too deep, too large, cut or binary is unreadable,
     // and is left for the settings store to move aside. So is anything else

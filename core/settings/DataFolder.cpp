@@ -1,6 +1,7 @@
 #include "core/settings/DataFolder.h"
 
 #include "core/settings/FileOwners.h"
+#include "core/settings/ImportRecovery.h"
 #include "core/settings/PathBytes.h"
 #include "core/settings/SettingsFileNotices.h"
 #include "core/settings/VerifiedFileWriter.h"
@@ -72,6 +73,7 @@ void removeLeftoversOnce (const std::string& folder)
     }
 
     VerifiedFileWriter::removeAbandonedTemporaries (folder);
+    ImportRecovery::removeLeftovers (folder);
 }
 } // namespace
 
@@ -123,6 +125,10 @@ std::optional<juce::String> DataFolder::prepare()
     if (const int error = FileOwners::makeFolders (folder); error != 0)
         return "the data folder \"" + PathBytes::readable (folder) + "\" could not be made ("
                + juce::String::fromUTF8 (std::strerror (error)) + ")";
+
+    // An import cut short is set right before anything is read or written.
+    if (auto why = ImportRecovery::ifInterrupted (folder))
+        return why;
 
     removeLeftoversOnce (folder);
     return std::nullopt;

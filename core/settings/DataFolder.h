@@ -34,11 +34,15 @@ public:
     // cannot hold), in words for the user; nothing when it can.
     static std::optional<juce::String> whyUnusable();
 
-    // Makes the folder when it is missing. The first time per folder in this
-    // process it also removes the new files that interrupted writes left in it
-    // (VerifiedFileWriter::removeAbandonedTemporaries). Nothing when the folder
-    // is there afterwards, else why not, in words for the user (an unusable
-    // folder is also told to the user, once).
+    // Makes the folder when it is missing, and sets right a local data import
+    // that was cut short (ImportRecovery::ifInterrupted). The first time per
+    // folder in this process it also removes the new files that interrupted
+    // writes left in it (VerifiedFileWriter::removeAbandonedTemporaries) and
+    // the leftovers of finished imports (ImportRecovery::removeLeftovers).
+    // Nothing when the folder is there and may be used afterwards, else why
+    // not, in words for the user (an unusable folder, or an interrupted import
+    // that could not be set right, is also told to the user, once; an import
+    // under way in another process holds the folder until it ends).
     [[nodiscard]] static std::optional<juce::String> prepare();
 
     // prepare(), as true when the folder is there afterwards.

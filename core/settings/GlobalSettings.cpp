@@ -298,7 +298,10 @@ bool GlobalSettings::setSetting (const juce::File& file, const juce::String& sec
     {
         juce::String stored;
 
-        if (s.tree != nullptr && s.treeFile == file && findAttribute (section, key, {}, stored) && stored == value)
+        // Already in the file; not so while changes wait to be written (this
+        // one may be among them): they go out with this write.
+        if (s.tree != nullptr && s.treeFile == file && s.unwritten.empty() && findAttribute (section, key, {}, stored)
+            && stored == value)
             return true;
     }
 

@@ -76,7 +76,8 @@ public:
                             const juce::String& fallbackKey, juce::String& out);
 
     // Stores one setting in the file. Nothing is written when the stored value
-    // is already exactly this one. A file that does not parse or has another
+    // is already exactly this one and no change waits to be written (a value
+    // set again after a write that did not happen is written). A file that does not parse or has another
     // root is moved aside first (see above). Returns false when the file could
     // not be written (no data folder, a file that could not be moved aside, a
     // write error); the value then stays in memory and goes out with the next

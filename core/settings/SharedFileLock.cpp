@@ -4,6 +4,8 @@
 #include "core/settings/DataFolderClaim.h"
 #include "core/settings/DiskWrites.h"
 #include "core/settings/FileOwners.h"
+#include "core/settings/ImportRecovery.h"
+#include "core/settings/LockFolder.h"
 #include "core/settings/PathBytes.h"
 
 #include <cerrno>
@@ -33,128 +35,6 @@ juce::String lockErrorText (int error)
 juce::String quotedLockPath (const std::string& path)
 {
     return "\"" + PathBytes::readable (path) + "\"";
-}
-
-// This user's: its own, or (for root, acting in a user's folders) that of the
-// owner of the folder it lies in.
-bool isOwnedHere (uid_t owner, const struct stat& folder)
-{
-    const auto self = ::geteuid();
-    return owner == self || (self == 0 && owner == folder.st_uid);
-}
-
-class LockFd
-{
-public:
-    explicit LockFd (int f) : fd (f) {}
-    ~LockFd()
-    {
-        if (fd >= 0)
-            ::close (fd);
-    }
-    int get() const noexcept { return fd; }
-    int release() noexcept { return std::exchange (fd, -1); }
-
-private:
-    int fd;
-    JUCE_DECLARE_NON_COPYABLE (LockFd)
-};
-
-// The lock folder, made when missing and checked: its descriptor and
-// status, or why it is refused.
-struct LockFolder
-{
-    int fd;
-    struct stat info;
-};
-
-std::variant<LockFolder, juce::String> openLockFolder (const std::string& folder)
-{
-    const auto home = PathBytes::folderOf (folder);
-    const auto name = PathBytes::nameOf (folder);
-
-    if (const int error = FileOwners::makeFolders (home); error != 0)
-        return "the folder " + quotedLockPath (home) + " could not be made (" + lockErrorText (error) + ")";
-
-    const LockFd homeFd (::open (home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat homeInfo;
-
-    if (homeFd.get() < 0 || DiskWrites::get().status (homeFd.get(), homeInfo) != 0)
-        return "the folder " + quotedLockPath (home) + " could not be opened (" + lockErrorText (errno) + ")";
-
-    const bool made = ::mkdirat (homeFd.get(), name.c_str(), 0700) == 0;
-
-    if (! made && errno != EEXIST)
-        return "the lock folder " + quotedLockPath (folder) + " could not be made (" + lockErrorText (errno) + ")";
-
-    LockFd folderFd (::openat (homeFd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-
-    if (folderFd.get() < 0)
-        return "the lock folder " + quotedLockPath (folder) + " is no folder (" + lockErrorText (errno) + ")";
-
-    if (made)
-    {
-        ::fchmod (folderFd.get(), 0700); // whatever the umask
-        FileOwners::handOver (folderFd.get(), homeInfo);
-    }
-
-    struct stat info;
-
-    if (DiskWrites::get().status (folderFd.get(), info) != 0)
-        return "the lock folder " + quotedLockPath (folder) + " could not be checked (" + lockErrorText (errno) + ")";
-
-    if (! isOwnedHere (info.st_uid, homeInfo))
-        return "the lock folder " + quotedLockPath (folder) + " belongs to " + FileOwners::userName (info.st_uid);
-
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return "the lock folder " + quotedLockPath (folder) + " may be written by other users";
-
-    return LockFolder { folderFd.release(), info };
-}
-
-// The lock file opened and checked: its descriptor, or why it is refused.
-std::variant<int, juce::String> openLockFile (const std::string& path)
-{
-    auto folder = openLockFolder (PathBytes::folderOf (path));
-
-    if (auto* refusal = std::get_if<juce::String> (&folder))
-        return *refusal;
-
-    const auto& lockFolder = std::get<LockFolder> (folder);
-    const LockFd folderFd (lockFolder.fd);
-    const auto name = PathBytes::nameOf (path);
-
-    int opened = ::openat (folderFd.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const bool made = opened >= 0;
-
-    if (! made && errno == EEXIST)
-        opened = ::openat (folderFd.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-
-    LockFd fd (opened);
-
-    if (fd.get() < 0)
-        return errno == ELOOP ? "the lock file " + quotedLockPath (path) + " is a link"
-                              : "the lock file " + quotedLockPath (path) + " could not be opened (" + lockErrorText (errno) + ")";
-
-    if (made)
-        FileOwners::handOver (fd.get(), lockFolder.info);
-
-    struct stat info;
-
-    if (DiskWrites::get().status (fd.get(), info) != 0)
-        return "the lock file " + quotedLockPath (path) + " could not be checked (" + lockErrorText (errno) + ")";
-
-    if (! S_ISREG (info.st_mode))
-        return "the lock file " + quotedLockPath (path) + " is no file";
-
-    if (! isOwnedHere (info.st_uid, lockFolder.info))
-        return "the lock file " + quotedLockPath (path) + " belongs to " + FileOwners::userName (info.st_uid);
-
-    // Another name of the same file could be anywhere, and be held by anyone.
-    if (info.st_nlink != 1)
-        return "the lock file " + quotedLockPath (path) + " has other names besides";
-
-    return fd.release();
 }
 
 bool lockNameLeadsTo (const std::string& path, int fd)
@@ -322,12 +202,12 @@ std::variant<int, HeldElsewhere, juce::String> takeLock (const std::string& path
     // opened again: the lock must be on the file the name leads to.
     for (int opening = 0; opening < 3; ++opening)
     {
-        auto opened = openLockFile (path);
+        auto opened = LockFolder::openFile (path);
 
         if (auto* refusal = std::get_if<juce::String> (&opened))
             return *refusal;
 
-        LockFd fd (std::get<int> (opened));
+        auto fd = std::move (std::get<LockFolder::Fd> (opened));
 
         for (;;)
         {
@@ -389,12 +269,7 @@ juce::CriticalSection& SharedFileLock::getProcessLock()
 std::string SharedFileLock::lockFileFor (const juce::File& file)
 {
     const auto path = PathBytes::of (file);
-    const auto folder = PathBytes::folderOf (path);
-    std::string lockFolderName (".");
-    lockFolderName.append (PathBytes::nameOf (folder)).append (".locks");
-    std::string lockFileName (PathBytes::nameOf (path));
-    lockFileName.append (".lock");
-    return PathBytes::join (PathBytes::join (PathBytes::folderOf (folder), lockFolderName), lockFileName);
+    return PathBytes::join (LockFolder::of (PathBytes::folderOf (path)), PathBytes::nameOf (path) + ".lock");
 }
 
 namespace
@@ -422,13 +297,22 @@ SharedFileLock::SharedFileLock (const juce::File& file) : lockPath (lockFileFor 
         return;
     }
 
+    // An import cut short is set right before anything is written; one that
+    // cannot be leaves the folder as it is, and nothing is written into it.
+    if (auto why = ImportRecovery::ifInterrupted (folder))
+    {
+        problem = *why;
+        claimed = true;
+        return;
+    }
+
     getProcessLock().enter();
     holdsProcessLock = true;
 
     // Claimed while this waited for a write under way.
-    if (auto what = DataFolderClaim::whatClaims (folder))
+    if (DataFolderClaim::isClaimedHere (folder))
     {
-        problem = *what;
+        problem = *DataFolderClaim::whatClaims (folder);
         claimed = true;
         return;
     }
@@ -446,6 +330,17 @@ SharedFileLock::SharedFileLock (const juce::File& file) : lockPath (lockFileFor 
     {
         ++held.depth;
         locked = true;
+        return;
+    }
+
+    // Held while the file is written: an import of any process waits for it
+    // before it changes the folder's entries, and refuses it from then on.
+    writing = std::make_unique<FolderClaimFile::Writing> (folder);
+
+    if (writing->isRefused())
+    {
+        problem = FolderClaimFile::importUnderWay;
+        claimed = true;
         return;
     }
 

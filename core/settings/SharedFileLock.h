@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/settings/FolderClaimFile.h"
+
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <string>
 
 // Serialises every read-modify-write of a shared file of the data folder, both
@@ -34,9 +37,13 @@
 // over.
 //
 // While the data folder is claimed whole (DataFolderClaim: a local data import
-// under way), every lock on one of its files is refused at once, before it
-// waits for the process lock, with the claim's words as its problem: the
-// caller goes on as for a lock another process holds.
+// under way, in this process or another), every lock on one of its files is
+// refused at once, before it waits for the process lock, with the claim's
+// words as its problem: the caller goes on as for a lock another process
+// holds. A held lock also holds the folder's writes (FolderClaimFile::
+// Writing), which an import closes before it changes the folder's entries.
+// An import that was cut short is set right first (ImportRecovery); while
+// it cannot be, the lock is refused with the reason.
 //
 // Taking it from a thread that already holds one is fine. Lock order:
 // controller lock and settings-tree lock come first, this one last. Any
@@ -98,6 +105,7 @@ public:
 
 private:
     std::string lockPath;
+    std::unique_ptr<FolderClaimFile::Writing> writing;
     bool locked = false, claimed = false, holdsProcessLock = false;
     juce::String problem;
 

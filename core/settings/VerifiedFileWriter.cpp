@@ -4,6 +4,7 @@
 #include "core/settings/DiskWrites.h"
 #include "core/settings/FileOwners.h"
 #include "core/settings/PathBytes.h"
+#include "core/settings/TemporaryNames.h"
 
 #include <cerrno>
 #include <climits>
@@ -99,25 +100,17 @@ std::optional<juce::String> notAFileAt (const juce::File& target)
     return S_ISSOCK (info.st_mode) ? "a socket" : "something other than a file";
 }
 
-// The bytes of a name, looked at as bytes: a name that is no UTF-8 is no
-// temporary of this writer's, however a decoder would read it.
-bool isTemporaryNameBytes (const std::string& name)
+// A file the clean-up may remove: what an interrupted write of this writer
+// left (its marker), or the previous release's new file of a settings file
+// that stands beside it. Every other name is the user's.
+bool isAbandonedWriteName (int folderFd, const std::string& name)
 {
-    static const std::string suffix = ".tmp";
+    if (TemporaryNames::isOfKind (name, TemporaryNames::Kind::write))
+        return true;
 
-    if (name.size() < 1 + suffix.size() || name.front() != '.'
-        || name.compare (name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return false;
-
-    const auto stem = name.substr (0, name.size() - suffix.size());
-    const auto dot = stem.find_last_of ('.');
-
-    // "." + a name of at least one byte + "." + 1 to 16 hex digits.
-    if (dot == std::string::npos || dot < 2)
-        return false;
-
-    const auto hex = stem.substr (dot + 1);
-    return ! hex.empty() && hex.size() <= 16 && hex.find_first_not_of ("0123456789abcdef") == std::string::npos;
+    const auto target = TemporaryNames::previousWriterTarget (name);
+    struct stat info;
+    return target.has_value() && ::fstatat (folderFd, target->c_str(), &info, 0) == 0 && S_ISREG (info.st_mode);
 }
 
 int openFolder (const std::string& folder)
@@ -171,16 +164,12 @@ bool VerifiedFileWriter::makeTemporary (bool replacing)
 {
     const auto folder = PathBytes::folderOf (targetPath);
     const auto name = PathBytes::nameOf (targetPath);
-    juce::Random random;
-
     // A name nobody else uses: made exclusively, a few tries in case one is
     // taken. Replacing a file, the new one is its maker's alone until it has
     // the old one's owner and permissions.
     for (int attempt = 0; attempt < 16; ++attempt)
     {
-        temporaryPath = PathBytes::join (folder, "." + name + "."
-                                                     + juce::String::toHexString (random.nextInt64()).toStdString()
-                                                     + ".tmp");
+        temporaryPath = PathBytes::join (folder, TemporaryNames::make (name, TemporaryNames::Kind::write));
         fd = ::open (temporaryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0644);
 
         if (fd < 0)
@@ -222,11 +211,6 @@ void VerifiedFileWriter::fail (const juce::String& why)
         problem = why;
 }
 
-bool VerifiedFileWriter::isTemporaryName (const juce::String& fileName)
-{
-    return isTemporaryNameBytes (fileName.toRawUTF8());
-}
-
 int VerifiedFileWriter::removeAbandonedTemporaries (const std::string& folder)
 {
     const int folderFd = openFolder (folder);
@@ -249,7 +233,7 @@ int VerifiedFileWriter::removeAbandonedTemporaries (const std::string& folder)
     {
         const std::string name (entry->d_name);
 
-        if (! isTemporaryName (name))
+        if (! isAbandonedWriteName (folderFd, name))
             continue;
 
         // A regular file of this user's, looked at without following a link

@@ -10,7 +10,7 @@
 // The one way the plug-in writes a file of the user's data: the settings and
 // preset files, exported packages, the backup an import makes and the files
 // it unpacks. A file is never rewritten in place. Its bytes go to a new
-// hidden file beside it ("." + name + ".<random>.tmp"); every byte must be
+// hidden file beside it ("." + name + ".sml-write-<random>.tmp"); every byte must be
 // stored (a disk that takes fewer fails the write), the new file is synced,
 // its size checked against what was written (and, for a whole file handed
 // over at once, its bytes read back and compared), and only then is it
@@ -35,7 +35,8 @@
 // While it is written, the new file is locked (flock) by the writer, until
 // it has taken the target's place or been removed: what an interrupted write
 // leaves is told from a write under way by that lock alone
-// (removeAbandonedTemporaries).
+// (removeAbandonedTemporaries). The new file's name carries a marker of its
+// own (TemporaryNames), so that nothing else is ever taken for one.
 //
 // Paths are taken as bytes (PathBytes): a folder named in Latin-1 is
 // written in as it is.
@@ -96,16 +97,13 @@ public:
     // written with Sync::later below it, and the renames that put them there.
     [[nodiscard]] static WriteResult syncFileSystemOf (const juce::File& folder);
 
-    // True for a name of the shape this writer gives its new files
-    // ("." + name + ".<hex>.tmp"): what an interrupted write leaves behind,
-    // which is no data of the user's.
-    [[nodiscard]] static bool isTemporaryName (const juce::String& fileName);
-
     // Removes from folder (its bytes) the new files that interrupted writes
-    // left: names of this writer's shape that are regular files of this
-    // user (links are never followed) and that no write holds locked at that
-    // moment. Waits for nothing (a write under way keeps its file); returns
-    // how many it removed.
+    // left: names this writer gives its new files (TemporaryNames, and the
+    // previous release's new files of a settings file that stands beside
+    // them) that are regular files of this user (links are never followed)
+    // and that no write holds locked at that moment. Every other file stays,
+    // whatever its name. Waits for nothing (a write under way keeps its
+    // file); returns how many it removed.
     static int removeAbandonedTemporaries (const std::string& folder);
 
 private:

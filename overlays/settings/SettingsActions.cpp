@@ -326,10 +326,23 @@ void SettingsOverlay::exportLocalData()
         return;
     }
 
-    if (! PathBytes::childOf (dataManager.getDataFolder(), LocalDataManager::markerFileName).exists())
+    const auto markerMissing = [this]
+    { return ! PathBytes::childOf (dataManager.getDataFolder(), LocalDataManager::markerFileName).exists(); };
+
+    // Another program's import may have taken it away for a moment: that is the reason then.
+    if (markerMissing())
     {
-        noLocalData (this);
-        return;
+        if (const auto why = dataManager.whyUnavailable())
+        {
+            prompts.showNotice (Kind::warning, "Local data export failed", unavailableText ("exported", *why), "Ok", this);
+            return;
+        }
+
+        if (markerMissing())
+        {
+            noLocalData (this);
+            return;
+        }
     }
 
     PromptLayer::FileRequest request;

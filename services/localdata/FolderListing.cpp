@@ -1,8 +1,8 @@
 #include "services/localdata/FolderListing.h"
 
+#include "core/settings/FolderMoves.h"
 #include "core/settings/PathBytes.h"
-#include "core/settings/VerifiedFileWriter.h"
-#include "services/localdata/FolderMoves.h"
+#include "core/settings/TemporaryNames.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,7 +22,7 @@ std::variant<Children, juce::String> childrenOf (const juce::File& folder)
 
     for (const auto& name : std::get<juce::StringArray> (listed))
     {
-        if (VerifiedFileWriter::isTemporaryName (name))
+        if (TemporaryNames::isOurs (name))
             continue;
 
         const auto child = PathBytes::childOf (folder, name.toRawUTF8());

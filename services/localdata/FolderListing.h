@@ -8,9 +8,10 @@
 // it: looked at entry by entry on the bytes of the names (FolderMoves::namesIn,
 // PathBytes), so that a folder whose path is no UTF-8 is listed as itself.
 // Links are neither followed nor listed, and named pipes, devices and sockets
-// hold nothing to pack or copy (reading one could wait for ever). What an
-// interrupted write or import left behind (VerifiedFileWriter::isTemporaryName,
-// files and folders) is none of the user's data and is left out. juce::File
+// hold nothing to pack or copy (reading one could wait for ever). What the
+// plug-in's writers and imports make for a while (TemporaryNames: a marker in
+// the name, files and folders) is none of the user's data and is left out;
+// every other name is the user's. juce::File
 // lists a folder it may not read as an empty one, and leaves out a child it
 // may not look at: either would leave what they hold out of a package or a
 // backup without a word, so here both fail the listing.

@@ -1,8 +1,7 @@
 #include "services/localdata/FolderRemoval.h"
 
 #include "core/processor/LastInstanceRelease.h"
-#include "core/settings/PathBytes.h"
-#include "services/localdata/FolderMoves.h"
+#include "core/settings/FolderMoves.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -10,12 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#if ! JUCE_WINDOWS
- #include <cerrno>
- #include <cstring>
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
 
 namespace
 {
@@ -86,7 +79,7 @@ private:
                 waiting.pop_front();
             }
 
-            if (const auto removed = FolderRemoval::removeNow (next); ! removed)
+            if (const auto removed = FolderMoves::removeTree (next); ! removed)
                 juce::Logger::writeToLog ("A replaced backup could not be removed whole: " + removed.getProblem());
         }
     }
@@ -108,46 +101,6 @@ RemovalQueue& queue()
 
 namespace FolderRemoval
 {
-WriteResult removeNow (const juce::File& file)
-{
-   #if JUCE_WINDOWS
-    return file.deleteRecursively (false) ? WriteResult::written()
-                                          : WriteResult::failed ("\"" + file.getFullPathName() + "\" could not be removed");
-   #else
-    const auto path = file.getFullPathName();
-    const auto failed = [&file] (int error)
-    {
-        return WriteResult::failed ("\"" + PathBytes::readable (file) + "\" could not be removed ("
-                                    + juce::String::fromUTF8 (std::strerror (error)) + ")");
-    };
-
-    struct stat info {};
-
-    if (::lstat (path.toRawUTF8(), &info) != 0)
-        return errno == ENOENT ? WriteResult::written() : failed (errno);
-
-    if (! S_ISDIR (info.st_mode))
-        return ::unlink (path.toRawUTF8()) == 0 || errno == ENOENT ? WriteResult::written() : failed (errno);
-
-    const auto listed = FolderMoves::namesIn (file);
-
-    if (const auto* problem = std::get_if<juce::String> (&listed))
-        return WriteResult::failed (*problem);
-
-    // Everything that can go goes; the first thing that cannot is the reason.
-    auto result = WriteResult::written();
-
-    for (const auto& name : std::get<juce::StringArray> (listed))
-        if (auto removed = removeNow (PathBytes::childOf (file, name.toRawUTF8())); ! removed && result)
-            result = removed;
-
-    if (FolderMoves::get().removeFolder (path.toRawUTF8()) != 0 && errno != ENOENT && result)
-        result = failed (errno);
-
-    return result;
-   #endif
-}
-
 void removeLater (const juce::File& folder)
 {
     LastInstanceRelease::add (&finish);

@@ -4,10 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
-// The one way the local data manager removes what it no longer needs: a file,
-// or a folder with everything in it, never following a link (a link is
-// removed as a link). juce::File::deleteRecursively takes a socket for a
-// folder and cannot remove it, which failed a whole import or deletion.
+// A folder the local data manager no longer needs, removed off the thread
+// that worked with it (each removal through FolderMoves::removeTree, which
+// never follows a link).
 //
 // A replaced import backup of thousands of files keeps the disk busy for
 // about a second while it is unlinked; the message thread need not wait for
@@ -18,15 +17,10 @@
 // processor of the process waits for that thread (through
 // LastInstanceRelease), so no removal is still running when the plug-in's
 // code is unloaded; a removal cut short by the process ending leaves a folder
-// that the next import hands over again.
+// whose name says what it is, which the next start removes
+// (ImportRecovery::removeLeftovers).
 namespace FolderRemoval
 {
-// Any thread but the audio thread (file I/O). Written when nothing is left
-// at that path (also when nothing was there); otherwise as much as could go
-// is gone, and the first thing that could not be removed is named with the
-// system's words. Folders are removed through FolderMoves.
-[[nodiscard]] WriteResult removeNow (const juce::File& fileOrFolder);
-
 // Any thread but the audio thread. The folder, already renamed to a name of
 // its own that nothing else uses, is removed soon on the removal thread.
 void removeLater (const juce::File& folder);

@@ -91,10 +91,11 @@ std::variant<std::shared_ptr<LocalDataImport>, juce::String>
 
     auto claim = manager.claimForImport();
 
-    if (claim == nullptr)
-        return manager.whyUnavailable().value_or (LocalDataManager::importUnderWay);
+    if (auto* why = std::get_if<juce::String> (&claim))
+        return *why;
 
-    std::shared_ptr<LocalDataImport> job (new LocalDataImport (manager, std::move (claim), noticeFor));
+    std::shared_ptr<LocalDataImport> job (
+        new LocalDataImport (manager, std::move (std::get<std::unique_ptr<DataFolderClaim>> (claim)), noticeFor));
 
     LastInstanceRelease::add (&finish);
     importThreads().add ([job, package] { job->run (package); });

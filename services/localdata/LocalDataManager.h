@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/FolderClaimFile.h"
+#include "core/settings/TemporaryNames.h"
 #include "core/settings/WriteResult.h"
 #include "services/localdata/ImportProgress.h"
 
@@ -20,18 +22,19 @@ class DataFolderClaim;
     every import and removed afterwards), and the backup folder "<D>.old",
     which keeps the data an import replaced; and, only where D's entries
     cannot leave its file system, two hidden folders of an import's own
-    inside D (named as VerifiedFileWriter names its new files), the package
-    beside the data and the data put aside. Nothing else on disk is written
-    or removed: a package passes every check of LocalDataPackage (entries,
-    sizes, settings files) before the data folder is touched, and symbolic
-    links are neither packed nor unpacked nor followed inside the folders.
+    inside D (TemporaryNames: the package beside the data, the data put
+    aside). Nothing else on disk is written or removed: a package passes
+    every check of LocalDataPackage (entries, sizes, settings files) before
+    the data folder is touched, and symbolic links are neither packed nor
+    unpacked nor followed inside the folders.
 
     Every file of the folders is read through BoundedFile; named pipes,
     devices and sockets in them are neither packed nor copied, while a file
     or folder it may not read fails the export or the backup (nothing of the
-    user's is left out of either without a word). What an interrupted write
-    or import left (names of VerifiedFileWriter's temporary kind) is no data
-    of the user's: neither packed, nor copied, nor unpacked. Every file it
+    user's is left out of either without a word). What the plug-in's writers
+    and imports make for a while carries a marker in its name (TemporaryNames)
+    and is no data of the user's: neither packed, nor copied, nor unpacked;
+    every other file is the user's, whatever it is called. Every file it
     writes (the package, the unpacked files, a copied backup) goes through
     VerifiedFileWriter, so a full disk fails the step instead of leaving a
     cut file that looks whole.
@@ -41,16 +44,22 @@ class DataFolderClaim;
     package is unpacked into a folder only this user may look into, and
     every entry gets the access (permission bits, owner and group as far as
     the process may set them) of the entry it replaces, or, new, no more than
-    the data folder gives. Its files are written unsynced and the file system
-    synced once they are all written. The backup is the data folder's
-    entries themselves, renamed into it, so it is complete before anything is
-    replaced, and the unpacked entries are renamed in; the backup that was
-    there before is removed only once the new one is in place. Where entries
-    cannot leave their file system (the data folder is a mount point, or a
-    link to another disk), the backup is a copy, checked and synced, and the
-    package is put beside the data's entries inside the data folder, whole
-    and synced, before old and new change places by renames. No step removes
-    a file of the user's before its replacement is in place.
+    the data folder gives (EntryCopies). Its files are written unsynced and
+    the file system synced once they are all written. Then the swap
+    (DataFolderSwap) is recorded and synced before the first entry moves
+    (ImportJournal), so that an import cut short anywhere is finished or
+    undone at the next look at the folder, by any instance in any process
+    (ImportRecovery). The backup is the data folder's entries themselves,
+    renamed into it, so it is complete before anything is replaced, and the
+    unpacked entries are renamed in. Where entries cannot leave their file
+    system (the data folder is a mount point, or a link to another disk),
+    the backup is a copy, checked and synced, and the package is put beside
+    the data's entries inside the data folder, whole and synced, before old
+    and new change places by renames. No step removes a file of the user's
+    before its replacement is in place. The backup that was there before is
+    removed once the new one is in place, unless it holds files that neither
+    the data nor the new backup holds: it is then kept under a dated name
+    and the user told (ImportNotices).
 
     D itself may be a symbolic link (a synced folder kept elsewhere): export,
     import and delete then work on the folder it leads to, and the link stays.
@@ -62,17 +71,20 @@ class DataFolderClaim;
     cannot hold at all (DataFolder::whyUnusable) is worked on by nothing:
     every operation refuses and says why.
 
-    An import claims the data folder (DataFolderClaim) for as long as it
-    runs: no instance of the process writes a settings or preset file in it
-    meanwhile (each is refused at once and tells the user), every other
-    operation here refuses with the claim's words (whyUnavailable), and once
-    the package is unpacked the settings files' inter-process locks are held
-    until it ends, so that no other process writes into a folder whose
-    entries are being swapped. An import may take seconds (a copied backup,
+    Each operation claims the data folder for every process while it runs
+    (FolderClaimFile): one import, export or deletion at a time; another one,
+    in this process or another program, is refused at once with what holds
+    the folder (whyUnavailable), never made to wait. An import claims it
+    before it touches anything, its work folder included (DataFolderClaim):
+    no instance of any process writes a settings or preset file in it
+    meanwhile (each is refused at once and tells the user), the writers that
+    began before have finished before anything changes, and the settings
+    files' inter-process locks are held as well, which an instance of an
+    earlier release takes. An import may take seconds (a copied backup,
     thousands of files): the settings page runs it on a thread of its own
     (LocalDataImport) and shows its progress.
 
-    Any thread but the audio thread; one operation at a time per data folder.
+    Any thread but the audio thread.
 */
 class LocalDataManager
 {
@@ -103,17 +115,19 @@ public:
     [[nodiscard]] std::variant<juce::Array<juce::File>, juce::String> collectFiles() const;
 
     // Why the data folder cannot be worked on now (its path cannot be used,
-    // or an import claims it), in words for the user; nothing when it can.
+    // or an import, export or deletion of this process or another program
+    // holds it), in words for the user; nothing when it can.
     [[nodiscard]] std::optional<juce::String> whyUnavailable() const;
 
     // What a claim of the data folder by an import says to whoever finds it
     // claimed (a writer of settings, another operation here).
-    static constexpr const char* importUnderWay = "a local data import is under way";
+    static constexpr const char* importUnderWay = FolderClaimFile::importUnderWay;
 
     enum class ExportResult
     {
         done,
-        unavailable,   // the data folder cannot be worked on (whyUnavailable); nothing written
+        unavailable,   // the data folder cannot be worked on (whyUnavailable: its path, an import,
+                       // export or deletion of any process, an interrupted import not set right); nothing written
         noLocalData,   // the data folder holds no "global.conf"
         refused,       // the package would be one an import refuses (too many or too large
                        // files, a settings file the plug-in cannot load); nothing written
@@ -130,14 +144,16 @@ public:
 
     // Writes the data folder as a zip (entries stored, dated with the files'
     // times) to a new file beside target, which replaces target once it is
-    // complete and synced; a failure leaves target as it was.
+    // complete and synced; a failure leaves target as it was. The folder is
+    // claimed meanwhile (no import or deletion of any process changes it).
     [[nodiscard]] ExportOutcome exportTo (const juce::File& target) const;
 
     enum class ImportResult
     {
         done,
-        unavailable,    // the data folder cannot be worked on (whyUnavailable); nothing changed
-        busy,           // another program of the user kept a settings file's lock; nothing changed
+        unavailable,    // the data folder cannot be worked on (whyUnavailable), or an import cut
+                        // short before could not be set right; nothing changed
+        busy,           // another program of the user kept writing, or kept a settings file's lock; nothing changed
         unpackFailed,   // not readable, or an entry is unsafe or cannot be unpacked
         invalidPackage, // no zip, or no "global.conf" at the package's root
         refused,        // past the package limits, or a settings file the plug-in would not load
@@ -158,15 +174,18 @@ public:
 
     // Unpacks the package into a fresh work folder and checks it whole,
     // replaces the backup folder with the current data, then puts the
-    // unpacked data in place of the data folder's contents. A file in the
-    // data folder's place stops it before anything is written. Claims the
-    // data folder for as long as it runs.
+    // unpacked data in place of the data folder's contents: done only with
+    // every entry of the package in place. A file in the data folder's place
+    // stops it before anything is written. Claims the data folder for as long
+    // as it runs, and first sets right an import that was cut short.
     [[nodiscard]] ImportOutcome importFrom (const juce::File& package) const;
 
-    // The data folder claimed for an import (DataFolderClaim), or nothing when
-    // something claims it already (whyUnavailable says what). Waits for
-    // nothing: the message thread takes it when the user starts an import.
-    [[nodiscard]] std::unique_ptr<DataFolderClaim> claimForImport() const;
+    // The data folder claimed for an import (DataFolderClaim), in this process
+    // and every other; or, when something claims it already (an import, export
+    // or deletion here or in another program) or it cannot be claimed, why
+    // not. Waits for nothing: the message thread takes it when the user starts
+    // an import.
+    [[nodiscard]] std::variant<std::unique_ptr<DataFolderClaim>, juce::String> claimForImport() const;
 
     // The same as above with the data folder claimed by the caller
     // (claimForImport), its steps told to progress.
@@ -176,7 +195,7 @@ public:
     enum class DeleteResult
     {
         deleted,
-        unavailable,     // the data folder cannot be worked on (whyUnavailable); nothing removed
+        unavailable,     // the data folder cannot be worked on (whyUnavailable, as for an export); nothing removed
         nothingToDelete, // no data folder, or a link to one that is gone
         notAFolder,      // something else is where the data folder should be: left alone
         failed           // some of it is still there, or the links go round in a circle
@@ -216,63 +235,24 @@ public:
     [[nodiscard]] ProbeOutcome probeWriteAccess() const;
 
 private:
+    // The folder claimed as a whole for operation in every process, an import
+    // that was cut short set right first; or why not (whyUnavailable, what
+    // holds it, a recovery that failed).
+    [[nodiscard]] std::variant<std::unique_ptr<FolderClaimFile::Held>, juce::String>
+        claimWhole (FolderClaimFile::Operation operation) const;
+
     // The folder made anew and empty, for this user alone.
     [[nodiscard]] static bool makeFresh (const juce::File& work);
-    // A new name for a folder of the import's own inside content: of the
-    // writer's temporary kind, which nothing packs or backs up.
-    [[nodiscard]] juce::File ownEntryIn (const juce::File& content, const char* what) const;
+    // A new name for a folder of the import's own inside content, which
+    // nothing packs or backs up (TemporaryNames).
+    [[nodiscard]] juce::File ownEntryIn (const juce::File& content, TemporaryNames::Kind kind) const;
     [[nodiscard]] ImportOutcome unpackAndCheck (const juce::File& package, const juce::File& folder,
                                                 ImportProgress& progress) const;
-    // The backup folder renamed out of the way (to a free name beside it,
-    // returned; none when there was no backup); nothing when it could be
-    // neither moved nor removed.
-    [[nodiscard]] std::optional<juce::File> moveOldBackupAside() const;
-
-    struct Backup
-    {
-        WriteResult result;
-
-        enum class Kind
-        {
-            none,         // failed, and the data is as it was
-            split,        // failed, and some entries could not be moved back from the backup folder
-            entriesMoved, // the data folder's entries are the backup now; the folder is empty
-            copied        // a copy of them, checked and synced; they are where they were
-        } kind;
-    };
-
-    // The current data into the (free) backup folder, complete and on the disk.
-    // (All of the data folder's entries but the unpacked package.)
-    [[nodiscard]] Backup makeBackup (const juce::File& content, const juce::File& unpacked,
-                                     ImportProgress& progress) const;
-    // The unpacked entries into the emptied data folder, or the backup's back.
-    [[nodiscard]] ImportOutcome putInPlace (const juce::File& content, const juce::File& unpacked,
-                                            ImportProgress& progress) const;
-    // The unpacked entries in place of the data's, which a copy backs up.
-    [[nodiscard]] ImportOutcome replaceWithin (const juce::File& content, const juce::File& unpacked,
-                                               ImportProgress& progress) const;
-
-    struct Moved
-    {
-        WriteResult result;
-        bool undone; // failed, and everything moved went back: nothing changed
-    };
-
-    // The named entries of from renamed into to, each under its name: all of
-    // them, or none (the failure, with those moved so far moved back).
-    [[nodiscard]] static Moved moveAll (const juce::File& from, const juce::File& to, const juce::StringArray& names);
-    // Every entry of from renamed into to, as many as can be; then from is removed.
-    [[nodiscard]] static WriteResult moveBack (const juce::File& from, const juce::File& to);
-    [[nodiscard]] static WriteResult removeEntries (const juce::File& folder, const juce::StringArray& names);
-    // What stands in content but the kept names removed (what an import put
-    // there), then holder's entries moved back into it.
-    [[nodiscard]] static WriteResult restore (const juce::File& content, const juce::File& holder,
-                                              const juce::StringArray& kept);
-    // Copies, each file whole, none synced, each with its original's access;
-    // a folder it makes is opened to others only once it is filled. Each
-    // file copied is told to progress.
-    [[nodiscard]] static WriteResult copyTree (const juce::File& from, const juce::File& to,
-                                               ImportProgress* progress);
+    // The unpacked package's entries in place of content's, which become the
+    // backup (renamed, or copied where they cannot leave their file system),
+    // every step recorded first (DataFolderSwap), or everything as it was.
+    [[nodiscard]] ImportOutcome swapIn (const juce::File& content, const juce::File& unpacked,
+                                        ImportProgress& progress) const;
 
     juce::File dataFolder, workFolder, backupFolder;
     // Why the data folder cannot be used at all (worked out at construction).

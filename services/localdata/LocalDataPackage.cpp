@@ -4,6 +4,7 @@
 #include "core/settings/BoundedXml.h"
 #include "core/settings/FileOwners.h"
 #include "core/settings/PathBytes.h"
+#include "core/settings/TemporaryNames.h"
 #include "core/settings/VerifiedFileWriter.h"
 #include "core/settings/XmlFileFormat.h"
 #include "services/localdata/FolderListing.h"
@@ -277,13 +278,14 @@ std::optional<std::vector<juce::uint32>> checksumsOf (const juce::MemoryBlock& d
     return pos <= size ? std::optional (checksums) : std::nullopt;
 }
 
-// An entry named as the writer of the user's files names its new files, or
-// inside a folder so named: what an interrupted write or import left where
-// the package was made, none of the user's data.
+// An entry named as the plug-in names what it makes for a while (a new file
+// of its writer, an import's own folder), or inside a folder so named: what
+// an interrupted write or import left where the package was made, none of
+// the user's data.
 bool isLeftOver (const juce::String& name)
 {
     for (const auto& part : partsOf (name))
-        if (VerifiedFileWriter::isTemporaryName (PathBytes::canCarry (part) ? PathBytes::asString (part) : juce::String()))
+        if (TemporaryNames::isOurs (part))
             return true;
 
     return false;

@@ -75,8 +75,10 @@ struct Refusal
 // whole (VerifiedFileWriter) but not synced: the caller syncs the folder's
 // file system once (VerifiedFileWriter::syncFileSystemOf) before it relies
 // on them. What was unpacked stays in folder for the caller to remove. An
-// entry named as VerifiedFileWriter names its new files (or inside a folder
-// so named) is what an interrupted write left behind: it is not unpacked.
+// entry named as the plug-in names what it makes for a while
+// (TemporaryNames: a new file of its writer, an import's own folder), or
+// inside a folder so named, is what an interrupted write or import left
+// behind: it is not unpacked.
 // entryUnpacked, when given, is called after each entry written.
 [[nodiscard]] std::optional<Refusal> unpack (juce::ZipFile& zip, const std::vector<juce::uint32>& checksums,
                                              const juce::File& folder, const Limits& limits,

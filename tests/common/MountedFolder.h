@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/localdata/FolderMoves.h"
+#include "core/settings/FolderMoves.h"
 
 #include <vector>
 

@@ -46,6 +46,33 @@ std::optional<int> Child::poll()
     return status;
 }
 
+bool Child::waitUntilStopped()
+{
+    const auto end = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+    while (! status.has_value() && pid > 0 && std::chrono::steady_clock::now() < end)
+    {
+        int raw = 0;
+        const auto seen = waitpid (pid, &raw, WNOHANG | WUNTRACED);
+
+        if (seen == pid)
+        {
+            if (WIFSTOPPED (raw))
+                return true;
+
+            status = WIFEXITED (raw) ? WEXITSTATUS (raw) : 128 + WTERMSIG (raw);
+            return false;
+        }
+
+        if (seen < 0)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return false;
+}
+
 int Child::waitForEnd (int limitSeconds)
 {
     const auto end = std::chrono::steady_clock::now() + WaitLimits::hang (std::chrono::seconds (limitSeconds));
@@ -60,7 +87,7 @@ int Child::waitForEnd (int limitSeconds)
             break;
         }
 
-        juce::Thread::sleep (100);
+        juce::Thread::sleep (5);
     }
 
     return *status;

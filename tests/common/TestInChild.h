@@ -31,9 +31,18 @@ public:
     Child& operator= (const Child&) = delete;
     ~Child();
 
+    // Its process id, for a test that signals it (stops, continues or kills
+    // it at a moment of its choosing).
+    [[nodiscard]] pid_t id() const noexcept { return pid; }
+
     // Its exit status (128 + the signal when a signal ended it) once it has
     // ended, nothing while it runs.
     [[nodiscard]] std::optional<int> poll();
+
+    // Waits until it has stopped itself (SIGSTOP): true then; false when it
+    // ended instead (its status is kept for poll and waitForEnd) or did not
+    // stop within the suite's hang bound.
+    [[nodiscard]] bool waitUntilStopped();
 
     // Waits for its end: the exit status as above, or -2 when it did not end
     // within the limit (it is killed then). The limit only tells a hung child

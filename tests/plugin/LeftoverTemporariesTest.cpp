@@ -1,9 +1,12 @@
 // What interrupted writes leave in the data folder (the hidden new files of
-// the writer, ".<name>.<hex>.tmp") is removed at the next start, the first
-// time the process looks at the folder: only regular files of the user's of
-// that shape that no write holds. A write under way in another process keeps
-// its file; anything else of that name (a link, a named pipe, another user's
-// file) and every other file stays as it is. The start's time is printed for
+// the writer, ".<name>.sml-write-<hex>.tmp", and the previous release's
+// ".<name>.<hex>.tmp" of a settings file that stands beside it) is removed at
+// the next start, the first time the process looks at the folder: only
+// regular files of the user's of that shape that no write holds. A write
+// under way in another process keeps its file; anything else of that name (a
+// link, a named pipe, another user's file) and every other file stays as it
+// is, names that look alike (".notes.2024.tmp") in the folder and below it
+// included. The start's time is printed for
 // the record, never asserted; the watch's bound only tells a hang from slow
 // work (a named pipe opened would never return).
 
@@ -79,9 +82,12 @@ TEST_F (LeftoverTemporaries, AStartRemovesWhatInterruptedWritesLeftAndNothingEls
     const auto scratch = folder.getSiblingFile ("scratch");
     ASSERT_TRUE (scratch.createDirectory());
 
-    // Left by writes that were killed: removed.
-    const juce::StringArray abandoned { ".KVL Brackwater.conf.1a2b3c4d5e6f7a8b.tmp", ".global.conf.ff.tmp",
-                                        ".KVL Brackwater.conf.0.tmp" };
+    // Left by writes that were killed, of this release and of the previous
+    // one (the new file of a settings file that is there): removed.
+    const juce::StringArray abandoned { ".KVL Brackwater.conf.sml-write-1a2b3c4d5e6f7a8b.tmp",
+                                        ".global.conf.sml-write-00000000000000ff.tmp",
+                                        ".Other Plugin.conf.sml-write-0000000000000000.tmp",
+                                        ".KVL Brackwater.conf.1a2b3c4d5e6f7a8b.tmp", ".KVL Brackwater.conf.0.tmp" };
 
     for (const auto& name : abandoned)
         ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("<SableMoorLabs><half"));
@@ -90,9 +96,16 @@ TEST_F (LeftoverTemporaries, AStartRemovesWhatInterruptedWritesLeftAndNothingEls
     std::map<juce::String, std::string> kept;
     const auto keep = [&] (const juce::String& name) { kept[name] = SpecialFiles::describe (folder.getChildFile (name)); };
 
-    for (const auto* name : { ".KVL Brackwater.conf.tmp", "KVL Brackwater.conf.1a.tmp", ".KVL Brackwater.conf.1A2B.tmp",
-                              ".KVL Brackwater.conf.12345678901234567.tmp", ".x.1a.tmp.bak", "notes.txt" })
+    // The user's, however like a temporary file they look: in the folder and below it.
+    for (const auto* name : { ".notes.2024.tmp", ".mix.cafe.tmp", ".a.1.tmp", ".session.20261214.tmp",
+                              "presets/.notes.2024.tmp", "presets/.a.1.tmp",
+                              "presets/.KVL Brackwater.conf.sml-write-1a2b3c4d5e6f7a8b.tmp",
+                              ".global.conf.ff.tmp", // the previous release's shape, but no such settings file
+                              ".x.conf.1a.tmp", ".KVL Brackwater.conf.tmp", "KVL Brackwater.conf.1a.tmp",
+                              ".KVL Brackwater.conf.1A2B.tmp", ".KVL Brackwater.conf.12345678901234567.tmp",
+                              ".KVL Brackwater.conf.sml-write-1a2b.tmp", ".x.1a.tmp.bak", "notes.txt" })
     {
+        ASSERT_TRUE (folder.getChildFile (name).create());
         ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("mine"));
         keep (name);
     }
@@ -101,26 +114,30 @@ TEST_F (LeftoverTemporaries, AStartRemovesWhatInterruptedWritesLeftAndNothingEls
 
     for (const auto& c : SpecialFiles::cases())
     {
-        const auto name = ".global.conf.a" + juce::String (n++) + ".tmp";
+        const auto name = ".KVL Brackwater.conf.sml-write-00000000000000a" + juce::String (n++) + ".tmp";
         ASSERT_TRUE (c.make (folder.getChildFile (name), scratch)) << c.what;
         keep (name);
     }
 
     const auto target = scratch.getChildFile ("elsewhere.conf");
     ASSERT_TRUE (target.replaceWithText ("the user's file elsewhere"));
-    ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(),
-                          folder.getChildFile (".KVL Brackwater.conf.11.tmp").getFullPathName().toRawUTF8()), 0);
-    keep (".KVL Brackwater.conf.11.tmp");
+
+    for (const auto* name : { ".KVL Brackwater.conf.sml-write-0000000000000011.tmp", ".KVL Brackwater.conf.11.tmp" })
+    {
+        ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), folder.getChildFile (name).getFullPathName().toRawUTF8()),
+                   0);
+        keep (name);
+    }
 
     // A write under way, in another process: its file is locked.
-    const auto underWay = folder.getChildFile (".KVL Brackwater.conf.abc123.tmp");
+    const auto underWay = folder.getChildFile (".KVL Brackwater.conf.sml-write-0000000000abc123.tmp");
     ASSERT_TRUE (underWay.replaceWithText ("<SableMoorLabs><half"));
     const int writing = ::open (underWay.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ (::flock (writing, LOCK_EX | LOCK_NB), 0);
     keep (underWay.getFileName());
 
     // Another user's.
-    const auto strangers = folder.getChildFile (".global.conf.bad.tmp");
+    const auto strangers = folder.getChildFile (".KVL Brackwater.conf.sml-write-00000000000000bd.tmp");
     ASSERT_TRUE (strangers.replaceWithText ("theirs"));
     keep (strangers.getFileName());
     OwnerFakingDisk disk (OwnerFakingDisk::OwnerChanges::refused);

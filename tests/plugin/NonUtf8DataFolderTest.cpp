@@ -122,6 +122,7 @@ TEST_F (NonUtf8DataFolder, ALatin1PathIsReadAndWrittenAsTheBytesItIs)
         "caf\xE9/KVL/.Sable Moor Labs.locks",
         "caf\xE9/KVL/.Sable Moor Labs.locks/KVL Brackwater.conf.lock",
         "caf\xE9/KVL/.Sable Moor Labs.locks/global.conf.lock",
+        "caf\xE9/KVL/.Sable Moor Labs.locks/folder.claim",
     };
     EXPECT_EQ (everythingUnder (base), expected);
 

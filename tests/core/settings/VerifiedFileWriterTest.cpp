@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/settings/TemporaryNames.h"
 #include "core/settings/VerifiedFileWriter.h"
 #include "tests/common/FillingDisk.h"
 #include "tests/common/SpecialFiles.h"
@@ -276,23 +277,34 @@ TEST_F (VerifiedFileWriterTest, TheNamesOfItsNewFilesAreKnownAndNoOthers)
         for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
             seen = f.getFileName();
     }
-    EXPECT_TRUE (VerifiedFileWriter::isTemporaryName (seen)) << seen;
+    EXPECT_TRUE (TemporaryNames::isOurs (seen)) << seen;
+    EXPECT_TRUE (TemporaryNames::isOfKind (seen.toStdString(), TemporaryNames::Kind::write)) << seen;
 
+    // Only the marker makes a name the writer's; every other name is the user's,
+    // the previous release's shape (".<name>.<hex>.tmp") included.
     const struct { const char* name; bool temporary; } cases[] = {
-        { ".KVL Brackwater.conf.1f3a9c0d2e4b5a67.tmp", true },
-        { ".global.conf.0.tmp", true },
-        { ".a.ffffffffffffffff.tmp", true },
+        { ".KVL Brackwater.conf.sml-write-1f3a9c0d2e4b5a67.tmp", true },
+        { ".global.conf.sml-write-0000000000000000.tmp", true },
+        { ".a.sml-write-ffffffffffffffff.tmp", true },
+        { ".Sable Moor Labs.sml-incoming-0123456789abcdef.tmp", true },
+        { ".Sable Moor Labs.sml-aside-0123456789abcdef.tmp", true },
         { "KVL Brackwater.conf", false },
-        { "KVL Brackwater.conf.1f3a.tmp", false },     // not hidden
-        { ".KVL Brackwater.conf.tmp", false },         // no random part
-        { "..1f3a.tmp", false },                        // no name
-        { ".global.conf.1F3A.tmp", false },            // the writer's hex is lower case
-        { ".global.conf.1f3a9c0d2e4b5a670.tmp", false }, // longer than 64 bits
-        { ".global.conf.1f3g.tmp", false },
-        { ".global.conf.1f3a.tmp.bak", false },
+        { "KVL Brackwater.conf.sml-write-1f3a9c0d2e4b5a67.tmp", false }, // not hidden
+        { "..sml-write-1f3a9c0d2e4b5a67.tmp", false },                   // no name
+        { ".global.conf.sml-write-1F3A9C0D2E4B5A67.tmp", false },        // the writer's hex is lower case
+        { ".global.conf.sml-write-1f3a.tmp", false },                    // 16 digits, always
+        { ".global.conf.sml-write-1f3a9c0d2e4b5a670.tmp", false },
+        { ".global.conf.sml-other-1f3a9c0d2e4b5a67.tmp", false },        // no kind of ours
+        { ".global.conf.sml-write-1f3a9c0d2e4b5a67.tmp.bak", false },
+        { ".KVL Brackwater.conf.1f3a9c0d2e4b5a67.tmp", false },          // the previous release's shape
+        { ".global.conf.0.tmp", false },
+        { ".notes.2024.tmp", false },
+        { ".mix.cafe.tmp", false },
+        { ".a.1.tmp", false },
+        { ".session.20261214.tmp", false },
         { ".tmp", false },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (VerifiedFileWriter::isTemporaryName (c.name), c.temporary) << c.name;
+        EXPECT_EQ (TemporaryNames::isOurs (juce::String (c.name)), c.temporary) << c.name;
 }

@@ -9,6 +9,7 @@
 // cannot hold at all (an overlong UTF-8 form) is refused by each operation
 // with the reason, before anything is asked or made.
 
+#include "core/settings/FolderMoves.h"
 #include "core/settings/GlobalSettings.h"
 #include "core/settings/PathBytes.h"
 #include "overlays/settings/SettingsOverlay.h"
@@ -231,7 +232,7 @@ TEST_F (NonUtf8LocalDataTest, ExportImportDeletionAndTheProbeWorkWhereTheBytesLe
           {
               // Made again by the probe of the next page, where it belongs.
               t.page.reset();
-              ASSERT_TRUE (FolderRemoval::removeNow (fileOf (t.root + "/" + latinData)));
+              ASSERT_TRUE (FolderMoves::removeTree (fileOf (t.root + "/" + latinData)));
               t.open();
           },
           [] (NonUtf8LocalDataTest& t, const Tree&)

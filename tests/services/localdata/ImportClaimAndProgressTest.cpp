@@ -114,12 +114,13 @@ TEST_F (ImportClaimAndProgressTest, EachFileUnpackedOrCopiedIsCountedAgainstTheF
             mount.emplace (std::vector<juce::File> { data });
 
         const LocalDataManager manager (data);
-        const auto claim = manager.claimForImport();
-        ASSERT_NE (claim, nullptr);
+        auto claimed = manager.claimForImport();
+        ASSERT_TRUE (std::holds_alternative<std::unique_ptr<DataFolderClaim>> (claimed));
+        auto& claim = *std::get<std::unique_ptr<DataFolderClaim>> (claimed);
         ImportProgress progress;
         ProgressWatchingDisk disk (progress);
 
-        const auto outcome = manager.importFrom (package, *claim, progress);
+        const auto outcome = manager.importFrom (package, claim, progress);
         ASSERT_EQ (outcome.result, LocalDataManager::ImportResult::done) << outcome.reason;
         FolderRemoval::finish();
         EXPECT_EQ (HostilePackages::snapshot (data), imported);
@@ -157,8 +158,10 @@ TEST_F (ImportClaimAndProgressTest, AClaimedFolderOrALockAnotherProgramKeepsStop
     {
         // An import under way: every operation on the folder says so.
         const auto claim = manager.claimForImport();
-        ASSERT_NE (claim, nullptr);
-        EXPECT_EQ (manager.claimForImport(), nullptr) << "one import at a time";
+        ASSERT_TRUE (std::holds_alternative<std::unique_ptr<DataFolderClaim>> (claim));
+        const auto second = manager.claimForImport();
+        ASSERT_TRUE (std::holds_alternative<juce::String> (second)) << "one import at a time";
+        EXPECT_EQ (std::get<juce::String> (second), LocalDataManager::importUnderWay);
         EXPECT_EQ (manager.whyUnavailable(), juce::String (LocalDataManager::importUnderWay));
         EXPECT_EQ (manager.importFrom (package).result, LocalDataManager::ImportResult::unavailable);
         EXPECT_EQ (manager.exportTo (root.getChildFile ("out.zip")).result, LocalDataManager::ExportResult::unavailable);

@@ -1,4 +1,5 @@
 #include "core/settings/DataFolder.h"
+#include "core/settings/UserNotices.h"
 #include "services/localdata/FolderRemoval.h"
 #include "services/localdata/LocalDataManager.h"
 #include "tests/common/FillingDisk.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 // Export, import and deletion of the data folder against a temporary one.
 
@@ -836,13 +838,17 @@ TEST_F (LocalDataManagerTest, AReplacedBackupGoesAfterTheImportHasReturnedAndALe
     ASSERT_EQ (manager.importFrom (package).result, LocalDataManager::ImportResult::done);
     const auto firstBackup = snapshot (manager.getBackupFolder());
 
-    // One that the end of a process cut short, left beside the backup.
+    // Ones that the end of a process cut short, left beside the backup: by this
+    // release and by the previous one. Their files are in the data as well.
     const auto backupName = manager.getBackupFolder().getFileName();
-    const auto left = manager.getBackupFolder().getSiblingFile (backupName + ".replaced.1f2e3d");
-    write (left.getChildFile ("presets/old.conf"), "<SableMoorLabs/>");
+    const auto left = manager.getBackupFolder().getSiblingFile (backupName + ".sml-replaced-00000000001f2e3d");
+    const auto leftBefore = manager.getBackupFolder().getSiblingFile (backupName + ".replaced.1f2e3d");
+    write (left.getChildFile ("presets/Other Plugin.conf"), "<SableMoorLabs/>");
+    write (leftBefore.getChildFile ("global.conf"), "<SableMoorLabs/>");
 
     write (data.getChildFile ("added later.conf"), "x");
     const auto changed = snapshot (data);
+    UserNotices::discardAll();
     ASSERT_EQ (manager.importFrom (package).result, LocalDataManager::ImportResult::done);
     EXPECT_EQ (snapshot (manager.getBackupFolder()), changed) << "the new backup is whole at once";
 
@@ -851,6 +857,44 @@ TEST_F (LocalDataManagerTest, AReplacedBackupGoesAfterTheImportHasReturnedAndALe
         juce::File::findFilesAndDirectories, false, backupName + ".*", juce::File::FollowSymlinks::no);
     EXPECT_TRUE (siblings.isEmpty()) << siblings[0].getFullPathName();
     EXPECT_NE (firstBackup, changed);
+    EXPECT_FALSE (UserNotices::anyWaiting()) << "nothing was kept";
+}
+
+TEST_F (LocalDataManagerTest, AReplacedBackupThatHoldsWhatNothingElseHoldsIsKeptAndTheUserTold)
+{
+    // The backup an import replaces, and ones left beside it, each holding a
+    // file that neither the data nor the new backup holds (a preset removed
+    // since, the half of a data folder an earlier release's import was cut
+    // short with): none is removed.
+    write (manager.getBackupFolder().getChildFile ("presets/Only here.conf"), "<SableMoorLabs><only/></SableMoorLabs>");
+    const auto backupName = manager.getBackupFolder().getFileName();
+    const auto leftBefore = manager.getBackupFolder().getSiblingFile (backupName + ".replaced.1f2e3d");
+    write (leftBefore.getChildFile ("half/of the data.conf"), "<SableMoorLabs><half/></SableMoorLabs>");
+    const auto earlier = snapshot (manager.getBackupFolder());
+    const auto half = snapshot (leftBefore);
+
+    const auto package = makeZip (root.getChildFile ("new.zip"), { { "global.conf", newGlobal } });
+    UserNotices::discardAll();
+    ASSERT_EQ (manager.importFrom (package).result, LocalDataManager::ImportResult::done);
+    FolderRemoval::finish();
+
+    // Kept beside the backup under dated names, whole, and the user told where.
+    const auto kept = manager.getBackupFolder().getParentDirectory().findChildFiles (
+        juce::File::findDirectories, false, backupName + ".20*", juce::File::FollowSymlinks::no);
+    ASSERT_EQ (kept.size(), 2);
+    std::set<std::map<juce::String, juce::MemoryBlock>> keptSets { snapshot (kept[0]), snapshot (kept[1]) };
+    EXPECT_EQ (keptSets, (std::set<std::map<juce::String, juce::MemoryBlock>> { earlier, half }));
+    EXPECT_FALSE (leftBefore.exists());
+
+    const auto notices = UserNotices::takeAll();
+    ASSERT_EQ (notices.size(), 2u);
+
+    for (const auto& notice : notices)
+    {
+        EXPECT_EQ (notice.title, "Earlier backup kept");
+        EXPECT_TRUE (notice.text.contains (kept[0].getFullPathName()) || notice.text.contains (kept[1].getFullPathName()))
+            << notice.text;
+    }
 }
 
 namespace
@@ -1480,29 +1524,44 @@ TEST_F (LocalDataManagerTest, WhatAnInterruptedWriteLeftIsNeitherPackedNorUnpack
         bool userData;
     };
 
+    // Only names with the plug-in's marker are its own: every other file is
+    // the user's, whatever it looks like (the previous release's new files
+    // and import folders included, which nothing must lose).
     const Name names[] = {
-        { ".KVL Brackwater.conf.1f2e3d4c5b6a7980.tmp", false },
-        { ".global.conf.ab.tmp", false },
-        { "presets/.Other Plugin.conf.0.tmp", false },
-        { ".Sable Moor Labs.incoming.12ab.tmp/global.conf", false }, // an import cut short
-        { ".Sable Moor Labs.replaced.cafe.tmp/presets/a.conf", false },
+        { ".KVL Brackwater.conf.sml-write-1f2e3d4c5b6a7980.tmp", false },
+        { ".global.conf.sml-write-00000000000000ab.tmp", false },
+        { "presets/.Other Plugin.conf.sml-write-0000000000000000.tmp", false },
+        { ".Sable Moor Labs.sml-incoming-00000000000012ab.tmp/global.conf", false }, // an import cut short
+        { ".Sable Moor Labs.sml-aside-000000000000cafe.tmp/presets/a.conf", false },
         // Names that only look alike are the user's.
         { "notes.tmp", true },
         { ".x.zz.tmp", true },
         { "x.1a.tmp", true },
         { ".hidden.conf", true },
         { "presets/.1a.tmp", true },
+        { ".notes.2024.tmp", true },
+        { ".mix.cafe.tmp", true },
+        { ".a.1.tmp", true },
+        { ".session.20261214.tmp", true },
+        { "presets/.session.20261214.tmp", true },
+        { ".KVL Brackwater.conf.1f2e3d4c5b6a7980.tmp", true },        // the previous release's shape
+        { ".Sable Moor Labs.replaced.cafe.tmp/presets/a.conf", true }, // and its import's folders
     };
 
+    int userFiles = 0;
+
     for (const auto& name : names)
+    {
         write (data.getChildFile (name.path), "<SableMoorLabs><left/></SableMoorLabs>");
+        userFiles += name.userData ? 1 : 0;
+    }
 
     // Exported: the user's files alone.
     const auto package = root.getChildFile ("package.zip");
     ASSERT_EQ (manager.exportTo (package).result, LocalDataManager::ExportResult::done);
     {
         juce::ZipFile zip (package);
-        EXPECT_EQ (zip.getNumEntries(), 3 + 5);
+        EXPECT_EQ (zip.getNumEntries(), 3 + userFiles);
 
         for (const auto& name : names)
             EXPECT_EQ (zip.getIndexOfFileName (name.path) >= 0, name.userData) << name.path;
@@ -1524,7 +1583,16 @@ TEST_F (LocalDataManagerTest, WhatAnInterruptedWriteLeftIsNeitherPackedNorUnpack
     for (const auto& name : names)
         EXPECT_EQ (data.getChildFile (name.path).existsAsFile(), name.userData) << name.path;
 
-    EXPECT_EQ (snapshot (data).size(), 1u + 5u);
+    EXPECT_EQ (snapshot (data).size(), 1u + (size_t) userFiles);
+
+    // And the user's files of the data folder before are all in the backup.
+    for (const auto& name : names)
+    {
+        if (name.userData)
+        {
+            EXPECT_TRUE (manager.getBackupFolder().getChildFile (name.path).existsAsFile()) << name.path;
+        }
+    }
 }
 
 TEST_F (LocalDataManagerTest, AnImportIntoALinkedDataFolderWritesNoMoreThanOneIntoAPlainFolder)

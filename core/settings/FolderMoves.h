@@ -6,12 +6,12 @@
 
 #include <variant>
 
-// What the local data manager asks of the file system when it moves or
-// removes an entry of the user's data by its name: rename(2) and rmdir(2),
-// behind one small interface. The system's calls unless a test puts its own
-// in place, one that refuses them as a mount point does (the folder itself
-// is busy, its entries cannot leave its file system), which no test can
-// mount.
+// What the local data code (an import, its recovery at the next start, a
+// deletion) asks of the file system when it moves or removes an entry of the
+// user's data by its name: rename(2) and rmdir(2), behind one small
+// interface. The system's calls unless a test puts its own in place, one that
+// refuses them as a mount point does (the folder itself is busy, its entries
+// cannot leave its file system), which no test can mount.
 //
 // Any thread; the one in use is process-wide.
 class FolderMoves
@@ -56,6 +56,15 @@ public:
     // Or why it cannot be listed (also when a name holds bytes that
     // juce::String cannot keep as they are).
     [[nodiscard]] static std::variant<juce::StringArray, juce::String> namesIn (const juce::File& folder);
+
+    // Removes a file, or a folder with everything in it, never following a
+    // link (a link is removed as a link; juce::File::deleteRecursively takes
+    // a socket for a folder and cannot remove it). Written when nothing is
+    // left at that path (also when nothing was there); otherwise as much as
+    // could go is gone, and the first thing that could not be removed is
+    // named with the system's words. Folders are removed through the one in
+    // use. Any thread but the audio thread.
+    [[nodiscard]] static WriteResult removeTree (const juce::File& fileOrFolder);
 };
 
 // The system's calls.

@@ -1,4 +1,4 @@
-#include "services/localdata/FolderMoves.h"
+#include "core/settings/FolderMoves.h"
 
 #include "core/settings/PathBytes.h"
 
@@ -97,6 +97,43 @@ std::variant<juce::StringArray, juce::String> FolderMoves::namesIn (const juce::
         return quoted (folder) + " cannot be read whole (" + juce::String::fromUTF8 (std::strerror (error)) + ")";
 
     return names;
+}
+
+WriteResult FolderMoves::removeTree (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    const auto failed = [&file] (int error)
+    {
+        return WriteResult::failed (quoted (file) + " could not be removed ("
+                                    + juce::String::fromUTF8 (std::strerror (error)) + ")");
+    };
+
+    struct stat info {};
+
+    if (::lstat (path.toRawUTF8(), &info) != 0)
+        return errno == ENOENT ? WriteResult::written() : failed (errno);
+
+    if (! S_ISDIR (info.st_mode))
+        return ::unlink (path.toRawUTF8()) == 0 || errno == ENOENT ? WriteResult::written() : failed (errno);
+
+    const auto listed = namesIn (file);
+
+    // Gone meanwhile (removed by another hand): nothing is left, as asked.
+    if (const auto* problem = std::get_if<juce::String> (&listed))
+        return ::lstat (path.toRawUTF8(), &info) != 0 && errno == ENOENT ? WriteResult::written()
+                                                                        : WriteResult::failed (*problem);
+
+    // Everything that can go goes; the first thing that cannot is the reason.
+    auto result = WriteResult::written();
+
+    for (const auto& name : std::get<juce::StringArray> (listed))
+        if (auto removed = removeTree (PathBytes::childOf (file, name.toRawUTF8())); ! removed && result)
+            result = removed;
+
+    if (get().removeFolder (path.toRawUTF8()) != 0 && errno != ENOENT && result)
+        result = failed (errno);
+
+    return result;
 }
 
 int SystemFolderMoves::rename (const char* from, const char* to)

@@ -1,0 +1,143 @@
+#include "core/settings/TemporaryNames.h"
+
+#include <cstdint>
+#include <random>
+
+namespace
+{
+constexpr int markerDigits = 16;
+const std::string ownMarker = ".sml-";
+const std::string temporarySuffix = ".tmp";
+
+const char* kindName (TemporaryNames::Kind kind)
+{
+    switch (kind)
+    {
+        case TemporaryNames::Kind::write:    return "write";
+        case TemporaryNames::Kind::incoming: return "incoming";
+        case TemporaryNames::Kind::aside:    return "aside";
+    }
+
+    return "write";
+}
+
+bool isLowerHex (const std::string& text, std::size_t from, std::size_t count)
+{
+    if (from + count > text.size())
+        return false;
+
+    for (std::size_t i = from; i < from + count; ++i)
+        if (! ((text[i] >= '0' && text[i] <= '9') || (text[i] >= 'a' && text[i] <= 'f')))
+            return false;
+
+    return true;
+}
+
+std::string randomDigits()
+{
+    thread_local std::mt19937_64 generator { std::random_device {}() ^ (std::uint64_t) (std::uintptr_t) &generator };
+    const auto value = generator();
+    static const char digits[] = "0123456789abcdef";
+    std::string text ((std::size_t) markerDigits, '0');
+
+    for (int i = 0; i < markerDigits; ++i)
+        text[(std::size_t) i] = digits[(value >> (4 * (markerDigits - 1 - i))) & 0xf];
+
+    return text;
+}
+
+bool endsWith (const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare (text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The kind a name of ours carries, or none: "." + at least one byte + ".sml-"
+// + kind + "-" + 16 hex digits + ".tmp".
+std::optional<TemporaryNames::Kind> kindOf (const std::string& name)
+{
+    using TemporaryNames::Kind;
+
+    if (name.size() < 2 || name.front() != '.' || ! endsWith (name, temporarySuffix))
+        return std::nullopt;
+
+    for (const auto kind : { Kind::write, Kind::incoming, Kind::aside })
+    {
+        const auto marker = ownMarker + kindName (kind) + "-";
+        const auto tail = marker.size() + (std::size_t) markerDigits + temporarySuffix.size();
+
+        if (name.size() < 2 + tail)
+            continue;
+
+        const auto at = name.size() - tail;
+
+        if (name.compare (at, marker.size(), marker) == 0 && isLowerHex (name, at + marker.size(), markerDigits))
+            return kind;
+    }
+
+    return std::nullopt;
+}
+} // namespace
+
+namespace TemporaryNames
+{
+std::string make (const std::string& name, Kind kind)
+{
+    return "." + name + ownMarker + kindName (kind) + "-" + randomDigits() + temporarySuffix;
+}
+
+bool isOurs (const std::string& name)
+{
+    return kindOf (name).has_value();
+}
+
+bool isOurs (const juce::String& name)
+{
+    return isOurs (std::string (name.toRawUTF8()));
+}
+
+bool isOfKind (const std::string& name, Kind kind)
+{
+    return kindOf (name) == kind;
+}
+
+std::optional<std::string> previousWriterTarget (const std::string& name)
+{
+    // "." + target + "." + 1 to 16 hex digits + ".tmp", target ending in ".conf".
+    if (name.size() < 2 || name.front() != '.' || ! endsWith (name, temporarySuffix) || isOurs (name))
+        return std::nullopt;
+
+    const auto stem = name.substr (1, name.size() - 1 - temporarySuffix.size());
+    const auto dot = stem.find_last_of ('.');
+
+    if (dot == std::string::npos)
+        return std::nullopt;
+
+    const auto digits = stem.size() - dot - 1;
+    const auto target = stem.substr (0, dot);
+
+    if (digits == 0 || digits > (std::size_t) markerDigits || ! isLowerHex (stem, dot + 1, digits)
+        || ! endsWith (target, ".conf") || target.size() <= 5)
+        return std::nullopt;
+
+    return target;
+}
+
+std::string replacedBackup (const std::string& backupName)
+{
+    return backupName + ownMarker + "replaced-" + randomDigits();
+}
+
+bool isReplacedBackup (const std::string& name, const std::string& backupName)
+{
+    const auto ours = backupName + ownMarker + "replaced-";
+
+    if (name.size() == ours.size() + (std::size_t) markerDigits && name.compare (0, ours.size(), ours) == 0)
+        return isLowerHex (name, ours.size(), markerDigits);
+
+    const auto previous = backupName + ".replaced.";
+    const auto digits = name.size() - previous.size();
+
+    return name.size() > previous.size() && name.compare (0, previous.size(), previous) == 0
+           && digits <= (std::size_t) markerDigits && isLowerHex (name, previous.size(), digits);
+}
+} // namespace TemporaryNames

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "tests/common/TestInChild.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <string>
+
+// A local data import run by another process (this test program again, in a
+// child), as another host would run one: for the tests of an import that is
+// cut short at a chosen step or moment (the child kills itself with SIGKILL
+// there, or the test kills it), and of two processes importing at once.
+//
+// The test that starts such a child calls runIfChild first thing: in the
+// child it runs the import as asked and ends the process; anywhere else it
+// returns at once.
+namespace ImportInChild
+{
+struct Request
+{
+    std::string testName;   // the test of this program that calls runIfChild first
+    std::string configHome; // the child's XDG_CONFIG_HOME (its data folder is in it)
+    std::string package;
+    std::string outcomeFile; // where the child writes what the import did
+
+    // A folder the child takes for a mount point (MountedFolder), or none.
+    std::string mountPoint;
+    bool bindMount = false;
+
+    // Where the child kills itself with SIGKILL, when asked: before the
+    // rename of an entry of this number (0: the first one the import makes);
+    // before the disk write of this number made while the import's record
+    // exists; or at the first folder removal once the swap is over and its
+    // record removed.
+    // Or before the disk write of this number, counting all (while the package
+    // is unpacked, before anything is recorded).
+    // Or before the file system sync of this number made while the record
+    // exists (the copied backup's, the renames').
+    int cutAtRename = -1;
+    int cutAtRecordedWrite = -1;
+    int cutAtWrite = -1;
+    int cutAtRecordedSync = -1;
+    bool cutAfterSwap = false;
+
+    // Where the child stops itself (SIGSTOP) instead, holding what it holds,
+    // until the test lets it go on (SIGCONT): before the rename of an entry of
+    // this number, or before the disk write of this number (counting all).
+    int stopAtRename = -1;
+    int stopAtWrite = -1;
+};
+
+// The child, or nothing when it could not be started. It stops itself where
+// the request asks (TestInChild::Child::waitUntilStopped waits for that).
+[[nodiscard]] std::optional<TestInChild::Child> start (const Request& request);
+
+// Its exit status: 0 when the import ran to its end (whatever it did),
+// 128 + 9 when it was killed; -2 when it hung past the suite's bound.
+[[nodiscard]] int waitFor (TestInChild::Child& child);
+
+// What the import did, as the child wrote it: its result and reason. Nothing
+// when the child wrote nothing (it was killed first).
+struct Outcome
+{
+    int result; // a LocalDataManager::ImportResult
+    juce::String reason;
+};
+
+[[nodiscard]] std::optional<Outcome> outcomeOf (const Request& request);
+
+// In a child started by start: runs the import and ends the process. Anywhere
+// else: returns at once.
+void runIfChild();
+} // namespace ImportInChild
