@@ -1,5 +1,7 @@
 #include "tests/common/FakeZenity.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 FakeZenity::FakeZenity()
@@ -47,4 +49,16 @@ bool FakeZenity::hasEnded (int pid)
 {
     const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
     return stat.isEmpty() || stat.fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z");
+}
+
+bool FakeZenity::hasBeenReaped (int pid)
+{
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+
+    if (stat.isEmpty())
+        return true;
+
+    // State, then the parent's id: a process the id went to since is not ours.
+    const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
+    return fields.size() < 2 || fields[1].getIntValue() != (int) getpid();
 }

@@ -23,8 +23,10 @@ public:
     [[nodiscard]] std::optional<int> takeProcessId();
     [[nodiscard]] bool hasStarted() const { return pidFile.existsAsFile(); }
 
-    // Ended: gone, or a zombie the framework never waits for.
+    // Ended: gone, or a zombie nobody waited for.
     [[nodiscard]] static bool hasEnded (int pid);
+    // Ended and reaped: no child of this process, zombie or not, has the id.
+    [[nodiscard]] static bool hasBeenReaped (int pid);
 
     // A file in the script's folder, for answers.
     [[nodiscard]] juce::File fileNamed (const juce::String& name) const { return folder.getChildFile (name); }
