@@ -48,6 +48,16 @@ AlertBox::AlertBox (std::unique_ptr<juce::AlertWindow> w, juce::Component* o, An
 
 bool AlertBox::tieToTheEditor()
 {
+    // A box of no editor is on the screen with the editors.
+    if (! owner.exists())
+    {
+        if (open && ! tiedToEveryEditor)
+            EditorWindowTie::tieToEveryEditor (*window);
+
+        tiedToEveryEditor = open;
+        return tiedToEveryEditor;
+    }
+
     if (tie == nullptr && open && owner.get() != nullptr)
         if ((tie = EditorWindowTie::findFor (*owner.get())) != nullptr)
             tie->tie (*window);
@@ -87,6 +97,9 @@ void AlertBox::end()
 
     if (tie != nullptr)
         tie->untie (*window);
+
+    if (std::exchange (tiedToEveryEditor, false))
+        EditorWindowTie::untieFromEveryEditor (*window);
 
     tie = nullptr;
     window->setVisible (false);

@@ -27,7 +27,9 @@
     A box whose owner is in an editor, or in a window the editor opened, is
     tied to the editor's window (EditorWindowTie): it belongs to the host's
     window around the editor, hides and moves with the editor, and the keys
-    go to the editor's frontmost window wherever the user clicks in it.
+    go to the editor's frontmost window wherever the user clicks in it. A box
+    without owner is hidden while every editor is (EditorWindowTie::
+    tieToEveryEditor).
 
     An owner that is deleted while the box is up ends it without an answer
     (onOwnerGone). Without an owner the box is placed as the framework places
@@ -89,6 +91,7 @@ private:
     Answer onAnswer;
     InputShield shield;
     juce::WeakReference<EditorWindowTie> tie;
+    bool tiedToEveryEditor = false;
     bool open = true;
 
     JUCE_DECLARE_NON_COPYABLE (AlertBox)

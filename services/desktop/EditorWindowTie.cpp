@@ -257,16 +257,78 @@ private:
 } // namespace
 
 //==============================================================================
+namespace
+{
+// The windows of no editor, and whether they are on the screen.
+struct WindowsOfNoEditor
+{
+    std::vector<std::unique_ptr<FrameworkWindow>> windows;
+    bool shown = true;
+
+    static WindowsOfNoEditor& get()
+    {
+        static WindowsOfNoEditor windowsOfNoEditor;
+        return windowsOfNoEditor;
+    }
+
+    void forget (const juce::Component* window)
+    {
+        windows.erase (std::remove_if (windows.begin(), windows.end(),
+                                       [window] (const auto& w) { return w->isGone() || w->get() == window; }),
+                       windows.end());
+    }
+};
+} // namespace
+
+void EditorWindowTie::tieToEveryEditor (juce::Component& window)
+{
+    auto& noEditor = WindowsOfNoEditor::get();
+    noEditor.forget (&window);
+    noEditor.windows.push_back (std::make_unique<FrameworkWindow> (window, [] { return XWindow {}; }));
+    noEditor.windows.back()->appear (noEditor.shown);
+}
+
+void EditorWindowTie::untieFromEveryEditor (juce::Component& window)
+{
+    WindowsOfNoEditor::get().forget (&window);
+}
+
+void EditorWindowTie::lookAtEveryEditor()
+{
+    // Hidden only while every editor on a window is hidden: an editor on no
+    // window (not yet placed by its host) says nothing.
+    const auto& ties = allTies();
+    const bool anyShown = std::none_of (ties.begin(), ties.end(), [] (const auto* t) { return t->editorWindow != 0; })
+                          || std::any_of (ties.begin(), ties.end(), [] (const auto* t) { return t->isOnTheScreen(); });
+    auto& noEditor = WindowsOfNoEditor::get();
+
+    if (anyShown == std::exchange (noEditor.shown, anyShown))
+        return;
+
+    noEditor.forget (nullptr);
+
+    for (auto& w : noEditor.windows)
+    {
+        if (anyShown)
+            w->show();
+        else
+            w->hide();
+    }
+}
+
+//==============================================================================
 EditorWindowTie::EditorWindowTie (juce::Component& e) : juce::ComponentMovementWatcher (&e), editor (e)
 {
     allTies().push_back (this);
     followTheEditorsWindows();
+    lookAtEveryEditor();
 }
 
 EditorWindowTie::~EditorWindowTie()
 {
     auto& ties = allTies();
     ties.erase (std::remove (ties.begin(), ties.end(), this), ties.end());
+    lookAtEveryEditor();
 
     if (watchingClicks)
         juce::Desktop::getInstance().removeGlobalMouseListener (this);
@@ -545,9 +607,13 @@ void EditorWindowTie::lookAtVisibility()
     }
 
     if (nowShown == shown)
+    {
+        lookAtEveryEditor();
         return;
+    }
 
     shown = nowShown;
+    lookAtEveryEditor();
 
     if (! shown)
     {

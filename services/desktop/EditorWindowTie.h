@@ -60,6 +60,13 @@ public:
     void tieProcess (int processId);
     void untieProcess (int processId);
 
+    // A window of the framework's that belongs to no editor (a notice about
+    // what all the editors share): on the screen while any editor is, or
+    // while there is none, and hidden while the hosts keep every editor
+    // hidden. It is made visible here or when an editor is shown again.
+    static void tieToEveryEditor (juce::Component& window);
+    static void untieFromEveryEditor (juce::Component& window);
+
     // The tie of the editor that holds the component, or of the editor
     // whose tied window holds it; null when there is none.
     [[nodiscard]] static EditorWindowTie* findFor (const juce::Component& owner);
@@ -91,6 +98,9 @@ private:
     void stopFollowing();
     void tieEveryWindowTo (XConnection::Window window);
     void lookAtVisibility();
+    // Hides or shows the windows of no editor after an editor's change.
+    static void lookAtEveryEditor();
+    [[nodiscard]] bool isOnTheScreen() const noexcept { return editorWindow != 0 && shown; }
     void lookAtPosition();
     // Raises the tied windows over the host's window when any is under it.
     void keepOverTheHostsWindow();

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-FakeZenity::FakeZenity()
+FakeZenity::FakeZenity (Shows shows)
     : folder (juce::File::createTempFile ("bin")), pidFile (folder.getChildFile ("pid"))
 {
     if (! folder.createDirectory())
@@ -12,12 +12,15 @@ FakeZenity::FakeZenity()
 
     const auto pid = pidFile.getFullPathName();
     const auto script = folder.getChildFile ("zenity");
+    // The waiting process is the one that told its id: exec, no child.
+    const juce::String wait = shows == Shows::aWindow ? "exec \"" BRACKWATER_FAKE_CHOOSER_WINDOW "\" \"$@\"\n"
+                                                      : "exec sleep 600\n";
     // Unix line ends: "sh\r" is no interpreter.
     ready = script.replaceWithText ("#!/bin/sh\n"
                                     "echo $$ > \"" + pid + ".tmp\"\n"
                                     "mv \"" + pid + ".tmp\" \"" + pid + "\"\n"
                                     "if [ -n \"$FAKE_ZENITY_ANSWER\" ]; then echo \"$FAKE_ZENITY_ANSWER\"; exit 0; fi\n"
-                                    "exec sleep 600\n",
+                                    + wait,
                                     false, false, "\n")
             && script.setExecutePermission (true);
 

@@ -1264,8 +1264,9 @@ protected:
 
     // Ardour hides the plug-in's window when the user closes it, keeps the
     // plug-in's view and shows it again later. Whatever the editor opened
-    // (the settings page, a question over it, the chooser's window, a value
-    // box in the editor) belongs to the host's window (transient for it),
+    // (the settings page, a question over it, the chooser's window, the
+    // window of the system's file dialog, a value box in the editor) belongs
+    // to the host's window (transient for it),
     // leaves the screen with the editor and comes back with it, moves with
     // the host's window, and comes back over it when the host raises it;
     // and the screen at rest is what a full redraw shows. A value box comes
@@ -1301,6 +1302,11 @@ protected:
             // Opens it: the windows it opened, oldest first (none for the
             // value box, which opens inside the editor).
             std::function<Windows()> open;
+            // The last window belongs to no editor (a notice about what the
+            // editors share): it leaves the screen and comes back with the
+            // editors, but it neither belongs to the host's window nor
+            // follows it.
+            bool lastOfNoEditor = false;
         };
 
         const Case cases[] = {
@@ -1312,6 +1318,14 @@ protected:
               } },
             { "chooser_window", [&]
               {
+                  const auto page = openLocalDataSection();
+                  return Windows { page, clickForWindow (exportButton (page), "File to be exported") };
+              } },
+            { "system_file_dialog", [&]
+              {
+                  // Found on the path when the chooser starts.
+                  fakeDialog = std::make_unique<FakeZenity> (FakeZenity::Shows::aWindow);
+                  EXPECT_TRUE (fakeDialog->isReady());
                   const auto page = openLocalDataSection();
                   return Windows { page, clickForWindow (exportButton (page), "File to be exported") };
               } },
@@ -1331,6 +1345,21 @@ protected:
                   run (200);
                   return Windows {};
               } },
+            { "notice_without_owner", [this]
+              {
+                  const auto question = askToDeleteLocalData();
+
+                  if (question.area.isEmpty())
+                      return Windows { question };
+
+                  const auto sure = answerByKey (question, XK_Return, "Confirm deletion of local data");
+
+                  if (sure.area.isEmpty())
+                      return Windows { sure };
+
+                  const auto page = waitForNewWindow ({}, "SETTINGS");
+                  return Windows { page, answerByKey (sure, XK_Return, "Local data deleted") };
+              }, true },
         };
 
         for (const auto& c : cases)
@@ -1344,13 +1373,15 @@ protected:
             ASSERT_GE (frequency, 0);
             const auto frequencyBefore = hosted->hostValue (frequency);
             const auto opened = c.open();
+            // Those that belong to the host's window and follow it.
+            const Windows following (opened.begin(), opened.end() - (c.lastOfNoEditor ? 1 : 0));
 
             for (const auto& w : opened)
-            {
                 ASSERT_FALSE (w.area.isEmpty()) << c.what << ": a window did not open";
+
+            for (const auto& w : following)
                 EXPECT_EQ (user.transientFor (w.id), hosted->hostWindow())
                     << c.what << ": \"" << w.name << "\" does not belong to the host's window";
-            }
 
             const auto allMapped = [&] { return std::all_of (opened.begin(), opened.end(), [&] (const auto& w) { return isMapped (w); }); };
             const auto noneMapped = [&] { return std::none_of (opened.begin(), opened.end(), [&] (const auto& w) { return isMapped (w); }); };
@@ -1362,21 +1393,21 @@ protected:
             hosted->showHostWindow();
             EXPECT_TRUE (runUntil (allMapped)) << c.what << ": did not come back with the editor";
 
-            for (const auto& w : opened)
+            for (const auto& w : following)
                 EXPECT_TRUE (runUntil ([&] { return isOverTheHostsWindow (w); }))
                     << c.what << ": \"" << w.name << "\" came back under the host's window";
 
             std::vector<juce::Rectangle<int>> places;
 
-            for (const auto& w : opened)
+            for (const auto& w : following)
                 places.push_back (placeOf (w));
 
             const juce::Point<int> offset (140, 90);
             hosted->moveHostWindowBy (offset);
 
-            for (size_t i = 0; i < opened.size(); ++i)
-                EXPECT_TRUE (runUntil ([&] { return placeOf (opened[i]) == places[i] + offset; }))
-                    << c.what << ": \"" << opened[i].name << "\" at " << placeOf (opened[i]).toString()
+            for (size_t i = 0; i < following.size(); ++i)
+                EXPECT_TRUE (runUntil ([&] { return placeOf (following[i]) == places[i] + offset; }))
+                    << c.what << ": \"" << following[i].name << "\" at " << placeOf (following[i]).toString()
                     << " did not move with the host's window to " << (places[i] + offset).toString();
 
             // Another window over the host's, then the host's raised over
@@ -1386,7 +1417,7 @@ protected:
             hosted->raiseHostWindow();
             user.uncover();
 
-            for (const auto& w : opened)
+            for (const auto& w : following)
                 EXPECT_TRUE (runUntil ([&] { return isOverTheHostsWindow (w); }))
                     << c.what << ": \"" << w.name << "\" stayed under the host's window when the host raised it";
 
@@ -1409,6 +1440,7 @@ protected:
 
             hosted.reset();
             MessagePump::run (200);
+            fakeDialog.reset();
         }
     }
 
@@ -1493,6 +1525,7 @@ protected:
 
     ScreenUser user;
     std::unique_ptr<HostedEditor> hosted;
+    std::unique_ptr<FakeZenity> fakeDialog;
     float scale = 1.0f;
     juce::uint32 openedAt = 0, firstDrawMs = 0;
 };
