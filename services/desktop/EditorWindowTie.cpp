@@ -600,11 +600,13 @@ void EditorWindowTie::lookAtVisibility()
     auto* x = XConnection::get();
     bool nowShown = true;
 
+    // Hidden by the host: the editor's window mapped, but a window around it
+    // not. A window JUCE has not mapped yet (or unmapped itself, as it does
+    // for an editor it hides, which ends what the editor opened) is no
+    // host's doing.
     if (x != nullptr && editorWindow != 0)
-    {
-        const auto attributes = x->attributesOf (editorWindow);
-        nowShown = attributes.has_value() && attributes->viewable;
-    }
+        if (const auto attributes = x->attributesOf (editorWindow))
+            nowShown = attributes->viewable || ! attributes->mapped;
 
     if (nowShown == shown)
     {

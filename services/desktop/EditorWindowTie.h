@@ -78,7 +78,8 @@ public:
     // The host's top-level window around the editor, for which the editor's
     // windows are transient (0 when the editor is on no window).
     [[nodiscard]] XConnection::Window getHostWindow() const noexcept { return hostWindow; }
-    // False while the host keeps the editor's window hidden.
+    // False while the host keeps the editor's window hidden: the window is
+    // mapped, but not viewable.
     [[nodiscard]] bool isEditorShown() const noexcept { return shown; }
 
     // A tied window's part in this (one per window or process).

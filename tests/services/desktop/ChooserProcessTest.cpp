@@ -227,7 +227,9 @@ TEST (ChooserProcess, LeavesTheHostsProcessAsItWas)
     EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), workingFolder);
     EXPECT_EQ (std::getenv ("WINDOWID"), nullptr);
 
+    // The fake's script has run into its waiting program.
     const auto proc = juce::File ("/proc/" + juce::String (*pid));
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return proc.getChildFile ("comm").loadFileAsString().trim() == "sleep"; }));
     const auto environment = linesOf (proc.getChildFile ("environ"), '\0');
     EXPECT_NE (std::find (environment.begin(), environment.end(), "WINDOWID=4660"), environment.end());
 
