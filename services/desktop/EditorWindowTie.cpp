@@ -120,10 +120,17 @@ public:
             w->setTopLeftPosition (w->getPosition() + logical);
     }
 
+    // Restacked by the server itself: JUCE's toFront only asks a window
+    // manager, and raises nothing without one. JUCE, told that its window
+    // came to the front, puts its drop shadow windows behind it again.
     void raise() override
     {
-        if (auto* w = get(); w != nullptr && w->isShowing())
-            w->toFront (false);
+        auto* x = XConnection::get();
+        auto* w = get();
+
+        if (x != nullptr && w != nullptr && w->isShowing())
+            if (const auto own = windowOf (*w); own != 0)
+                x->raise (own);
     }
 
     std::vector<XWindow> windows() const override
@@ -140,7 +147,10 @@ public:
     void takeKeys() override
     {
         if (auto* w = get(); w != nullptr && w->isShowing())
+        {
+            raise();
             w->toFront (true);
+        }
     }
 
     bool holds (const juce::Component& c) const override

@@ -121,6 +121,15 @@ std::vector<unsigned long> ScreenUser::childrenOf (unsigned long window)
     return ids;
 }
 
+void ScreenUser::raise (unsigned long window)
+{
+    if (display == nullptr)
+        return;
+
+    XRaiseWindow (display, (::Window) window);
+    sync();
+}
+
 unsigned long ScreenUser::transientFor (unsigned long window)
 {
     if (display == nullptr)

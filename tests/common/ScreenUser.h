@@ -46,6 +46,10 @@ public:
     // server has them once everything this connection sent has reached it.
     [[nodiscard]] std::vector<unsigned long> childrenOf (unsigned long window);
 
+    // Raises a window over every other, as a window manager does for the
+    // window the user clicks.
+    void raise (unsigned long window);
+
     // The window a window says it belongs to (WM_TRANSIENT_FOR); 0 for none.
     [[nodiscard]] unsigned long transientFor (unsigned long window);
 

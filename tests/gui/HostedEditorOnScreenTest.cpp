@@ -118,7 +118,7 @@ public:
 
     // The host hides its window and keeps the plug-in's view (Ardour does
     // so when the user closes the plug-in's window): unmapped, its windows
-    // stay. Then it shows it again, moves it, or raises it over the others.
+    // stay. Then it shows it again, or moves it.
     void hideHostWindow()
     {
         hostComponent().setVisible (false);
@@ -135,12 +135,6 @@ public:
     {
         auto& w = hostComponent();
         w.setTopLeftPosition (w.getPosition() + offset);
-        sendHostWindowRequests();
-    }
-
-    void raiseHostWindow()
-    {
-        hostComponent().toFront (false);
         sendHostWindowRequests();
     }
 
@@ -1390,7 +1384,10 @@ protected:
             EXPECT_TRUE (runUntil (noneMapped)) << c.what << ": stayed on the screen while the host hid the editor";
             expectNothingStale (juce::String (c.what) + "_hidden");
 
+            // Shown again and raised over every other window, as a host
+            // presents its window (Ardour does).
             hosted->showHostWindow();
+            user.raise (hosted->hostWindow());
             EXPECT_TRUE (runUntil (allMapped)) << c.what << ": did not come back with the editor";
 
             for (const auto& w : following)
@@ -1411,10 +1408,11 @@ protected:
                     << " did not move with the host's window to " << (places[i] + offset).toString();
 
             // Another window over the host's, then the host's raised over
-            // everything: the prompts come back over it.
+            // everything (the user clicked it): the prompts come back over it.
             user.cover ({ 0, 0, 1920, 1080 }, coverColour);
             run (200);
-            hosted->raiseHostWindow();
+            user.raise (hosted->hostWindow());
+            run (200);
             user.uncover();
 
             for (const auto& w : following)
