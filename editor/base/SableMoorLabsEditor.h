@@ -256,6 +256,10 @@ protected:
     // Acts on a request of an overlay, dialog or banner this editor shows.
     void handleRequest (const OverlayRequest& request);
 
+    // While a window the editor opened is up (the dialog, a question), a key
+    // meant for the editor goes to the frontmost of them: true then.
+    bool sendKeyToThePrompt (const juce::KeyPress& key);
+
     // Tells the host the changed values and lets the processor flush.
     void tellHost();
     // Tells the host the changed values only.

@@ -47,6 +47,8 @@ public:
     // Whether it takes the keys when it is the frontmost.
     [[nodiscard]] virtual bool takesKeys() const { return false; }
     virtual void takeKeys() {}
+    // A key, as if typed into it (after takeKeys).
+    virtual void type (const juce::KeyPress&) {}
     [[nodiscard]] virtual bool holds (const juce::Component&) const { return false; }
     // Gone from the screen for good (a deleted window).
     [[nodiscard]] virtual bool isGone() const { return false; }
@@ -151,6 +153,15 @@ public:
             raise();
             w->toFront (true);
         }
+    }
+
+    // To the component of it that has the keyboard focus, as its window
+    // hands on what the user types.
+    void type (const juce::KeyPress& key) override
+    {
+        if (auto* w = get(); w != nullptr && w->isShowing())
+            if (auto* peer = w->getPeer())
+                peer->handleKeyPress (key);
     }
 
     bool holds (const juce::Component& c) const override
@@ -480,6 +491,18 @@ bool EditorWindowTie::bringFrontmostForward()
         return false;
 
     front->takeKeys();
+    return true;
+}
+
+bool EditorWindowTie::passKeyToTheFrontmost (const juce::Component& from, const juce::KeyPress& key)
+{
+    auto* front = frontmostTakingKeys();
+
+    if (front == nullptr || ! shown || front->holds (from))
+        return false;
+
+    front->takeKeys();
+    front->type (key);
     return true;
 }
 

@@ -75,6 +75,12 @@ public:
     // keyboard focus; false when none is tied or the editor is hidden.
     bool bringFrontmostForward();
 
+    // A key that reached the editor or one of its windows while another is
+    // the frontmost (the window manager gave that one the focus, say): it
+    // goes to the frontmost instead, as if typed there, and true is given.
+    // False when the key came from within the frontmost, or there is none.
+    bool passKeyToTheFrontmost (const juce::Component& from, const juce::KeyPress& key);
+
     // The host's top-level window around the editor, for which the editor's
     // windows are transient (0 when the editor is on no window).
     [[nodiscard]] XConnection::Window getHostWindow() const noexcept { return hostWindow; }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 // The windows an editor opens, tied to the editor's window as the host
 // holds it: an editor in its own X window inside a window of the host's, as
@@ -199,6 +200,52 @@ TEST (EditorWindowTie, AClickAnywhereGivesTheKeysToTheFrontmost)
     question->setVisible (false);
     clickInto (hosted.editor, { 10, 10 });
     EXPECT_TRUE (runUntil ([&] { return page->hasKeyboardFocus (true); }));
+}
+
+// A key that reached the editor or a window tied before the frontmost (the
+// window manager gave it the focus) goes to the frontmost, as if typed
+// there; one typed into the frontmost stays its own.
+TEST (EditorWindowTie, AKeyThatReachedAnotherWindowGoesToTheFrontmost)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    // A question that notes the keys it gets.
+    class Question final : public juce::DocumentWindow
+    {
+    public:
+        Question() : juce::DocumentWindow ("question", juce::Colours::grey, juce::DocumentWindow::closeButton, false)
+        {
+            setBounds (200, 420, 250, 100);
+            addToDesktop (getDesktopWindowStyleFlags());
+        }
+
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            keys.push_back (key);
+            return true;
+        }
+
+        std::vector<juce::KeyPress> keys;
+    };
+
+    HostWithEditor hosted ({ 100, 100 });
+    auto page = windowNamed ("page", { 150, 150, 300, 200 });
+    Question question;
+    hosted.tie->tie (*page);
+    hosted.tie->tie (question);
+
+    const juce::KeyPress escape (juce::KeyPress::escapeKey), enter (juce::KeyPress::returnKey);
+    EXPECT_TRUE (hosted.tie->passKeyToTheFrontmost (*page, escape));
+    EXPECT_TRUE (hosted.tie->passKeyToTheFrontmost (hosted.editor, enter));
+    EXPECT_EQ (question.keys, (std::vector<juce::KeyPress> { escape, enter }));
+    EXPECT_TRUE (runUntil ([&] { return question.hasKeyboardFocus (true); })) << "the keys' window has not the focus";
+
+    EXPECT_FALSE (hosted.tie->passKeyToTheFrontmost (question, escape)) << "the frontmost's own key went elsewhere";
+    EXPECT_EQ (question.keys.size(), 2u);
+
+    hosted.tie->untie (question);
+    EXPECT_FALSE (hosted.tie->passKeyToTheFrontmost (*page, escape)) << "the page is the frontmost now";
 }
 
 // A window of no editor stays while any editor on a window is on the
