@@ -1,5 +1,7 @@
 #include "services/desktop/EditorWindowTie.h"
 
+#include "services/desktop/TiedWindows.h"
+
 #include <algorithm>
 
 namespace
@@ -18,263 +20,10 @@ XWindow windowOf (const juce::Component& component)
     return peer != nullptr ? (XWindow) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
 }
 
-template <typename Container>
-bool contains (const Container& c, XWindow w)
+bool isOnThePath (const std::vector<XWindow>& path, XWindow w)
 {
-    return std::find (c.begin(), c.end(), w) != c.end();
+    return std::find (path.begin(), path.end(), w) != path.end();
 }
-} // namespace
-
-//==============================================================================
-class EditorWindowTie::Tied
-{
-public:
-    virtual ~Tied() = default;
-
-    // Tells the window manager which window it belongs to.
-    virtual void belongTo (XWindow host) = 0;
-    virtual void hide() = 0;
-    // Shows it again if hide took it off the screen.
-    virtual void show() = 0;
-    // By as much as the editor moved: in the server's pixels and in the
-    // framework's.
-    virtual void moveBy (juce::Point<int> physical, juce::Point<int> logical) = 0;
-    // To the front of the screen.
-    virtual void raise() = 0;
-    // Its windows on the screen.
-    [[nodiscard]] virtual std::vector<XWindow> windows() const = 0;
-
-    // Whether it takes the keys when it is the frontmost.
-    [[nodiscard]] virtual bool takesKeys() const { return false; }
-    virtual void takeKeys() {}
-    // A key, as if typed into it (after takeKeys).
-    virtual void type (const juce::KeyPress&) {}
-    [[nodiscard]] virtual bool holds (const juce::Component&) const { return false; }
-    // Gone from the screen for good (a deleted window).
-    [[nodiscard]] virtual bool isGone() const { return false; }
-};
-
-namespace
-{
-// A window of the framework's, as JUCE shows, moves and raises it; JUCE's
-// drop shadow windows around it follow it there.
-class FrameworkWindow final : public EditorWindowTie::Tied,
-                              private juce::ComponentMovementWatcher
-{
-public:
-    FrameworkWindow (juce::Component& w, std::function<XWindow()> hostWindow)
-        : juce::ComponentMovementWatcher (&w), window (&w), host (std::move (hostWindow))
-    {
-    }
-
-    [[nodiscard]] juce::Component* get() const { return window.getComponent(); }
-
-    void belongTo (XWindow hostWindow) override
-    {
-        auto* x = XConnection::get();
-        auto* w = get();
-
-        if (x == nullptr || w == nullptr || hostWindow == 0)
-            return;
-
-        if (const auto own = windowOf (*w); own != 0)
-            x->setTransientFor (own, hostWindow);
-    }
-
-    // Shown now, or left for show when the editor is hidden.
-    void appear (bool editorShown)
-    {
-        auto* w = get();
-
-        if (w == nullptr)
-            return;
-
-        if (editorShown)
-        {
-            w->setVisible (true);
-            return;
-        }
-
-        hiddenHere = true;
-        w->setVisible (false);
-    }
-
-    void hide() override
-    {
-        if (auto* w = get(); w != nullptr && w->isVisible())
-        {
-            hiddenHere = true;
-            w->setVisible (false);
-        }
-    }
-
-    // A top-level window of the framework's takes the keyboard focus as it
-    // appears: shown oldest first, the frontmost ends up with it.
-    void show() override
-    {
-        if (auto* w = get(); w != nullptr && std::exchange (hiddenHere, false))
-            w->setVisible (true);
-    }
-
-    void moveBy (juce::Point<int>, juce::Point<int> logical) override
-    {
-        if (auto* w = get())
-            w->setTopLeftPosition (w->getPosition() + logical);
-    }
-
-    // Restacked by the server itself: JUCE's toFront only asks a window
-    // manager, and raises nothing without one. JUCE, told that its window
-    // came to the front, puts its drop shadow windows behind it again.
-    void raise() override
-    {
-        auto* x = XConnection::get();
-        auto* w = get();
-
-        if (x != nullptr && w != nullptr && w->isShowing())
-            if (const auto own = windowOf (*w); own != 0)
-                x->raise (own);
-    }
-
-    std::vector<XWindow> windows() const override
-    {
-        if (auto* w = get())
-            if (const auto own = windowOf (*w); own != 0)
-                return { own };
-
-        return {};
-    }
-
-    bool takesKeys() const override { return get() != nullptr; }
-
-    void takeKeys() override
-    {
-        if (auto* w = get(); w != nullptr && w->isShowing())
-        {
-            raise();
-            w->toFront (true);
-        }
-    }
-
-    // To the component of it that has the keyboard focus, as its window
-    // hands on what the user types.
-    void type (const juce::KeyPress& key) override
-    {
-        if (auto* w = get(); w != nullptr && w->isShowing())
-            if (auto* peer = w->getPeer())
-                peer->handleKeyPress (key);
-    }
-
-    bool holds (const juce::Component& c) const override
-    {
-        auto* w = get();
-        return w != nullptr && (w == &c || w->isParentOf (&c));
-    }
-
-    bool isGone() const override { return get() == nullptr; }
-
-private:
-    using juce::ComponentMovementWatcher::componentMovedOrResized;
-    using juce::ComponentMovementWatcher::componentVisibilityChanged;
-    void componentMovedOrResized (bool, bool) override {}
-    void componentVisibilityChanged() override {}
-
-    // JUCE makes the window anew for some changes (always on top): the new
-    // one belongs to the host's window too.
-    void componentPeerChanged() override { belongTo (host()); }
-
-    juce::Component::SafePointer<juce::Component> window;
-    std::function<XWindow()> host;
-    bool hiddenHere = false;
-};
-
-// The top-level windows of a child process, found by the process id their
-// toolkit puts on them (_NET_WM_PID). The dialog made itself transient for
-// the host's window; with a window manager, a window is moved and raised by
-// asking the manager (it places the frame at the position asked), without
-// one directly.
-class ProcessWindows final : public EditorWindowTie::Tied
-{
-public:
-    explicit ProcessWindows (int processId) : pid (processId) {}
-
-    [[nodiscard]] int processId() const noexcept { return pid; }
-
-    // A window found: hidden at once while the editor is.
-    void add (XWindow w, bool editorShown)
-    {
-        if (contains (found, w))
-            return;
-
-        found.push_back (w);
-
-        if (! editorShown)
-            hideWindow (w);
-    }
-
-    void belongTo (XWindow) override {}
-
-    void hide() override
-    {
-        for (const auto w : found)
-            hideWindow (w);
-    }
-
-    void show() override
-    {
-        if (auto* x = XConnection::get())
-            for (const auto w : std::exchange (hiddenHere, {}))
-                x->map (w);
-    }
-
-    void moveBy (juce::Point<int> physical, juce::Point<int>) override
-    {
-        auto* x = XConnection::get();
-
-        if (x == nullptr)
-            return;
-
-        for (const auto w : found)
-        {
-            // The window manager's frame around it, if any, is what it
-            // places at the position asked.
-            auto top = w;
-
-            for (auto parent = x->parentOf (top); parent.has_value() && *parent != x->root() && *parent != 0;
-                 parent = x->parentOf (top))
-                top = *parent;
-
-            if (const auto at = x->screenPositionOf (top))
-                x->moveTo (w, *at + physical);
-        }
-    }
-
-    void raise() override
-    {
-        if (auto* x = XConnection::get())
-            for (const auto w : found)
-                x->raise (w);
-    }
-
-    std::vector<XWindow> windows() const override { return found; }
-
-private:
-    void hideWindow (XWindow w)
-    {
-        auto* x = XConnection::get();
-
-        if (x == nullptr || contains (hiddenHere, w))
-            return;
-
-        if (const auto attributes = x->attributesOf (w); attributes.has_value() && attributes->mapped)
-        {
-            x->unmap (w);
-            hiddenHere.push_back (w);
-        }
-    }
-
-    int pid;
-    std::vector<XWindow> found, hiddenHere;
-};
 } // namespace
 
 //==============================================================================
@@ -283,7 +32,7 @@ namespace
 // The windows of no editor, and whether they are on the screen.
 struct WindowsOfNoEditor
 {
-    std::vector<std::unique_ptr<FrameworkWindow>> windows;
+    std::vector<std::unique_ptr<TiedFrameworkWindow>> windows;
     bool shown = true;
 
     static WindowsOfNoEditor& get()
@@ -305,7 +54,7 @@ void EditorWindowTie::tieToEveryEditor (juce::Component& window)
 {
     auto& noEditor = WindowsOfNoEditor::get();
     noEditor.forget (&window);
-    noEditor.windows.push_back (std::make_unique<FrameworkWindow> (window, [] { return XWindow {}; }));
+    noEditor.windows.push_back (std::make_unique<TiedFrameworkWindow> (window, [] { return XWindow {}; }));
     noEditor.windows.back()->appear (noEditor.shown);
 }
 
@@ -386,13 +135,13 @@ bool EditorWindowTie::holds (const juce::Component& c) const
 //==============================================================================
 void EditorWindowTie::tie (juce::Component& window)
 {
-    remove ([&window] (const Tied& t)
+    remove ([&window] (const TiedWindow& t)
     {
-        const auto* w = dynamic_cast<const FrameworkWindow*> (&t);
+        const auto* w = dynamic_cast<const TiedFrameworkWindow*> (&t);
         return w != nullptr && w->get() == &window;
     });
 
-    auto entry = std::make_unique<FrameworkWindow> (window, [this] { return hostWindow; });
+    auto entry = std::make_unique<TiedFrameworkWindow> (window, [this] { return hostWindow; });
     auto& added = *entry;
     add (std::move (entry));
     added.belongTo (hostWindow);
@@ -401,9 +150,9 @@ void EditorWindowTie::tie (juce::Component& window)
 
 void EditorWindowTie::untie (juce::Component& window)
 {
-    remove ([&window] (const Tied& t)
+    remove ([&window] (const TiedWindow& t)
     {
-        const auto* w = dynamic_cast<const FrameworkWindow*> (&t);
+        const auto* w = dynamic_cast<const TiedFrameworkWindow*> (&t);
         return w != nullptr && w->get() == &window;
     });
 }
@@ -411,7 +160,7 @@ void EditorWindowTie::untie (juce::Component& window)
 void EditorWindowTie::tieProcess (int processId)
 {
     untieProcess (processId);
-    add (std::make_unique<ProcessWindows> (processId));
+    add (std::make_unique<TiedProcessWindows> (processId));
 
     auto* x = XConnection::get();
 
@@ -431,26 +180,26 @@ void EditorWindowTie::tieProcess (int processId)
 
 void EditorWindowTie::untieProcess (int processId)
 {
-    remove ([processId] (const Tied& t)
+    remove ([processId] (const TiedWindow& t)
     {
-        const auto* p = dynamic_cast<const ProcessWindows*> (&t);
+        const auto* p = dynamic_cast<const TiedProcessWindows*> (&t);
         return p != nullptr && p->processId() == processId;
     });
 }
 
-void EditorWindowTie::add (std::unique_ptr<Tied> entry)
+void EditorWindowTie::add (std::unique_ptr<TiedWindow> entry)
 {
     tied.push_back (std::move (entry));
     watchClicks();
 }
 
-void EditorWindowTie::remove (const std::function<bool (const Tied&)>& picks)
+void EditorWindowTie::remove (const std::function<bool (const TiedWindow&)>& picks)
 {
     tied.erase (std::remove_if (tied.begin(), tied.end(), [&picks] (const auto& t) { return t->isGone() || picks (*t); }),
                 tied.end());
 
     const bool anyProcess = std::any_of (tied.begin(), tied.end(),
-                                         [] (const auto& t) { return dynamic_cast<const ProcessWindows*> (t.get()) != nullptr; });
+                                         [] (const auto& t) { return dynamic_cast<const TiedProcessWindows*> (t.get()) != nullptr; });
 
     if (! anyProcess && std::exchange (watchingRoot, false))
         if (auto* x = XConnection::getIfOpen())
@@ -474,7 +223,7 @@ void EditorWindowTie::watchClicks()
         juce::Desktop::getInstance().removeGlobalMouseListener (this);
 }
 
-EditorWindowTie::Tied* EditorWindowTie::frontmostTakingKeys() const
+TiedWindow* EditorWindowTie::frontmostTakingKeys() const
 {
     for (auto it = tied.rbegin(); it != tied.rend(); ++it)
         if ((*it)->takesKeys())
@@ -605,7 +354,7 @@ void EditorWindowTie::windowEvent (const XConnection::Event& event)
         findProcessWindows (event.window);
 
     // Only what the windows of the path report of themselves.
-    if (event.watched != event.window || ! contains (path, event.window))
+    if (event.watched != event.window || ! isOnThePath (path, event.window))
         return;
 
     switch (event.kind)
@@ -726,10 +475,10 @@ void EditorWindowTie::keepOverTheHostsWindow()
 void EditorWindowTie::findProcessWindows (XWindow candidate)
 {
     auto* x = XConnection::get();
-    std::vector<ProcessWindows*> processes;
+    std::vector<TiedProcessWindows*> processes;
 
     for (auto& t : tied)
-        if (auto* p = dynamic_cast<ProcessWindows*> (t.get()))
+        if (auto* p = dynamic_cast<TiedProcessWindows*> (t.get()))
             processes.push_back (p);
 
     if (x == nullptr || processes.empty())

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,6 +41,8 @@
 
     Message thread only.
 */
+class TiedWindow;
+
 class EditorWindowTie final : private juce::ComponentMovementWatcher,
                               private XConnection::Watcher,
                               private juce::MouseListener
@@ -88,9 +91,6 @@ public:
     // mapped, but not viewable.
     [[nodiscard]] bool isEditorShown() const noexcept { return shown; }
 
-    // A tied window's part in this (one per window or process).
-    class Tied;
-
 private:
     using juce::ComponentMovementWatcher::componentMovedOrResized;
     using juce::ComponentMovementWatcher::componentVisibilityChanged;
@@ -114,12 +114,12 @@ private:
     void findProcessWindows (XConnection::Window candidate);
     void watchClicks();
     [[nodiscard]] bool holds (const juce::Component& c) const;
-    [[nodiscard]] Tied* frontmostTakingKeys() const;
-    void add (std::unique_ptr<Tied> tied);
-    void remove (const std::function<bool (const Tied&)>& picks);
+    [[nodiscard]] TiedWindow* frontmostTakingKeys() const;
+    void add (std::unique_ptr<TiedWindow> tied);
+    void remove (const std::function<bool (const TiedWindow&)>& picks);
 
     juce::Component& editor;
-    std::vector<std::unique_ptr<Tied>> tied;
+    std::vector<std::unique_ptr<TiedWindow>> tied;
 
     XConnection::Window editorWindow = 0, hostWindow = 0, topWindow = 0;
     // The editor's window and those around it, the editor's first.
