@@ -247,9 +247,11 @@ bool EditorWindowTie::passKeyToTheFrontmost (const juce::Component& from, const 
 {
     auto* front = frontmostTakingKeys();
 
-    if (front == nullptr || ! shown || front->holds (from))
+    // Once: should the focus not have moved, the key would come back here.
+    if (front == nullptr || ! shown || front->holds (from) || passingKey)
         return false;
 
+    const juce::ScopedValueSetter<bool> passing (passingKey, true);
     front->takeKeys();
     front->type (key);
     return true;

@@ -124,7 +124,7 @@ private:
     XConnection::Window editorWindow = 0, hostWindow = 0, topWindow = 0;
     // The editor's window and those around it, the editor's first.
     std::vector<XConnection::Window> path;
-    bool shown = true, watchingRoot = false, watchingClicks = false;
+    bool shown = true, watchingRoot = false, watchingClicks = false, passingKey = false;
     std::optional<juce::Point<int>> lastPosition;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (EditorWindowTie)
