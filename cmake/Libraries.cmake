@@ -69,9 +69,12 @@ foreach(layer IN LISTS BRACKWATER_LAYERS)
     endif()
 endforeach()
 
-# What the layers need beyond JUCE: FFTW for the signal processing and the
-# embedded resources, whose headers are generated before these compile.
+# What the layers need beyond JUCE: FFTW for the signal processing, XCB for
+# the desktop services' own X connection (services/desktop/XConnection), and
+# the embedded resources, whose headers are generated before these compile.
 target_link_libraries(brackwater_dsp PUBLIC PkgConfig::FFTW3F)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+target_link_libraries(brackwater_services PUBLIC PkgConfig::XCB)
 target_link_libraries(brackwater_core_resources PRIVATE brackwater_resources)
 target_link_libraries(brackwater_widgets PRIVATE brackwater_icon_font)
 

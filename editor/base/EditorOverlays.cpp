@@ -55,11 +55,10 @@ void SableMoorLabsEditor::showOverlayInDialog (std::unique_ptr<WindowOverlay> ne
     takeRequestsOf (*dialogOverlay);
     dialog->addListener (this);
 
-    dialogShield.onClick = [this]
-    {
-        if (dialog != nullptr)
-            dialog->toFront (true);
-    };
+    windowTie.tie (*dialog);
+
+    // The dialog, or a prompt that came up over it since, takes the keys.
+    dialogShield.onClick = [this] { windowTie.bringFrontmostForward(); };
     dialogShield.cover (*this);
 
     // Keys meant for the editor's controls wait as well.
@@ -70,7 +69,10 @@ void SableMoorLabsEditor::showOverlayInDialog (std::unique_ptr<WindowOverlay> ne
 void SableMoorLabsEditor::closeDialog()
 {
     if (dialog != nullptr)
+    {
         PromptLayer::get().dismissPromptsOf (*dialog);
+        windowTie.untie (*dialog);
+    }
 
     dialogShield.uncover();
     dialogOverlay = nullptr;

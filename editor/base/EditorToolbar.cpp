@@ -118,6 +118,9 @@ void SableMoorLabsEditor::comboBoxChanged (juce::ComboBox* comboBox)
 
 bool SableMoorLabsEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    if (sendKeyToThePrompt (key))
+        return true;
+
     if (! key.getModifiers().isCtrlDown())
         return false;
 
@@ -136,6 +139,11 @@ bool SableMoorLabsEditor::keyPressed (const juce::KeyPress& key, juce::Component
     }
 
     return false;
+}
+
+bool SableMoorLabsEditor::sendKeyToThePrompt (const juce::KeyPress& key)
+{
+    return windowTie.passKeyToTheFrontmost (*this, key);
 }
 
 void SableMoorLabsEditor::mouseDown (const juce::MouseEvent& event)

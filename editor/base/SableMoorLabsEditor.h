@@ -10,6 +10,7 @@
 #include "overlays/base/EditorHooks.h"
 #include "overlays/base/InfoBanner.h"
 #include "overlays/base/KVLDialog.h"
+#include "services/desktop/EditorWindowTie.h"
 #include "services/desktop/InputShield.h"
 #include "services/online/UpdateCheck.h"
 #include "widgets/controls/BetterSlider.h"
@@ -45,7 +46,10 @@ class ParamController;
     up (PromptLayer). Nothing the editor opens holds the framework's
     process-wide modal state, and closing or hiding the editor first ends what
     it opened: an open value box (what was typed is dropped), menus, alert
-    boxes and file choosers, the dialog.
+    boxes and file choosers, the dialog. The windows it opens belong to the
+    host's window around it (EditorWindowTie): while the host keeps that
+    window hidden they are hidden too, they move with it, and the keys go to
+    the frontmost of them wherever the user clicks in the editor.
 
     Keyboard focus follows the clicks (ClickFocus): the arrow keys act on the
     control the user clicked last, and on nothing after a click elsewhere.
@@ -252,6 +256,10 @@ protected:
     // Acts on a request of an overlay, dialog or banner this editor shows.
     void handleRequest (const OverlayRequest& request);
 
+    // While a window the editor opened is up (the dialog, a question), a key
+    // meant for the editor goes to the frontmost of them: true then.
+    bool sendKeyToThePrompt (const juce::KeyPress& key);
+
     // Tells the host the changed values and lets the processor flush.
     void tellHost();
     // Tells the host the changed values only.
@@ -373,6 +381,10 @@ private:
     std::unique_ptr<KVLDialog> dialog;
     WindowOverlay* dialogOverlay = nullptr; // owned by the dialog
     InputShield dialogShield;               // over the editor while the dialog is open
+    // Every window the editor and its dialog open, tied to the editor's
+    // window: transient for the host's window, hidden, moved and raised with
+    // the editor, the keys to the frontmost.
+    EditorWindowTie windowTie { *this };
     std::unique_ptr<InfoBanner> infoBanner;
     ClickFocus clickFocus { *this };
 

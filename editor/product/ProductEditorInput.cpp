@@ -29,6 +29,10 @@ void KvlHalyardAudioProcessorEditor::buttonClicked (juce::Button* button)
 
 bool KvlHalyardAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component* origin)
 {
+    // Escape closes a prompt over the editor before it leaves full screen.
+    if (sendKeyToThePrompt (key))
+        return true;
+
     if (key == juce::KeyPress::escapeKey && isFullScreen())
     {
         exitFullScreen();

@@ -1,6 +1,7 @@
 #include "overlays/base/KVLDialog.h"
 
 #include "overlays/base/AbstractOverlay.h"
+#include "services/desktop/EditorWindowTie.h"
 
 KVLDialog::KVLDialog (const juce::String& title, WindowOverlay* overlay, float initialScale)
     // Added to the desktop below, once this class's style flags are in force.
@@ -73,6 +74,10 @@ void KVLDialog::closeButtonPressed()
 
 bool KVLDialog::keyPressed (const juce::KeyPress& key)
 {
+    // A question over the page takes the keys, wherever the focus went.
+    if (auto* tie = EditorWindowTie::findFor (*this); tie != nullptr && tie->passKeyToTheFrontmost (*this, key))
+        return true;
+
     if (key != juce::KeyPress::escapeKey)
         return juce::DocumentWindow::keyPressed (key);
 

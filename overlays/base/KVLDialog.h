@@ -52,6 +52,7 @@ public:
     void closeButtonPressed() override;
     // Escape does what the close button does (the window takes no keyboard
     // focus when it opens: Escape reaches it once the user clicked into it).
+    // While a prompt of the editor is up over it, every key goes there.
     bool keyPressed (const juce::KeyPress& key) override;
 
     // Centres the window on a point, kept on the display that holds the point.

@@ -30,14 +30,47 @@ AlertBox::AlertBox (std::unique_ptr<juce::AlertWindow> w, juce::Component* o, An
             gone();
     };
 
-    shield.onClick = [this] { window->toFront (true); };
+    shield.onClick = [this] { bringForward(); };
     // The box's own key handling, through the base, where it is public.
     shield.onKey = [this] (const juce::KeyPress& key) { static_cast<juce::Component&> (*window).keyPressed (key); };
-    owner.onAreaChanged = [this] { shieldTheArea(); };
+    owner.onAreaChanged = [this]
+    {
+        shieldTheArea();
+        tieToTheEditor();
+    };
     shieldTheArea();
 
-    window->setVisible (true);
+    if (! tieToTheEditor())
+        window->setVisible (true);
+
     window->grabKeyboardFocus();
+}
+
+bool AlertBox::tieToTheEditor()
+{
+    // A box of no editor is on the screen with the editors.
+    if (! owner.exists())
+    {
+        if (open && ! tiedToEveryEditor)
+            EditorWindowTie::tieToEveryEditor (*window);
+
+        tiedToEveryEditor = open;
+        return tiedToEveryEditor;
+    }
+
+    if (tie == nullptr && open && owner.get() != nullptr)
+        if ((tie = EditorWindowTie::findFor (*owner.get())) != nullptr)
+            tie->tie (*window);
+
+    return tie != nullptr;
+}
+
+void AlertBox::bringForward()
+{
+    // The editor's frontmost window may be another (a question asked over
+    // this box's owner later, a chooser): the keys go there.
+    if (tie == nullptr || ! tie->bringFrontmostForward())
+        window->toFront (true);
 }
 
 AlertBox::~AlertBox()
@@ -61,6 +94,14 @@ void AlertBox::end()
     open = false;
     owner.stopWatching();
     shield.uncover();
+
+    if (tie != nullptr)
+        tie->untie (*window);
+
+    if (std::exchange (tiedToEveryEditor, false))
+        EditorWindowTie::untieFromEveryEditor (*window);
+
+    tie = nullptr;
     window->setVisible (false);
 }
 

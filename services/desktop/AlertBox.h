@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/desktop/EditorWindowTie.h"
 #include "services/desktop/InputShield.h"
 #include "services/desktop/PromptOwner.h"
 
@@ -20,7 +21,15 @@
     the answer, the return value the button was added with; while it is up
     the owner's area (PromptOwner::getArea: the editor, or the page in its
     dialog window) takes no mouse input, a click there brings the box to the
-    front, and a key meant for the area goes to the box.
+    front (or the editor's frontmost window, when another came up over it
+    since), and a key meant for the area goes to the box.
+
+    A box whose owner is in an editor, or in a window the editor opened, is
+    tied to the editor's window (EditorWindowTie): it belongs to the host's
+    window around the editor, hides and moves with the editor, and the keys
+    go to the editor's frontmost window wherever the user clicks in it. A box
+    without owner is hidden while every editor is (EditorWindowTie::
+    tieToEveryEditor).
 
     An owner that is deleted while the box is up ends it without an answer
     (onOwnerGone). Without an owner the box is placed as the framework places
@@ -72,11 +81,17 @@ private:
     void answer (int result);
     // The shield over the owner's area as it is now, if any.
     void shieldTheArea();
+    // Tied to the window of the owner's editor, once the owner is in one:
+    // true then.
+    bool tieToTheEditor();
+    void bringForward();
 
     std::unique_ptr<juce::AlertWindow> window;
     PromptOwner owner;
     Answer onAnswer;
     InputShield shield;
+    juce::WeakReference<EditorWindowTie> tie;
+    bool tiedToEveryEditor = false;
     bool open = true;
 
     JUCE_DECLARE_NON_COPYABLE (AlertBox)

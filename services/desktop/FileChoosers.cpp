@@ -1,6 +1,8 @@
 #include "services/desktop/FileChoosers.h"
 
 #include "services/desktop/AlertBox.h"
+#include "services/desktop/ChooserProcess.h"
+#include "services/desktop/EditorWindowTie.h"
 #include "services/desktop/InputShield.h"
 
 namespace
@@ -36,32 +38,61 @@ std::optional<juce::File> fileOrNothing (const juce::File& file)
 }
 
 //==============================================================================
-// The system's dialog through the framework, which runs it as a child
-// process and looks after it with a timer: nothing of it is modal. Ending it
-// deletes the framework's chooser, which ends the process.
+// The system's dialog, a child process (ChooserProcess): nothing of it is
+// modal, and it keeps the owner's area from nothing. Its windows are tied to
+// the owner's editor, and the dialog is told the host's window it belongs
+// to. Ending it kills the process, which is reaped.
 class SystemFileChooser final : public OpenFileChooser
 {
 public:
     SystemFileChooser (const PromptLayer::FileRequest& request, Answer a)
         : OpenFileChooser (request.owner, std::move (a)),
-          chooser (std::make_unique<juce::FileChooser> (request.title, request.initialLocation, request.patterns, true))
+          tie (request.owner != nullptr ? EditorWindowTie::findFor (*request.owner) : nullptr)
     {
-        chooser->launchAsync (flagsFor (request), [this] (const juce::FileChooser& done)
+        ChooserProcess::Request dialog;
+        dialog.save = request.mode == PromptLayer::FileRequest::Mode::save;
+        dialog.confirmOverwrite = request.warnAboutOverwriting;
+        dialog.title = request.title;
+        dialog.initialLocation = request.initialLocation;
+        dialog.patterns = request.patterns;
+        dialog.parentWindow = tie != nullptr ? tie->getHostWindow() : 0;
+
+        process = ChooserProcess::start (dialog, [this] (std::optional<juce::File> chosen)
         {
-            // The process has ended by itself. The framework's chooser lives
-            // on until this one is deleted: deleting it here would pull it
-            // from under its own call.
-            finish (fileOrNothing (done.getResult()));
+            // The process has ended by itself (and is reaped); the part that
+            // ran it lives on until this chooser is deleted: deleting it here
+            // would pull it from under its own call.
+            untie();
+            finish (std::move (chosen));
         });
+
+        if (process != nullptr && tie != nullptr)
+            tie->tieProcess (process->getProcessId());
     }
+
+    ~SystemFileChooser() override { close(); }
+
+    // False when no dialog could be started.
+    [[nodiscard]] bool isRunning() const noexcept { return process != nullptr; }
 
     juce::Component* getWindow() override { return nullptr; }
 
 protected:
-    void close() override { chooser.reset(); }
+    void close() override
+    {
+        untie();
+        process.reset();
+    }
 
 private:
-    std::unique_ptr<juce::FileChooser> chooser;
+    void untie()
+    {
+        if (tie != nullptr && process != nullptr)
+            tie->untieProcess (process->getProcessId());
+    }
+
+    juce::WeakReference<EditorWindowTie> tie;
+    std::unique_ptr<ChooserProcess> process;
 };
 
 //==============================================================================
@@ -83,13 +114,20 @@ public:
     {
         takeOverButtons();
 
-        shield.onClick = [this] { box.toFront (true); };
-        shield.onKey = [this] (const juce::KeyPress&) { box.toFront (true); };
-        owner.onAreaChanged = [this] { shieldTheArea(); };
+        shield.onClick = [this] { bringForward(); };
+        shield.onKey = [this] (const juce::KeyPress&) { bringForward(); };
+        owner.onAreaChanged = [this]
+        {
+            shieldTheArea();
+            tieToTheEditor();
+        };
         shieldTheArea();
 
         box.centreWithDefaultSize (nullptr);
-        box.setVisible (true);
+
+        if (! tieToTheEditor())
+            box.setVisible (true);
+
         box.grabKeyboardFocus();
     }
 
@@ -105,10 +143,34 @@ protected:
             question->end();
 
         shield.uncover();
+
+        if (tie != nullptr)
+            tie->untie (box);
+
+        tie = nullptr;
         box.setVisible (false);
     }
 
 private:
+    // Tied to the window of the owner's editor, once the owner is in one:
+    // true then.
+    bool tieToTheEditor()
+    {
+        if (tie == nullptr && isOpen() && owner.get() != nullptr)
+            if ((tie = EditorWindowTie::findFor (*owner.get())) != nullptr)
+                tie->tie (box);
+
+        return tie != nullptr;
+    }
+
+    // The editor's frontmost window (the chooser, or a question of it) to
+    // the front, with the keys.
+    void bringForward()
+    {
+        if (tie == nullptr || ! tie->bringFrontmostForward())
+            box.toFront (true);
+    }
+
     // The shield over the owner's area as it is now, if any.
     void shieldTheArea()
     {
@@ -226,6 +288,7 @@ private:
     juce::FileChooserDialogBox box;
     InputShield shield;
     std::unique_ptr<AlertBox> question;
+    juce::WeakReference<EditorWindowTie> tie;
 };
 } // namespace
 
@@ -244,8 +307,9 @@ OpenFileChooser::OpenFileChooser (juce::Component* o, Answer a) : owner (o), onA
 
 std::unique_ptr<OpenFileChooser> OpenFileChooser::launch (const PromptLayer::FileRequest& request, Answer onAnswer)
 {
-    if (juce::FileChooser::isPlatformDialogAvailable())
-        return std::make_unique<SystemFileChooser> (request, std::move (onAnswer));
+    if (ChooserProcess::isAvailable())
+        if (auto system = std::make_unique<SystemFileChooser> (request, onAnswer); system->isRunning())
+            return system;
 
     return std::make_unique<FileChooserWindow> (request, std::move (onAnswer));
 }

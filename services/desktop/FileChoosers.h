@@ -14,13 +14,16 @@
     was ended. JUCE 7.0.5 on Linux chooses with the system's dialog (zenity or
     kdialog, run as a child process) when either is installed, and otherwise
     with its own chooser window (FileChooserDialogBox), which it makes modal
-    for the whole process. Here that window is shown without the modal state
-    (see InputShield for why): OpenFileChooser::launch picks as JUCE does.
+    for the whole process. OpenFileChooser::launch picks as JUCE does; the
+    system's dialog runs as a child process of our own (ChooserProcess: told
+    the host's window it belongs to, reaped when ended), and the window is
+    shown without the modal state (see InputShield for why). Either is tied
+    to the window of the owner's editor (EditorWindowTie).
 
     The answer comes at most once: the chosen file, or nothing when the user
     cancelled. Deleting the chooser ends it without an answer (a system
-    dialog's process is ended, a window leaves the screen); an owner deleted
-    meanwhile ends it so too (onOwnerGone).
+    dialog's process is ended and reaped, a window leaves the screen); an
+    owner deleted meanwhile ends it so too (onOwnerGone).
 
     Message thread only.
 */

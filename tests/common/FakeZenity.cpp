@@ -1,8 +1,10 @@
 #include "tests/common/FakeZenity.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
-FakeZenity::FakeZenity()
+FakeZenity::FakeZenity (Shows shows)
     : folder (juce::File::createTempFile ("bin")), pidFile (folder.getChildFile ("pid"))
 {
     if (! folder.createDirectory())
@@ -10,12 +12,15 @@ FakeZenity::FakeZenity()
 
     const auto pid = pidFile.getFullPathName();
     const auto script = folder.getChildFile ("zenity");
+    // The waiting process is the one that told its id: exec, no child.
+    const juce::String wait = shows == Shows::aWindow ? "exec \"" BRACKWATER_FAKE_CHOOSER_WINDOW "\" \"$@\"\n"
+                                                      : "exec sleep 600\n";
     // Unix line ends: "sh\r" is no interpreter.
     ready = script.replaceWithText ("#!/bin/sh\n"
                                     "echo $$ > \"" + pid + ".tmp\"\n"
                                     "mv \"" + pid + ".tmp\" \"" + pid + "\"\n"
                                     "if [ -n \"$FAKE_ZENITY_ANSWER\" ]; then echo \"$FAKE_ZENITY_ANSWER\"; exit 0; fi\n"
-                                    "exec sleep 600\n",
+                                    + wait,
                                     false, false, "\n")
             && script.setExecutePermission (true);
 
@@ -47,4 +52,16 @@ bool FakeZenity::hasEnded (int pid)
 {
     const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
     return stat.isEmpty() || stat.fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z");
+}
+
+bool FakeZenity::hasBeenReaped (int pid)
+{
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+
+    if (stat.isEmpty())
+        return true;
+
+    // State, then the parent's id: a process the id went to since is not ours.
+    const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
+    return fields.size() < 2 || fields[1].getIntValue() != (int) getpid();
 }

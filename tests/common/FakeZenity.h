@@ -8,11 +8,19 @@
 // the framework first looks for one in this process, which it remembers):
 // each run tells its process id in a file, then answers the file named in
 // FAKE_ZENITY_ANSWER when that is set, or else waits for ten minutes as a
-// user who has not chosen yet. Its folder goes when this is destroyed.
+// user who has not chosen yet; with a window, it shows one meanwhile as the
+// real dialog does (the title and the window it belongs to from its
+// arguments, its process id on it). Its folder goes when this is destroyed.
 class FakeZenity
 {
 public:
-    FakeZenity();
+    enum class Shows
+    {
+        nothing,
+        aWindow
+    };
+
+    explicit FakeZenity (Shows shows = Shows::nothing);
     ~FakeZenity();
 
     // Whether the script is in place and first on the path.
@@ -23,8 +31,10 @@ public:
     [[nodiscard]] std::optional<int> takeProcessId();
     [[nodiscard]] bool hasStarted() const { return pidFile.existsAsFile(); }
 
-    // Ended: gone, or a zombie the framework never waits for.
+    // Ended: gone, or a zombie nobody waited for.
     [[nodiscard]] static bool hasEnded (int pid);
+    // Ended and reaped: no child of this process, zombie or not, has the id.
+    [[nodiscard]] static bool hasBeenReaped (int pid);
 
     // A file in the script's folder, for answers.
     [[nodiscard]] juce::File fileNamed (const juce::String& name) const { return folder.getChildFile (name); }

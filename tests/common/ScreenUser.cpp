@@ -121,6 +121,25 @@ std::vector<unsigned long> ScreenUser::childrenOf (unsigned long window)
     return ids;
 }
 
+void ScreenUser::raise (unsigned long window)
+{
+    if (display == nullptr)
+        return;
+
+    XRaiseWindow (display, (::Window) window);
+    sync();
+}
+
+unsigned long ScreenUser::transientFor (unsigned long window)
+{
+    if (display == nullptr)
+        return 0;
+
+    sync();
+    ::Window parent = 0;
+    return XGetTransientForHint (display, (::Window) window, &parent) != 0 ? parent : 0;
+}
+
 std::vector<ScreenUser::Window> ScreenUser::mappedWindows()
 {
     std::vector<Window> windows;

@@ -46,6 +46,13 @@ public:
     // server has them once everything this connection sent has reached it.
     [[nodiscard]] std::vector<unsigned long> childrenOf (unsigned long window);
 
+    // Raises a window over every other, as a window manager does for the
+    // window the user clicks.
+    void raise (unsigned long window);
+
+    // The window a window says it belongs to (WM_TRANSIENT_FOR); 0 for none.
+    [[nodiscard]] unsigned long transientFor (unsigned long window);
+
     // A window of another program over the area, of one colour: mapped in
     // front of every other, or taken away (unmapped), which exposes the
     // windows below it. Laying it again moves it to the new area.

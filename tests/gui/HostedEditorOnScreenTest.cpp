@@ -1,6 +1,7 @@
 #include "editor/base/ToolbarLayout.h"
 #include "editor/product/ProductLayout.h"
 #include "tests/common/FakeZenity.h"
+#include "tests/common/HostWindowRequests.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/OwnXServer.h"
 #include "tests/common/RenderInspection.h"
@@ -115,7 +116,33 @@ public:
     virtual void destroyHostWindow() = 0;
     virtual void closePlugin() = 0;
 
+    // The host hides its window and keeps the plug-in's view (Ardour does
+    // so when the user closes the plug-in's window): unmapped, its windows
+    // stay. Then it shows it again, or moves it.
+    void hideHostWindow()
+    {
+        hostComponent().setVisible (false);
+        sendHostWindowRequests();
+    }
+
+    void showHostWindow()
+    {
+        hostComponent().setVisible (true);
+        sendHostWindowRequests();
+    }
+
+    void moveHostWindowBy (juce::Point<int> offset)
+    {
+        auto& w = hostComponent();
+        w.setTopLeftPosition (w.getPosition() + offset);
+        sendHostWindowRequests();
+    }
+
     HostLog log;
+
+protected:
+    // The host's window, a component of the host's own desktop.
+    virtual juce::Component& hostComponent() = 0;
 };
 
 // JUCE's VST3 hosting, as in JUCE's AudioPluginHost: the plug-in's view in a
@@ -216,6 +243,8 @@ public:
 
 private:
     Vst3Window() = default;
+
+    juce::Component& hostComponent() override { return window; }
 
     void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
     {
@@ -336,6 +365,8 @@ public:
 
 private:
     Vst2Window() = default;
+
+    juce::Component& hostComponent() override { return window; }
 
     std::unique_ptr<Vst2MiniHost> host;
     juce::Component window;
@@ -1174,7 +1205,9 @@ protected:
         const auto started = zenity.takeProcessId();
         ASSERT_TRUE (started.has_value());
         const int pid = *started;
-        const auto hasEnded = [pid] { return FakeZenity::hasEnded (pid); };
+        // Ended, and reaped: no zombie of it stays with the host until the
+        // host exits.
+        const auto hasEnded = [pid] { return FakeZenity::hasBeenReaped (pid); };
 
         const auto window = hosted->hostWindow();
         {
@@ -1182,7 +1215,7 @@ protected:
 
             hosted->closeEditor();
             EXPECT_EQ (user.childrenOf (window), std::vector<unsigned long>());
-            EXPECT_TRUE (runUntil (hasEnded)) << "the chooser's process went on after the editor closed";
+            EXPECT_TRUE (runUntil (hasEnded)) << "the chooser's process went on, or stayed a zombie, after the editor closed";
 
             hosted->destroyHostWindow();
             run (200);
@@ -1192,6 +1225,284 @@ protected:
         }
 
         kill (pid, SIGKILL);
+    }
+
+    // Whether the server shows the window now.
+    bool isMapped (const ScreenUser::Window& window)
+    {
+        const auto mapped = user.mappedWindows();
+        return std::any_of (mapped.begin(), mapped.end(), [&window] (const auto& w) { return w.id == window.id; });
+    }
+
+    // Where the server shows the window now (empty when it does not).
+    juce::Rectangle<int> placeOf (const ScreenUser::Window& window)
+    {
+        for (const auto& w : user.mappedWindows())
+            if (w.id == window.id)
+                return w.area;
+
+        return {};
+    }
+
+    // Whether the server shows the window over the host's window.
+    bool isOverTheHostsWindow (const ScreenUser::Window& window)
+    {
+        const auto mapped = user.mappedWindows(); // bottom first
+        const auto at = [&mapped] (unsigned long id)
+        {
+            return std::find_if (mapped.begin(), mapped.end(), [id] (const auto& w) { return w.id == id; });
+        };
+        const auto host = at (hosted->hostWindow()), own = at (window.id);
+        return host != mapped.end() && own != mapped.end() && own > host;
+    }
+
+    // Ardour hides the plug-in's window when the user closes it, keeps the
+    // plug-in's view and shows it again later. Whatever the editor opened
+    // (the settings page, a question over it, the chooser's window, the
+    // window of the system's file dialog, a value box in the editor) belongs
+    // to the host's window (transient for it),
+    // leaves the screen with the editor and comes back with it, moves with
+    // the host's window, and comes back over it when the host raises it;
+    // and the screen at rest is what a full redraw shows. A value box comes
+    // back open, with what was typed.
+    template <typename Window>
+    void promptsStayWithTheEditor()
+    {
+        if (OwnXServer::ranThisTestThere())
+            return;
+
+        ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+        using Windows = std::vector<ScreenUser::Window>;
+
+        // The local data's buttons on its section of the settings page.
+        const auto trashButton = [this] (const ScreenUser::Window& page)
+        {
+            return onSettingsPage (page, { page.area.getWidth() - 2 - 58, 26 });
+        };
+        const auto exportButton = [this] (const ScreenUser::Window& page)
+        {
+            const int contentWidth = page.area.getWidth() - 2 - 135;
+            return onSettingsPage (page, { 120 + (contentWidth - 100) / 2, 15 + 191 + 11 });
+        };
+        const auto freqBox = [this]
+        {
+            const auto p = places();
+            return p.product.freqKnob + p.product.display.getPosition() + p.editor.getPosition();
+        };
+
+        struct Case
+        {
+            const char* what;
+            // Opens it: the windows it opened, oldest first (none for the
+            // value box, which opens inside the editor).
+            std::function<Windows()> open;
+            // The last window belongs to no editor (a notice about what the
+            // editors share): it leaves the screen and comes back with the
+            // editors, but it neither belongs to the host's window nor
+            // follows it.
+            bool lastOfNoEditor = false;
+        };
+
+        const Case cases[] = {
+            { "settings_page", [this] { return Windows { openSettingsPage() }; } },
+            { "question_over_the_settings_page", [&]
+              {
+                  const auto page = openLocalDataSection();
+                  return Windows { page, clickForWindow (trashButton (page), "Deletion of local data") };
+              } },
+            { "chooser_window", [&]
+              {
+                  const auto page = openLocalDataSection();
+                  return Windows { page, clickForWindow (exportButton (page), "File to be exported") };
+              } },
+            { "system_file_dialog", [&]
+              {
+                  // Found on the path when the chooser starts.
+                  fakeDialog = std::make_unique<FakeZenity> (FakeZenity::Shows::aWindow);
+                  EXPECT_TRUE (fakeDialog->isReady());
+                  const auto page = openLocalDataSection();
+                  return Windows { page, clickForWindow (exportButton (page), "File to be exported") };
+              } },
+            { "value_box", [&]
+              {
+                  const auto area = freqBox();
+                  const auto before = stillArea (area);
+                  EXPECT_TRUE (before.isValid());
+                  user.click (area.getCentre());
+                  user.moveTo (parkedMouse);
+                  EXPECT_TRUE (runUntil ([&] { return ScreenGrab::difference (before, ScreenGrab::read (area)).pixels > 0; }))
+                      << "the box did not open";
+                  // Typed, not yet entered.
+                  for (const auto key : { XK_3, XK_3, XK_3 })
+                      user.typeKey ((unsigned long) key);
+
+                  run (200);
+                  return Windows {};
+              } },
+            { "notice_without_owner", [this]
+              {
+                  const auto question = askToDeleteLocalData();
+
+                  if (question.area.isEmpty())
+                      return Windows { question };
+
+                  const auto sure = answerByKey (question, XK_Return, "Confirm deletion of local data");
+
+                  if (sure.area.isEmpty())
+                      return Windows { sure };
+
+                  const auto page = waitForNewWindow ({}, "SETTINGS");
+                  return Windows { page, answerByKey (sure, XK_Return, "Local data deleted") };
+              }, true },
+        };
+
+        for (const auto& c : cases)
+        {
+            openAtRest<Window>();
+
+            if (::testing::Test::HasFatalFailure())
+                return;
+
+            const int frequency = hosted->parameterIndex ("Frequency");
+            ASSERT_GE (frequency, 0);
+            const auto frequencyBefore = hosted->hostValue (frequency);
+            const auto opened = c.open();
+            // Those that belong to the host's window and follow it.
+            const Windows following (opened.begin(), opened.end() - (c.lastOfNoEditor ? 1 : 0));
+
+            for (const auto& w : opened)
+                ASSERT_FALSE (w.area.isEmpty()) << c.what << ": a window did not open";
+
+            for (const auto& w : following)
+                EXPECT_EQ (user.transientFor (w.id), hosted->hostWindow())
+                    << c.what << ": \"" << w.name << "\" does not belong to the host's window";
+
+            const auto allMapped = [&] { return std::all_of (opened.begin(), opened.end(), [&] (const auto& w) { return isMapped (w); }); };
+            const auto noneMapped = [&] { return std::none_of (opened.begin(), opened.end(), [&] (const auto& w) { return isMapped (w); }); };
+
+            hosted->hideHostWindow();
+            EXPECT_TRUE (runUntil (noneMapped)) << c.what << ": stayed on the screen while the host hid the editor";
+            expectNothingStale (juce::String (c.what) + "_hidden");
+
+            // Shown again and raised over every other window, as a host
+            // presents its window (Ardour does).
+            hosted->showHostWindow();
+            user.raise (hosted->hostWindow());
+            EXPECT_TRUE (runUntil (allMapped)) << c.what << ": did not come back with the editor";
+
+            for (const auto& w : following)
+                EXPECT_TRUE (runUntil ([&] { return isOverTheHostsWindow (w); }))
+                    << c.what << ": \"" << w.name << "\" came back under the host's window";
+
+            std::vector<juce::Rectangle<int>> places;
+
+            for (const auto& w : following)
+                places.push_back (placeOf (w));
+
+            const juce::Point<int> offset (140, 90);
+            hosted->moveHostWindowBy (offset);
+
+            for (size_t i = 0; i < following.size(); ++i)
+                EXPECT_TRUE (runUntil ([&] { return placeOf (following[i]) == places[i] + offset; }))
+                    << c.what << ": \"" << following[i].name << "\" at " << placeOf (following[i]).toString()
+                    << " did not move with the host's window to " << (places[i] + offset).toString();
+
+            // Another window over the host's, then the host's raised over
+            // everything (the user clicked it): the prompts come back over it.
+            user.cover ({ 0, 0, 1920, 1080 }, coverColour);
+            run (200);
+            user.raise (hosted->hostWindow());
+            run (200);
+            user.uncover();
+
+            for (const auto& w : following)
+                EXPECT_TRUE (runUntil ([&] { return isOverTheHostsWindow (w); }))
+                    << c.what << ": \"" << w.name << "\" stayed under the host's window when the host raised it";
+
+            if (! opened.empty())
+            {
+                expectNothingStale (juce::String (c.what) + "_moved");
+            }
+            else
+            {
+                // The box is still open with what was typed, not entered
+                // yet: a click into it and Return enter it.
+                EXPECT_EQ (hosted->hostValue (frequency), frequencyBefore)
+                    << c.what << ": what was typed was entered when the host hid the editor";
+                user.click (freqBox().getCentre());
+                run (200);
+                user.typeKey (XK_Return);
+                EXPECT_TRUE (runUntil ([&] { return hosted->hostValue (frequency) != frequencyBefore; }))
+                    << c.what << ": what was typed before the host hid the editor was lost";
+            }
+
+            hosted.reset();
+            MessagePump::run (200);
+            fakeDialog.reset();
+        }
+    }
+
+    // With a question over the settings page, a click on the editor brings
+    // the question to the front with the keys: Return answers it (its next
+    // question comes), and Escape answers it no and leaves the page open.
+    template <typename Window>
+    void aClickOnTheEditorLeavesTheKeysWithTheQuestion()
+    {
+        if (OwnXServer::ranThisTestThere())
+            return;
+
+        ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+        const auto marker = pluginDataFolder().getChildFile ("global.conf");
+
+        for (const auto key : { (unsigned long) XK_Return, (unsigned long) XK_Escape })
+        {
+            const juce::String what = key == XK_Return ? "Return" : "Escape";
+            openAtRest<Window>();
+
+            if (::testing::Test::HasFatalFailure())
+                return;
+
+            const auto page = openLocalDataSection();
+            ASSERT_FALSE (page.area.isEmpty()) << what << ": no settings page";
+            const auto question = clickForWindow (onSettingsPage (page, { page.area.getWidth() - 2 - 58, 26 }),
+                                                  "Deletion of local data");
+            ASSERT_FALSE (question.area.isEmpty()) << what << ": no question";
+
+            // Into the editor, beside the page and the question (both
+            // centred on it).
+            const auto editor = places().editor.reduced (20);
+            const juce::Point<int> corners[] = { editor.getTopLeft(), editor.getTopRight(), editor.getBottomLeft(),
+                                                 editor.getBottomRight() };
+            const auto beside = std::find_if (std::begin (corners), std::end (corners), [&] (juce::Point<int> p)
+            {
+                return ! page.area.contains (p) && ! question.area.contains (p);
+            });
+            ASSERT_NE (beside, std::end (corners)) << "the page and the question cover the whole editor";
+            user.click (*beside);
+            run (300);
+            const auto before = user.mappedWindows();
+            user.typeKey (key);
+
+            if (key == XK_Return)
+            {
+                const auto sure = waitForNewWindow (before, "Confirm deletion of local data");
+                ASSERT_FALSE (sure.area.isEmpty()) << "the question did not take Return";
+                EXPECT_TRUE (isMapped (page)) << "the page went";
+                // No: nothing is deleted.
+                user.typeKey (XK_Escape);
+                EXPECT_TRUE (waitUntilGone (sure));
+            }
+            else
+            {
+                EXPECT_TRUE (waitUntilGone (question)) << "the question did not take Escape";
+                run (WaitLimits::quietMs (500));
+                EXPECT_TRUE (isMapped (page)) << "Escape closed the settings page";
+            }
+
+            EXPECT_TRUE (marker.existsAsFile()) << what << ": the local data was deleted";
+            hosted.reset();
+            MessagePump::run (200);
+        }
     }
 
     // On an X server of the test's own: the deliverable opened by its host
@@ -1212,6 +1523,7 @@ protected:
 
     ScreenUser user;
     std::unique_ptr<HostedEditor> hosted;
+    std::unique_ptr<FakeZenity> fakeDialog;
     float scale = 1.0f;
     juce::uint32 openedAt = 0, firstDrawMs = 0;
 };
@@ -1275,4 +1587,24 @@ TEST_F (HostedEditorOnScreen, Vst3HostClosesTheEditorWhileTheSystemsFileChooserI
 TEST_F (HostedEditorOnScreen, Vst2HostClosesTheEditorWhileTheSystemsFileChooserIsOpen)
 {
     hostClosesTheEditorWhileTheSystemsFileChooserIsOpen<Vst2Window>();
+}
+
+TEST_F (HostedEditorOnScreen, Vst3PromptsLeaveAndComeBackWithTheEditorAndMoveWithIt)
+{
+    promptsStayWithTheEditor<Vst3Window>();
+}
+
+TEST_F (HostedEditorOnScreen, Vst2PromptsLeaveAndComeBackWithTheEditorAndMoveWithIt)
+{
+    promptsStayWithTheEditor<Vst2Window>();
+}
+
+TEST_F (HostedEditorOnScreen, Vst3AClickOnTheEditorLeavesTheKeysWithTheQuestionOverThePage)
+{
+    aClickOnTheEditorLeavesTheKeysWithTheQuestion<Vst3Window>();
+}
+
+TEST_F (HostedEditorOnScreen, Vst2AClickOnTheEditorLeavesTheKeysWithTheQuestionOverThePage)
+{
+    aClickOnTheEditorLeavesTheKeysWithTheQuestion<Vst2Window>();
 }

@@ -1,6 +1,7 @@
 #include "editor/base/ToolbarLayout.h"
 #include "editor/product/ProductLayout.h"
 #include "tests/common/AudioFeeder.h"
+#include "tests/common/HostWindowRequests.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/WaitLimits.h"
 #include "tests/common/OwnXServer.h"
@@ -14,6 +15,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -75,6 +77,26 @@ public:
     // normalised value the host has for it.
     [[nodiscard]] virtual int parameterIndex (const juce::String& name) = 0;
     [[nodiscard]] virtual float hostValue (int index) = 0;
+
+    // The host's window holding the editor (its X window id), while open.
+    [[nodiscard]] unsigned long windowId() const
+    {
+        return window != nullptr ? (unsigned long) (juce::pointer_sized_uint) window->getWindowHandle() : 0;
+    }
+
+    // The host hides that window and keeps the editor (as Ardour does when
+    // the user closes it), or shows it again.
+    void setWindowShown (bool shown)
+    {
+        if (window == nullptr)
+            return;
+
+        window->setVisible (shown);
+        sendHostWindowRequests();
+    }
+
+protected:
+    std::unique_ptr<juce::Component> window;
 };
 
 // JUCE's VST3 hosting, as in JUCE's AudioPluginHost: one loaded module for
@@ -137,7 +159,6 @@ private:
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
     AudioFeeder audio;
-    std::unique_ptr<juce::Component> window;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
@@ -255,7 +276,6 @@ public:
 private:
     std::unique_ptr<Vst2MiniHost> host;
     Vst2Audio audio;
-    std::unique_ptr<juce::Component> window;
 };
 
 // A host program of one format: its instances of the deliverable.
@@ -422,7 +442,9 @@ std::string scenarioName (const ::testing::TestParamInfo<Scenario>& info)
     *out << nameOf (s);
 }
 
-class SeveralEditorsInOneHost : public ::testing::TestWithParam<Scenario>
+// A host program with instances of one format, their editors in windows of
+// the host, on an X server of the test's own.
+class HostWithEditors : public ::testing::Test
 {
 protected:
     void TearDown() override
@@ -541,6 +563,38 @@ protected:
         ASSERT_TRUE (runUntil ([&] { return fullScreenWindow().has_value(); })) << "editor " << i << " took no full screen";
     }
 
+    void openTheProgram (Format format, int count)
+    {
+        ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+        user.moveTo (parkedMouse);
+
+        if (format == Format::vst3)
+            program = std::make_unique<Vst3Program>();
+        else
+            program = std::make_unique<Vst2Program>();
+
+        for (int i = 0; i < count; ++i)
+        {
+            juce::String error;
+            instances.push_back (program->createInstance (error));
+            ASSERT_NE (instances.back(), nullptr) << "instance " << i << ": " << error;
+            isOpen.push_back (false);
+        }
+
+        for (int i = 0; i < count; ++i)
+            openEditorOf (i);
+    }
+
+    ScreenUser user;
+    std::unique_ptr<HostProgram> program;
+    std::vector<std::unique_ptr<HostedInstance>> instances;
+    std::vector<bool> isOpen;
+};
+
+class SeveralEditorsInOneHost : public HostWithEditors,
+                                public ::testing::WithParamInterface<Scenario>
+{
+protected:
     // The editor in full screen goes on drawing, and Escape brings it back
     // into the host's window.
     void expectFullScreenWorks (int i, const std::string& when)
@@ -561,24 +615,7 @@ protected:
     void runTheScenario()
     {
         const auto& scenario = GetParam();
-        ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
-        user.moveTo (parkedMouse);
-
-        if (scenario.format == Format::vst3)
-            program = std::make_unique<Vst3Program>();
-        else
-            program = std::make_unique<Vst2Program>();
-
-        for (int i = 0; i < scenario.instances; ++i)
-        {
-            juce::String error;
-            instances.push_back (program->createInstance (error));
-            ASSERT_NE (instances.back(), nullptr) << "instance " << i << ": " << error;
-            isOpen.push_back (false);
-        }
-
-        for (int i = 0; i < scenario.instances; ++i)
-            openEditorOf (i);
+        openTheProgram (scenario.format, scenario.instances);
 
         if (HasFatalFailure())
             return;
@@ -625,11 +662,84 @@ protected:
                 return;
         }
     }
+};
 
-    ScreenUser user;
-    std::unique_ptr<HostProgram> program;
-    std::vector<std::unique_ptr<HostedInstance>> instances;
-    std::vector<bool> isOpen;
+// Each editor keeps its own prompts: the settings pages of two instances
+// each belong to the host's window of their editor, the host hiding one
+// editor's window takes that editor's page from the screen and leaves the
+// other's, and a click on an editor gives the keys to its own page (Escape
+// then closes that page, and only that one).
+class EachEditorsPrompts : public HostWithEditors,
+                           public ::testing::WithParamInterface<Format>
+{
+protected:
+    bool isMapped (unsigned long id)
+    {
+        const auto mapped = user.mappedWindows();
+        return std::any_of (mapped.begin(), mapped.end(), [id] (const auto& w) { return w.id == id; });
+    }
+
+    // The settings page of editor i, opened from its gear button.
+    ScreenUser::Window openSettingsPage (int i)
+    {
+        const auto before = user.mappedWindows();
+        const Places places (instances[(size_t) i]->editorArea());
+        user.click (places.atEditor (places.toolbar.settings));
+        user.moveTo (parkedMouse);
+        ScreenUser::Window page;
+
+        runUntil ([&] {
+            for (const auto& w : user.mappedWindows())
+            {
+                const bool isNew = std::none_of (before.begin(), before.end(), [&w] (const auto& b) { return b.id == w.id; });
+
+                if (isNew && w.name == "SETTINGS")
+                {
+                    page = w;
+                    return true;
+                }
+            }
+
+            return false;
+        });
+        return page;
+    }
+
+    void check()
+    {
+        openTheProgram (GetParam(), 2);
+
+        if (HasFatalFailure())
+            return;
+
+        // Both up and drawing before the user clicks.
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE (keepsDrawing (Places (instances[(size_t) i]->editorArea()).display())) << "editor " << i;
+
+        const ScreenUser::Window pages[] = { openSettingsPage (0), openSettingsPage (1) };
+
+        for (int i = 0; i < 2; ++i)
+        {
+            ASSERT_NE (pages[i].id, 0u) << "editor " << i << " opened no settings page";
+            EXPECT_EQ (user.transientFor (pages[i].id), instances[(size_t) i]->windowId())
+                << "the page of editor " << i << " does not belong to its host's window";
+        }
+
+        instances[0]->setWindowShown (false);
+        EXPECT_TRUE (runUntil ([&] { return ! isMapped (pages[0].id); })) << "editor 0's page stayed with its editor hidden";
+        run (WaitLimits::quietMs (300));
+        EXPECT_TRUE (isMapped (pages[1].id)) << "editor 1's page left with editor 0";
+
+        // Into editor 1, beside its page: the keys go to that page.
+        const auto editor = instances[1]->editorArea();
+        user.click (editor.getTopLeft() + juce::Point<int> (20, 60));
+        run (300);
+        user.typeKey (XK_Escape);
+        EXPECT_TRUE (runUntil ([&] { return ! isMapped (pages[1].id); })) << "Escape did not reach editor 1's page";
+
+        instances[0]->setWindowShown (true);
+        EXPECT_TRUE (runUntil ([&] { return isMapped (pages[0].id); })) << "editor 0's page did not come back with it";
+    }
 };
 
 TEST_P (SeveralEditorsInOneHost, EveryOpenEditorDrawsAndTakesInputWhateverTheHostCloses)
@@ -641,5 +751,17 @@ TEST_P (SeveralEditorsInOneHost, EveryOpenEditorDrawsAndTakesInputWhateverTheHos
 }
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, SeveralEditorsInOneHost, ::testing::ValuesIn (scenarios()), scenarioName);
+
+TEST_P (EachEditorsPrompts, EveryEditorKeepsItsOwnPrompts)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    check();
+}
+
+INSTANTIATE_TEST_SUITE_P (Deliverables, EachEditorsPrompts, ::testing::Values (Format::vst3, Format::vst2),
+                          [] (const ::testing::TestParamInfo<Format>& format)
+                          { return std::string (format.param == Format::vst3 ? "Vst3" : "Vst2"); });
 } // namespace
 } // namespace SeveralEditorsTest

@@ -1,5 +1,7 @@
 #include "widgets/controls/ValueBox.h"
 
+#include "widgets/base/WindowOnScreen.h"
+
 ValueBox::ValueBox() = default;
 
 ValueBox::~ValueBox()
@@ -103,6 +105,14 @@ void ValueBox::textEditorTextChanged (juce::TextEditor& textEditor)
 
 void ValueBox::textEditorFocusLost (juce::TextEditor& textEditor)
 {
-    if (! keepsTheFocusFrom (textEditor))
+    if (! keepsTheFocusFrom (textEditor) && ! isHiddenByTheHost())
         juce::Label::textEditorFocusLost (textEditor);
+}
+
+bool ValueBox::isHiddenByTheHost() const
+{
+    // The focus went because the window left the screen (the server takes
+    // it from a window that is no longer viewable): the edit waits for the
+    // window to come back, as the editor's other windows do.
+    return isShowing() && ! WindowOnScreen::isViewable (*this);
 }

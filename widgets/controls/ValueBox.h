@@ -19,7 +19,10 @@
     itself what that state did for it: while the box is open, a click
     anywhere in the process but on its text editor ends the edit, keeping
     what was typed. Return keeps it too, Escape drops it, and losing the
-    keyboard focus to another component or to another window keeps it. The
+    keyboard focus to another component or to another window keeps it. A
+    host that hides its window around the editor's takes the focus with it:
+    the box then stays open with what was typed, for when the host shows the
+    editor again (a click into the box gives it the keys back). The
     window taking the focus back when it learns late that it has it (JUCE's
     peer then gives it to its own component) is no loss: the text editor
     takes it back. The slider's own showTextBox would open the editor past
@@ -60,6 +63,8 @@ private:
     // When the focus only went to the window's own component, gives it back
     // to the text editor: true then.
     bool keepsTheFocusFrom (juce::TextEditor& textEditor);
+    // The window is no longer on the screen, though JUCE shows it.
+    [[nodiscard]] bool isHiddenByTheHost() const;
 
     ClicksElsewhere clicksElsewhere { *this };
     bool watchingClicks = false;

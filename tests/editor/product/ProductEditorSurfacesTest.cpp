@@ -387,3 +387,65 @@ TEST_F (ProductEditorSurfaces, ABoxWithoutOwnerEndsWithTheLastEditorOnTheScreen)
     EXPECT_TRUE (real.nothingOpen());
     EXPECT_TRUE (nothingModal());
 }
+
+// With a question over the settings page, a key that reaches the editor's
+// window or the page's (the focus went there, by a click or the window
+// manager) goes to the question: Escape answers it no and leaves the page
+// open, and Return answers it yes.
+TEST_F (ProductEditorSurfaces, KeysMeantForTheEditorOrThePageGoToTheQuestionOverIt)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    RealPrompts real;
+    editor->openSettingsPage();
+    auto* settings = dynamic_cast<SettingsOverlay*> (editor->getDialogOverlay());
+    ASSERT_NE (settings, nullptr);
+    juce::Component::SafePointer<KVLDialog> page (editor->getDialog());
+
+    struct Case
+    {
+        const char* what;
+        juce::Component* window; // where the key arrives
+        juce::KeyPress key;
+        const char* next; // the question the answer brings, if any
+    };
+
+    const Case cases[] = {
+        { "Escape in the editor's window", editor.get(), juce::KeyPress (juce::KeyPress::escapeKey), nullptr },
+        { "Escape in the page's window", page.getComponent(), juce::KeyPress (juce::KeyPress::escapeKey), nullptr },
+        { "Return in the editor's window", editor.get(), juce::KeyPress (juce::KeyPress::returnKey),
+          "Confirm deletion of local data" },
+    };
+
+    for (const auto& c : cases)
+    {
+        settings->getControls().deleteData.triggerClick();
+        juce::AlertWindow* question = nullptr;
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return (question = real.alert ("Deletion of local data")) != nullptr; }))
+            << c.what;
+
+        // The focus where the key arrives, as the window manager may give it.
+        c.window->grabKeyboardFocus();
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return c.window->hasKeyboardFocus (true); })) << c.what;
+        c.window->getPeer()->handleKeyPress (c.key);
+
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return real.alert ("Deletion of local data") == nullptr; }))
+            << c.what << ": the question did not take the key";
+        EXPECT_NE (page, nullptr) << c.what << ": the page closed";
+
+        if (c.next != nullptr)
+        {
+            juce::AlertWindow* sure = nullptr;
+            EXPECT_TRUE (MessagePump::runUntil ([&] { return (sure = real.alert (c.next)) != nullptr; })) << c.what;
+
+            // No: the local data stays.
+            if (sure != nullptr)
+                sure->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+
+            EXPECT_TRUE (MessagePump::runUntil ([&] { return real.nothingOpen(); })) << c.what;
+        }
+    }
+
+    EXPECT_TRUE (DataFolder::getFile ("global.conf").existsAsFile()) << "the local data was deleted";
+}

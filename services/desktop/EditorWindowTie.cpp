@@ -1,0 +1,514 @@
+#include "services/desktop/EditorWindowTie.h"
+
+#include "services/desktop/TiedWindows.h"
+
+#include <algorithm>
+
+namespace
+{
+using XWindow = XConnection::Window;
+
+std::vector<EditorWindowTie*>& allTies()
+{
+    static std::vector<EditorWindowTie*> ties;
+    return ties;
+}
+
+XWindow windowOf (const juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    return peer != nullptr ? (XWindow) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+}
+
+bool isOnThePath (const std::vector<XWindow>& path, XWindow w)
+{
+    return std::find (path.begin(), path.end(), w) != path.end();
+}
+} // namespace
+
+//==============================================================================
+namespace
+{
+// The windows of no editor, and whether they are on the screen.
+struct WindowsOfNoEditor
+{
+    std::vector<std::unique_ptr<TiedFrameworkWindow>> windows;
+    bool shown = true;
+
+    static WindowsOfNoEditor& get()
+    {
+        static WindowsOfNoEditor windowsOfNoEditor;
+        return windowsOfNoEditor;
+    }
+
+    void forget (const juce::Component* window)
+    {
+        windows.erase (std::remove_if (windows.begin(), windows.end(),
+                                       [window] (const auto& w) { return w->isGone() || w->get() == window; }),
+                       windows.end());
+    }
+};
+} // namespace
+
+void EditorWindowTie::tieToEveryEditor (juce::Component& window)
+{
+    auto& noEditor = WindowsOfNoEditor::get();
+    noEditor.forget (&window);
+    noEditor.windows.push_back (std::make_unique<TiedFrameworkWindow> (window, [] { return XWindow {}; }));
+    noEditor.windows.back()->appear (noEditor.shown);
+}
+
+void EditorWindowTie::untieFromEveryEditor (juce::Component& window)
+{
+    WindowsOfNoEditor::get().forget (&window);
+}
+
+void EditorWindowTie::lookAtEveryEditor()
+{
+    // Hidden only while every editor on a window is hidden: an editor on no
+    // window (not yet placed by its host) says nothing.
+    const auto& ties = allTies();
+    const bool anyShown = std::none_of (ties.begin(), ties.end(), [] (const auto* t) { return t->editorWindow != 0; })
+                          || std::any_of (ties.begin(), ties.end(), [] (const auto* t) { return t->isOnTheScreen(); });
+    auto& noEditor = WindowsOfNoEditor::get();
+
+    if (anyShown == std::exchange (noEditor.shown, anyShown))
+        return;
+
+    noEditor.forget (nullptr);
+
+    for (auto& w : noEditor.windows)
+    {
+        if (anyShown)
+            w->show();
+        else
+            w->hide();
+    }
+}
+
+//==============================================================================
+EditorWindowTie::EditorWindowTie (juce::Component& e) : juce::ComponentMovementWatcher (&e), editor (e)
+{
+    allTies().push_back (this);
+    followTheEditorsWindows();
+    lookAtEveryEditor();
+}
+
+EditorWindowTie::~EditorWindowTie()
+{
+    auto& ties = allTies();
+    ties.erase (std::remove (ties.begin(), ties.end(), this), ties.end());
+    lookAtEveryEditor();
+
+    if (watchingClicks)
+        juce::Desktop::getInstance().removeGlobalMouseListener (this);
+
+    tied.clear();
+    stopFollowing();
+
+    if (auto* x = XConnection::getIfOpen())
+    {
+        if (watchingRoot)
+            x->unwatch (x->root(), true);
+
+        x->removeWatcher (*this);
+    }
+}
+
+EditorWindowTie* EditorWindowTie::findFor (const juce::Component& owner)
+{
+    for (auto* tie : allTies())
+        if (tie->holds (owner))
+            return tie;
+
+    return nullptr;
+}
+
+bool EditorWindowTie::holds (const juce::Component& c) const
+{
+    if (&editor == &c || editor.isParentOf (&c))
+        return true;
+
+    return std::any_of (tied.begin(), tied.end(), [&c] (const auto& t) { return t->holds (c); });
+}
+
+//==============================================================================
+void EditorWindowTie::tie (juce::Component& window)
+{
+    remove ([&window] (const TiedWindow& t)
+    {
+        const auto* w = dynamic_cast<const TiedFrameworkWindow*> (&t);
+        return w != nullptr && w->get() == &window;
+    });
+
+    auto entry = std::make_unique<TiedFrameworkWindow> (window, [this] { return hostWindow; });
+    auto& added = *entry;
+    add (std::move (entry));
+    added.belongTo (hostWindow);
+    added.appear (shown);
+}
+
+void EditorWindowTie::untie (juce::Component& window)
+{
+    remove ([&window] (const TiedWindow& t)
+    {
+        const auto* w = dynamic_cast<const TiedFrameworkWindow*> (&t);
+        return w != nullptr && w->get() == &window;
+    });
+}
+
+void EditorWindowTie::tieProcess (int processId)
+{
+    untieProcess (processId);
+    add (std::make_unique<TiedProcessWindows> (processId));
+
+    auto* x = XConnection::get();
+
+    if (x == nullptr)
+        return;
+
+    // New windows of the desktop are the children the root gains; those
+    // already there are looked at once, after the watch is up.
+    x->addWatcher (*this);
+
+    if (! std::exchange (watchingRoot, true))
+        x->watch (x->root(), true);
+
+    for (const auto w : x->childrenOf (x->root()))
+        findProcessWindows (w);
+}
+
+void EditorWindowTie::untieProcess (int processId)
+{
+    remove ([processId] (const TiedWindow& t)
+    {
+        const auto* p = dynamic_cast<const TiedProcessWindows*> (&t);
+        return p != nullptr && p->processId() == processId;
+    });
+}
+
+void EditorWindowTie::add (std::unique_ptr<TiedWindow> entry)
+{
+    tied.push_back (std::move (entry));
+    watchClicks();
+}
+
+void EditorWindowTie::remove (const std::function<bool (const TiedWindow&)>& picks)
+{
+    tied.erase (std::remove_if (tied.begin(), tied.end(), [&picks] (const auto& t) { return t->isGone() || picks (*t); }),
+                tied.end());
+
+    const bool anyProcess = std::any_of (tied.begin(), tied.end(),
+                                         [] (const auto& t) { return dynamic_cast<const TiedProcessWindows*> (t.get()) != nullptr; });
+
+    if (! anyProcess && std::exchange (watchingRoot, false))
+        if (auto* x = XConnection::getIfOpen())
+            x->unwatch (x->root(), true);
+
+    watchClicks();
+}
+
+void EditorWindowTie::watchClicks()
+{
+    const bool wanted = frontmostTakingKeys() != nullptr;
+
+    if (wanted == watchingClicks)
+        return;
+
+    watchingClicks = wanted;
+
+    if (wanted)
+        juce::Desktop::getInstance().addGlobalMouseListener (this);
+    else
+        juce::Desktop::getInstance().removeGlobalMouseListener (this);
+}
+
+TiedWindow* EditorWindowTie::frontmostTakingKeys() const
+{
+    for (auto it = tied.rbegin(); it != tied.rend(); ++it)
+        if ((*it)->takesKeys())
+            return it->get();
+
+    return nullptr;
+}
+
+bool EditorWindowTie::bringFrontmostForward()
+{
+    auto* front = frontmostTakingKeys();
+
+    if (front == nullptr || ! shown)
+        return false;
+
+    front->takeKeys();
+    return true;
+}
+
+bool EditorWindowTie::passKeyToTheFrontmost (const juce::Component& from, const juce::KeyPress& key)
+{
+    auto* front = frontmostTakingKeys();
+
+    // Once: should the focus not have moved, the key would come back here.
+    if (front == nullptr || ! shown || front->holds (from) || passingKey)
+        return false;
+
+    const juce::ScopedValueSetter<bool> passing (passingKey, true);
+    front->takeKeys();
+    front->type (key);
+    return true;
+}
+
+// Runs after the framework's own handling of the click (a window it lands in
+// comes to the front with the keyboard focus).
+void EditorWindowTie::mouseDown (const juce::MouseEvent& event)
+{
+    auto* clicked = event.eventComponent;
+
+    if (clicked == nullptr || ! holds (*clicked))
+        return;
+
+    if (auto* front = frontmostTakingKeys(); front != nullptr && ! front->holds (*clicked))
+        bringFrontmostForward();
+}
+
+//==============================================================================
+void EditorWindowTie::componentPeerChanged()
+{
+    followTheEditorsWindows();
+}
+
+void EditorWindowTie::followTheEditorsWindows()
+{
+    stopFollowing();
+
+    auto* x = XConnection::get();
+    const auto window = windowOf (editor);
+
+    if (x == nullptr || window == 0)
+    {
+        lookAtVisibility();
+        return;
+    }
+
+    editorWindow = window;
+    x->addWatcher (*this);
+
+    // Each window is watched before its parent is asked for: a reparenting
+    // after the answer is heard of, and the path walked again.
+    for (auto w = editorWindow; w != 0 && w != x->root();)
+    {
+        path.push_back (w);
+        x->watch (w);
+        const auto parent = x->parentOf (w);
+
+        if (! parent.has_value())
+            break;
+
+        if (*parent == x->root())
+            topWindow = w;
+
+        w = *parent;
+    }
+
+    // The window a window manager manages (it carries WM_STATE), outermost;
+    // without a manager, the host's window at the top.
+    auto host = topWindow;
+    const auto states = x->propertyOfEach (path, "WM_STATE");
+
+    for (size_t i = 0; i < path.size(); ++i)
+        if (states[i].has_value())
+            host = path[i];
+
+    if (host != hostWindow)
+    {
+        hostWindow = host;
+        tieEveryWindowTo (hostWindow);
+    }
+
+    lastPosition = x->screenPositionOf (editorWindow);
+    lookAtVisibility();
+}
+
+void EditorWindowTie::stopFollowing()
+{
+    if (auto* x = XConnection::getIfOpen())
+        for (const auto w : path)
+            x->unwatch (w);
+
+    path.clear();
+    editorWindow = topWindow = 0;
+}
+
+void EditorWindowTie::tieEveryWindowTo (XWindow window)
+{
+    for (auto& t : tied)
+        t->belongTo (window);
+}
+
+void EditorWindowTie::windowEvent (const XConnection::Event& event)
+{
+    using Kind = XConnection::Event::Kind;
+    auto* x = XConnection::get();
+
+    if (x == nullptr)
+        return;
+
+    if (watchingRoot && event.watched == x->root() && (event.kind == Kind::mapped || event.kind == Kind::reparented))
+        findProcessWindows (event.window);
+
+    // Only what the windows of the path report of themselves.
+    if (event.watched != event.window || ! isOnThePath (path, event.window))
+        return;
+
+    switch (event.kind)
+    {
+        case Kind::reparented:
+        case Kind::destroyed:
+            followTheEditorsWindows();
+            break;
+        case Kind::mapped:
+        case Kind::unmapped:
+            lookAtVisibility();
+            break;
+        case Kind::configured:
+            lookAtPosition();
+
+            if (event.window == topWindow)
+                keepOverTheHostsWindow();
+
+            break;
+    }
+}
+
+void EditorWindowTie::lookAtVisibility()
+{
+    auto* x = XConnection::get();
+    bool nowShown = true;
+
+    // Hidden by the host: the editor's window mapped, but a window around it
+    // not. A window JUCE has not mapped yet (or unmapped itself, as it does
+    // for an editor it hides, which ends what the editor opened) is no
+    // host's doing.
+    if (x != nullptr && editorWindow != 0)
+        if (const auto attributes = x->attributesOf (editorWindow))
+            nowShown = attributes->viewable || ! attributes->mapped;
+
+    if (nowShown == shown)
+    {
+        lookAtEveryEditor();
+        return;
+    }
+
+    shown = nowShown;
+    lookAtEveryEditor();
+
+    if (! shown)
+    {
+        for (auto& t : tied)
+            t->hide();
+
+        return;
+    }
+
+    // Oldest first: the frontmost comes up last, over the others.
+    for (auto& t : tied)
+        t->show();
+
+    keepOverTheHostsWindow();
+}
+
+void EditorWindowTie::lookAtPosition()
+{
+    auto* x = XConnection::get();
+
+    if (x == nullptr || editorWindow == 0)
+        return;
+
+    const auto position = x->screenPositionOf (editorWindow);
+
+    if (! position.has_value())
+        return;
+
+    if (lastPosition.has_value() && *position != *lastPosition)
+    {
+        const auto& displays = juce::Desktop::getInstance().getDisplays();
+        const auto physical = *position - *lastPosition;
+        const auto logical = displays.physicalToLogical (*position) - displays.physicalToLogical (*lastPosition);
+
+        for (auto& t : tied)
+            t->moveBy (physical, logical);
+    }
+
+    lastPosition = position;
+}
+
+void EditorWindowTie::keepOverTheHostsWindow()
+{
+    auto* x = XConnection::get();
+
+    if (x == nullptr || ! shown || topWindow == 0 || tied.empty())
+        return;
+
+    // The root's children, bottom first. A window under a window manager's
+    // frame is no child of the root: the manager keeps it over the host's
+    // window itself, as it is transient for it.
+    const auto stack = x->childrenOf (x->root());
+    const auto host = std::find (stack.begin(), stack.end(), topWindow);
+
+    if (host == stack.end())
+        return;
+
+    const bool anyUnder = std::any_of (tied.begin(), tied.end(), [&] (const auto& t)
+    {
+        const auto windows = t->windows();
+        return std::any_of (windows.begin(), windows.end(), [&] (XWindow w)
+        {
+            const auto at = std::find (stack.begin(), stack.end(), w);
+            return at != stack.end() && at < host;
+        });
+    });
+
+    if (! anyUnder)
+        return;
+
+    for (auto& t : tied)
+        t->raise();
+}
+
+void EditorWindowTie::findProcessWindows (XWindow candidate)
+{
+    auto* x = XConnection::get();
+    std::vector<TiedProcessWindows*> processes;
+
+    for (auto& t : tied)
+        if (auto* p = dynamic_cast<TiedProcessWindows*> (t.get()))
+            processes.push_back (p);
+
+    if (x == nullptr || processes.empty())
+        return;
+
+    // The window, or the one inside a window manager's frame.
+    std::vector<XWindow> windows { candidate };
+
+    for (const auto child : x->childrenOf (candidate))
+        windows.push_back (child);
+
+    const auto pids = x->propertyOfEach (windows, "_NET_WM_PID");
+
+    for (size_t i = 0; i < windows.size(); ++i)
+    {
+        if (! pids[i].has_value())
+            continue;
+
+        for (auto* p : processes)
+        {
+            if ((int) *pids[i] != p->processId())
+                continue;
+
+            // The toolkit's own unmapped or unmanaged helper windows are no
+            // dialog.
+            if (const auto attributes = x->attributesOf (windows[i]);
+                attributes.has_value() && attributes->mapped && ! attributes->overrideRedirect)
+                p->add (windows[i], shown);
+        }
+    }
+}

@@ -1,0 +1,69 @@
+// The window of a fake system file dialog (tests/common/FakeZenity): what the
+// real one shows of itself to the X server. A top-level window of the title
+// given (--title=...), transient for the window given (--attach=...), with
+// its process id on it (_NET_WM_PID, as GTK puts it there), in one colour
+// the server paints itself; it waits, as a user who has not chosen yet, until
+// it is killed or ten minutes have passed.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+int main (int argc, char** argv)
+{
+    std::string title = "Fake chooser";
+    unsigned long parent = 0;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument (argv[i]);
+
+        if (argument.rfind ("--title=", 0) == 0)
+            title = argument.substr (8);
+        else if (argument.rfind ("--attach=", 0) == 0)
+            parent = std::strtoul (argument.c_str() + 9, nullptr, 0);
+    }
+
+    Display* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return 2;
+
+    const auto screen = DefaultScreen (display);
+    const Window window = XCreateSimpleWindow (display, RootWindow (display, screen), 700, 300, 360, 240, 0, 0,
+                                               0x3366cc);
+    XStoreName (display, window, title.c_str());
+
+    const long pid = (long) getpid();
+    XChangeProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (&pid), 1);
+
+    if (parent != 0)
+        XSetTransientForHint (display, window, parent);
+
+    XMapWindow (display, window);
+    XFlush (display);
+
+    const auto end = std::time (nullptr) + 600;
+
+    while (std::time (nullptr) < end)
+    {
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+        }
+
+        usleep (20000);
+    }
+
+    XCloseDisplay (display);
+    return 1;
+}

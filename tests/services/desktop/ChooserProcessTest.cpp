@@ -1,0 +1,339 @@
+#include "services/desktop/ChildReaper.h"
+#include "services/desktop/ChooserProcess.h"
+#include "tests/common/FakeZenity.h"
+#include "tests/common/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+// The system's file dialog as a child process of the plug-in: what it is
+// told (the folder, the file, the patterns, the window it belongs to), that
+// the host's own process is left as it was (its working folder, its
+// environment, its descriptors), and that a dialog the plug-in ends is
+// reaped, never left a zombie of the host, while no other child of the host
+// is ever waited for.
+
+namespace
+{
+// An environment variable set for the test's lifetime, and put back after.
+class ScopedVariable
+{
+public:
+    ScopedVariable (const char* n, const std::optional<std::string>& value) : name (n)
+    {
+        if (const char* old = std::getenv (name))
+            previous = old;
+
+        if (value.has_value())
+            setenv (name, value->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+    ~ScopedVariable()
+    {
+        if (previous.has_value())
+            setenv (name, previous->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+// A program of that name that does nothing, first on the path.
+class FakeProgram
+{
+public:
+    explicit FakeProgram (const juce::String& name)
+        : folder (juce::File::createTempFile ("programs")),
+          path ("PATH", (folder.getFullPathName() + ":" + juce::String (std::getenv ("PATH"))).toStdString())
+    {
+        folder.createDirectory();
+        program = folder.getChildFile (name);
+        program.replaceWithText ("#!/bin/sh\nexit 1\n", false, false, "\n");
+        program.setExecutePermission (true);
+    }
+
+    ~FakeProgram() { folder.deleteRecursively(); }
+
+    juce::File folder, program;
+
+private:
+    ScopedVariable path;
+};
+
+std::vector<std::string> linesOf (const juce::File& file, char separator)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    std::vector<std::string> lines;
+    std::string line;
+
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+    {
+        const auto c = static_cast<const char*> (bytes.getData())[i];
+
+        if (c == separator)
+            lines.push_back (std::exchange (line, {}));
+        else
+            line += c;
+    }
+
+    return lines;
+}
+
+// A child of this process (as a host's own children are), running until killed.
+struct Child
+{
+    pid_t pid = -1;
+
+    static Child sleeping()
+    {
+        Child child;
+        char sleepProgram[] = "/bin/sleep", seconds[] = "600";
+        char* argv[] = { sleepProgram, seconds, nullptr };
+        posix_spawn (&child.pid, sleepProgram, nullptr, nullptr, argv, environ);
+        return child;
+    }
+
+    [[nodiscard]] bool isZombie() const
+    {
+        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+        return stat.fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z");
+    }
+};
+
+int pidFdOf (pid_t pid)
+{
+    return (int) syscall (SYS_pidfd_open, pid, 0u);
+}
+} // namespace
+
+// What the dialog program is told: as JUCE tells zenity and kdialog, with
+// the host's window given to the dialog itself (its --attach, and WINDOWID
+// in its own environment) and the folder as a path rather than by changing
+// the host's working folder.
+TEST (ChooserProcessCommand, TellsTheDialogTheFolderTheFileThePatternsAndTheWindow)
+{
+    const auto folder = juce::File::createTempFile ("start");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName().toStdString();
+    const auto in = folder.getFullPathName().toStdString();
+
+    struct Case
+    {
+        const char* what;
+        const char* program; // "zenity" or "kdialog" (in a KDE session)
+        ChooserProcess::Request request;
+        std::vector<std::string> arguments; // after the program
+        std::vector<std::string> environment;
+    };
+
+    const auto request = [&] (bool save, bool confirm, juce::File location, std::uint32_t parent)
+    {
+        ChooserProcess::Request r;
+        r.save = save;
+        r.confirmOverwrite = confirm;
+        r.title = save ? "File to be exported" : "Select local data package to be imported";
+        r.initialLocation = location;
+        r.patterns = "*.zip";
+        r.parentWindow = parent;
+        return r;
+    };
+
+    const Case cases[] = {
+        { "opening in a folder, for a window", "zenity", request (false, false, folder, 4660),
+          { "--file-selection", "--title=Select local data package to be imported", "--file-filter=*.zip",
+            "--filename=" + in + "/", "--attach=4660" },
+          { "WINDOWID=4660" } },
+        { "saving a file in a folder, asking before replacing", "zenity",
+          request (true, true, folder.getChildFile ("export.zip"), 0),
+          { "--file-selection", "--confirm-overwrite", "--title=File to be exported", "--save", "--file-filter=*.zip",
+            "--filename=" + in + "/export.zip" },
+          {} },
+        { "saving into a folder that is gone: the home folder", "zenity",
+          request (true, false, folder.getChildFile ("gone").getChildFile ("export.zip"), 0),
+          { "--file-selection", "--title=File to be exported", "--save", "--file-filter=*.zip",
+            "--filename=" + home + "/export.zip" },
+          {} },
+        { "kdialog in a KDE session", "kdialog", request (true, true, folder.getChildFile ("export.zip"), 4660),
+          { "--title=File to be exported", "--attach", "4660", "--getsavefilename", in + "/export.zip", "(*.zip)" },
+          {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const FakeProgram zenity ("zenity");
+        const bool kde = std::string (c.program) == "kdialog";
+        const std::optional<FakeProgram> kdialog = kde ? std::optional<FakeProgram> (std::in_place, "kdialog") : std::nullopt;
+        const ScopedVariable session ("KDE_FULL_SESSION", kde ? std::optional<std::string> ("true") : std::nullopt);
+
+        const auto command = ChooserProcess::commandFor (c.request);
+        ASSERT_TRUE (command.has_value()) << c.what;
+        const auto program = (kde ? kdialog->program : zenity.program).getFullPathName().toStdString();
+        std::vector<std::string> expected { program };
+        expected.insert (expected.end(), c.arguments.begin(), c.arguments.end());
+
+        EXPECT_EQ (command->arguments, expected) << c.what;
+        EXPECT_EQ (command->extraEnvironment, c.environment) << c.what;
+    }
+
+    folder.deleteRecursively();
+}
+
+// The dialog runs with nothing of the host's but its environment (with the
+// window it belongs to): no descriptor of the host's, its input empty; and
+// the host's own working folder and environment stay as they were.
+TEST (ChooserProcess, LeavesTheHostsProcessAsItWas)
+{
+    FakeZenity zenity;
+    ASSERT_TRUE (zenity.isReady());
+    const ScopedVariable noAnswer ("FAKE_ZENITY_ANSWER", std::nullopt);
+    const ScopedVariable noWindow ("WINDOWID", std::nullopt);
+
+    const auto folder = juce::File::createTempFile ("start");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+
+    // A descriptor of the host's that any child would inherit, of a file no
+    // other process opens.
+    const auto hostsOwnFile = folder.getChildFile ("hosts-own");
+    ASSERT_TRUE (hostsOwnFile.create());
+    const int hostsOwn = ::open (hostsOwnFile.getFullPathName().toRawUTF8(), O_RDONLY);
+    ASSERT_GE (hostsOwn, 0);
+
+    ChooserProcess::Request request;
+    request.initialLocation = folder;
+    request.parentWindow = 4660;
+    auto process = ChooserProcess::start (request, [] (std::optional<juce::File>) {});
+    ASSERT_NE (process, nullptr);
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return zenity.hasStarted(); }));
+    const auto pid = zenity.takeProcessId();
+    ASSERT_EQ (pid, process->getProcessId());
+
+    EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), workingFolder);
+    EXPECT_EQ (std::getenv ("WINDOWID"), nullptr);
+
+    // The fake's script has run into its waiting program, which waits: its
+    // name shows while the exec is still under way (its environment is then
+    // empty, the shell's descriptors still open), and as it starts it opens
+    // files of its own for a moment.
+    const auto proc = juce::File ("/proc/" + juce::String (*pid));
+    ASSERT_TRUE (MessagePump::runUntil ([&]
+    {
+        const auto stat = proc.getChildFile ("stat").loadFileAsString();
+        return stat.contains ("(sleep)") && stat.fromLastOccurrenceOf (")", false, false).trim().startsWith ("S");
+    }));
+    const auto environment = linesOf (proc.getChildFile ("environ"), '\0');
+    EXPECT_NE (std::find (environment.begin(), environment.end(), "WINDOWID=4660"), environment.end());
+
+    juce::StringArray descriptors;
+
+    for (const auto& entry : proc.getChildFile ("fd").findChildFiles (juce::File::findFilesAndDirectories, false))
+        descriptors.add (entry.getFileName());
+
+    descriptors.sortNatural();
+    EXPECT_EQ (descriptors.joinIntoString (" "), "0 1 2");
+
+    const auto hostsFile = juce::File ("/proc/self/fd/" + juce::String (hostsOwn)).getLinkedTarget();
+    ASSERT_TRUE (hostsFile.getFileName().startsWith ("hosts-own")) << hostsFile.getFullPathName();
+
+    for (const auto& entry : proc.getChildFile ("fd").findChildFiles (juce::File::findFilesAndDirectories, false))
+        EXPECT_NE (entry.getLinkedTarget(), hostsFile) << "descriptor " << entry.getFileName();
+
+    EXPECT_EQ (proc.getChildFile ("fd/0").getLinkedTarget().getFullPathName(), "/dev/null");
+
+    ::close (hostsOwn);
+    process.reset();
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (*pid); }));
+    folder.deleteRecursively();
+}
+
+// The answer is the file the dialog printed, once; a dialog that ended by
+// itself, or that the plug-in ended first, is reaped either way, and one
+// ended first answers nothing.
+TEST (ChooserProcess, AnswersOnceAndLeavesNoZombie)
+{
+    FakeZenity zenity;
+    ASSERT_TRUE (zenity.isReady());
+    const auto chosen = zenity.fileNamed ("chosen.zip");
+
+    for (const bool answers : { true, false })
+    {
+        const ScopedVariable answer ("FAKE_ZENITY_ANSWER",
+                                     answers ? std::optional<std::string> (chosen.getFullPathName().toStdString())
+                                             : std::nullopt);
+        std::vector<std::optional<juce::File>> answered;
+        auto process = ChooserProcess::start ({}, [&] (std::optional<juce::File> f) { answered.push_back (f); });
+        ASSERT_NE (process, nullptr);
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return zenity.hasStarted(); }));
+        const auto pid = zenity.takeProcessId();
+        ASSERT_TRUE (pid.has_value());
+
+        if (answers)
+        {
+            ASSERT_TRUE (MessagePump::runUntil ([&] { return ! answered.empty(); }));
+        }
+
+        process.reset();
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (*pid); })) << "answers " << answers;
+        MessagePump::run (100);
+
+        if (answers)
+            EXPECT_EQ (answered, std::vector<std::optional<juce::File>> { chosen });
+        else
+            EXPECT_TRUE (answered.empty());
+    }
+}
+
+// A child that was sent its end is reaped once it has ended, without a wait;
+// another child of the host's that ended meanwhile is left to the host (a
+// wait for any child would take it); and a child the host reaped first is
+// done with.
+TEST (ChildReaper, ReapsItsOwnChildOnlyAndNeverWaits)
+{
+    auto ours = Child::sleeping();
+    auto hosts = Child::sleeping();
+    ASSERT_GT (ours.pid, 0);
+    ASSERT_GT (hosts.pid, 0);
+
+    // The host's child ends by itself and stays a zombie until the host waits.
+    ::kill (hosts.pid, SIGKILL);
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return hosts.isZombie(); }));
+
+    const int pidFd = pidFdOf (ours.pid);
+    ASSERT_GE (pidFd, 0);
+    ::kill (ours.pid, SIGKILL);
+    ChildReaper::reapWhenEnded (pidFd);
+
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (ours.pid); }));
+    EXPECT_TRUE (MessagePump::runUntil ([] { return ChildReaper::waitingCount() == 0; }));
+    EXPECT_TRUE (hosts.isZombie()) << "the host's own child was reaped";
+
+    // Reaped by the host before the reaper looked: nothing to wait for.
+    auto reapedFirst = Child::sleeping();
+    const int firstFd = pidFdOf (reapedFirst.pid);
+    ASSERT_GE (firstFd, 0);
+    ::kill (reapedFirst.pid, SIGKILL);
+    ASSERT_EQ (::waitpid (reapedFirst.pid, nullptr, 0), reapedFirst.pid);
+    EXPECT_TRUE (ChildReaper::reapIfEnded (firstFd));
+    ::close (firstFd);
+
+    EXPECT_EQ (::waitpid (hosts.pid, nullptr, 0), hosts.pid);
+}

@@ -1,0 +1,275 @@
+#include "services/desktop/EditorWindowTie.h"
+#include "tests/common/HostWindowRequests.h"
+#include "tests/common/MessagePump.h"
+#include "tests/common/OwnXServer.h"
+#include "tests/common/ScreenUser.h"
+#include "tests/common/WaitLimits.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// The windows an editor opens, tied to the editor's window as the host
+// holds it: an editor in its own X window inside a window of the host's, as
+// a plug-in's editor is, which the host hides (unmaps), shows again and
+// moves; the tied windows belong to the host's window, go and come back with
+// it, move with it, and the keys go to the frontmost of them wherever the
+// user clicks. On a virtual X server of each test's own; input goes through
+// the windows' peers.
+
+namespace
+{
+unsigned long windowIdOf (juce::Component& c)
+{
+    return (unsigned long) (juce::pointer_sized_uint) c.getWindowHandle();
+}
+
+// A host's window holding an editor in a window of its own.
+class HostWithEditor
+{
+public:
+    explicit HostWithEditor (juce::Point<int> at)
+    {
+        host.setOpaque (true);
+        host.setBounds (at.x, at.y, 400, 300);
+        host.addToDesktop (0);
+        host.setVisible (true);
+        editor.setOpaque (true);
+        editor.setBounds (0, 0, 400, 300);
+        editor.addToDesktop (0, host.getWindowHandle());
+        editor.setVisible (true);
+        sendHostWindowRequests();
+        // The tie hears of the editor's window once it is mapped.
+        EXPECT_TRUE (MessagePump::runUntil ([this] { return tie->isEditorShown(); }));
+    }
+
+    ~HostWithEditor()
+    {
+        tie.reset();
+        editor.removeFromDesktop();
+        host.removeFromDesktop();
+    }
+
+    void setShown (bool shown)
+    {
+        host.setVisible (shown);
+        sendHostWindowRequests();
+    }
+
+    void moveBy (juce::Point<int> offset)
+    {
+        host.setTopLeftPosition (host.getPosition() + offset);
+        sendHostWindowRequests();
+    }
+
+    juce::Component host, editor;
+    std::unique_ptr<EditorWindowTie> tie = std::make_unique<EditorWindowTie> (editor);
+};
+
+// A window the editor opens, not yet shown: the tie shows it.
+std::unique_ptr<juce::DocumentWindow> windowNamed (const juce::String& name, juce::Rectangle<int> bounds)
+{
+    auto window = std::make_unique<juce::DocumentWindow> (name, juce::Colours::grey, juce::DocumentWindow::closeButton, false);
+    window->setBounds (bounds);
+    window->addToDesktop (window->getDesktopWindowStyleFlags());
+    return window;
+}
+
+// A click at a point of a component, through its window's peer.
+void clickInto (juce::Component& component, juce::Point<int> at)
+{
+    static juce::int64 time = juce::Time::currentTimeMillis();
+    auto* top = component.getTopLevelComponent();
+    auto* peer = top->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto position = top->getLocalPoint (&component, at).toFloat();
+
+    for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                juce::ModifierKeys() })
+    {
+        time += 1000;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    }
+}
+
+bool runUntil (const std::function<bool()>& condition)
+{
+    return MessagePump::runUntil (condition);
+}
+} // namespace
+
+// Each tied window belongs to the host's window around the editor, leaves
+// the screen while the host keeps that window hidden and comes back with
+// it, and moves with it.
+TEST (EditorWindowTie, TiedWindowsBelongToTheHostsWindowGoAndComeBackAndMoveWithIt)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    ScreenUser user;
+    HostWithEditor hosted ({ 100, 100 });
+    auto page = windowNamed ("page", { 150, 150, 300, 200 });
+    hosted.tie->tie (*page);
+    EXPECT_TRUE (page->isVisible()) << "a tied window is shown with the editor on the screen";
+    EXPECT_EQ (hosted.tie->getHostWindow(), windowIdOf (hosted.host));
+    EXPECT_EQ (user.transientFor (windowIdOf (*page)), windowIdOf (hosted.host));
+
+    hosted.setShown (false);
+    EXPECT_TRUE (runUntil ([&] { return ! page->isVisible(); })) << "the window stayed with the editor hidden";
+    EXPECT_FALSE (hosted.tie->isEditorShown());
+
+    // Opened while the editor is hidden: it waits for the editor.
+    auto later = windowNamed ("later", { 200, 200, 200, 100 });
+    hosted.tie->tie (*later);
+    EXPECT_FALSE (later->isVisible());
+
+    hosted.setShown (true);
+    EXPECT_TRUE (runUntil ([&] { return page->isVisible() && later->isVisible(); })) << "not back with the editor";
+
+    const auto before = page->getScreenPosition();
+    hosted.moveBy ({ 60, 40 });
+    EXPECT_TRUE (runUntil ([&] { return page->getScreenPosition() == before + juce::Point<int> (60, 40); }))
+        << "at " << page->getScreenPosition().toString();
+
+    // Untied, a window no longer follows.
+    hosted.tie->untie (*page);
+    hosted.setShown (false);
+    EXPECT_TRUE (runUntil ([&] { return ! later->isVisible(); }));
+    EXPECT_TRUE (page->isVisible());
+}
+
+// Two editors, each in its own host's window: the host hiding one takes
+// only that editor's windows from the screen.
+TEST (EditorWindowTie, EachEditorKeepsItsOwnWindows)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    ScreenUser user;
+    HostWithEditor first ({ 50, 50 }), second ({ 600, 50 });
+    auto firstPage = windowNamed ("first", { 100, 100, 300, 200 });
+    auto secondPage = windowNamed ("second", { 650, 100, 300, 200 });
+    first.tie->tie (*firstPage);
+    second.tie->tie (*secondPage);
+    EXPECT_EQ (EditorWindowTie::findFor (*firstPage), first.tie.get());
+    EXPECT_EQ (EditorWindowTie::findFor (*secondPage), second.tie.get());
+    EXPECT_EQ (user.transientFor (windowIdOf (*secondPage)), windowIdOf (second.host));
+
+    first.setShown (false);
+    EXPECT_TRUE (runUntil ([&] { return ! firstPage->isVisible(); }));
+    MessagePump::run (WaitLimits::quietMs (200));
+    EXPECT_TRUE (secondPage->isVisible()) << "the other editor's window left with the first";
+}
+
+// The keys go to the frontmost tied window until it goes, wherever the user
+// clicks: on the editor, or on a window tied before it.
+TEST (EditorWindowTie, AClickAnywhereGivesTheKeysToTheFrontmost)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    HostWithEditor hosted ({ 100, 100 });
+    auto page = windowNamed ("page", { 150, 150, 300, 200 });
+    auto question = windowNamed ("question", { 200, 420, 250, 100 });
+    hosted.tie->tie (*page);
+    hosted.tie->tie (*question);
+
+    struct Case
+    {
+        const char* what;
+        juce::Component* clicked;
+        juce::Point<int> at;
+    };
+
+    const Case cases[] = {
+        { "a click on the editor", &hosted.editor, { 10, 10 } },
+        { "a click on the page's title bar", page.get(), { 40, 5 } },
+        { "a click into the page", page.get(), { 150, 150 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        clickInto (*c.clicked, c.at);
+        EXPECT_TRUE (runUntil ([&] { return question->hasKeyboardFocus (true); })) << c.what;
+    }
+
+    // The question gone, the page is the frontmost.
+    hosted.tie->untie (*question);
+    question->setVisible (false);
+    clickInto (hosted.editor, { 10, 10 });
+    EXPECT_TRUE (runUntil ([&] { return page->hasKeyboardFocus (true); }));
+}
+
+// A key that reached the editor or a window tied before the frontmost (the
+// window manager gave it the focus) goes to the frontmost, as if typed
+// there; one typed into the frontmost stays its own.
+TEST (EditorWindowTie, AKeyThatReachedAnotherWindowGoesToTheFrontmost)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    // A question that notes the keys it gets.
+    class Question final : public juce::DocumentWindow
+    {
+    public:
+        Question() : juce::DocumentWindow ("question", juce::Colours::grey, juce::DocumentWindow::closeButton, false)
+        {
+            setBounds (200, 420, 250, 100);
+            addToDesktop (getDesktopWindowStyleFlags());
+        }
+
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            keys.push_back (key);
+            return true;
+        }
+
+        std::vector<juce::KeyPress> keys;
+    };
+
+    HostWithEditor hosted ({ 100, 100 });
+    auto page = windowNamed ("page", { 150, 150, 300, 200 });
+    Question question;
+    hosted.tie->tie (*page);
+    hosted.tie->tie (question);
+
+    const juce::KeyPress escape (juce::KeyPress::escapeKey), enter (juce::KeyPress::returnKey);
+    EXPECT_TRUE (hosted.tie->passKeyToTheFrontmost (*page, escape));
+    EXPECT_TRUE (hosted.tie->passKeyToTheFrontmost (hosted.editor, enter));
+    EXPECT_EQ (question.keys, (std::vector<juce::KeyPress> { escape, enter }));
+    EXPECT_TRUE (runUntil ([&] { return question.hasKeyboardFocus (true); })) << "the keys' window has not the focus";
+
+    EXPECT_FALSE (hosted.tie->passKeyToTheFrontmost (question, escape)) << "the frontmost's own key went elsewhere";
+    EXPECT_EQ (question.keys.size(), 2u);
+
+    hosted.tie->untie (question);
+    EXPECT_FALSE (hosted.tie->passKeyToTheFrontmost (*page, escape)) << "the page is the frontmost now";
+}
+
+// A window of no editor stays while any editor on a window is on the
+// screen, leaves when the hosts keep every editor hidden, and comes back
+// with the first editor shown again.
+TEST (EditorWindowTie, AWindowOfNoEditorGoesOnlyWithEveryEditor)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    HostWithEditor first ({ 50, 50 }), second ({ 600, 50 });
+    auto notice = windowNamed ("notice", { 400, 500, 300, 120 });
+    EditorWindowTie::tieToEveryEditor (*notice);
+    EXPECT_TRUE (notice->isVisible());
+
+    first.setShown (false);
+    EXPECT_TRUE (runUntil ([&] { return ! first.tie->isEditorShown(); }));
+    MessagePump::run (WaitLimits::quietMs (200));
+    EXPECT_TRUE (notice->isVisible()) << "it left with one editor of two";
+
+    second.setShown (false);
+    EXPECT_TRUE (runUntil ([&] { return ! notice->isVisible(); })) << "it stayed with every editor hidden";
+
+    first.setShown (true);
+    EXPECT_TRUE (runUntil ([&] { return notice->isVisible(); })) << "it did not come back with an editor";
+    EditorWindowTie::untieFromEveryEditor (*notice);
+}
