@@ -36,6 +36,11 @@ void Adapter::setValue (float newValue)
     if (! (newValue >= 0.0f && newValue <= 1.0f))
         return;
 
+    // The host's copy from before a program it picked, handed back before
+    // it has read the program (see ProgramPickGuard): the program stays.
+    if (processor.hostNotices.isHostsOldValue (processor.paramController.getHostOrder().getHostPosition (index), newValue))
+        return;
+
     constexpr int automationBits = ParameterChangeBits::signalPath | ParameterChangeBits::editor;
 
     auto& p = parameter();
