@@ -9,14 +9,10 @@
 #include <pluginterfaces/vst/ivstunits.h>
 #pragma GCC diagnostic pop
 
+#include <cmath>
+
 namespace
 {
-// The normalised value of a program on a program parameter of this many steps.
-Steinberg::Vst::ParamValue programPosition (int program, Steinberg::int32 stepCount)
-{
-    return (Steinberg::Vst::ParamValue) program / (Steinberg::Vst::ParamValue) stepCount;
-}
-
 // An interface of a host or plug-in object, counted while held.
 template <typename Interface>
 class Counted
@@ -50,6 +46,28 @@ private:
     Interface* pointer = nullptr;
 };
 } // namespace
+
+Steinberg::Vst::ParamValue Vst3HostView::programPosition (int program, int stepCount)
+{
+    if (stepCount <= 0 || program <= 0)
+        return 0.0;
+
+    if (program >= stepCount)
+        return 1.0;
+
+    // A host may take the position in single precision and cut off its
+    // product with the step count (Ardour 7 does when told which program is
+    // loaded), where program / steps can land just below the program: the
+    // position then goes up by the least step of a float, which every way of
+    // reading it (rounded, cut off, in double or single precision) takes for
+    // the same program.
+    auto position = (float) ((double) program / (double) stepCount);
+
+    while ((int) (position * (float) stepCount) < program)
+        position = std::nextafter (position, 1.0f);
+
+    return (Steinberg::Vst::ParamValue) position;
+}
 
 Vst3HostView::~Vst3HostView()
 {

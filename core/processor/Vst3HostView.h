@@ -112,6 +112,12 @@ public:
     // True when it was put back.
     bool showProgram (int program);
 
+    // The normalised position of a program on a program parameter of this
+    // many steps: program / steps, or the next value up that a host reading
+    // it in single precision and cutting off its product with the steps
+    // still takes for the program.
+    [[nodiscard]] static double programPosition (int program, int stepCount);
+
 private:
     // The controller's parameter ids in JUCE's order for this many values,
     // and its program parameter; nothing when it lists fewer (the lock held).

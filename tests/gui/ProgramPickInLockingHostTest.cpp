@@ -130,7 +130,7 @@ juce::String runsOtherThan (LockingVst3Host& host, const Pick& pick)
         differences << "the host's Phase shows " << phase.value_or (-1.0) << "\n";
 
     if (const auto view = host.getView();
-        ! view.has_value() || std::abs (view->program * (numPrograms - 1) - pick.runs) > 1.0e-6)
+        ! view.has_value() || std::abs (view->program * (numPrograms - 1) - pick.runs) > 1.0e-4)
         differences << "the host's program parameter shows " << (view.has_value() ? view->program * (numPrograms - 1) : -1.0)
                     << "\n";
 

@@ -140,6 +140,10 @@ def plugin_in(snapshot):
 
 def check(log_file, session):
     lines = Path(log_file).read_text().splitlines()
+    # A program keeps the edits made while it was current (the plug-in stores
+    # them in its slot when another is picked): after Phase and Even were
+    # ticked on "Default", "Default" comes back with them, in linear phase.
+    edited = {"Default": (0, True)} if any(line.startswith("ticked") for line in lines) else {}
     problems, picks = [], []
     started = {}
     for line in lines:
@@ -148,7 +152,7 @@ def check(log_file, session):
         elif m := re.match(r"pick (\d+) latency (-?\d+) Phase (\S+)", line):
             number, latency, phase = int(m[1]), int(m[2]), float(m[3])
             name = started[number]
-            index, linear = PROGRAMS[name]
+            index, linear = edited.get(name, PROGRAMS[name])
             expected = LINEAR_PHASE_LATENCY if linear else 0
             modified, label, state = plugin_in(Path(session) / ("pick%02d.ardour" % number))
             runs = "%s, program %s" % (state.get("phase"), state.get("_Current_"))
@@ -161,7 +165,7 @@ def check(log_file, session):
                 wrong.append("the plug-in runs " + runs)
             if modified:
                 wrong.append("Ardour marks the preset modified")
-            if label != name:
+            if label not in (name, name[:24]):  # a VST2 program's name is cut to 24 characters
                 wrong.append("Ardour's preset is %r" % label)
             picks.append("pick %2d %-40s latency %4d  %s%s" % (number, name, latency, runs,
                                                                ("  WRONG: " + "; ".join(wrong)) if wrong else ""))

@@ -50,7 +50,9 @@ local function shown (label)
 end
 
 local function load (name)
+	-- A VST2 program's name is cut to 24 characters.
 	local record = plugin:preset_by_label (name)
+	if not (record and record.valid) then record = plugin:preset_by_label (string.sub (name, 1, 24)) end
 	assert (record and record.valid, "no preset " .. name)
 	say ("pick", pick, "start", name)
 	plugin:load_preset (record)

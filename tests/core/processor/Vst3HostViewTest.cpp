@@ -8,6 +8,7 @@
 #include "tests/core/processor/TestProductProcessor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -45,7 +46,7 @@ TEST (Vst3HostView, HandOverGivesTheControllerEveryValueAndTheProgramAndCallsNot
     EXPECT_DOUBLE_EQ (controller.values[100], 0.25);
     EXPECT_DOUBLE_EQ (controller.values[101], 1.0);
     EXPECT_DOUBLE_EQ (controller.values[102], 0.0);
-    EXPECT_DOUBLE_EQ (controller.values[FakeVst3Host::EditController::programId], 3.0 / 37.0);
+    EXPECT_DOUBLE_EQ (controller.values[FakeVst3Host::EditController::programId], Vst3HostView::programPosition (3, 37));
 }
 
 // After the host's call: whatever the host set in the controller meanwhile
@@ -162,7 +163,7 @@ TEST (Vst3HostView, ShowProgramPutsTheControllersProgramBackWithoutAskingTheHost
 
     controller.values[EditController::programId] = 14.0 / 37.0;
     EXPECT_TRUE (view.showProgram (3));
-    EXPECT_DOUBLE_EQ (controller.values[EditController::programId], 3.0 / 37.0);
+    EXPECT_DOUBLE_EQ (controller.values[EditController::programId], Vst3HostView::programPosition (3, 37));
     EXPECT_EQ (log, (Log { "set 7" }));
 
     EXPECT_FALSE (view.showProgram (3));
@@ -268,7 +269,7 @@ TEST_F (ProcessorVst3HostView, ProgramTheHostPicksIsReadBackAfterItsCallWithoutA
         EXPECT_FALSE (logHas (log, "notice")) << "a value was told as an edit";
         EXPECT_FLOAT_EQ ((float) processor->param (TestProductProcessor::gain).getValue(), 4.5f);
         EXPECT_DOUBLE_EQ (controller->values[FakeVst3Host::EditController::programId],
-                          3.0 / (processor->getNumPrograms() - 1));
+                          Vst3HostView::programPosition (3, processor->getNumPrograms() - 1));
         EXPECT_FALSE (anyHostBitSet()) << "a value stays pending after the host has it";
         processor->setIComponentHandler (nullptr);
     }
@@ -389,8 +390,8 @@ TEST_F (ProcessorVst3HostView, AnEmptySlotTheHostAsksForNeverStaysItsCurrentProg
 
         EXPECT_TRUE (MessagePump::runUntil ([&] { return ! programsReadBack.empty() && logHas (log, "programList"); }));
         ASSERT_EQ (programsReadBack.size(), 1u);
-        EXPECT_DOUBLE_EQ (programsReadBack[0], 3.0);
-        EXPECT_DOUBLE_EQ (controller->values[EditController::programId], 3.0 / steps);
+        EXPECT_NEAR (programsReadBack[0], 3.0, 1.0e-5);
+        EXPECT_DOUBLE_EQ (controller->values[EditController::programId], Vst3HostView::programPosition (3, (int) steps));
         EXPECT_EQ (log.back(), "programList 7 3");
         EXPECT_FALSE (logHas (log, "notice")) << "a value was told as an edit";
 
@@ -427,6 +428,32 @@ TEST_F (ProcessorVst3HostView, ARefusedSlotStoredLateIsStillPutBack)
     ASSERT_EQ (programsReadBack.size(), 1u);
     EXPECT_DOUBLE_EQ (programsReadBack[0], 0.0);
     EXPECT_DOUBLE_EQ (controller->values[EditController::programId], 0.0);
+}
+
+// The program parameter's position reads back as its program however a host
+// reads it: rounded or cut off, in double or in single precision (Ardour 7
+// cuts off its float product with the step count when told which program is
+// loaded, where program / steps lands just below some programs), and as
+// JUCE's wrapper takes it (cut off after multiplying by the steps plus one).
+TEST (Vst3HostView, AProgramsPositionReadsBackAsThatProgramEveryWay)
+{
+    for (const int steps : { 1, 2, 7, 37, 99, 127, 1000 })
+    {
+        for (int program = 0; program <= steps; ++program)
+        {
+            SCOPED_TRACE (std::to_string (program) + " of " + std::to_string (steps));
+            const double position = Vst3HostView::programPosition (program, steps);
+            const auto single = (float) position;
+
+            ASSERT_GE (position, 0.0);
+            ASSERT_LE (position, 1.0);
+            EXPECT_EQ ((int) std::lround (position * steps), program);
+            EXPECT_EQ ((int) (single * (float) steps), program);
+            EXPECT_EQ ((int) std::lround (single * (float) steps), program);
+            EXPECT_EQ (std::min (steps, (int) (position * (steps + 1))), program);
+            EXPECT_LT (position - (double) program / steps, 1.0e-6);
+        }
+    }
 }
 
 // JUCE's wrapper takes its controller off the processor in the controller's
