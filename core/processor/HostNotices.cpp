@@ -7,6 +7,7 @@ HostNotices::HostNotices (ParamController& paramController, Host& target, juce::
     : controller (paramController),
       host (target),
       isVst3 (wrapperType == juce::AudioProcessor::wrapperType_VST3),
+      isVst2 (wrapperType == juce::AudioProcessor::wrapperType_VST),
       programPickGuard (paramController.getParameters().size())
 {
 }
@@ -98,9 +99,22 @@ void HostNotices::tellProgramValues (const std::vector<float>& valuesBeforePick)
         return;
 
     if (handOverToVst3HostView())
+    {
         programPickGuard.arm (valuesBeforePick);
-    else
-        tellChangedValues();
+        return;
+    }
+
+    if (isVst2)
+    {
+        // The host that asked for the program reads its values: told as
+        // edits they would reach it after its program, as the user's.
+        clearPending();
+        programChangeDue = true;
+        messageThreadSteps.postDeferred();
+        return;
+    }
+
+    tellChangedValues();
 }
 
 void HostNotices::tellProgramRefused()
@@ -130,13 +144,17 @@ void HostNotices::tellPendingValuesBeforeStateRead()
     [[maybe_unused]] const bool told = messageThreadSteps.runNow ([this] { sendPending(); }, stateReadTimeoutMs);
 }
 
-void HostNotices::discardPending()
+void HostNotices::clearPending()
 {
     auto& parameters = controller.getParameters();
 
     for (int i = 0; i < parameters.size(); ++i)
         parameters[i].testAndClearChangeFlags (ParameterChangeBits::host);
+}
 
+void HostNotices::discardPending()
+{
+    clearPending();
     forgetProgramPick();
 }
 
@@ -264,6 +282,9 @@ void HostNotices::runDeferredSteps()
 
     if (readBackDue.exchange (false))
         readBackNow();
+
+    if (programChangeDue.exchange (false))
+        host.tellProgramChanged();
 }
 
 void HostNotices::lastHostCallEnded()

@@ -25,10 +25,7 @@ class ParamController;
     inside the call would wait for the host for good. What would call the
     host there (a read-back, a latency, a refused program's correction)
     becomes a step on the plug-in's message thread that runs once no host
-    call is under way (HostCallCount). The VST2 values told inside a program
-    call (below) are the one exception: JUCE's VST2 wrapper passes them on
-    as audioMasterAutomate, which hosts take inside their call, and told any
-    later a host would take them for an edit after the program.
+    call is under way (HostCallCount).
 
     Values. A parameter whose host change bit is set has a value the host has
     not been told; telling it clears the bit, and a value the host set itself
@@ -52,7 +49,12 @@ class ParamController;
       them back from the message thread after its call, with no edit and no
       value that could come back later. Until it has read them back, the
       host's older copies of the values are refused (isHostsOldValue,
-      ProgramPickGuard). Elsewhere as tellChangedValues.
+      ProgramPickGuard). A VST2 host, which asked for the program, reads its
+      values itself: they are not told as edits (audioMasterAutomate), which
+      Ardour takes for the user's after the program (it sends the program
+      later, from a thread of its own) and so marks its preset modified; the
+      host is asked to refresh its display after the call
+      (Host::tellProgramChanged). Elsewhere as tellChangedValues.
     - tellProgramRefused (a program the host asked for and the plug-in did
       not take, an empty user slot): a VST3 host has already made the slot
       its current program (its program parameter holds it), so it reads
@@ -95,6 +97,9 @@ public:
         virtual int getCurrentProgram() const = 0;
         // JUCE's setLatencySamples.
         virtual void tellLatency (int samples) = 0;
+        // JUCE's updateHostDisplay for a program change (VST2:
+        // audioMasterUpdateDisplay, the host reads the values again).
+        virtual void tellProgramChanged() = 0;
     };
 
     HostNotices (ParamController& controller, Host& host, juce::AudioProcessor::WrapperType wrapperType);
@@ -150,6 +155,7 @@ private:
     bool valuesWaitForStateRead() const;
     bool hostHearsOf (int internalIndex) const;
     bool anyPending() const;
+    void clearPending();
     // The current values and program into a VST3 host's view, inside its
     // call, with its read-back left to the message thread; false when the
     // controller cannot take them (the pending values then stay pending).
@@ -162,7 +168,7 @@ private:
 
     ParamController& controller;
     Host& host;
-    const bool isVst3;
+    const bool isVst3, isVst2;
     std::atomic<int> latencySamples { 0 };
     // The latency last handed to the host: JUCE's own copy is a plain int
     // that the message thread writes, and setLatency reads this one on the
@@ -172,6 +178,7 @@ private:
     Vst3HostView vst3HostView;
     ProgramPickGuard programPickGuard;
     std::atomic<bool> readBackDue { false };
+    std::atomic<bool> programChangeDue { false };
     // The parameters whose values the controller took for the host to read
     // back: told the usual way should the host refuse the read-back.
     std::mutex handedOverLock;

@@ -19,13 +19,15 @@
 
 // The VST2 deliverable in a host that holds a lock of its own around each of
 // its calls into the plug-in (a program, a state) and whose callbacks would
-// take it again: inside such a call the plug-in may only tell the host the
-// program's values (audioMasterAutomate, which hosts take inside their call)
-// and ask it what hosts answer at once; its notices (the latency, a display
-// update) reach the host after the call, whatever the host calls itself. The
-// plug-in then runs exactly the program: its values, its latency (as the
-// effect reports it and as an impulse comes out) and the program number; an
-// empty user slot leaves it on the program it was on.
+// take it again: inside such a call the plug-in only asks the host what hosts
+// answer at once (and tells a loaded state's values, audioMasterAutomate);
+// its notices (the latency, a display update) reach the host after the call,
+// whatever the host calls itself. A program's values are no edits: the host,
+// which asked for the program, reads them (Ardour would take edits after its
+// program step for its user's and mark its preset modified). The plug-in
+// then runs exactly the program: its values, its latency (as the effect
+// reports it and as an impulse comes out) and the program number; an empty
+// user slot leaves it on the program it was on.
 
 namespace Vst2LockingHostTest
 {
@@ -38,7 +40,7 @@ constexpr int firstUserSlot = ExpectedPlugin::numFactoryPrograms;
 
 // What a host answers at once, inside its call or not.
 const std::set<int> answersInsideACall {
-    audioMasterAutomate,     audioMasterVersion,          audioMasterCurrentId,       audioMasterGetTime,
+    audioMasterVersion,      audioMasterCurrentId,        audioMasterGetTime,
     audioMasterGetSampleRate, audioMasterGetBlockSize,    audioMasterGetCurrentProcessLevel,
     audioMasterGetVendorString, audioMasterGetProductString, audioMasterGetVendorVersion, audioMasterCanDo,
 };
@@ -49,10 +51,16 @@ class LockingCalls
 public:
     explicit LockingCalls (std::string name) : hostName (std::move (name)) {}
 
+    explicit LockingCalls (std::string name, bool statesTellValues) : LockingCalls (std::move (name))
+    {
+        valuesToldInside = statesTellValues;
+    }
+
     Vst2MiniHost::HostCallHandler handler()
     {
         return [this] (int opcode, int, VstIntPtr, void* ptr, float) -> std::optional<VstIntPtr> {
-            if (insideCall.load() && std::this_thread::get_id() == hostThread && answersInsideACall.count (opcode) == 0)
+            if (insideCall.load() && std::this_thread::get_id() == hostThread && answersInsideACall.count (opcode) == 0
+                && ! (valuesToldInside && opcode == audioMasterAutomate))
             {
                 const std::lock_guard held (lock);
                 callsInside.push_back (opcode);
@@ -86,6 +94,7 @@ public:
 
 private:
     const std::string hostName;
+    bool valuesToldInside = false;
     std::atomic<bool> insideCall { false };
     std::thread::id hostThread;
     std::mutex lock;
@@ -221,7 +230,7 @@ TEST_P (Vst2ProgramPickInLockingHost, NothingButTheValuesReachesTheHostInsideIts
         }
     }
 
-    LockingCalls calls (c.hostName);
+    LockingCalls calls (c.hostName, c.route == Route::state);
     auto host = loadAt48k (error, calls.handler());
     ASSERT_NE (host, nullptr) << error;
     const int phaseIndex = host->findParameter ("Phase");
@@ -253,6 +262,9 @@ TEST_P (Vst2ProgramPickInLockingHost, NothingButTheValuesReachesTheHostInsideIts
     }
 
     EXPECT_EQ (calls.inside(), std::vector<int>()) << "the plug-in called the host back inside its call";
+
+    if (c.route == Route::program)
+        EXPECT_TRUE (host->getAutomationEvents().empty()) << "a program's value was told as an edit";
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -2,7 +2,7 @@
 # A check outside CI (Ardour is no test dependency of the suite): Ardour 7's
 # GUI picks programs from its preset list of the plug-in, as a user does,
 # with the plug-in's editor open, opened and hidden, never opened, and with
-# Ardour's generic controls open, for the VST3 and the VST2.
+# Ardour's generic controls open, for the VST3 and the VST2 (see below).
 #
 #   tools/ardour/program_picks.sh <VST3 bundle> <VST2 .so> [picks] [output folder]
 #
@@ -27,6 +27,14 @@
 # state holds, and that Ardour takes the preset as loaded, unmodified; and
 # after the ticked controls, that Phase and Even are what "Sharp Center"
 # says, in Ardour and in the plug-in, 1 s and 5 s after the pick.
+#
+# PROGRAM_PICKS_RUNS chooses the runs, e.g. "VST3:open VST2:never"; by
+# default the VST3 with open, hidden, never and generic, and the VST2 with
+# open and hidden. Ardour 7.3 hands a VST2 plug-in a program from its preset
+# list only from the event thread of the plug-in's editor
+# (vststate_maybe_set_program): with no editor open the program never
+# reaches the plug-in, so VST2:never and VST2:generic show the plug-in
+# staying on its program, whatever the plug-in does.
 #
 # Needs Debian's ardour package (7.3), xvfb and python3; gdb for backtraces.
 # Exit status 0 when every run is right, 1 otherwise.
@@ -184,10 +192,8 @@ EOF
 }
 
 status=0
-for format in VST3 VST2; do
-    for window in open hidden never generic; do
-        run "$format" "$window" || status=1
-    done
+for entry in ${PROGRAM_PICKS_RUNS:-VST3:open VST3:hidden VST3:never VST3:generic VST2:open VST2:hidden}; do
+    run "${entry%%:*}" "${entry#*:}" || status=1
 done
 echo "logs, snapshots and screenshots: $output"
 exit $status

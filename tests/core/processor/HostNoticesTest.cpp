@@ -34,6 +34,7 @@ struct RecordingHost : HostNotices::Host
     std::vector<float> getHostValues() const override { return std::vector<float> ((size_t) T::numParameters, 0.5f); }
     int getCurrentProgram() const override { return 2; }
     void tellLatency (int samples) override { record ("latency " + std::to_string (samples)); }
+    void tellProgramChanged() override { record ("program changed"); }
 
     void record (std::string entry)
     {
@@ -272,4 +273,26 @@ TEST_F (HostNoticesOnTheTestProduct, NothingReachesTheHostWhileOneOfItsCallsIsUn
         EXPECT_EQ (host.entries(), std::vector<std::string> { "latency " + std::to_string (latency) });
         EXPECT_TRUE (host.onMessageThread.back());
     }
+}
+
+// A program a VST2 host picked: the host reads its values itself, so none is
+// told as an edit (Ardour would take the edits, which reach it after its own
+// program step, for its user's and mark its preset modified); after the
+// call, on the message thread, the host is asked to refresh its display.
+TEST_F (HostNoticesOnTheTestProduct, AVst2ProgramIsNotToldAsEditsButAsAProgramChangeAfterTheCall)
+{
+    auto notices = makeNotices (juce::AudioProcessor::wrapperType_VST);
+    changeGain (0.75f);
+
+    std::thread hostThread ([&] {
+        const auto call = notices->hostCall();
+        notices->tellProgramValues (std::vector<float> ((size_t) T::numParameters, 0.5f));
+        EXPECT_TRUE (host.entries().empty()) << "told inside the host's call: " << host.entries().front();
+    });
+    hostThread.join();
+
+    EXPECT_FALSE (gainPending()) << "the host reads the program's values itself";
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! host.entries().empty(); }));
+    EXPECT_EQ (host.entries(), std::vector<std::string> { "program changed" });
+    EXPECT_TRUE (host.onMessageThread.back());
 }
