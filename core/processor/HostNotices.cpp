@@ -117,6 +117,17 @@ void HostNotices::tellProgramValues (const std::vector<float>& valuesBeforePick)
     tellChangedValues();
 }
 
+bool HostNotices::refusesHostsOldValue (int hostPosition, float hostValue) noexcept
+{
+    if (! programPickGuard.refuses (hostPosition, hostValue))
+        return false;
+
+    // Only a flag: this may be the audio thread (the host's value in process()).
+    readBackDue = true;
+    messageThreadSteps.requestDeferred();
+    return true;
+}
+
 void HostNotices::tellProgramRefused()
 {
     // Only a VST3 host keeps a program of its own, in the wrapper's controller.
@@ -221,8 +232,10 @@ void HostNotices::readBackNow()
     const auto result = vst3HostView.readBack (host.getHostValues(), host.getCurrentProgram());
 
     // The host's view now holds the program's values: what it sets from
-    // here on is its user's.
-    programPickGuard.disarm();
+    // here on is its user's, unless an old copy of its came in meanwhile,
+    // which asks for this read-back again and keeps the guard.
+    if (! readBackDue.load())
+        programPickGuard.disarm();
 
     if (result == Vst3HostView::ReadBack::done)
         return;

@@ -48,8 +48,11 @@ class ParamController;
       when its call returns (Vst3HostView::handOver) and is asked to read
       them back from the message thread after its call, with no edit and no
       value that could come back later. Until it has read them back, the
-      host's older copies of the values are refused (isHostsOldValue,
-      ProgramPickGuard). A VST2 host, which asked for the program, reads its
+      host's older copies of the values are refused (refusesHostsOldValue,
+      ProgramPickGuard); a refused copy has gone into the edit controller's
+      own copy of the value on its way, so the host is asked to read back
+      once more (its read-back may have come just before the copy, on
+      another thread, and have left its view on the old value). A VST2 host, which asked for the program, reads its
       values itself: they are not told as edits (audioMasterAutomate), which
       Ardour takes for the user's after the program (it sends the program
       later, from a thread of its own) and so marks its preset modified; the
@@ -75,7 +78,7 @@ class ParamController;
 
     Threads: tellEditorValue, the gestures and getLatencyChanged on the
     message thread; setLatency and getLatencySamples on any thread;
-    isHostsOldValue on any thread (lock-free); everything else on the thread
+    refusesHostsOldValue on any thread (lock-free); everything else on the thread
     of the host call or editor action that causes it, never the audio thread.
     detach() on the owner's thread: a step running on the message thread is
     waited for, queued ones never run.
@@ -123,11 +126,9 @@ public:
     void forgetProgramPick();
 
     // Whether a value the host hands the parameter at this host position is
-    // its copy from before a program it picked and has not read back yet.
-    [[nodiscard]] bool isHostsOldValue (int hostPosition, float hostValue) const noexcept
-    {
-        return programPickGuard.refuses (hostPosition, hostValue);
-    }
+    // its copy from before a program it picked and has not read back yet;
+    // the host is then asked to read back again.
+    [[nodiscard]] bool refusesHostsOldValue (int hostPosition, float hostValue) noexcept;
 
     // An edit from the editor: the host is told this value, and nothing of
     // the parameter stays pending. The host hears neither value nor gesture

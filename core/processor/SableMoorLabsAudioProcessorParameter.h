@@ -11,7 +11,7 @@ class Parameter;
 // so it records no undo step and is not echoed back to the host, and it drops
 // a host notice still pending for the parameter. It refuses the host's copy
 // of a value from before a program the host picked, until the host has read
-// the program back (HostNotices::isHostsOldValue). A stepped parameter reports
+// the program back (HostNotices::refusesHostsOldValue). A stepped parameter reports
 // the position of its step. The bypass adapter (getBypassParameter) is the
 // host's bypass switch; the process entries read the parameter behind it.
 class SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessorParameter : public juce::AudioProcessorParameter

@@ -686,7 +686,12 @@ struct LockingVst3Host::Parts
         }
 
         if ((flags & Vst::kParamValuesChanged) != 0)
+        {
+            if (controlsReadDuringReadBacks.load())
+                handMarkedCopiesToController();
+
             readBack();
+        }
 
         if ((flags & Vst::kLatencyChanged) != 0)
         {
@@ -701,6 +706,30 @@ struct LockingVst3Host::Parts
             hostLock.unlock();
 
         return kResultOk;
+    }
+
+    // The generic controls refresh (Ardour's get_parameter): each value the
+    // host set itself since the controller last had it goes to the
+    // controller. The caller holds the host's lock.
+    void handMarkedCopiesToController()
+    {
+        std::vector<std::pair<Vst::ParamID, double>> handOver;
+
+        {
+            const std::lock_guard held (viewLock);
+
+            for (size_t i = 0; i < ids.size(); ++i)
+            {
+                if (toController[i])
+                {
+                    toController[i] = false;
+                    handOver.emplace_back (ids[i], shadow[i]);
+                }
+            }
+        }
+
+        for (const auto& [id, value] : handOver)
+            controller->setParamNormalized (id, value);
     }
 
     // Ardour's update_shadow_data: every value that differs from the host's
@@ -915,6 +944,7 @@ struct LockingVst3Host::Parts
     std::atomic<bool> uiStopping { false }, audioStopping { false };
     std::thread::id uiThreadId, audioThreadId;
     std::atomic<bool> inProcess { false };
+    std::atomic<bool> controlsReadDuringReadBacks { false };
     std::mutex queueLock;
     std::deque<std::function<void()>> queue;
     std::vector<FdHandler> fdHandlers;
@@ -1229,29 +1259,10 @@ bool LockingVst3Host::hideEditor()
 //==============================================================================
 namespace
 {
-// The host's generic controls refresh: each value the host set itself since
-// the controller last had it goes to the controller.
+// The host's generic controls refresh, under the host's lock.
 void readControlsNow (LockingVst3Host::Parts& p)
 {
-    std::vector<std::pair<Vst::ParamID, double>> handOver;
-
-    {
-        const std::lock_guard held (p.viewLock);
-
-        for (size_t i = 0; i < p.ids.size(); ++i)
-        {
-            if (p.toController[i])
-            {
-                p.toController[i] = false;
-                handOver.emplace_back (p.ids[i], p.shadow[i]);
-            }
-        }
-    }
-
-    p.underHostLock ([&] {
-        for (const auto& [id, value] : handOver)
-            p.controller->setParamNormalized (id, value);
-    });
+    p.underHostLock ([&p] { p.handMarkedCopiesToController(); });
 }
 
 void pickProgram (LockingVst3Host::Parts& p, double position, bool controlsReadAfterwards)
@@ -1344,6 +1355,11 @@ bool LockingVst3Host::setParameterAsGenericControls (const juce::String& paramet
     });
 
     return responsive && set;
+}
+
+void LockingVst3Host::readControlsDuringReadBacks (bool shouldRead)
+{
+    parts->controlsReadDuringReadBacks = shouldRead;
 }
 
 bool LockingVst3Host::readControls()

@@ -81,6 +81,11 @@ public:
     // controller last had it goes to the controller (Ardour's get_parameter).
     [[nodiscard]] bool readControls();
 
+    // When set, the generic controls refresh also comes just before the host
+    // reads the values back in restartComponent, as Ardour's GUI thread may
+    // refresh while another thread asks it to read back: the worst order.
+    void readControlsDuringReadBacks (bool shouldRead);
+
     //==============================================================================
     // What the host sees and what the plug-in runs.
     struct View

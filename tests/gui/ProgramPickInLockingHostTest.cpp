@@ -218,7 +218,17 @@ INSTANTIATE_TEST_SUITE_P (
 // and Ardour hands its copy (the ticked switch) to the controller, which
 // passes it to the processor. The program must stay whole: its phase, its
 // harmonics and its latency, in the processor and in the host's view.
-class GenericControlsThenProgram : public ::testing::TestWithParam<Editor>
+// The controls may read again after the pick, or while the plug-in asks the
+// host to read the program back (on another thread), which is the worst
+// order: the host's old copy reaches the controller just before the host
+// reads the values back.
+struct GenericControlsCase
+{
+    Editor editor;
+    bool controlsReadDuringReadBack;
+};
+
+class GenericControlsThenProgram : public ::testing::TestWithParam<GenericControlsCase>
 {
 };
 
@@ -229,7 +239,7 @@ TEST_P (GenericControlsThenProgram, TheProgramStaysWhole)
     auto host = LockingVst3Host::load (BRACKWATER_VST3_BINARY, "Ardour", sampleRate, blockSize, error);
     ASSERT_NE (host, nullptr) << error;
 
-    if (GetParam() == Editor::open)
+    if (GetParam().editor == Editor::open)
         ASSERT_TRUE (host->openEditor());
 
     ASSERT_TRUE (host->setParameterAsGenericControls ("Phase", 1.0));
@@ -243,7 +253,8 @@ TEST_P (GenericControlsThenProgram, TheProgramStaysWhole)
     })) << "the generic controls' values did not reach the processor";
 
     host->clearRecords();
-    ASSERT_TRUE (host->pickProgramFromList (sharpCenter.name, true));
+    host->readControlsDuringReadBacks (GetParam().controlsReadDuringReadBack);
+    ASSERT_TRUE (host->pickProgramFromList (sharpCenter.name, ! GetParam().controlsReadDuringReadBack));
     EXPECT_TRUE (host->runUntil ([&] {
         const auto notices = host->getRecords().programListNotices;
         return ! notices.empty() && notices.back() == sharpCenter.runs && host->getView()->latency == 0;
@@ -256,15 +267,19 @@ TEST_P (GenericControlsThenProgram, TheProgramStaysWhole)
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->getStringAttribute ("phase"), "Min. Phase");
     EXPECT_EQ (state->getStringAttribute ("even"), "Off");
-    EXPECT_EQ (host->hostValue ("Phase"), 0.0);
-    EXPECT_EQ (host->hostValue ("Even"), 0.0);
+    EXPECT_TRUE (host->runUntil ([&] { return host->hostValue ("Phase") == 0.0 && host->hostValue ("Even") == 0.0; }))
+        << "the host shows Phase " << host->hostValue ("Phase").value_or (-1.0) << " and Even "
+        << host->hostValue ("Even").value_or (-1.0);
     const auto differences = runsOtherThan (*host, sharpCenter);
     EXPECT_TRUE (differences.isEmpty()) << differences;
     EXPECT_EQ (host->getRecords().restartsInsideHostCalls, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Editors, GenericControlsThenProgram, ::testing::Values (Editor::neverOpened, Editor::open),
-                          [] (const ::testing::TestParamInfo<Editor>& info) {
-                              return std::string (info.param == Editor::open ? "EditorOpen" : "EditorNeverOpened");
+INSTANTIATE_TEST_SUITE_P (Editors, GenericControlsThenProgram,
+                          ::testing::Values (GenericControlsCase { Editor::neverOpened, false }, GenericControlsCase { Editor::open, false },
+                                             GenericControlsCase { Editor::neverOpened, true }, GenericControlsCase { Editor::open, true }),
+                          [] (const ::testing::TestParamInfo<GenericControlsCase>& info) {
+                              return std::string (info.param.editor == Editor::open ? "EditorOpen" : "EditorNeverOpened")
+                                   + (info.param.controlsReadDuringReadBack ? "_ControlsReadDuringTheReadBack" : "_ControlsReadAfterThePick");
                           });
 } // namespace LockingHostTest

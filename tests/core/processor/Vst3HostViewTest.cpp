@@ -336,6 +336,46 @@ TEST_F (ProcessorVst3HostView, TheHostsCopyOfAValueFromBeforeAPickDoesNotReplace
     EXPECT_FALSE (logHas (log, "programList 7 4")) << "the program a state replaced was read back";
 }
 
+// The host's old copy may come in on its own thread while it reads the
+// program back (Ardour's controls refresh on its GUI thread while the plug-in
+// asks it to read back from a thread of JUCE's): JUCE's controller takes it
+// into its own copy of the value on its way to the processor, which refuses
+// it, and the host may have read that copy back. The host is asked to read
+// back once more, and its view ends with the program's value.
+TEST_F (ProcessorVst3HostView, AnOldCopyThatComesInDuringTheReadBackIsReadBackAgain)
+{
+    using FakeVst3Host::EditController;
+    processor->setIComponentHandler (&handler);
+    auto* gain = processor->getHostAdapter (TestProductProcessor::gain);
+    const auto gainId = EditController::firstId + (Steinberg::Vst::ParamID) TestProductProcessor::gain;
+    const float setByHost = 0.25f;
+    gain->setValue (setByHost);
+
+    processor->setCurrentProgram (3); // 4.5 dB
+    const float program = gain->getValue();
+    std::vector<double> gainsReadBack;
+    handler.onRestart = [&] {
+        gainsReadBack.push_back (controller->values[gainId]);
+
+        if (gainsReadBack.size() == 1)
+        {
+            // As JUCE's controller: its copy first, then the processor.
+            controller->values[gainId] = setByHost;
+            gain->setValue (setByHost);
+        }
+    };
+
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return gainsReadBack.size() >= 2; })) << "read back " << gainsReadBack.size() << " times";
+    MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
+    ASSERT_EQ (gainsReadBack.size(), 2u);
+    EXPECT_FLOAT_EQ ((float) gainsReadBack[1], program) << "the host's view ends with its old copy";
+    EXPECT_FLOAT_EQ (gain->getValue(), program);
+    EXPECT_FLOAT_EQ ((float) controller->values[gainId], program);
+
+    gain->setValue (setByHost);
+    EXPECT_FLOAT_EQ (gain->getValue(), setByHost) << "after the host has read the program back, its values are its user's";
+}
+
 // Without a component handler the host is told as before (at once outside a
 // VST3), and a program that is not selected tells the host nothing: such a
 // host asks the plug-in which program it is on.
