@@ -437,13 +437,16 @@ protected:
     // them have landed within the swap (a kill may come too late to).
     void cutAtRandomMoments (FolderKind folderKind, int runs)
     {
-        // How long an uncut import of this kind keeps its record.
+        // How long an uncut import of this kind keeps its record. On a busy
+        // machine one measured swap may take far longer than the next ones; a
+        // kill that came after the swap had ended tells that the swap is
+        // shorter than its delay, so the next kills aim within that.
         arrange (folderKind);
-        const auto span = recordLifetime();
+        auto span = recordLifetime();
         std::mt19937 random (std::random_device {}());
         int kills = 0, interrupted = 0, newSets = 0, newSetsWithin = 0;
 
-        while (interrupted < runs && kills < 3 * runs)
+        while (interrupted < runs && kills < 10 * runs)
         {
             const auto delay = std::chrono::microseconds (
                 std::uniform_int_distribution<long> (0, (long) span.count() * 9 / 10) (random));
@@ -454,6 +457,10 @@ protected:
             ++kills;
             interrupted += seen.interrupted ? 1 : 0;
             newSets += seen.newSet ? 1 : 0;
+
+            if (! seen.interrupted)
+                span = std::min (span, delay * 10 / 9);
+
             newSetsWithin += seen.newSet && seen.interrupted ? 1 : 0;
         }
 
