@@ -188,7 +188,10 @@ TEST (SystemLauncher, HandsTheOpenerEachTargetAsOneArgument)
         ASSERT_EQ (run->arguments.size(), 1u);
         EXPECT_EQ (run->arguments.front(), c.expected)
             << launcherHex (run->arguments.front()) << "\nexpected\n" << launcherHex (c.expected);
+        // Nothing of it stays behind: no child of ours, zombie or not (a
+        // shell between would be one).
         EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (run->pid); }));
+        EXPECT_TRUE (MessagePump::runUntil ([] { return launcherChildren().empty(); }));
     }
 
     EXPECT_FALSE (folder.getChildFile ("launched-by-a-shell").exists());
@@ -272,6 +275,7 @@ TEST (SystemLauncher, LeavesTheHostsProcessAsItWasAndReapsAnOpenerThatRunsOn)
 
     ASSERT_TRUE (MessagePump::runUntil ([&] { return openers.letGo ("xdg-open"); }));
     EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (pid); }));
+    EXPECT_TRUE (MessagePump::runUntil ([] { return launcherChildren().empty(); }));
     EXPECT_TRUE (MessagePump::runUntil ([] { return ChildReaper::waitingCount() == 0; }));
 
     ::close (hostsOwn);
@@ -344,6 +348,7 @@ TEST (SystemLauncher, TriesJucesProgramsInTurnWhereTheOpenerIsMissing)
         EXPECT_EQ (runs->front().program, c.expected.toStdString());
         EXPECT_EQ (runs->front().arguments, std::vector<std::string> { page.toString (true).toStdString() });
         EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (runs->front().pid); }));
+        EXPECT_TRUE (MessagePump::runUntil ([] { return launcherChildren().empty(); }));
     }
 }
 
@@ -407,6 +412,7 @@ TEST (SystemLauncher, OpensWebAndMailAddressesOnlyAndStartsNothingForAnotherSche
         EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (run.pid); }));
     }
 
+    EXPECT_TRUE (MessagePump::runUntil ([] { return launcherChildren().empty(); }));
     std::sort (reached.begin(), reached.end());
     std::sort (expected.begin(), expected.end());
     EXPECT_EQ (reached, expected);
