@@ -8,6 +8,15 @@
 
 ChildReaper* ChildReaper::instance = nullptr;
 
+namespace
+{
+// A killed child ends within moments; one that runs on (a browser) is
+// looked at half as often at each look that finds it running, down to once
+// a second.
+constexpr int firstLookMs = 10;
+constexpr int slowestLookMs = 1000;
+} // namespace
+
 ChildReaper::~ChildReaper()
 {
     stopTimer();
@@ -58,7 +67,7 @@ void ChildReaper::reapWhenEnded (int pidFd)
         instance = new ChildReaper();
 
     instance->waiting.push_back (pidFd);
-    instance->startTimer (10);
+    instance->startTimer (firstLookMs);
 }
 
 int ChildReaper::waitingCount()
@@ -68,6 +77,8 @@ int ChildReaper::waitingCount()
 
 void ChildReaper::timerCallback()
 {
+    const auto before = waiting.size();
+
     waiting.erase (std::remove_if (waiting.begin(), waiting.end(),
                                    [] (int pidFd)
                                    {
@@ -81,4 +92,6 @@ void ChildReaper::timerCallback()
 
     if (waiting.empty())
         stopTimer();
+    else if (waiting.size() == before)
+        startTimer (std::min (getTimerInterval() * 2, slowestLookMs));
 }

@@ -5,8 +5,10 @@
 #include <vector>
 
 /**
-    Reaps the child processes the plug-in ends, so that none stays a zombie of
-    the host until the host exits.
+    Reaps the child processes the plug-in starts once they end, whether the
+    plug-in ended them or they end by themselves (the desktop's opener, and
+    the browser it may become), so that none stays a zombie of the host
+    until the host exits.
 
     A child is known by a pid file descriptor (pidfd_open), and only that
     child is ever waited for: the host's process is ours, and so are its own
@@ -14,7 +16,9 @@
     have handed on meanwhile) could take from it. Nothing blocks: a child not
     ended yet is looked at again on the message thread until it has (a
     killed child ends within moments), and one that a host's own handler
-    reaped first is done with too.
+    reaped first is done with too. A child that runs on is looked at less
+    often the longer it runs (at most a second apart), so a browser open for
+    hours costs the host's message thread next to nothing.
 
     Message thread only.
 */
@@ -24,8 +28,8 @@ class ChildReaper final : private juce::Timer,
 public:
     ~ChildReaper() override;
 
-    // Takes the pid file descriptor of a child that was sent a signal that
-    // ends it, and closes it once the child is reaped.
+    // Takes the pid file descriptor of a child of ours, ended or left to end
+    // by itself, and closes it once the child is reaped.
     static void reapWhenEnded (int pidFd);
 
     // Reaps the child if it has ended: true then, or when it is no child to

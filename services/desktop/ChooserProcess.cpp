@@ -4,48 +4,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-extern char** environ;
 
 namespace
 {
 // The kernel's pid descriptors, called directly: the C library's header for
 // them declares them without C linkage (glibc 2.36).
-int openPidFd (pid_t pid)
-{
-    return (int) ::syscall (SYS_pidfd_open, pid, 0u);
-}
-
 void killThrough (int pidFd)
 {
     ::syscall (SYS_pidfd_send_signal, pidFd, SIGKILL, nullptr, 0u);
-}
-
-// An executable of that name on the path, as a shell finds it.
-std::optional<juce::File> onThePath (const juce::String& name)
-{
-    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-
-    for (const auto& folder : juce::StringArray::fromTokens (path, ":", {}))
-    {
-        if (folder.isEmpty())
-            continue;
-
-        const juce::File candidate (juce::File::isAbsolutePath (folder)
-                                        ? juce::File (folder).getChildFile (name)
-                                        : juce::File::getCurrentWorkingDirectory().getChildFile (folder).getChildFile (name));
-
-        if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
-            return candidate;
-    }
-
-    return std::nullopt;
 }
 
 bool isKdeSession()
@@ -137,40 +107,6 @@ void addKDialogArguments (const ChooserProcess::Request& request, ChooserProcess
                           + ")"));
 }
 
-// The environment of this process with the entries given put in place of
-// those of the same names.
-std::vector<std::string> environmentWith (const std::vector<std::string>& extra)
-{
-    std::vector<std::string> entries;
-
-    for (auto** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-    {
-        const std::string text (*entry);
-        const auto name = text.substr (0, text.find ('=') + 1);
-        bool replaced = false;
-
-        for (const auto& e : extra)
-            replaced = replaced || e.compare (0, name.size(), name) == 0;
-
-        if (! replaced)
-            entries.push_back (text);
-    }
-
-    entries.insert (entries.end(), extra.begin(), extra.end());
-    return entries;
-}
-
-std::vector<char*> pointersTo (std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-
-    for (auto& text : texts)
-        pointers.push_back (text.data());
-
-    pointers.push_back (nullptr);
-    return pointers;
-}
-
 // The answer's longest reasonable length: a path.
 constexpr size_t longestAnswer = 64 * 1024;
 } // namespace
@@ -178,8 +114,8 @@ constexpr size_t longestAnswer = 64 * 1024;
 //==============================================================================
 std::optional<ChooserProcess::CommandLine> ChooserProcess::commandFor (const Request& request)
 {
-    const auto kdialog = onThePath ("kdialog");
-    const auto zenity = onThePath ("zenity");
+    const auto kdialog = ChildSpawn::findProgram ("kdialog");
+    const auto zenity = ChildSpawn::findProgram ("zenity");
     CommandLine command;
 
     // JUCE's choice: kdialog in a KDE session or where zenity is missing.
@@ -200,7 +136,7 @@ std::optional<ChooserProcess::CommandLine> ChooserProcess::commandFor (const Req
 
 bool ChooserProcess::isAvailable()
 {
-    return onThePath ("zenity").has_value() || onThePath ("kdialog").has_value();
+    return ChildSpawn::findProgram ("zenity").has_value() || ChildSpawn::findProgram ("kdialog").has_value();
 }
 
 std::unique_ptr<ChooserProcess> ChooserProcess::start (const Request& request, Answer onAnswer)
@@ -217,63 +153,16 @@ std::unique_ptr<ChooserProcess> ChooserProcess::start (const Request& request, A
     if (::pipe2 (outputPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return nullptr;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawnattr_init (&attributes);
-
-    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2 (&actions, outputPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1);
-
-    // A host may block or ignore signals; the dialog starts as a program
-    // started from a shell.
-    sigset_t none, defaults;
-    sigemptyset (&none);
-    sigemptyset (&defaults);
-
-    for (const int s : { SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM })
-        sigaddset (&defaults, s);
-
-    posix_spawnattr_setsigmask (&attributes, &none);
-    posix_spawnattr_setsigdefault (&attributes, &defaults);
-    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    auto environment = environmentWith (command->extraEnvironment);
-    auto argv = pointersTo (command->arguments);
-    auto envp = pointersTo (environment);
-    pid_t pid = -1;
-    const int failed = ::posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-
-    posix_spawn_file_actions_destroy (&actions);
-    posix_spawnattr_destroy (&attributes);
+    const auto child = ChildSpawn::start (*command, outputPipe[1], ChildSpawn::Session::host);
     ::close (outputPipe[1]);
 
-    if (failed != 0)
+    if (! child.has_value())
     {
         ::close (outputPipe[0]);
         return nullptr;
     }
 
-    const int pidFd = openPidFd (pid);
-
-    if (pidFd < 0)
-    {
-        // A kernel without pid descriptors: the child cannot be followed
-        // without the risk of waiting for another. It has not run long: it
-        // is ended and reaped at once, and the caller chooses otherwise.
-        ::kill (pid, SIGKILL);
-
-        while (::waitpid (pid, nullptr, 0) < 0 && errno == EINTR)
-        {
-        }
-
-        ::close (outputPipe[0]);
-        return nullptr;
-    }
-
-    return std::unique_ptr<ChooserProcess> (new ChooserProcess (pid, pidFd, outputPipe[0], std::move (onAnswer)));
+    return std::unique_ptr<ChooserProcess> (new ChooserProcess (child->pid, child->pidFd, outputPipe[0], std::move (onAnswer)));
 }
 
 ChooserProcess::ChooserProcess (int processId, int fd, int outputFd, Answer a)
@@ -329,7 +218,9 @@ void ChooserProcess::timerCallback()
 {
     readOutput();
 
-    if (! ChildReaper::reapIfEnded (pidFd))
+    // Without a descriptor the dialog had ended, reaped by the host's own
+    // handler, before it could be followed: its answer is in the pipe.
+    if (pidFd >= 0 && ! ChildReaper::reapIfEnded (pidFd))
         return;
 
     end();
@@ -339,7 +230,9 @@ void ChooserProcess::end()
 {
     stopTimer();
     readOutput();
-    ::close (std::exchange (pidFd, -1));
+    if (pidFd >= 0)
+        ::close (std::exchange (pidFd, -1));
+
     ::close (std::exchange (output, -1));
 
     const auto text = juce::String::fromUTF8 (answer.data(), (int) answer.size()).trim();

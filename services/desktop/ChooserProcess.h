@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/desktop/ChildSpawn.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstdint>
@@ -23,9 +25,9 @@
       the window it belongs to in its arguments (zenity's and kdialog's
       --attach, which make it transient for that window) and in its own
       environment;
-    - gives the dialog nothing of the host's but its environment: its input
-      is empty, its messages go nowhere, no other descriptor of the host is
-      inherited, and its signals start at their defaults.
+    - gives the dialog nothing of the host's but its environment (ChildSpawn):
+      its input is empty, its messages go nowhere, no other descriptor of the
+      host is inherited, and its signals start at their defaults.
 
     Message thread only.
 */
@@ -51,11 +53,7 @@ public:
 
     // The dialog program and its arguments for the request, from the programs
     // on the path; nothing when neither is there.
-    struct CommandLine
-    {
-        std::vector<std::string> arguments; // the program first
-        std::vector<std::string> extraEnvironment; // "NAME=value"
-    };
+    using CommandLine = ChildSpawn::Command;
 
     [[nodiscard]] static std::optional<CommandLine> commandFor (const Request& request);
     [[nodiscard]] static bool isAvailable();

@@ -1,5 +1,9 @@
 #include "services/desktop/ExternalLauncher.h"
 
+#include "core/settings/PathBytes.h"
+#include "services/desktop/ChildReaper.h"
+#include "services/desktop/ChildSpawn.h"
+
 namespace
 {
 ExternalLauncher* installedLauncher = nullptr;
@@ -22,10 +26,42 @@ ExternalLauncher::ScopedOverride::~ScopedOverride()
     installedLauncher = previous;
 }
 
+SystemLauncher::SystemLauncher (std::vector<juce::String> openersInTurn) : openers (std::move (openersInTurn)) {}
+
+std::vector<juce::String> SystemLauncher::desktopOpeners()
+{
+    return { "xdg-open", "/etc/alternatives/x-www-browser", "firefox", "mozilla",
+             "google-chrome", "chromium-browser", "opera", "konqueror" };
+}
+
 bool SystemLauncher::isAcceptedScheme (const juce::URL& url)
 {
     const auto scheme = url.toString (false).upToFirstOccurrenceOf (":", false, false).toLowerCase();
     return scheme == "https" || scheme == "http" || scheme == "mailto";
+}
+
+bool SystemLauncher::open (const std::string& target) const
+{
+    for (const auto& opener : openers)
+    {
+        const auto program = ChildSpawn::findProgram (opener);
+
+        if (! program.has_value())
+            continue;
+
+        // Its own session, as JUCE starts it: a browser it starts is not
+        // ended with the terminal the host was started from.
+        const auto child = ChildSpawn::start ({ { program->getFullPathName().toStdString(), target }, {} }, -1,
+                                              ChildSpawn::Session::own);
+
+        if (child.has_value())
+        {
+            ChildReaper::reapWhenEnded (child->pidFd);
+            return true;
+        }
+    }
+
+    return false;
 }
 
 bool SystemLauncher::openUrl (const juce::URL& url)
@@ -36,19 +72,20 @@ bool SystemLauncher::openUrl (const juce::URL& url)
         return false;
     }
 
-    return url.launchInDefaultBrowser();
+    return open (url.toString (true).toStdString());
 }
 
 bool SystemLauncher::openDocument (const juce::File& file)
 {
-    return file.exists() && file.startAsProcess();
+    return file.exists() && open (PathBytes::of (file));
 }
 
 bool SystemLauncher::revealFile (const juce::File& file)
 {
-    if (! file.exists())
-        return false;
+    if (file.isDirectory())
+        return open (PathBytes::of (file));
 
-    file.revealToUser();
-    return true;
+    // The folder is found on the path's bytes: JUCE's parent counts
+    // characters, and a name in Latin-1 is cut in the wrong place.
+    return file.exists() && open (PathBytes::of (PathBytes::parentOf (file)));
 }
