@@ -2,6 +2,7 @@
 
 #include "tests/common/TestInChild.h"
 
+#include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -49,6 +50,22 @@ struct Request
     int stopAtRename = -1;
     int stopAtWrite = -1;
 };
+
+// A request of the running test (the child runs that test again) to import
+// the package into the data folder under configHome, its outcome written to
+// outcomeFile; nothing cut or stopped.
+// (Inline: the support library itself is linked without the test framework.)
+[[nodiscard]] inline Request requestOfThisTest (const juce::File& configHome, const juce::File& package,
+                                                const juce::File& outcomeFile)
+{
+    Request request;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    request.testName = std::string (test->test_suite_name()) + "." + test->name();
+    request.configHome = configHome.getFullPathName().toStdString();
+    request.package = package.getFullPathName().toStdString();
+    request.outcomeFile = outcomeFile.getFullPathName().toStdString();
+    return request;
+}
 
 // The child, or nothing when it could not be started. It stops itself where
 // the request asks (TestInChild::Child::waitUntilStopped waits for that).

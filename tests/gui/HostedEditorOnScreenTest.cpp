@@ -863,6 +863,19 @@ protected:
         return screen.isValid() ? screen.getClippedImage (area).createCopy() : juce::Image();
     }
 
+    // A click on a value box (in the middle of a knob) opens it, its text
+    // selected for typing; its caret blinks, so the screen never rests while
+    // it is open.
+    void openValueBox (juce::Rectangle<int> area)
+    {
+        const auto before = stillArea (area);
+        EXPECT_TRUE (before.isValid());
+        user.click (area.getCentre());
+        user.moveTo (parkedMouse);
+        EXPECT_TRUE (runUntil ([&] { return ScreenGrab::difference (before, ScreenGrab::read (area)).pixels > 0; }))
+            << "the box did not open";
+    }
+
     // A knob's body above its value box, in the display's plot.
     static juce::Rectangle<int> knobBody (juce::Rectangle<int> knob)
     {
@@ -1062,15 +1075,7 @@ protected:
             {
                 const auto p = places();
                 const auto area = p.product.*box + p.product.display.getPosition() + p.editor.getPosition();
-                const auto before = stillArea (area);
-                EXPECT_TRUE (before.isValid());
-                // A click on the box (in the middle of a knob) opens it, its
-                // text selected for typing (its caret blinks: the screen
-                // never rests while it is open).
-                user.click (area.getCentre());
-                user.moveTo (parkedMouse);
-                EXPECT_TRUE (runUntil ([&] { return ScreenGrab::difference (before, ScreenGrab::read (area)).pixels > 0; }))
-                    << "the box did not open";
+                openValueBox (area);
                 return ScreenUser::Window {};
             };
         };
@@ -1326,12 +1331,7 @@ protected:
             { "value_box", [&]
               {
                   const auto area = freqBox();
-                  const auto before = stillArea (area);
-                  EXPECT_TRUE (before.isValid());
-                  user.click (area.getCentre());
-                  user.moveTo (parkedMouse);
-                  EXPECT_TRUE (runUntil ([&] { return ScreenGrab::difference (before, ScreenGrab::read (area)).pixels > 0; }))
-                      << "the box did not open";
+                  openValueBox (area);
                   // Typed, not yet entered.
                   for (const auto key : { XK_3, XK_3, XK_3 })
                       user.typeKey ((unsigned long) key);

@@ -1,10 +1,9 @@
-#include "tests/common/WaitLimits.h"
+#include "tests/common/MessagePump.h"
 #include "tests/host/Vst3TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -24,21 +23,6 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int morningCoffee = 5; // linear phase, 60 Hz, Even and Odd on
 constexpr int numPrograms = 38;
-
-bool runHostLoopUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return condition();
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
 
 // Whether every change of the host's view came on the host's thread.
 struct ViewThreads : juce::AudioProcessorParameter::Listener
@@ -94,7 +78,7 @@ TEST_P (HostedProgramViewWithEditor, ShowsTheProgramAfterTheHostsCall)
     else
         program->setValueNotifyingHost ((float) morningCoffee / (float) (numPrograms - 1));
 
-    EXPECT_TRUE (runHostLoopUntil ([&] { return phase->getValue() > 0.5f && instance->getLatencySamples() == 7200; }))
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return phase->getValue() > 0.5f && instance->getLatencySamples() == 7200; }))
         << "the host never saw the program";
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_GT (phase->getValue(), 0.5f) << "something came back over the program";

@@ -138,12 +138,7 @@ TEST_P (DataFolderAtLoad, AnImportAnotherProcessWasKilledInIsSetRightBeforeTheLo
     ASSERT_TRUE (HostilePackages::writePackage (package, HostilePackages::zipOf ({ imported.begin(), imported.end() })));
 
     // Another process imports, and is killed with half of the old entries moved out.
-    ImportInChild::Request request;
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    request.testName = std::string (test->test_suite_name()) + "." + test->name();
-    request.configHome = home.getFullPathName().toStdString();
-    request.package = package.getFullPathName().toStdString();
-    request.outcomeFile = home.getChildFile ("outcome.txt").getFullPathName().toStdString();
+    auto request = ImportInChild::requestOfThisTest (home, package, home.getChildFile ("outcome.txt"));
     request.cutAtRename = 25;
     auto child = ImportInChild::start (request);
     ASSERT_TRUE (child.has_value());

@@ -1,4 +1,5 @@
 #include "tests/common/AudioFeeder.h"
+#include "tests/common/MessagePump.h"
 #include "tests/common/WaitLimits.h"
 #include "tests/host/ExpectedPlugin.h"
 #include "tests/host/Vst3TestHost.h"
@@ -273,22 +274,6 @@ void pickProgram (juce::AudioPluginInstance& instance, ProgramRoute route, int p
     programParameter->setValueNotifyingHost ((float) program / (float) (ExpectedPlugin::numPrograms - 1));
 }
 
-// Runs the host's message loop until the condition holds, within the suite's
-// hang bound; the condition's final value.
-bool runHostLoopUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return condition();
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
 } // namespace
 
 // A program the host picks, with the plug-in's editor closed, shows in the
@@ -328,7 +313,7 @@ TEST_P (Vst3ProgramChange, HostViewShowsTheProgramAfterItsCallWithoutAStateRead)
     HostViewThreads threads (*instance);
 
     pickProgram (*instance, GetParam(), morningCoffeeProgram);
-    EXPECT_TRUE (runHostLoopUntil ([&] { return hostViewDifferences (*instance, morningCoffee()).isEmpty(); }))
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return hostViewDifferences (*instance, morningCoffee()).isEmpty(); }))
         << "after the host's call:\n" << hostViewDifferences (*instance, morningCoffee());
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
@@ -380,7 +365,7 @@ TEST_P (Vst3ProgramChange, AnEmptyUserSlotDoesNotStayTheHostsCurrentProgram)
     const auto expected = shownProgram();
 
     pickProgram (*instance, GetParam(), emptySlot);
-    EXPECT_TRUE (runHostLoopUntil ([&] { return shownProgram() == expected; }))
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return shownProgram() == expected; }))
         << "after the host's call: " << shownProgram() << " instead of " << expected;
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
@@ -417,11 +402,11 @@ TEST_F (Vst3Deliverable, HostSeesWhatItSavesAfterAProgramChange)
     };
 
     instance->setCurrentProgram (morningCoffeeProgram); // 60 Hz
-    EXPECT_TRUE (runHostLoopUntil ([&] { return shows (60.0); })) << frequency->getText (frequency->getValue(), 64);
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return shows (60.0); })) << frequency->getText (frequency->getValue(), 64);
     const double firstSaved = stateFrequency (*instance);
 
     instance->setCurrentProgram (0); // "Default": 120 Hz
-    EXPECT_TRUE (runHostLoopUntil ([&] { return shows (120.0); })) << frequency->getText (frequency->getValue(), 64);
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return shows (120.0); })) << frequency->getText (frequency->getValue(), 64);
     const float shown = frequency->getValue();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     const float shownLater = frequency->getValue();

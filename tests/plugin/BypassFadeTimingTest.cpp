@@ -148,6 +148,24 @@ int blocksToHear (Edge edge)
     return (edge == Edge::leaveFromRest ? holdOnLeaving / fadeTestBlock : 0) + roundSteps + 2;
 }
 
+// The switched output first differs from the kept one where the edge must
+// first be heard, within the block that carries the switch.
+void expectHeardFromTheCarryingBlock (const FadeTestInstance& switched, const FadeTestInstance& kept, Edge edge,
+                                      int carryingBlock)
+{
+    const auto first = firstDifference (switched, kept);
+    const int from = heardFrom (edge, carryingBlock);
+
+    if (! first.has_value())
+    {
+        ADD_FAILURE() << "the switch was never heard";
+        return;
+    }
+
+    EXPECT_GE (*first, from);
+    EXPECT_LT (*first, from + fadeTestBlock) << "heard " << (*first - from) << " samples after the block that carries it";
+}
+
 // The host's audio thread inside a block: it holds the processor's callback
 // lock, so a message-thread flush that only tries the lock pushes nothing.
 class BlockUnderWay
@@ -220,17 +238,7 @@ TEST (BypassFade, BothEdgesStartInTheBlockThatCarriesTheSwitchAtEveryStepOfTheRo
             switched.setHostBypass (! isLeaving (edge));
             switched.runBlocks (blocksToHear (edge));
 
-            const auto first = firstDifference (switched, kept);
-            const int from = heardFrom (edge, carryingBlock);
-
-            if (! first.has_value())
-            {
-                ADD_FAILURE() << "the switch was never heard";
-                continue;
-            }
-
-            EXPECT_GE (*first, from);
-            EXPECT_LT (*first, from + fadeTestBlock) << "heard " << (*first - from) << " samples after the block that carries it";
+            expectHeardFromTheCarryingBlock (switched, kept, edge, carryingBlock);
         }
     }
 }
@@ -358,16 +366,7 @@ TEST_F (BypassFadePaths, EveryPathThatSwitchesBypassIsHeardFromTheNextBlock)
             ASSERT_EQ (switched.bypass().getBoolValue(), to);
             switched.runBlocks (blocksToHear (edge));
 
-            const auto first = firstDifference (switched, kept);
-            const int from = heardFrom (edge, carryingBlock);
-            if (! first.has_value())
-            {
-                ADD_FAILURE() << "the switch was never heard";
-                continue;
-            }
-
-            EXPECT_GE (*first, from);
-            EXPECT_LT (*first, from + fadeTestBlock) << "heard " << (*first - from) << " samples after the block that carries it";
+            expectHeardFromTheCarryingBlock (switched, kept, edge, carryingBlock);
         }
     }
 }

@@ -225,12 +225,7 @@ protected:
 
     ImportInChild::Request requestFor (const Cut& cut) const
     {
-        ImportInChild::Request request;
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        request.testName = std::string (test->test_suite_name()) + "." + test->name();
-        request.configHome = home.getFullPathName().toStdString();
-        request.package = package.getFullPathName().toStdString();
-        request.outcomeFile = home.getChildFile ("outcome.txt").getFullPathName().toStdString();
+        auto request = ImportInChild::requestOfThisTest (home, package, home.getChildFile ("outcome.txt"));
         request.mountPoint = kind == FolderKind::mountSeam ? content.getFullPathName().toStdString() : std::string();
         request.cutAtRename = cut.rename;
         request.cutAtRecordedWrite = cut.recordedWrite;

@@ -82,12 +82,7 @@ TEST_F (ImportOfAnotherProcess, EverythingHereIsRefusedAtOnceWithItsWordsUntilIt
         auto product = std::make_unique<Product>();
         auto& controller = product->getParamController();
 
-        ImportInChild::Request request;
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        request.testName = std::string (test->test_suite_name()) + "." + test->name();
-        request.configHome = home.getFullPathName().toStdString();
-        request.package = packageFile.getFullPathName().toStdString();
-        request.outcomeFile = home.getChildFile ("outcome.txt").getFullPathName().toStdString();
+        auto request = ImportInChild::requestOfThisTest (home, packageFile, home.getChildFile ("outcome.txt"));
         request.stopAtWrite = moment.stopAtWrite;
         request.stopAtRename = moment.stopAtRename;
         auto child = ImportInChild::start (request);

@@ -40,6 +40,16 @@ protected:
 
     juce::ComponentPeer& peer() { return *editor->getPeer(); }
 
+    // The settings page, opened when it is not open yet; null when it did
+    // not open.
+    SettingsOverlay* settingsPage()
+    {
+        if (editor->getDialog() == nullptr)
+            editor->openSettingsPage();
+
+        return dynamic_cast<SettingsOverlay*> (editor->getDialogOverlay());
+    }
+
     void click (juce::Point<int> at, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
     {
         // Far from the last click: never a double click.
@@ -275,14 +285,6 @@ TEST_F (ProductEditorSurfaces, HidingOrClosingTheEditorEndsItsPromptsAnsweringNo
     const auto filesBefore = dataFolder.findChildFiles (juce::File::findFiles, true);
     ASSERT_FALSE (filesBefore.isEmpty());
 
-    const auto page = [this]
-    {
-        if (editor->getDialog() == nullptr)
-            editor->openSettingsPage();
-
-        return dynamic_cast<SettingsOverlay*> (editor->getDialogOverlay());
-    };
-
     struct Case
     {
         const char* what;
@@ -291,7 +293,7 @@ TEST_F (ProductEditorSurfaces, HidingOrClosingTheEditorEndsItsPromptsAnsweringNo
     };
 
     const Case cases[] = {
-        { "the question before deleting the local data", [&] { page()->getControls().deleteData.triggerClick(); },
+        { "the question before deleting the local data", [&] { settingsPage()->getControls().deleteData.triggerClick(); },
           [&] { return real.alert ("Deletion of local data") != nullptr; } },
         { "the notice about a broken help file",
           [&]
@@ -300,7 +302,7 @@ TEST_F (ProductEditorSurfaces, HidingOrClosingTheEditorEndsItsPromptsAnsweringNo
               editor->getToolbarButtons().help.triggerClick();
           },
           [&] { return real.alert ("Help.json Error") != nullptr; } },
-        { "the import's file chooser", [&] { page()->getControls().importZip.triggerClick(); },
+        { "the import's file chooser", [&] { settingsPage()->getControls().importZip.triggerClick(); },
           [&] { return real.prompts.getChooserWindow() != nullptr; } },
     };
 
@@ -355,8 +357,7 @@ TEST_F (ProductEditorSurfaces, ABoxWithoutOwnerEndsWithTheLastEditorOnTheScreen)
     RealPrompts real;
 
     // Deleting the local data for real: two questions, then the box.
-    editor->openSettingsPage();
-    auto* settings = dynamic_cast<SettingsOverlay*> (editor->getDialogOverlay());
+    auto* settings = settingsPage();
     ASSERT_NE (settings, nullptr);
     settings->getControls().deleteData.triggerClick();
 
@@ -398,8 +399,7 @@ TEST_F (ProductEditorSurfaces, KeysMeantForTheEditorOrThePageGoToTheQuestionOver
         return;
 
     RealPrompts real;
-    editor->openSettingsPage();
-    auto* settings = dynamic_cast<SettingsOverlay*> (editor->getDialogOverlay());
+    auto* settings = settingsPage();
     ASSERT_NE (settings, nullptr);
     juce::Component::SafePointer<KVLDialog> page (editor->getDialog());
 

@@ -132,13 +132,8 @@ protected:
 
         const auto requestOf = [this] (const char* who)
         {
-            ImportInChild::Request request;
-            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-            request.testName = std::string (test->test_suite_name()) + "." + test->name();
-            request.configHome = home.getFullPathName().toStdString();
-            request.package = home.getChildFile (juce::String (who) + ".zip").getFullPathName().toStdString();
-            request.outcomeFile = home.getChildFile (juce::String (who) + ".outcome").getFullPathName().toStdString();
-            return request;
+            return ImportInChild::requestOfThisTest (home, home.getChildFile (juce::String (who) + ".zip"),
+                                                     home.getChildFile (juce::String (who) + ".outcome"));
         };
 
         const auto first = requestOf ("first");
