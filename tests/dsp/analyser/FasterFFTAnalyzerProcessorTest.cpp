@@ -500,11 +500,16 @@ TEST (FasterFFTAnalyzerProcessor, TheDestructorStopsTheWorkerInEveryStateBeforeI
 
                 EXPECT_GT (Probe::cellsWaiting (*analyser), FasterFFTAnalyzerProcessor::maxCellsPerWakeUp);
                 // The destruction waits for the worker, which waits for this
-                // thread's hold: it runs on a thread of its own.
-                std::thread destroyer ([&analyser] { analyser.reset(); });
+                // thread's hold: it runs on a thread of its own. The memory
+                // goes only once this thread is past its unlock of the held
+                // mutex (which lies in it), here after the join.
+                static_assert (alignof (FasterFFTAnalyzerProcessor) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+                auto* const destroyed = analyser.release();
+                std::thread destroyer ([destroyed] { std::destroy_at (destroyed); });
                 const bool wasAsked = asked.get_future().wait_for (WaitLimits::hang()) == std::future_status::ready;
                 hold.unlock();
                 destroyer.join();
+                ::operator delete (static_cast<void*> (destroyed));
                 EXPECT_TRUE (wasAsked) << "the destruction never asked the held worker to stop";
             }
 
