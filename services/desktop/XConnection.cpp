@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <type_traits>
 
 XConnection* XConnection::instance = nullptr;
 bool XConnection::failed = false;
@@ -248,39 +250,23 @@ void XConnection::deliver (const void* delivered)
     const auto& generic = *static_cast<const xcb_generic_event_t*> (delivered);
     std::optional<Event> event;
 
+    // Each of these names the window it happened to and the window it was
+    // reported on, under the same member names.
+    const auto as = [&generic, &event] (auto* type, Event::Kind kind)
+    {
+        using Notify = std::remove_pointer_t<decltype (type)>;
+        const auto& e = reinterpret_cast<const Notify&> (generic);
+        event = Event { kind, e.window, e.event };
+    };
+
     // The top bit marks an event another client sent.
     switch (generic.response_type & 0x7f)
     {
-        case XCB_MAP_NOTIFY:
-        {
-            const auto& e = reinterpret_cast<const xcb_map_notify_event_t&> (generic);
-            event = Event { Event::Kind::mapped, e.window, e.event };
-            break;
-        }
-        case XCB_UNMAP_NOTIFY:
-        {
-            const auto& e = reinterpret_cast<const xcb_unmap_notify_event_t&> (generic);
-            event = Event { Event::Kind::unmapped, e.window, e.event };
-            break;
-        }
-        case XCB_CONFIGURE_NOTIFY:
-        {
-            const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&> (generic);
-            event = Event { Event::Kind::configured, e.window, e.event };
-            break;
-        }
-        case XCB_REPARENT_NOTIFY:
-        {
-            const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&> (generic);
-            event = Event { Event::Kind::reparented, e.window, e.event };
-            break;
-        }
-        case XCB_DESTROY_NOTIFY:
-        {
-            const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&> (generic);
-            event = Event { Event::Kind::destroyed, e.window, e.event };
-            break;
-        }
+        case XCB_MAP_NOTIFY:       as ((xcb_map_notify_event_t*) nullptr, Event::Kind::mapped); break;
+        case XCB_UNMAP_NOTIFY:     as ((xcb_unmap_notify_event_t*) nullptr, Event::Kind::unmapped); break;
+        case XCB_CONFIGURE_NOTIFY: as ((xcb_configure_notify_event_t*) nullptr, Event::Kind::configured); break;
+        case XCB_REPARENT_NOTIFY:  as ((xcb_reparent_notify_event_t*) nullptr, Event::Kind::reparented); break;
+        case XCB_DESTROY_NOTIFY:   as ((xcb_destroy_notify_event_t*) nullptr, Event::Kind::destroyed); break;
         default:
             // Errors of requests nobody waited for (a window gone meanwhile),
             // and events nobody asked for.

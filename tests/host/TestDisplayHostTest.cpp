@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P (
                        DisplayCase { "TheSuitesServerBesideTheCallersDisplay", CallerDisplay::otherServer,
                                      DisplayCase::File::suitesServer },
                        DisplayCase { "ADisplayFileWithoutADisplay", CallerDisplay::otherServer, DisplayCase::File::empty }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& paramInfo) { return std::string (paramInfo.param.name); });
 
 //==============================================================================
 // What holds the connection to the X server when it goes away: a window of
@@ -258,5 +258,5 @@ INSTANTIATE_TEST_SUITE_P (Holders, XServerLoss,
                           ::testing::Values (LossCase { "TheTestProgramsOwnWindow", Holder::ownWindow },
                                              LossCase { "AHostedVst3Editor", Holder::vst3Editor },
                                              LossCase { "AHostedVst2Editor", Holder::vst2Editor }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& paramInfo) { return std::string (paramInfo.param.name); });
 } // namespace

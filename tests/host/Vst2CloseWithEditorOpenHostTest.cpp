@@ -227,4 +227,4 @@ TEST_P (Vst2CloseWithEditorOpen, TheHostGoesOnAndNoWindowOfThePluginStays)
 }
 
 INSTANTIATE_TEST_SUITE_P (OpenInTheEditor, Vst2CloseWithEditorOpen, ::testing::ValuesIn (closeCases),
-                          [] (const ::testing::TestParamInfo<CloseCase>& info) { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<CloseCase>& paramInfo) { return std::string (paramInfo.param.name); });

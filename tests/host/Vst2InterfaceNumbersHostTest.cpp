@@ -254,8 +254,8 @@ TEST_P (Vst2LatencyNotice, ASwitchOfThePhaseReachesTheHostAsIOChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, Vst2LatencyNotice, ::testing::Values (44100.0, 48000.0),
-                          [] (const ::testing::TestParamInfo<double>& info) {
-                              return std::to_string ((int) info.param) + "Hz";
+                          [] (const ::testing::TestParamInfo<double>& paramInfo) {
+                              return std::to_string ((int) paramInfo.param) + "Hz";
                           });
 
 // What else a host reads: the tail, whether the editor wants the keys, the
