@@ -4,7 +4,11 @@
 #include "core/params/Parameter.h"
 
 HostNotices::HostNotices (ParamController& paramController, Host& target, juce::AudioProcessor::WrapperType wrapperType)
-    : controller (paramController), host (target), isVst3 (wrapperType == juce::AudioProcessor::wrapperType_VST3)
+    : controller (paramController),
+      host (target),
+      isVst3 (wrapperType == juce::AudioProcessor::wrapperType_VST3),
+      isVst2 (wrapperType == juce::AudioProcessor::wrapperType_VST),
+      programPickGuard (paramController.getParameters().size())
 {
 }
 
@@ -54,7 +58,7 @@ void HostNotices::tellChangedValues()
         sendPending();
 }
 
-bool HostNotices::reloadVst3HostView()
+bool HostNotices::handOverToVst3HostView()
 {
     if (! vst3HostView.canReload())
         return false;
@@ -69,35 +73,59 @@ bool HostNotices::reloadVst3HostView()
         if (parameters[i].testAndClearChangeFlags (ParameterChangeBits::host))
             cleared.push_back (i);
 
-    switch (vst3HostView.reload (host.getHostValues(), host.getCurrentProgram()))
+    if (! vst3HostView.handOver (host.getHostValues(), host.getCurrentProgram()))
     {
-        case Vst3HostView::Reload::readBack:
-            return true;
+        // The controller cannot take them: they are told the usual way.
+        for (int index : cleared)
+            parameters[index].addChangeFlags (ParameterChangeBits::host);
 
-        case Vst3HostView::Reload::readBackDue:
-            // Asked for from the message thread once the host's call may have returned.
-            readBackDue = true;
-            messageThreadSteps.requestDeferred();
-            return true;
-
-        case Vst3HostView::Reload::unavailable:
-            break;
+        return false;
     }
 
-    // The controller cannot take them: they are told the usual way.
-    for (int index : cleared)
-        parameters[index].addChangeFlags (ParameterChangeBits::host);
+    {
+        const std::lock_guard held (handedOverLock);
+        handedOver.insert (handedOver.end(), cleared.begin(), cleared.end());
+    }
 
-    return false;
+    // Asked for from the message thread once the host's call has returned.
+    readBackDue = true;
+    messageThreadSteps.postDeferred();
+    return true;
 }
 
-void HostNotices::tellProgramValues()
+void HostNotices::tellProgramValues (const std::vector<float>& valuesBeforePick)
 {
     if (! anyPending())
         return;
 
-    if (! reloadVst3HostView())
-        tellChangedValues();
+    if (handOverToVst3HostView())
+    {
+        programPickGuard.arm (valuesBeforePick);
+        return;
+    }
+
+    if (isVst2)
+    {
+        // The host that asked for the program reads its values: told as
+        // edits they would reach it after its program, as the user's.
+        clearPending();
+        programChangeDue = true;
+        messageThreadSteps.postDeferred();
+        return;
+    }
+
+    tellChangedValues();
+}
+
+bool HostNotices::refusesHostsOldValue (int hostPosition, float hostValue) noexcept
+{
+    if (! programPickGuard.refuses (hostPosition, hostValue))
+        return false;
+
+    // Only a flag: this may be the audio thread (the host's value in process()).
+    readBackDue = true;
+    messageThreadSteps.requestDeferred();
+    return true;
 }
 
 void HostNotices::tellProgramRefused()
@@ -106,13 +134,15 @@ void HostNotices::tellProgramRefused()
     if (! vst3HostView.canReload())
         return;
 
-    if (! reloadVst3HostView())
+    if (! handOverToVst3HostView())
         tellChangedValues();
 
     // JUCE's wrapper stores the slot the host asked for in its controller
     // after this call has returned, over the program handed over above.
+    nextProgramLook = 0;
     programLooksLeft = 2;
-    messageThreadSteps.requestDeferred();
+    readBackDue = true;
+    messageThreadSteps.postDeferred();
 }
 
 void HostNotices::tellPendingValuesBeforeStateRead()
@@ -125,12 +155,29 @@ void HostNotices::tellPendingValuesBeforeStateRead()
     [[maybe_unused]] const bool told = messageThreadSteps.runNow ([this] { sendPending(); }, stateReadTimeoutMs);
 }
 
-void HostNotices::discardPending()
+void HostNotices::clearPending()
 {
     auto& parameters = controller.getParameters();
 
     for (int i = 0; i < parameters.size(); ++i)
         parameters[i].testAndClearChangeFlags (ParameterChangeBits::host);
+}
+
+void HostNotices::discardPending()
+{
+    clearPending();
+    forgetProgramPick();
+}
+
+void HostNotices::forgetProgramPick()
+{
+    // What the host reads after a state load is the loaded state, and the
+    // program it picked before is no longer what the processor runs.
+    readBackDue = false;
+    programPickGuard.disarm();
+
+    const std::lock_guard held (handedOverLock);
+    handedOver.clear();
 }
 
 //==============================================================================
@@ -173,26 +220,90 @@ void HostNotices::tellLatencyNow()
     host.tellLatency (samples);
 }
 
+void HostNotices::readBackNow()
+{
+    std::vector<int> told;
+
+    {
+        const std::lock_guard held (handedOverLock);
+        told.swap (handedOver);
+    }
+
+    const auto result = vst3HostView.readBack (host.getHostValues(), host.getCurrentProgram());
+
+    // The host's view now holds the program's values: what it sets from
+    // here on is its user's, unless an old copy of its came in meanwhile,
+    // which asks for this read-back again and keeps the guard.
+    if (! readBackDue.load())
+        programPickGuard.disarm();
+
+    if (result == Vst3HostView::ReadBack::done)
+        return;
+
+    // A host that refused to read back (or whose controller went) has not
+    // seen the values: it is told them the usual way, here on the message
+    // thread outside its calls.
+    auto& parameters = controller.getParameters();
+
+    for (int index : told)
+        parameters[index].addChangeFlags (ParameterChangeBits::host);
+
+    tellChangedValues();
+}
+
 void HostNotices::runDeferredSteps()
 {
-    tellLatencyNow();
+    // Nothing that reaches the host while one of its calls is under way on
+    // another thread: the end of the last call posts this step again.
+    stepsHeldBack = true;
+
+    if (hostCalls.anyInProgress())
+        return;
+
+    stepsHeldBack = false;
+
+    if (latencySamples.load() != latencyToldToHost.load())
+        tellLatencyNow();
 
     // The controller's program first: a host asked to read back reads it too.
     // A look that finds nothing to put back came before the wrapper stored
     // the refused slot (the host's thread held up just after the plug-in's
-    // call): it looks once more later, and a read-back waits for that.
-    if (const int looks = programLooksLeft.exchange (0); looks > 0)
+    // call): it looks once more, a watch interval later, and the read-back
+    // waits for that.
+    if (programLooksLeft.load() > 0)
     {
-        if (! vst3HostView.showProgram (host.getCurrentProgram()) && looks > 1)
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (const auto after = nextProgramLook.load(); after != 0 && (int) (now - after) < 0)
         {
-            programLooksLeft = looks - 1;
             messageThreadSteps.requestDeferred();
             return;
         }
+
+        const int looks = programLooksLeft.exchange (0);
+
+        if (! vst3HostView.showProgram (host.getCurrentProgram()) && looks > 1)
+        {
+            programLooksLeft = looks - 1;
+            nextProgramLook = juce::jmax (1u, now + (juce::uint32) MessageThreadSteps::watchIntervalMs);
+            messageThreadSteps.requestDeferred();
+            return;
+        }
+
+        nextProgramLook = 0;
     }
 
     if (readBackDue.exchange (false))
-        vst3HostView.readBack();
+        readBackNow();
+
+    if (programChangeDue.exchange (false))
+        host.tellProgramChanged();
+}
+
+void HostNotices::lastHostCallEnded()
+{
+    if (stepsHeldBack.exchange (false))
+        messageThreadSteps.postDeferred();
 }
 
 void HostNotices::setLatency (int samples, bool mayBeAudioThread)
@@ -203,11 +314,14 @@ void HostNotices::setLatency (int samples, bool mayBeAudioThread)
     const int old = latencySamples.exchange (samples);
 
     // Telling the host from the audio thread could block or allocate, and
-    // from a host thread could call the host back inside a flush.
-    if (! mayBeAudioThread && juce::MessageManager::existsAndIsCurrentThread())
+    // inside a host's call (a program, a state, whose flush pushes the phase
+    // switch) it could wait for a lock the host holds around that call.
+    if (mayBeAudioThread)
+        messageThreadSteps.requestDeferred();
+    else if (juce::MessageManager::existsAndIsCurrentThread() && ! hostCalls.anyInProgress())
         tellLatencyNow();
     else
-        messageThreadSteps.requestDeferred();
+        messageThreadSteps.postDeferred();
 
     if ((controller.getChangeBits() & ControllerChangeBits::parameterEdit) != 0 && samples != old)
         latencyChanged = true;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/processor/HostCallCount.h"
 #include "core/processor/MessageThreadSteps.h"
+#include "core/processor/ProgramPickGuard.h"
 #include "core/processor/Vst3HostView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 class ParamController;
@@ -13,6 +16,16 @@ class ParamController;
 /**
     Everything the processor tells the host: the values it changed itself,
     the user's edits in the editor with their gestures, and the latency.
+
+    Nothing here calls the host while the host is inside one of its calls to
+    the plug-in (a program, a state load or read: hostCall() counts them).
+    A host may hold a lock of its own around such a call that the callback
+    takes as well (Ardour does around the program calls of its preset list,
+    whatever it calls itself in its forks and later releases): a callback
+    inside the call would wait for the host for good. What would call the
+    host there (a read-back, a latency, a refused program's correction)
+    becomes a step on the plug-in's message thread that runs once no host
+    call is under way (HostCallCount).
 
     Values. A parameter whose host change bit is set has a value the host has
     not been told; telling it clears the bit, and a value the host set itself
@@ -31,31 +44,44 @@ class ParamController;
       long is stuck, and a late notice would carry values the host may have
       replaced meanwhile).
     - tellProgramValues (a program the host picked, inside its call): a VST3
-      host with a component handler reads every value back from the edit
-      controller (Vst3HostView), with no edit and no value that could come
-      back later; Ardour does so from the message thread just after its
-      call. Elsewhere as tellChangedValues.
+      host with a component handler finds the values in the edit controller
+      when its call returns (Vst3HostView::handOver) and is asked to read
+      them back from the message thread after its call, with no edit and no
+      value that could come back later. Until it has read them back, the
+      host's older copies of the values are refused (refusesHostsOldValue,
+      ProgramPickGuard); a refused copy has gone into the edit controller's
+      own copy of the value on its way, so the host is asked to read back
+      once more (its read-back may have come just before the copy, on
+      another thread, and have left its view on the old value). A VST2 host, which asked for the program, reads its
+      values itself: they are not told as edits (audioMasterAutomate), which
+      Ardour takes for the user's after the program (it sends the program
+      later, from a thread of its own) and so marks its preset modified; the
+      host is asked to refresh its display after the call
+      (Host::tellProgramChanged). Elsewhere as tellChangedValues.
     - tellProgramRefused (a program the host asked for and the plug-in did
       not take, an empty user slot): a VST3 host has already made the slot
       its current program (its program parameter holds it), so it reads
       everything back as above, the program the plug-in is on included; and
       as JUCE's wrapper stores the slot asked for in its controller once the
       plug-in's call has returned, the controller's program is put back from
-      the message thread after the call. VST2 hosts ask the plug-in for the
-      current program: nothing to tell.
+      the message thread after the call, before the read-back. VST2 hosts ask
+      the plug-in for the current program: nothing to tell.
     - discardPending: a VST3 state load, whose values JUCE's wrapper hands
-      the host itself.
+      the host itself; a program's read-back still due goes with them
+      (forgetProgramPick, which every state load calls).
 
-    Latency. setLatency on the message thread tells the host at once;
-    elsewhere (the audio thread included) it only raises a flag, which a
-    watch thread hands to the message thread within about 50 ms. A latency
-    changed by a user's edit raises the editor's notice (getLatencyChanged).
+    Latency. setLatency tells the host at once only on the message thread
+    outside any host call; elsewhere it leaves a step for the message thread:
+    posted at once from a host's thread, and from the audio thread a flag
+    that a watch thread hands on within about 50 ms. A latency changed by a
+    user's edit raises the editor's notice (getLatencyChanged).
 
     Threads: tellEditorValue, the gestures and getLatencyChanged on the
     message thread; setLatency and getLatencySamples on any thread;
-    everything else on the thread of the host call or editor action that
-    causes it, never the audio thread. detach() on the owner's thread: a
-    step running on the message thread is waited for, queued ones never run.
+    refusesHostsOldValue on any thread (lock-free); everything else on the thread
+    of the host call or editor action that causes it, never the audio thread.
+    detach() on the owner's thread: a step running on the message thread is
+    waited for, queued ones never run.
 */
 class HostNotices
 {
@@ -74,6 +100,9 @@ public:
         virtual int getCurrentProgram() const = 0;
         // JUCE's setLatencySamples.
         virtual void tellLatency (int samples) = 0;
+        // JUCE's updateHostDisplay for a program change (VST2:
+        // audioMasterUpdateDisplay, the host reads the values again).
+        virtual void tellProgramChanged() = 0;
     };
 
     HostNotices (ParamController& controller, Host& host, juce::AudioProcessor::WrapperType wrapperType);
@@ -81,11 +110,25 @@ public:
 
     static constexpr int stateReadTimeoutMs = 1000;
 
+    // One of the host's calls (a program, a state load or read) under way
+    // while the scope lives: on the thread of the call, never the audio thread.
+    [[nodiscard]] HostCallCount::Scope hostCall() { return hostCalls.enter(); }
+
     void tellChangedValues();
-    void tellProgramValues();
+    // valuesBeforePick: what the host parameters reported before the program
+    // was selected (getHostValues).
+    void tellProgramValues (const std::vector<float>& valuesBeforePick);
     void tellProgramRefused();
     void tellPendingValuesBeforeStateRead();
     void discardPending();
+    // A state loaded over a program the host picked: its read-back and the
+    // guard of its values go.
+    void forgetProgramPick();
+
+    // Whether a value the host hands the parameter at this host position is
+    // its copy from before a program it picked and has not read back yet;
+    // the host is then asked to read back again.
+    [[nodiscard]] bool refusesHostsOldValue (int hostPosition, float hostValue) noexcept;
 
     // An edit from the editor: the host is told this value, and nothing of
     // the parameter stays pending. The host hears neither value nor gesture
@@ -113,17 +156,20 @@ private:
     bool valuesWaitForStateRead() const;
     bool hostHearsOf (int internalIndex) const;
     bool anyPending() const;
-    // Every value and the current program to a VST3 host that gave a
-    // handler, as tellProgramValues describes; false when nothing reached it
-    // (the pending values then stay pending).
-    bool reloadVst3HostView();
+    void clearPending();
+    // The current values and program into a VST3 host's view, inside its
+    // call, with its read-back left to the message thread; false when the
+    // controller cannot take them (the pending values then stay pending).
+    bool handOverToVst3HostView();
     void sendPending();
     void tellLatencyNow();
+    void readBackNow();
     void runDeferredSteps();
+    void lastHostCallEnded();
 
     ParamController& controller;
     Host& host;
-    const bool isVst3;
+    const bool isVst3, isVst2;
     std::atomic<int> latencySamples { 0 };
     // The latency last handed to the host: JUCE's own copy is a plain int
     // that the message thread writes, and setLatency reads this one on the
@@ -131,10 +177,23 @@ private:
     std::atomic<int> latencyToldToHost { 0 };
     std::atomic<bool> latencyChanged { false };
     Vst3HostView vst3HostView;
+    ProgramPickGuard programPickGuard;
     std::atomic<bool> readBackDue { false };
+    std::atomic<bool> programChangeDue { false };
+    // The parameters whose values the controller took for the host to read
+    // back: told the usual way should the host refuse the read-back.
+    std::mutex handedOverLock;
+    std::vector<int> handedOver;
     // Looks the message thread still takes at the controller's program after
     // a refused program (see runDeferredSteps).
     std::atomic<int> programLooksLeft { 0 };
+    // The millisecond counter before which the second look waits (0: none).
+    std::atomic<juce::uint32> nextProgramLook { 0 };
+    // Set by a step that found a host call under way: the end of the last
+    // call posts the step again.
+    std::atomic<bool> stepsHeldBack { false };
+    // Last but one: its end posts a step.
+    HostCallCount hostCalls { [this] { lastHostCallEnded(); } };
     // Last: its steps use everything above, and it stops them first.
     MessageThreadSteps messageThreadSteps { [this] { runDeferredSteps(); } };
 

@@ -159,6 +159,14 @@ void MessageThreadSteps::requestDeferred() noexcept
     shared->deferredRequested = true;
 }
 
+void MessageThreadSteps::postDeferred()
+{
+    // One message in the queue at a time: a step already posted and not yet
+    // run takes this request along.
+    if (! shared->deferredPosted.exchange (true) && ! deferredMessage->post())
+        shared->deferredPosted = false; // no message loop (being shut down): dropped
+}
+
 bool MessageThreadSteps::runNow (const std::function<void()>& step, int timeoutMs)
 {
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();

@@ -23,6 +23,9 @@
       this object looks at the flag every watchIntervalMs and posts the step
       to the message thread, where it runs; requests made before it runs
       coalesce into one run.
+    - postDeferred: the same step posted at once, from any thread but the
+      audio thread (posting takes the message queue's lock and may
+      allocate); it coalesces with the requests above.
     - runNow: the given step has run on the message thread when this returns
       true: directly when the caller is that thread, otherwise handed over
       while the caller waits up to a bound. A step that has not started within
@@ -34,8 +37,9 @@
     anything the steps use is destroyed. Messages still queued then hold only
     this object's shared part.
 
-    Threads: requestDeferred on any thread; runNow on any thread but the audio
-    thread (it may wait); detach and the destructor on the owner's thread.
+    Threads: requestDeferred on any thread; postDeferred and runNow on any
+    thread but the audio thread (runNow may wait); detach and the destructor
+    on the owner's thread.
 */
 class MessageThreadSteps
 {
@@ -46,6 +50,7 @@ public:
     static constexpr int watchIntervalMs = 50;
 
     void requestDeferred() noexcept;
+    void postDeferred();
 
     // True when the step ran; false when it was withdrawn after timeoutMs,
     // when no message loop can run it, or after detach().

@@ -330,7 +330,6 @@ void SableMoorLabsAudioProcessor::removeListener (juce::AudioProcessorListener* 
 void SableMoorLabsAudioProcessor::setIHostApplication (Steinberg::FUnknown* context)
 {
     hostExtensions.setHostContext (context);
-    hostNotices.getVst3HostView().setHostApplication (context);
 }
 
 void SableMoorLabsAudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler)
@@ -366,16 +365,18 @@ int SableMoorLabsAudioProcessor::getCurrentProgram()
 
 void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
 {
+    const auto call = hostNotices.hostCall();
+    const auto valuesBeforePick = noticeTarget.getHostValues();
     const bool taken = paramController.selectPresetIfAvailable (index);
 
     tryFlushChangedParameters();
 
-    // The host learns the preset's values before its call returns where it
-    // can (see HostNotices), else at once or with its next state read. A
-    // slot refused (an empty user slot) must not stay the host's current
-    // program: a VST3 host is shown the program the plug-in is on.
+    // The host learns the preset's values as HostNotices tells, never by a
+    // call back inside this one. A slot refused (an empty user slot) must
+    // not stay the host's current program: a VST3 host is shown the program
+    // the plug-in is on.
     if (taken)
-        hostNotices.tellProgramValues();
+        hostNotices.tellProgramValues (valuesBeforePick);
     else
         hostNotices.tellProgramRefused();
 }
@@ -395,6 +396,7 @@ void SableMoorLabsAudioProcessor::changeProgramName (int index, const juce::Stri
 
 void SableMoorLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const auto call = hostNotices.hostCall();
     refreshNameFromHost();
 
     // What the host saves and what it shows agree from here on.
@@ -405,6 +407,7 @@ void SableMoorLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
 void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const auto call = hostNotices.hostCall();
     refreshNameFromHost();
 
     // A chunk of ours that is damaged or hostile (cut, binary, nested too deep,
@@ -423,6 +426,7 @@ void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int siz
     // over itself once the state is loaded (and drops notices during the
     // load), so there they are not told twice; the other wrappers are told.
     flushAllChangedParameters();
+    hostNotices.forgetProgramPick();
 
     if (wrapperType == wrapperType_VST3)
         hostNotices.discardPending();

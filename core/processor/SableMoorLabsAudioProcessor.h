@@ -108,11 +108,10 @@ public:
     //==============================================================================
     // Host hooks (see HostExtensions and HostNotices)
 
-    // The VST3 host context: REAPER offers its API through it, and it names
-    // the host. Host's thread.
+    // The VST3 host context: REAPER offers its API through it. Host's thread.
     void setIHostApplication (Steinberg::FUnknown* context) override;
     // The VST3 host's component handler, through which a program the host
-    // picks reaches its view at once (see Vst3HostView). Host's thread.
+    // picks reaches its view after its call (see HostNotices). Host's thread.
     void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
     // The VST2 host callback, passed once after construction; used only in
@@ -291,6 +290,7 @@ private:
         std::vector<float> getHostValues() const override;
         int getCurrentProgram() const override { return processor.getCurrentProgram(); }
         void tellLatency (int samples) override { processor.setLatencySamples (samples); }
+        void tellProgramChanged() override { processor.updateHostDisplay (ChangeDetails().withProgramChanged (true)); }
 
         SableMoorLabsAudioProcessor& processor;
     };

@@ -40,18 +40,25 @@ void Adapter::setValue (float newValue)
 
     auto& p = parameter();
 
-    // The host has this value: a notice still pending for the one it replaces
-    // would only tell it something older. Cleared before the value is stored,
-    // so that a change of the plug-in's own made meanwhile keeps its notice.
-    p.testAndClearChangeFlags (ParameterChangeBits::host);
-
     // The host repeating the position it was told (as every notification
     // does) must not move the plain value, which may lie between positions.
     // A stepped parameter takes the step VST3's rule gives the position (see
     // its kind), which is also what the host's text of the position names.
     const float position = processor.paramController.getHostOrder().fromHostValue (index, newValue);
+    const bool changes = position != p.getValueNormalised();
 
-    if (position != p.getValueNormalised())
+    // The host's copy from before a program it picked, handed back before
+    // it has read the program (see ProgramPickGuard): the program stays, and
+    // the host has yet to learn it.
+    if (changes && processor.hostNotices.refusesHostsOldValue (processor.paramController.getHostOrder().getHostPosition (index), newValue))
+        return;
+
+    // The host has this value: a notice still pending for the one it replaces
+    // would only tell it something older. Cleared before the value is stored,
+    // so that a change of the plug-in's own made meanwhile keeps its notice.
+    p.testAndClearChangeFlags (ParameterChangeBits::host);
+
+    if (changes)
         p.setValueNormalised (position, false, automationBits);
 }
 

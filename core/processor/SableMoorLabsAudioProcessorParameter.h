@@ -9,7 +9,9 @@ class Parameter;
 // Host automation (setValue) is lock-free, since hosts call it on the audio
 // thread: it sets the value with the signal-path and editor change bits only,
 // so it records no undo step and is not echoed back to the host, and it drops
-// a host notice still pending for the parameter. A stepped parameter reports
+// a host notice still pending for the parameter. It refuses the host's copy
+// of a value from before a program the host picked, until the host has read
+// the program back (HostNotices::refusesHostsOldValue). A stepped parameter reports
 // the position of its step. The bypass adapter (getBypassParameter) is the
 // host's bypass switch; the process entries read the parameter behind it.
 class SableMoorLabsAudioProcessor::SableMoorLabsAudioProcessorParameter : public juce::AudioProcessorParameter

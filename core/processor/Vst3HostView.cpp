@@ -6,25 +6,68 @@
 #pragma GCC diagnostic ignored "-Wshadow"
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivsthostapplication.h>
+#include <pluginterfaces/vst/ivstunits.h>
 #pragma GCC diagnostic pop
 
-#include <optional>
+#include <cmath>
 
 namespace
 {
-// Hosts whose restartComponent cannot be called inside their program calls.
-bool readBackWaitsForHostCall (const juce::String& hostName)
+// An interface of a host or plug-in object, counted while held.
+template <typename Interface>
+class Counted
 {
-    return hostName.containsIgnoreCase ("Ardour") || hostName.containsIgnoreCase ("Mixbus");
-}
+public:
+    Counted() = default;
+    explicit Counted (Steinberg::FUnknown* object) { reset (object); }
+    ~Counted() { reset (nullptr); }
 
-// The normalised value of a program on a program parameter of this many steps.
-Steinberg::Vst::ParamValue programPosition (int program, Steinberg::int32 stepCount)
-{
-    return (Steinberg::Vst::ParamValue) program / (Steinberg::Vst::ParamValue) stepCount;
-}
+    Counted (const Counted&) = delete;
+    Counted& operator= (const Counted&) = delete;
+
+    // Holds the object's interface (nothing when it has none), the one held
+    // before given back.
+    void reset (Steinberg::FUnknown* object)
+    {
+        if (pointer != nullptr)
+            pointer->release();
+
+        pointer = nullptr;
+
+        if (object != nullptr && object->queryInterface (Interface::iid, (void**) &pointer) != Steinberg::kResultOk)
+            pointer = nullptr;
+    }
+
+    Interface* get() const noexcept { return pointer; }
+    Interface* operator->() const noexcept { return pointer; }
+    explicit operator bool() const noexcept { return pointer != nullptr; }
+
+private:
+    Interface* pointer = nullptr;
+};
 } // namespace
+
+Steinberg::Vst::ParamValue Vst3HostView::programPosition (int program, int stepCount)
+{
+    if (stepCount <= 0 || program <= 0)
+        return 0.0;
+
+    if (program >= stepCount)
+        return 1.0;
+
+    // A host may take the position in single precision and cut off its
+    // product with the step count (Ardour 7 does when told which program is
+    // loaded), where program / steps can land just below the program: the
+    // position then goes up by the least step of a float, which every way of
+    // reading it (rounded, cut off, in double or single precision) takes for
+    // the same program.
+    auto position = (float) ((double) program / (double) stepCount);
+
+    while ((int) (position * (float) stepCount) < program)
+        position = std::nextafter (position, 1.0f);
+
+    return (Steinberg::Vst::ParamValue) position;
+}
 
 Vst3HostView::~Vst3HostView()
 {
@@ -44,29 +87,6 @@ void Vst3HostView::setComponentHandler (Steinberg::FUnknown* handler)
         componentHandler->release();
 
     componentHandler = newHandler;
-}
-
-void Vst3HostView::setHostApplication (Steinberg::FUnknown* context)
-{
-    Steinberg::Vst::IHostApplication* host = nullptr;
-
-    if (context == nullptr
-        || context->queryInterface (Steinberg::Vst::IHostApplication::iid, (void**) &host) != Steinberg::kResultOk
-        || host == nullptr)
-        return;
-
-    Steinberg::Vst::String128 name {};
-    const bool named = host->getName (name) == Steinberg::kResultOk;
-    host->release();
-
-    if (! named)
-        return;
-
-    name[std::size (name) - 1] = 0;
-    const auto hostName = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
-
-    const std::lock_guard held (lock);
-    readBackWaitsForHostCall = ::readBackWaitsForHostCall (hostName);
 }
 
 void Vst3HostView::listenerAdded (juce::AudioProcessorListener* listener)
@@ -108,83 +128,109 @@ bool Vst3HostView::canReload() const
     return editController != nullptr && componentHandler != nullptr;
 }
 
-Vst3HostView::Reload Vst3HostView::reload (const std::vector<float>& values, int program)
+std::optional<Vst3HostView::ControllerLayout> Vst3HostView::layoutFor (size_t numValues) const
 {
     using namespace Steinberg;
 
-    const std::lock_guard held (lock);
-
     if (editController == nullptr || componentHandler == nullptr)
-        return Reload::unavailable;
+        return std::nullopt;
 
     // The wrapper lists the processor's parameters first, in JUCE's order,
     // then its program parameter (and possibly parameters of its own).
     const int count = (int) editController->getParameterCount();
 
-    if (count < (int) values.size())
-        return Reload::unavailable;
+    if (count < (int) numValues)
+        return std::nullopt;
 
-    std::vector<Vst::ParamID> ids;
-    ids.reserve (values.size());
-    std::optional<Vst::ParameterInfo> programInfo;
+    ControllerLayout layout;
+    layout.ids.reserve (numValues);
 
     for (int index = 0; index < count; ++index)
     {
         Vst::ParameterInfo info {};
 
         if (editController->getParameterInfo (index, info) != kResultOk)
-            return Reload::unavailable;
+            return std::nullopt;
 
         const bool isProgram = (info.flags & Vst::ParameterInfo::kIsProgramChange) != 0;
 
-        if (index < (int) values.size())
+        if (index < (int) numValues)
         {
             if (isProgram)
-                return Reload::unavailable;
+                return std::nullopt;
 
-            ids.push_back (info.id);
+            layout.ids.push_back (info.id);
         }
-        else if (isProgram && ! programInfo.has_value())
+        else if (isProgram && ! layout.programId.has_value() && info.stepCount > 0)
         {
-            programInfo = info;
+            layout.programId = info.id;
+            layout.programSteps = info.stepCount;
         }
     }
 
-    for (size_t i = 0; i < ids.size(); ++i)
-        editController->setParamNormalized (ids[i], (Vst::ParamValue) values[i]);
-
-    if (programInfo.has_value() && programInfo->stepCount > 0)
-        editController->setParamNormalized (programInfo->id, programPosition (program, programInfo->stepCount));
-
-    if (readBackWaitsForHostCall)
-        return Reload::readBackDue;
-
-    // A host that refuses the request has not read anything back: the values
-    // are left to be told the usual way.
-    if (componentHandler->restartComponent (Vst::kParamValuesChanged) != kResultOk)
-        return Reload::unavailable;
-
-    return Reload::readBack;
+    return layout;
 }
 
-void Vst3HostView::readBack()
+void Vst3HostView::handOverLocked (const ControllerLayout& layout, const std::vector<float>& values, int program)
 {
-    Steinberg::Vst::IComponentHandler* handler = nullptr;
+    for (size_t i = 0; i < layout.ids.size(); ++i)
+        editController->setParamNormalized (layout.ids[i], (Steinberg::Vst::ParamValue) values[i]);
+
+    if (layout.programId.has_value() && program >= 0 && program <= layout.programSteps)
+        editController->setParamNormalized (*layout.programId, programPosition (program, layout.programSteps));
+}
+
+bool Vst3HostView::handOver (const std::vector<float>& values, int program)
+{
+    const std::lock_guard held (lock);
+    const auto layout = layoutFor (values.size());
+
+    if (! layout.has_value())
+        return false;
+
+    handOverLocked (*layout, values, program);
+    return true;
+}
+
+Vst3HostView::ReadBack Vst3HostView::readBack (const std::vector<float>& values, int program)
+{
+    using namespace Steinberg;
+
+    Counted<Vst::IComponentHandler> handler;
+    Counted<Vst::IUnitInfo> units;
 
     {
         const std::lock_guard held (lock);
+        const auto layout = layoutFor (values.size());
 
-        if (editController == nullptr || componentHandler == nullptr)
-            return;
+        if (! layout.has_value())
+            return ReadBack::unavailable;
 
-        handler = componentHandler;
-        handler->addRef();
+        // Whatever the host set meanwhile goes: the controller shows the
+        // processor's values when the host reads them.
+        handOverLocked (*layout, values, program);
+        handler.reset (componentHandler);
+        units.reset (editController);
     }
 
-    // Not under the lock: the host may still hold its own, and call reload()
-    // under it meanwhile.
-    handler->restartComponent (Steinberg::Vst::kParamValuesChanged);
-    handler->release();
+    if (! handler)
+        return ReadBack::unavailable;
+
+    // Not under the lock: the host may call the controller while it reads.
+    // A host that refuses the request has not read anything back.
+    if (handler->restartComponent (Vst::kParamValuesChanged) != kResultOk)
+        return ReadBack::unavailable;
+
+    // The program list whose current program the controller's program
+    // parameter shows: its first one, as JUCE's wrapper keeps one.
+    Counted<Vst::IUnitHandler> unitHandler (handler.get());
+    Vst::ProgramListInfo list {};
+
+    if (unitHandler && units && units->getProgramListCount() > 0 && units->getProgramListInfo (0, list) == kResultOk
+        && program >= 0 && program < list.programCount)
+        unitHandler->notifyProgramListChange (list.id, program);
+
+    return ReadBack::done;
 }
 
 bool Vst3HostView::showProgram (int program)

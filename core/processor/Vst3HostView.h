@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Steinberg
@@ -18,7 +19,7 @@ class IEditController;
 
 /**
     What a VST3 host shows of the plug-in's values, and the way to bring it in
-    line with the processor on the host's own thread.
+    line with the processor after a program the host picked.
 
     A VST3 host reads values from the plug-in's edit controller. JUCE's wrapper
     keeps a copy of each value there, which it updates only on the plug-in's
@@ -30,28 +31,41 @@ class IEditController;
 
     VST3's way to announce a program change is restartComponent with
     kParamValuesChanged: the host then reads every value back from the edit
-    controller. reload() first hands the controller the processor's values
-    through its own setParamNormalized (which tells the processor nothing new,
-    since the values are its own), then tells the host's component handler. It
-    is no edit: nothing is recorded, and the request carries no values, so one
-    that comes late can only make the host read what the controller holds then.
+    controller. It is no edit: nothing is recorded, and the request carries no
+    values, so one that comes late can only make the host read what the
+    controller holds then. It is asked for only after the host's call has
+    returned (HostNotices): a host may hold a lock of its own around its
+    program call that its restartComponent takes too (Ardour does), and any
+    host may, whatever it calls itself.
 
-    Ardour (and Mixbus, built on it) holds a lock of its own while it hands a
-    program from its preset list to the controller, and its restartComponent
-    takes the same lock: told inside that call, the host would wait for itself.
-    There the values are handed over at once and the request waits for
-    readBack(), which the owner calls from another thread once the host's call
-    may have returned.
+    - handOver (inside the host's call) gives the controller the processor's
+      values through its own setParamNormalized, which tells the processor
+      nothing new since the values are its own, and calls nothing of the
+      host's: a host that reads the controller right after its call finds
+      the program there.
+    - readBack (on the message thread after the host's call) hands the values
+      over again, since the host may have set its older copies meanwhile
+      (ProgramPickGuard keeps the processor from taking them), asks the host
+      to read every value back, then tells its unit handler that the program
+      list's current program is the one the controller shows
+      (notifyProgramListChange). Ardour 7 takes each value a read-back
+      changes for an edit of the user's and marks its preset modified; on
+      that notice it takes the program shown as its loaded preset again,
+      unmodified.
+    - showProgram puts the controller's program parameter back to the program
+      the plug-in is on, telling the host nothing: JUCE's wrapper stores a
+      program the processor refused there after the processor's call.
 
-    JUCE's wrapper gives the processor the host's component handler and host
-    context through VST3ClientExtensions and registers its edit controller as
-    a listener of the processor; the processor passes them on here. Without a
-    controller or a handler (another format, or a host that gives no handler)
-    nothing can be reloaded.
+    JUCE's wrapper gives the processor the host's component handler through
+    VST3ClientExtensions and registers its edit controller as a listener of
+    the processor; the processor passes them on here. Without a controller or
+    a handler (another format, or a host that gives no handler) nothing can
+    be read back.
 
-    Threads: the host's thread that calls the edit controller (VST3's UI
-    thread) for everything but readBack() and showProgram(), which run on the
-    plug-in's message thread; never the audio thread. The handles are guarded.
+    Threads: handOver, setComponentHandler and the listener calls on the
+    host's thread that calls the edit controller (VST3's UI thread); readBack
+    and showProgram on the plug-in's message thread, outside any call of the
+    host's; never the audio thread. The handles are guarded.
 */
 class Vst3HostView
 {
@@ -62,51 +76,63 @@ public:
     // The host's component handler (null when the host withdraws it).
     void setComponentHandler (Steinberg::FUnknown* handler);
 
-    // The host context: which host this is.
-    void setHostApplication (Steinberg::FUnknown* context);
-
     // A listener the processor gained or lost: the wrapper's edit controller
     // is recognised among them. When it leaves (its terminate()) the host's
     // handler is given back with it.
     void listenerAdded (juce::AudioProcessorListener* listener);
     void listenerRemoved (juce::AudioProcessorListener* listener);
 
-    // Whether reload() can reach the host.
+    // Whether the host can be asked to read back.
     [[nodiscard]] bool canReload() const;
-
-    enum class Reload
-    {
-        unavailable, // no controller or handler, or the host refused to read back: nothing reached the host
-        readBack,    // the host has read every value back
-        readBackDue, // the controller holds the values; readBack() is due
-    };
 
     // Sets the edit controller's copies to these values (the processor's host
     // parameters in JUCE's order, as their getValue gives them) and its
-    // program parameter to `program`, then asks the host to read every value
-    // back, or leaves that to readBack() where the host cannot take it inside
-    // its own call. Nothing is done when the controller lists fewer
-    // parameters than values.
-    [[nodiscard]] Reload reload (const std::vector<float>& values, int program);
+    // program parameter to `program`. False when nothing was handed over: no
+    // controller or handler, or a controller that lists fewer parameters than
+    // values (or lists the program parameter among them).
+    [[nodiscard]] bool handOver (const std::vector<float>& values, int program);
 
-    // Asks the host to read every value back (restartComponent with
-    // kParamValuesChanged); nothing without a handler.
-    void readBack();
+    enum class ReadBack
+    {
+        unavailable, // no controller or handler, or the host refused: it read nothing back
+        done,        // the host has read every value back
+    };
+
+    // Hands the values and the program over again, asks the host to read
+    // every value back (restartComponent with kParamValuesChanged) and tells
+    // its unit handler, when it has one, that the program list's current
+    // program is `program`.
+    [[nodiscard]] ReadBack readBack (const std::vector<float>& values, int program);
 
     // Sets the edit controller's program parameter to `program` where it
     // holds another, and tells the host nothing: JUCE's wrapper stores the
     // program a host asks for in its controller after the processor's
     // setCurrentProgram has returned, a program the processor refused too,
     // and a host reads it from there whenever it reads the values back.
-    // True when it was put back. On the plug-in's message thread after the
-    // host's call, as the wrapper's own updates of its controller are.
+    // True when it was put back.
     bool showProgram (int program);
 
+    // The normalised position of a program on a program parameter of this
+    // many steps: program / steps, or the next value up that a host reading
+    // it in single precision and cutting off its product with the steps
+    // still takes for the program.
+    [[nodiscard]] static double programPosition (int program, int stepCount);
+
 private:
+    // The controller's parameter ids in JUCE's order for this many values,
+    // and its program parameter; nothing when it lists fewer (the lock held).
+    struct ControllerLayout
+    {
+        std::vector<unsigned int> ids;
+        std::optional<unsigned int> programId;
+        int programSteps = 0;
+    };
+    [[nodiscard]] std::optional<ControllerLayout> layoutFor (size_t numValues) const;
+    void handOverLocked (const ControllerLayout& layout, const std::vector<float>& values, int program);
+
     mutable std::recursive_mutex lock; // the host may call back while it is told
     Steinberg::Vst::IEditController* editController = nullptr; // the wrapper's: not counted, it leaves the listeners first
     Steinberg::Vst::IComponentHandler* componentHandler = nullptr; // counted, until the controller leaves
-    bool readBackWaitsForHostCall = false;
 
     JUCE_DECLARE_NON_COPYABLE (Vst3HostView)
 };

@@ -1,4 +1,5 @@
 #include "tests/common/AudioFeeder.h"
+#include "tests/common/MessagePump.h"
 #include "tests/common/WaitLimits.h"
 #include "tests/host/ExpectedPlugin.h"
 #include "tests/host/Vst3TestHost.h"
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -271,18 +273,21 @@ void pickProgram (juce::AudioPluginInstance& instance, ProgramRoute route, int p
     auto* programParameter = instance.getParameters()[ExpectedPlugin::numParameters];
     programParameter->setValueNotifyingHost ((float) program / (float) (ExpectedPlugin::numPrograms - 1));
 }
+
 } // namespace
 
 // A program the host picks, with the plug-in's editor closed, shows in the
-// host's own view of the parameters when the host's call returns, on the
-// host's thread, and stays there: nothing arrives later over it, and the
-// host needs no state read to see it.
+// host's own view of the parameters once the host's message loop has run
+// after its call (the plug-in calls nothing of the host's inside the call:
+// a host may hold a lock there that its callbacks take), on the host's
+// thread, and stays there: nothing arrives later over it, and the host needs
+// no state read to see it.
 class Vst3ProgramChange : public Vst3Deliverable,
                           public ::testing::WithParamInterface<ProgramRoute>
 {
 };
 
-TEST_P (Vst3ProgramChange, HostViewShowsTheProgramAtOnceWithoutAStateRead)
+TEST_P (Vst3ProgramChange, HostViewShowsTheProgramAfterItsCallWithoutAStateRead)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -308,8 +313,8 @@ TEST_P (Vst3ProgramChange, HostViewShowsTheProgramAtOnceWithoutAStateRead)
     HostViewThreads threads (*instance);
 
     pickProgram (*instance, GetParam(), morningCoffeeProgram);
-    const auto atReturn = hostViewDifferences (*instance, morningCoffee());
-    EXPECT_TRUE (atReturn.isEmpty()) << "when the host's call returned:\n" << atReturn;
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return hostViewDifferences (*instance, morningCoffee()).isEmpty(); }))
+        << "after the host's call:\n" << hostViewDifferences (*instance, morningCoffee());
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     const auto later = hostViewDifferences (*instance, morningCoffee());
@@ -320,10 +325,10 @@ TEST_P (Vst3ProgramChange, HostViewShowsTheProgramAtOnceWithoutAStateRead)
 }
 
 // An empty user slot the host picks is refused: the plug-in stays on its
-// program, and so does the host's view of it, when the host's call returns
-// and later, with audio running or not. The host never shows the empty slot
-// ("USER007") as current.
-TEST_P (Vst3ProgramChange, AnEmptyUserSlotNeverBecomesTheHostsCurrentProgram)
+// program, and so does the host's view of it once the host's message loop
+// has run after its call, and later, with audio running or not: the empty
+// slot ("USER007") does not stay the host's current program.
+TEST_P (Vst3ProgramChange, AnEmptyUserSlotDoesNotStayTheHostsCurrentProgram)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -360,7 +365,8 @@ TEST_P (Vst3ProgramChange, AnEmptyUserSlotNeverBecomesTheHostsCurrentProgram)
     const auto expected = shownProgram();
 
     pickProgram (*instance, GetParam(), emptySlot);
-    EXPECT_EQ (shownProgram(), expected) << "when the host's call returned";
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return shownProgram() == expected; }))
+        << "after the host's call: " << shownProgram() << " instead of " << expected;
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_EQ (shownProgram(), expected) << "300 ms later";
@@ -382,28 +388,31 @@ INSTANTIATE_TEST_SUITE_P (Routes, Vst3ProgramChange,
                                              ProgramRoute::programParameterWithAudio),
                           routeName);
 
-// A host that picks programs one after another sees each in turn, never one
-// behind, and what it then saves is what it shows.
+// A host that picks programs one after another sees each in turn once its
+// message loop has run after the call, never one behind, and what it then
+// saves is what it shows.
 TEST_F (Vst3Deliverable, HostSeesWhatItSavesAfterAProgramChange)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
     auto* frequency = instance->getParameters()[ExpectedPlugin::freq];
     HostViewThreads threads (*instance);
+    const auto shows = [frequency] (double hz) {
+        return std::abs (frequency->getValue() - ExpectedPlugin::normalisedFrequency (hz)) <= 1.0e-4f;
+    };
 
     instance->setCurrentProgram (morningCoffeeProgram); // 60 Hz
-    const float firstShown = frequency->getValue();
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return shows (60.0); })) << frequency->getText (frequency->getValue(), 64);
     const double firstSaved = stateFrequency (*instance);
 
     instance->setCurrentProgram (0); // "Default": 120 Hz
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return shows (120.0); })) << frequency->getText (frequency->getValue(), 64);
     const float shown = frequency->getValue();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     const float shownLater = frequency->getValue();
     const double saved = stateFrequency (*instance);
 
-    EXPECT_NEAR (firstShown, ExpectedPlugin::normalisedFrequency (60.0), 1.0e-4);
     EXPECT_DOUBLE_EQ (firstSaved, 60.0);
-    EXPECT_NEAR (shown, ExpectedPlugin::normalisedFrequency (120.0), 1.0e-4);
     EXPECT_NEAR (shownLater, shown, 1.0e-6);
     EXPECT_DOUBLE_EQ (saved, 120.0);
     EXPECT_NEAR (frequency->getValue(), ExpectedPlugin::normalisedFrequency (saved), 1.0e-4)

@@ -246,10 +246,14 @@ TEST_F (ProcessorTest, ParameterChangesReachTheEngine)
         EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), mode.latency / 44100.0);
     }
 
-    // Selecting the linear-phase factory preset changes the latency.
+    // Selecting the linear-phase factory preset changes the latency: the
+    // signal path at once, the host once its call has returned (on the
+    // message thread, never inside the host's call).
     processor->setCurrentProgram (5);
     processor->flushAllChangedParameters();
-    EXPECT_EQ (processor->getLatencySamples(), 6615);
+    EXPECT_EQ (processor->getLatencyInSamples(), 6615);
+    EXPECT_EQ (processor->getLatencySamples(), 0) << "the host was told inside its call";
+    EXPECT_TRUE (MessagePump::runUntil ([this] { return processor->getLatencySamples() == 6615; }));
     EXPECT_DOUBLE_EQ (engine.getFilterCurveParams().frequency, 60.0);
 }
 

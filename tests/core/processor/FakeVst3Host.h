@@ -9,6 +9,7 @@
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
+#include <pluginterfaces/vst/ivstunits.h>
 #pragma GCC diagnostic pop
 
 #include <algorithm>
@@ -28,6 +29,10 @@ namespace FakeVst3Host
 {
 using Log = std::vector<std::string>;
 
+// The host's component handler, with the unit handler a host offers beside it
+// (offersUnitHandler). While insideCall is set, the host is inside one of its
+// calls to the plug-in and holds a lock there that its restartComponent
+// takes too: a restart then is recorded as "restart inside the host's call".
 class ComponentHandler : public Steinberg::Vst::IComponentHandler
 {
 public:
@@ -40,6 +45,13 @@ public:
         {
             addRef();
             *obj = this;
+            return Steinberg::kResultOk;
+        }
+
+        if (offersUnitHandler && std::memcmp (iid, Steinberg::Vst::IUnitHandler::iid, sizeof (Steinberg::TUID)) == 0)
+        {
+            addRef();
+            *obj = &unitHandler;
             return Steinberg::kResultOk;
         }
 
@@ -58,7 +70,7 @@ public:
     Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID id) override { return record ("endEdit " + std::to_string (id)); }
     Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override
     {
-        record ("restart " + std::to_string (flags));
+        record ("restart " + std::to_string (flags) + (insideCall ? " inside the host's call" : ""));
 
         if (onRestart)
             onRestart();
@@ -67,12 +79,37 @@ public:
     }
 
     int references = 0;
+    bool offersUnitHandler = true;
+    std::atomic<bool> insideCall { false };
     // What restartComponent answers: a host may refuse a request it does not take.
     Steinberg::tresult restartResult = Steinberg::kResultOk;
     // What the host does when asked to read back (it reads the controller).
     std::function<void()> onRestart;
 
 private:
+    // The unit handler beside it, counted with it.
+    struct UnitHandler : Steinberg::Vst::IUnitHandler
+    {
+        explicit UnitHandler (ComponentHandler& o) : owner (o) {}
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+        {
+            return owner.queryInterface (iid, obj);
+        }
+
+        Steinberg::uint32 PLUGIN_API addRef() override { return owner.addRef(); }
+        Steinberg::uint32 PLUGIN_API release() override { return owner.release(); }
+
+        Steinberg::tresult PLUGIN_API notifyUnitSelection (Steinberg::Vst::UnitID) override { return Steinberg::kResultOk; }
+        Steinberg::tresult PLUGIN_API notifyProgramListChange (Steinberg::Vst::ProgramListID listId, Steinberg::int32 program) override
+        {
+            return owner.record ("programList " + std::to_string (listId) + " " + std::to_string (program)
+                                 + (owner.insideCall ? " inside the host's call" : ""));
+        }
+
+        ComponentHandler& owner;
+    };
+
     Steinberg::tresult record (std::string entry)
     {
         log.push_back (std::move (entry));
@@ -80,6 +117,7 @@ private:
     }
 
     Log& log;
+    UnitHandler unitHandler { *this };
 };
 
 // The host context, which names the host.
@@ -125,9 +163,12 @@ private:
 // numValues parameters with ids 100, 101, … then, when numPrograms > 1, the
 // program parameter (id 7, numPrograms - 1 steps), as JUCE's wrapper lists them.
 class EditController : public Steinberg::Vst::IEditController,
+                       public Steinberg::Vst::IUnitInfo,
                        public juce::AudioProcessorListener
 {
 public:
+    // The program parameter's id, which is also the id of the one program
+    // list, as in JUCE's wrapper.
     static constexpr Steinberg::Vst::ParamID firstId = 100, programId = 7;
 
     EditController (Log& sharedLog, int numValues, int numPrograms)
@@ -138,14 +179,66 @@ public:
     // What the controller holds, by id.
     std::map<Steinberg::Vst::ParamID, double> values;
 
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** obj) override
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
     {
+        if (programs > 1 && std::memcmp (iid, Steinberg::Vst::IUnitInfo::iid, sizeof (Steinberg::TUID)) == 0)
+        {
+            *obj = static_cast<Steinberg::Vst::IUnitInfo*> (this);
+            return Steinberg::kResultOk;
+        }
+
         *obj = nullptr;
         return Steinberg::kNoInterface;
     }
 
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    // IUnitInfo: the root unit with the one program list.
+    Steinberg::int32 PLUGIN_API getUnitCount() override { return 1; }
+    Steinberg::tresult PLUGIN_API getUnitInfo (Steinberg::int32, Steinberg::Vst::UnitInfo& info) override
+    {
+        info = {};
+        info.programListId = programId;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::int32 PLUGIN_API getProgramListCount() override { return 1; }
+    Steinberg::tresult PLUGIN_API getProgramListInfo (Steinberg::int32 index, Steinberg::Vst::ProgramListInfo& info) override
+    {
+        if (index != 0)
+            return Steinberg::kInvalidArgument;
+
+        info = {};
+        info.id = programId;
+        info.programCount = programs;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API getProgramName (Steinberg::Vst::ProgramListID, Steinberg::int32, Steinberg::Vst::String128) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::tresult PLUGIN_API getProgramInfo (Steinberg::Vst::ProgramListID, Steinberg::int32, Steinberg::Vst::CString,
+                                                  Steinberg::Vst::String128) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::tresult PLUGIN_API hasProgramPitchNames (Steinberg::Vst::ProgramListID, Steinberg::int32) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API getProgramPitchName (Steinberg::Vst::ProgramListID, Steinberg::int32, Steinberg::int16,
+                                                       Steinberg::Vst::String128) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { return Steinberg::Vst::kRootUnitId; }
+    Steinberg::tresult PLUGIN_API selectUnit (Steinberg::Vst::UnitID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API getUnitByBus (Steinberg::Vst::MediaType, Steinberg::Vst::BusDirection, Steinberg::int32,
+                                                Steinberg::int32, Steinberg::Vst::UnitID&) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::tresult PLUGIN_API setUnitProgramData (Steinberg::int32, Steinberg::int32, Steinberg::IBStream*) override
+    {
+        return Steinberg::kNotImplemented;
+    }
 
     Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown*) override { return Steinberg::kResultOk; }
     Steinberg::tresult PLUGIN_API terminate() override { return Steinberg::kResultOk; }
@@ -247,7 +340,13 @@ public:
         log.push_back ("notice " + std::to_string (index));
     }
 
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    // JUCE's wrapper turns a latency change into restartComponent with
+    // kLatencyChanged.
+    void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged && processor != nullptr)
+            log.push_back ("latency " + std::to_string (processor->getLatencySamples()));
+    }
 
 private:
     bool inProgramCall = false;

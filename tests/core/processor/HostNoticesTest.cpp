@@ -4,6 +4,7 @@
 #include "core/processor/HostNotices.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/TestDataFolder.h"
+#include "tests/common/WaitLimits.h"
 #include "tests/core/processor/FakeVst3Host.h"
 #include "tests/core/processor/TestProductProcessor.h"
 
@@ -33,6 +34,7 @@ struct RecordingHost : HostNotices::Host
     std::vector<float> getHostValues() const override { return std::vector<float> ((size_t) T::numParameters, 0.5f); }
     int getCurrentProgram() const override { return 2; }
     void tellLatency (int samples) override { record ("latency " + std::to_string (samples)); }
+    void tellProgramChanged() override { record ("program changed"); }
 
     void record (std::string entry)
     {
@@ -149,7 +151,7 @@ TEST_F (HostNoticesOnTheTestProduct, AProgramTheControllerCannotTakeIsToldTheUsu
     notices->getVst3HostView().listenerAdded (&smallController);
 
     changeGain (0.25f);
-    notices->tellProgramValues();
+    notices->tellProgramValues (std::vector<float> ((size_t) T::numParameters, 0.5f));
 
     EXPECT_TRUE (vst3Log.empty());
     EXPECT_EQ (host.entries(), std::vector<std::string> { "value 0 0.250" });
@@ -220,4 +222,77 @@ TEST_F (HostNoticesOnTheTestProduct, LatencyFromTheAudioThreadArrivesFromTheMess
     notices->detach();
     MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
     EXPECT_EQ (host.entries().back(), "latency 900") << "a step ran after detach";
+}
+
+// While one of the host's calls is under way nothing reaches the host, on
+// whichever thread the call runs: on the message thread itself (an editor
+// attached to the host's run loop), even where something runs the message
+// loop inside the call, or on a host thread while the plug-in's message
+// thread, a thread of its own, is free to take the step up. The step reaches
+// the host once the last call has ended, on the message thread.
+TEST_F (HostNoticesOnTheTestProduct, NothingReachesTheHostWhileOneOfItsCallsIsUnderWay)
+{
+    for (const bool onMessageThread : { true, false })
+    {
+        SCOPED_TRACE (onMessageThread ? "the host's call on the message thread" : "the host's call on a thread of its own");
+        host.log.clear();
+        host.onMessageThread.clear();
+        auto notices = makeNotices (juce::AudioProcessor::wrapperType_VST3);
+        const int latency = onMessageThread ? 480 : 960;
+
+        if (onMessageThread)
+        {
+            const auto outer = notices->hostCall();
+            {
+                const auto nested = notices->hostCall();
+                notices->setLatency (latency, false);
+            }
+
+            MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
+            EXPECT_TRUE (host.entries().empty()) << "told inside the host's call";
+        }
+        else
+        {
+            juce::WaitableEvent inside, mayEnd;
+            std::thread hostThread ([&] {
+                const auto call = notices->hostCall();
+                notices->setLatency (latency, false);
+                inside.signal();
+                mayEnd.wait (WaitLimits::hangMs());
+            });
+
+            ASSERT_TRUE (inside.wait (WaitLimits::hangMs()));
+            MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
+            EXPECT_TRUE (host.entries().empty()) << "told while the host's call was under way";
+            mayEnd.signal();
+            hostThread.join();
+        }
+
+        EXPECT_EQ (notices->getLatencySamples(), latency);
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return ! host.entries().empty(); }));
+        EXPECT_EQ (host.entries(), std::vector<std::string> { "latency " + std::to_string (latency) });
+        EXPECT_TRUE (host.onMessageThread.back());
+    }
+}
+
+// A program a VST2 host picked: the host reads its values itself, so none is
+// told as an edit (Ardour would take the edits, which reach it after its own
+// program step, for its user's and mark its preset modified); after the
+// call, on the message thread, the host is asked to refresh its display.
+TEST_F (HostNoticesOnTheTestProduct, AVst2ProgramIsNotToldAsEditsButAsAProgramChangeAfterTheCall)
+{
+    auto notices = makeNotices (juce::AudioProcessor::wrapperType_VST);
+    changeGain (0.75f);
+
+    std::thread hostThread ([&] {
+        const auto call = notices->hostCall();
+        notices->tellProgramValues (std::vector<float> ((size_t) T::numParameters, 0.5f));
+        EXPECT_TRUE (host.entries().empty()) << "told inside the host's call: " << host.entries().front();
+    });
+    hostThread.join();
+
+    EXPECT_FALSE (gainPending()) << "the host reads the program's values itself";
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! host.entries().empty(); }));
+    EXPECT_EQ (host.entries(), std::vector<std::string> { "program changed" });
+    EXPECT_TRUE (host.onMessageThread.back());
 }

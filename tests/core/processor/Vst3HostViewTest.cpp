@@ -8,6 +8,7 @@
 #include "tests/core/processor/TestProductProcessor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -26,7 +27,9 @@ bool logHas (const Log& log, const std::string& prefix)
 }
 } // namespace
 
-TEST (Vst3HostView, ReloadHandsTheControllerEveryValueAndTheProgramThenAsksTheHostOnce)
+// Inside the host's call the controller takes every value and the program,
+// and nothing of the host's is called.
+TEST (Vst3HostView, HandOverGivesTheControllerEveryValueAndTheProgramAndCallsNothingOfTheHost)
 {
     Log log;
     FakeVst3Host::EditController controller (log, 3, 38);
@@ -37,13 +40,49 @@ TEST (Vst3HostView, ReloadHandsTheControllerEveryValueAndTheProgramThenAsksTheHo
     view.listenerAdded (&controller);
     ASSERT_TRUE (view.canReload());
 
-    ASSERT_EQ (view.reload ({ 0.25f, 1.0f, 0.0f }, 3), Vst3HostView::Reload::readBack);
+    ASSERT_TRUE (view.handOver ({ 0.25f, 1.0f, 0.0f }, 3));
 
-    EXPECT_EQ (log, (Log { "set 100", "set 101", "set 102", "set 7", "restart 4" }));
+    EXPECT_EQ (log, (Log { "set 100", "set 101", "set 102", "set 7" }));
     EXPECT_DOUBLE_EQ (controller.values[100], 0.25);
     EXPECT_DOUBLE_EQ (controller.values[101], 1.0);
     EXPECT_DOUBLE_EQ (controller.values[102], 0.0);
-    EXPECT_DOUBLE_EQ (controller.values[FakeVst3Host::EditController::programId], 3.0 / 37.0);
+    EXPECT_DOUBLE_EQ (controller.values[FakeVst3Host::EditController::programId], Vst3HostView::programPosition (3, 37));
+}
+
+// After the host's call: whatever the host set in the controller meanwhile
+// (its older copies) is replaced, the host reads every value back once, and
+// a host with a unit handler is told which program of the list is loaded;
+// one without is only asked to read back.
+TEST (Vst3HostView, ReadBackHandsTheValuesOverAgainAsksTheHostOnceAndNamesTheProgram)
+{
+    for (const bool offersUnitHandler : { true, false })
+    {
+        SCOPED_TRACE (offersUnitHandler ? "with a unit handler" : "without a unit handler");
+        Log log;
+        FakeVst3Host::EditController controller (log, 2, 38);
+        FakeVst3Host::ComponentHandler handler (log);
+        handler.offersUnitHandler = offersUnitHandler;
+
+        Vst3HostView view;
+        view.setComponentHandler (&handler);
+        view.listenerAdded (&controller);
+        ASSERT_TRUE (view.handOver ({ 0.5f, 0.75f }, 2));
+
+        controller.values[101] = 0.125; // the host's older copy
+        std::vector<double> readBack;
+        handler.onRestart = [&] { readBack = { controller.values[100], controller.values[101] }; };
+        log.clear();
+
+        ASSERT_EQ (view.readBack ({ 0.5f, 0.75f }, 2), Vst3HostView::ReadBack::done);
+
+        Log expected { "set 100", "set 101", "set 7", "restart " + std::to_string (Steinberg::Vst::kParamValuesChanged) };
+
+        if (offersUnitHandler)
+            expected.push_back ("programList 7 2");
+
+        EXPECT_EQ (log, expected);
+        EXPECT_EQ (readBack, (std::vector<double> { 0.5, 0.75 }));
+    }
 }
 
 TEST (Vst3HostView, NothingReachesTheHostWithoutBothAControllerAndAHandler)
@@ -84,61 +123,27 @@ TEST (Vst3HostView, NothingReachesTheHostWithoutBothAControllerAndAHandler)
         if (c.withdrawHandler)
             view.setComponentHandler (nullptr);
 
-        EXPECT_EQ (view.reload ({ 0.5f, 0.5f, 0.5f }, 1), Vst3HostView::Reload::unavailable);
-
-        if (c.controllerValues >= 3) // with no controller or no handler, no read-back either
-            view.readBack();
-
+        EXPECT_FALSE (view.handOver ({ 0.5f, 0.5f, 0.5f }, 1));
+        EXPECT_EQ (view.readBack ({ 0.5f, 0.5f, 0.5f }, 1), Vst3HostView::ReadBack::unavailable);
         EXPECT_TRUE (log.empty()) << log.front();
     }
 }
 
-// Ardour takes a lock of its own around the program calls it makes from its
-// preset list, and again in restartComponent: there the controller gets the
-// values at once and the host is asked to read them back later, by readBack.
-TEST (Vst3HostView, InHostsThatLockAroundProgramCallsTheReadBackWaits)
+// A host that refuses the request has read nothing back: it hears of no
+// program either, and the caller tells it the values the usual way.
+TEST (Vst3HostView, AHostThatRefusesTheReadBackHearsOfNoProgram)
 {
-    struct Case
-    {
-        const char* hostName;
-        Vst3HostView::Reload expected;
-    };
+    Log log;
+    FakeVst3Host::EditController controller (log, 2, 38);
+    FakeVst3Host::ComponentHandler handler (log);
+    handler.restartResult = Steinberg::kNotImplemented;
 
-    const Case cases[] = {
-        { "Ardour", Vst3HostView::Reload::readBackDue },
-        { "Harrison Mixbus", Vst3HostView::Reload::readBackDue },
-        { "JUCE hosting", Vst3HostView::Reload::readBack },
-        { "REAPER", Vst3HostView::Reload::readBack },
-    };
+    Vst3HostView view;
+    view.setComponentHandler (&handler);
+    view.listenerAdded (&controller);
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.hostName);
-        Log log;
-        FakeVst3Host::EditController controller (log, 2, 4);
-        FakeVst3Host::ComponentHandler handler (log);
-        FakeVst3Host::HostApplication host (c.hostName);
-
-        Vst3HostView view;
-        view.setHostApplication (&host);
-        view.setComponentHandler (&handler);
-        view.listenerAdded (&controller);
-        EXPECT_EQ (host.references, 0);
-
-        ASSERT_EQ (view.reload ({ 0.5f, 0.75f }, 2), c.expected);
-        const Log handedOver { "set 100", "set 101", "set 7" };
-
-        if (c.expected == Vst3HostView::Reload::readBackDue)
-        {
-            EXPECT_EQ (log, handedOver);
-            view.readBack();
-        }
-
-        auto expectedLog = handedOver;
-        expectedLog.push_back ("restart 4");
-        EXPECT_EQ (log, expectedLog);
-        EXPECT_DOUBLE_EQ (controller.values[101], 0.75);
-    }
+    EXPECT_EQ (view.readBack ({ 0.5f, 0.5f }, 1), Vst3HostView::ReadBack::unavailable);
+    EXPECT_FALSE (logHas (log, "programList"));
 }
 
 // The controller's program put back to the program the plug-in is on, with
@@ -158,7 +163,7 @@ TEST (Vst3HostView, ShowProgramPutsTheControllersProgramBackWithoutAskingTheHost
 
     controller.values[EditController::programId] = 14.0 / 37.0;
     EXPECT_TRUE (view.showProgram (3));
-    EXPECT_DOUBLE_EQ (controller.values[EditController::programId], 3.0 / 37.0);
+    EXPECT_DOUBLE_EQ (controller.values[EditController::programId], Vst3HostView::programPosition (3, 37));
     EXPECT_EQ (log, (Log { "set 7" }));
 
     EXPECT_FALSE (view.showProgram (3));
@@ -220,29 +225,155 @@ protected:
     FakeVst3Host::ComponentHandler handler { log };
 };
 
-// A program the host picks: the controller holds every value as the host
-// parameters report it, then the host is asked once to read them back. No
-// value goes the way of an edit, which a host writing automation records.
-TEST_F (ProcessorVst3HostView, ProgramTheHostPicksIsReadBackByTheHostWithoutAnEdit)
+namespace
+{
+// Hosts by name: none may be called back inside its own call.
+const char* const hostNames[] = { "Ardour", "Harrison Mixbus", "JUCE hosting", "Some Host" };
+
+const std::string readBackEntry = "restart " + std::to_string (Steinberg::Vst::kParamValuesChanged);
+} // namespace
+
+// A program the host picks: inside its call the controller takes every value
+// as the host parameters report it and the host is asked nothing, whatever it
+// calls itself; after the call, on the message thread, the host is asked once
+// to read them back and told which program is loaded. No value goes the way
+// of an edit, which a host writing automation records.
+TEST_F (ProcessorVst3HostView, ProgramTheHostPicksIsReadBackAfterItsCallWithoutAnEdit)
+{
+    for (const auto* name : hostNames)
+    {
+        SCOPED_TRACE (name);
+        log.clear();
+        FakeVst3Host::HostApplication hostApplication (name);
+        processor->setIHostApplication (&hostApplication);
+        processor->setIComponentHandler (&handler);
+        processor->setCurrentProgram (0);
+        MessagePump::runUntil ([this] { return logHas (log, "programList 7 0"); });
+        log.clear();
+
+        handler.insideCall = true;
+        processor->setCurrentProgram (3); // "Factory 3": the gain at 4.5 dB
+        handler.insideCall = false;
+
+        EXPECT_FALSE (logHas (log, "restart")) << "the host was called back inside its call";
+        EXPECT_FALSE (logHas (log, "programList"));
+
+        for (int i = 0; i < TestProductProcessor::numParameters; ++i)
+            EXPECT_FLOAT_EQ ((float) controller->values[FakeVst3Host::EditController::firstId + (unsigned) i],
+                             processor->getHostAdapter (i)->getValue())
+                << "parameter " << i << " when the host's call returned";
+
+        EXPECT_TRUE (MessagePump::runUntil ([this] { return logHas (log, "programList"); }));
+        EXPECT_EQ (std::count (log.begin(), log.end(), readBackEntry), 1) << "read back once";
+        EXPECT_EQ (log.back(), "programList 7 3");
+        EXPECT_FALSE (logHas (log, "notice")) << "a value was told as an edit";
+        EXPECT_FLOAT_EQ ((float) processor->param (TestProductProcessor::gain).getValue(), 4.5f);
+        EXPECT_DOUBLE_EQ (controller->values[FakeVst3Host::EditController::programId],
+                          Vst3HostView::programPosition (3, processor->getNumPrograms() - 1));
+        EXPECT_FALSE (anyHostBitSet()) << "a value stays pending after the host has it";
+        processor->setIComponentHandler (nullptr);
+    }
+}
+
+// The latency a program changes reaches the host after its call, on the
+// message thread: JUCE's VST3 wrapper would ask the host to restart at once.
+TEST_F (ProcessorVst3HostView, TheLatencyAProgramChangesReachesTheHostAfterItsCall)
 {
     processor->setIComponentHandler (&handler);
+    processor->onParameterChanged = [this] (int index) {
+        if (index == TestProductProcessor::gain)
+            processor->setLatency ((int) processor->param (TestProductProcessor::gain).getValue() * 100 + 1000);
+    };
 
-    processor->setCurrentProgram (3); // "Factory 3": the gain at 4.5 dB
+    handler.insideCall = true;
+    processor->setCurrentProgram (4); // the gain at 6 dB
+    handler.insideCall = false;
 
-    EXPECT_FALSE (logHas (log, "notice")) << "a value was told as an edit";
-    ASSERT_FALSE (log.empty());
-    EXPECT_EQ (log.back(), "restart " + std::to_string (Steinberg::Vst::kParamValuesChanged));
-    EXPECT_EQ (std::count (log.begin(), log.end(), log.back()), 1);
+    EXPECT_FALSE (logHas (log, "latency")) << "the wrapper was told the latency inside the host's call";
+    EXPECT_EQ (processor->getLatencyInSamples(), 1600);
+    EXPECT_TRUE (MessagePump::runUntil ([this] { return logHas (log, "latency"); }));
+    EXPECT_TRUE (logHas (log, "latency 1600"));
+    EXPECT_EQ (processor->getLatencySamples(), 1600);
+}
 
-    for (int i = 0; i < TestProductProcessor::numParameters; ++i)
-        EXPECT_FLOAT_EQ ((float) controller->values[FakeVst3Host::EditController::firstId + (unsigned) i],
-                         processor->getHostAdapter (i)->getValue())
-            << "parameter " << i;
+// A value the host set itself before the pick, handed back by the host
+// before it has read the program (Ardour hands its own copy to the
+// controller when its generic controls next read it): the program stays. A
+// different value is the user's and is taken; after the read-back, or once
+// a state is loaded over the program, every value is.
+TEST_F (ProcessorVst3HostView, TheHostsCopyOfAValueFromBeforeAPickDoesNotReplaceTheProgram)
+{
+    processor->setIComponentHandler (&handler);
+    auto* gain = processor->getHostAdapter (TestProductProcessor::gain);
+    auto* mix = processor->getHostAdapter (TestProductProcessor::mix);
+    const float setByHost = 0.25f; // -12 dB, as the host's generic controls set it
+    gain->setValue (setByHost);
+    ASSERT_FLOAT_EQ (gain->getValue(), setByHost);
+    const auto state = [this] {
+        juce::MemoryBlock block;
+        processor->getStateInformation (block);
+        return block;
+    }();
 
-    EXPECT_FLOAT_EQ ((float) processor->param (TestProductProcessor::gain).getValue(), 4.5f);
-    EXPECT_DOUBLE_EQ (controller->values[FakeVst3Host::EditController::programId],
-                      3.0 / (processor->getNumPrograms() - 1));
-    EXPECT_FALSE (anyHostBitSet()) << "a value stays pending after the host has it";
+    processor->setCurrentProgram (3); // 4.5 dB
+    const float program = gain->getValue();
+    gain->setValue (setByHost);
+    EXPECT_FLOAT_EQ (gain->getValue(), program) << "the host's old copy came back over the program";
+
+    mix->setValue (0.125f);
+    EXPECT_FLOAT_EQ (mix->getValue(), 0.125f) << "a value the user sets meanwhile is taken";
+
+    EXPECT_TRUE (MessagePump::runUntil ([this] { return logHas (log, "programList"); }));
+    gain->setValue (setByHost);
+    EXPECT_FLOAT_EQ (gain->getValue(), setByHost) << "after the read-back the host's values are its user's";
+
+    processor->setCurrentProgram (4);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    gain->setValue (0.75f);
+    gain->setValue (setByHost);
+    EXPECT_FLOAT_EQ (gain->getValue(), setByHost) << "a state load replaces the program";
+    MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
+    EXPECT_FALSE (logHas (log, "programList 7 4")) << "the program a state replaced was read back";
+}
+
+// The host's old copy may come in on its own thread while it reads the
+// program back (Ardour's controls refresh on its GUI thread while the plug-in
+// asks it to read back from a thread of JUCE's): JUCE's controller takes it
+// into its own copy of the value on its way to the processor, which refuses
+// it, and the host may have read that copy back. The host is asked to read
+// back once more, and its view ends with the program's value.
+TEST_F (ProcessorVst3HostView, AnOldCopyThatComesInDuringTheReadBackIsReadBackAgain)
+{
+    using FakeVst3Host::EditController;
+    processor->setIComponentHandler (&handler);
+    auto* gain = processor->getHostAdapter (TestProductProcessor::gain);
+    const auto gainId = EditController::firstId + (Steinberg::Vst::ParamID) TestProductProcessor::gain;
+    const float setByHost = 0.25f;
+    gain->setValue (setByHost);
+
+    processor->setCurrentProgram (3); // 4.5 dB
+    const float program = gain->getValue();
+    std::vector<double> gainsReadBack;
+    handler.onRestart = [&] {
+        gainsReadBack.push_back (controller->values[gainId]);
+
+        if (gainsReadBack.size() == 1)
+        {
+            // As JUCE's controller: its copy first, then the processor.
+            controller->values[gainId] = setByHost;
+            gain->setValue (setByHost);
+        }
+    };
+
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return gainsReadBack.size() >= 2; })) << "read back " << gainsReadBack.size() << " times";
+    MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
+    ASSERT_EQ (gainsReadBack.size(), 2u);
+    EXPECT_FLOAT_EQ ((float) gainsReadBack[1], program) << "the host's view ends with its old copy";
+    EXPECT_FLOAT_EQ (gain->getValue(), program);
+    EXPECT_FLOAT_EQ ((float) controller->values[gainId], program);
+
+    gain->setValue (setByHost);
+    EXPECT_FLOAT_EQ (gain->getValue(), setByHost) << "after the host has read the program back, its values are its user's";
 }
 
 // Without a component handler the host is told as before (at once outside a
@@ -264,9 +395,10 @@ TEST_F (ProcessorVst3HostView, WithoutAHandlerTheHostIsToldAsBefore)
 // A host that picks an empty user slot through the program parameter has
 // made it its current program before the plug-in refuses it, and JUCE's
 // wrapper stores it in its controller once the plug-in's call has returned.
-// Inside the call the host reads everything back with the program the
-// plug-in is on, and soon after the call the controller holds that program
-// again, with no edit and no second request to the host.
+// Nothing of the host's is called inside the call; after it, the controller
+// holds the program the plug-in is on again, and then the host reads
+// everything back with that program and hears it named as the loaded one,
+// with no edit, whatever the host calls itself.
 TEST_F (ProcessorVst3HostView, AnEmptySlotTheHostAsksForNeverStaysItsCurrentProgram)
 {
     using FakeVst3Host::EditController;
@@ -274,84 +406,48 @@ TEST_F (ProcessorVst3HostView, AnEmptySlotTheHostAsksForNeverStaysItsCurrentProg
     controller->programOwner = processor.get();
     const double steps = processor->getNumPrograms() - 1;
 
-    controller->setParamNormalized (EditController::programId, 3.0 / steps);
-    ASSERT_EQ (processor->getCurrentProgram(), 3);
+    for (const auto* name : hostNames)
+    {
+        SCOPED_TRACE (name);
+        FakeVst3Host::HostApplication hostApplication (name);
+        processor->setIHostApplication (&hostApplication);
+        controller->setParamNormalized (EditController::programId, 3.0 / steps);
+        ASSERT_EQ (processor->getCurrentProgram(), 3);
+        EXPECT_TRUE (MessagePump::runUntil ([this] { return logHas (log, "programList"); }));
 
-    std::vector<double> programsReadBack;
-    handler.onRestart = [&] { programsReadBack.push_back (controller->values[EditController::programId] * steps); };
-    log.clear();
+        std::vector<double> programsReadBack;
+        handler.onRestart = [&] { programsReadBack.push_back (controller->values[EditController::programId] * steps); };
+        log.clear();
 
-    const int emptySlot = TestProductProcessor::factorySlots + 6;
-    controller->setParamNormalized (EditController::programId, emptySlot / steps);
+        const int emptySlot = TestProductProcessor::factorySlots + 6;
+        handler.insideCall = true;
+        controller->setParamNormalized (EditController::programId, emptySlot / steps);
+        handler.insideCall = false;
 
-    EXPECT_EQ (processor->getCurrentProgram(), 3);
-    ASSERT_EQ (programsReadBack.size(), 1u) << "the host was not asked to read back inside its call";
-    EXPECT_DOUBLE_EQ (programsReadBack[0], 3.0);
-    EXPECT_FALSE (logHas (log, "notice")) << "a value was told as an edit";
+        EXPECT_EQ (processor->getCurrentProgram(), 3);
+        EXPECT_TRUE (programsReadBack.empty()) << "the host was called back inside its call";
+        EXPECT_DOUBLE_EQ (controller->values[EditController::programId] * steps, emptySlot) << "the wrapper's store";
 
-    // The wrapper's store after the call, then the plug-in's correction.
-    EXPECT_DOUBLE_EQ (controller->values[EditController::programId] * steps, emptySlot);
-    EXPECT_TRUE (MessagePump::runUntil (
-        [&] { return controller->values[EditController::programId] == 3.0 / steps; }, 30000))
-        << "the controller keeps program " << controller->values[EditController::programId] * steps;
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return ! programsReadBack.empty() && logHas (log, "programList"); }));
+        ASSERT_EQ (programsReadBack.size(), 1u);
+        EXPECT_NEAR (programsReadBack[0], 3.0, 1.0e-5);
+        EXPECT_DOUBLE_EQ (controller->values[EditController::programId], Vst3HostView::programPosition (3, (int) steps));
+        EXPECT_EQ (log.back(), "programList 7 3");
+        EXPECT_FALSE (logHas (log, "notice")) << "a value was told as an edit";
 
-    MessagePump::run (120); // a later step that would ask the host again
-    EXPECT_EQ (programsReadBack.size(), 1u);
-    EXPECT_EQ (processor->getCurrentProgram(), 3);
-}
-
-// In Ardour the host reads back after its call, from the message thread: by
-// then the controller holds the program the plug-in is on again.
-TEST_F (ProcessorVst3HostView, InArdourAnEmptySlotIsReadBackAsTheProgramThePluginIsOn)
-{
-    using FakeVst3Host::EditController;
-    FakeVst3Host::HostApplication ardour ("Ardour");
-    processor->setIHostApplication (&ardour);
-    processor->setIComponentHandler (&handler);
-    controller->programOwner = processor.get();
-    const double steps = processor->getNumPrograms() - 1;
-
-    std::vector<double> programsReadBack;
-    handler.onRestart = [&] { programsReadBack.push_back (controller->values[EditController::programId] * steps); };
-
-    controller->setParamNormalized (EditController::programId, (TestProductProcessor::factorySlots + 2) / steps);
-    EXPECT_TRUE (programsReadBack.empty()) << "told inside the host's call";
-
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! programsReadBack.empty(); }, 30000));
-    ASSERT_EQ (programsReadBack.size(), 1u);
-    EXPECT_DOUBLE_EQ (programsReadBack[0], 0.0);
-    EXPECT_EQ (processor->getCurrentProgram(), 0);
-    EXPECT_FALSE (logHas (log, "notice"));
-}
-
-// In Ardour the host reads the values back shortly after its call, from the
-// message thread, while the controller had them at once.
-TEST_F (ProcessorVst3HostView, InArdourTheHostReadsTheProgramBackFromTheMessageThread)
-{
-    FakeVst3Host::HostApplication ardour ("Ardour");
-    processor->setIHostApplication (&ardour);
-    processor->setIComponentHandler (&handler);
-
-    processor->setCurrentProgram (3);
-
-    EXPECT_FALSE (logHas (log, "restart")) << "told inside the host's call";
-    EXPECT_FALSE (logHas (log, "notice"));
-    EXPECT_FLOAT_EQ ((float) controller->values[FakeVst3Host::EditController::firstId + TestProductProcessor::gain],
-                     processor->getHostAdapter (TestProductProcessor::gain)->getValue());
-
-    EXPECT_TRUE (MessagePump::runUntil ([this] { return logHas (log, "restart"); }));
-    EXPECT_EQ (log.back(), "restart " + std::to_string (Steinberg::Vst::kParamValuesChanged));
-    EXPECT_FALSE (anyHostBitSet());
+        MessagePump::run (3 * MessageThreadSteps::watchIntervalMs); // a later step that would ask the host again
+        EXPECT_EQ (programsReadBack.size(), 1u);
+        EXPECT_EQ (processor->getCurrentProgram(), 3);
+        handler.onRestart = nullptr;
+    }
 }
 
 // A host thread held up just after the plug-in refused a program stores the
 // slot late: the message thread's first look finds the program the plug-in
-// is on and looks again, and Ardour's read-back waits for that second look.
+// is on and looks again, and the read-back waits for that second look.
 TEST_F (ProcessorVst3HostView, ARefusedSlotStoredLateIsStillPutBack)
 {
     using FakeVst3Host::EditController;
-    FakeVst3Host::HostApplication ardour ("Ardour");
-    processor->setIHostApplication (&ardour);
     processor->setIComponentHandler (&handler);
     controller->programOwner = processor.get();
     controller->storesLate = true;
@@ -374,6 +470,32 @@ TEST_F (ProcessorVst3HostView, ARefusedSlotStoredLateIsStillPutBack)
     EXPECT_DOUBLE_EQ (controller->values[EditController::programId], 0.0);
 }
 
+// The program parameter's position reads back as its program however a host
+// reads it: rounded or cut off, in double or in single precision (Ardour 7
+// cuts off its float product with the step count when told which program is
+// loaded, where program / steps lands just below some programs), and as
+// JUCE's wrapper takes it (cut off after multiplying by the steps plus one).
+TEST (Vst3HostView, AProgramsPositionReadsBackAsThatProgramEveryWay)
+{
+    for (const int steps : { 1, 2, 7, 37, 99, 127, 1000 })
+    {
+        for (int program = 0; program <= steps; ++program)
+        {
+            SCOPED_TRACE (std::to_string (program) + " of " + std::to_string (steps));
+            const double position = Vst3HostView::programPosition (program, steps);
+            const auto single = (float) position;
+
+            ASSERT_GE (position, 0.0);
+            ASSERT_LE (position, 1.0);
+            EXPECT_EQ ((int) std::lround (position * steps), program);
+            EXPECT_EQ ((int) (single * (float) steps), program);
+            EXPECT_EQ ((int) std::lround (single * (float) steps), program);
+            EXPECT_EQ (std::min (steps, (int) (position * (steps + 1))), program);
+            EXPECT_LT (position - (double) program / steps, 1.0e-6);
+        }
+    }
+}
+
 // JUCE's wrapper takes its controller off the processor in the controller's
 // terminate(), after which a plug-in keeps no interface of the host's: the
 // host may free its handler from then on, whatever its reference count says.
@@ -387,6 +509,7 @@ TEST_F (ProcessorVst3HostView, TheHostsHandlerIsGivenBackWhenTheControllerLeaves
     EXPECT_EQ (handler.references, 0);
 
     processor->setCurrentProgram (3);
+    MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
     EXPECT_TRUE (log.empty()) << log.front();
 
     processor->setIComponentHandler (&handler);
@@ -394,19 +517,23 @@ TEST_F (ProcessorVst3HostView, TheHostsHandlerIsGivenBackWhenTheControllerLeaves
     EXPECT_EQ (handler.references, 1);
 
     processor->setCurrentProgram (0); // "Default": the gain back at 0 dB
-    EXPECT_TRUE (logHas (log, "restart"));
+    EXPECT_TRUE (MessagePump::runUntil ([this] { return logHas (log, "restart"); }));
 }
 
 // A host that refuses to read the values back has not seen the program: its
-// values are told the usual way (here at once), none left pending.
+// values are told the usual way, on the message thread after its call, none
+// left pending.
 TEST_F (ProcessorVst3HostView, AHostThatRefusesTheReadBackIsToldTheUsualWay)
 {
     handler.restartResult = Steinberg::kNotImplemented;
     processor->setIComponentHandler (&handler);
 
     processor->setCurrentProgram (3); // "Factory 3": the gain at 4.5 dB
+    EXPECT_FALSE (logHas (log, "notice"));
 
+    const auto gainNotice = "notice " + std::to_string ((int) TestProductProcessor::gain);
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return logHas (log, gainNotice); }));
     EXPECT_TRUE (logHas (log, "restart"));
-    EXPECT_TRUE (logHas (log, "notice " + std::to_string ((int) TestProductProcessor::gain)));
+    EXPECT_FALSE (logHas (log, "programList"));
     EXPECT_FALSE (anyHostBitSet());
 }

@@ -1,0 +1,1494 @@
+#include "tests/gui/LockingVst3Host.h"
+
+#include "tests/common/WaitLimits.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The SDK's own headers (JUCE's copy), which some targets see as ours rather
+// than as system headers: their warnings are not ours to mend.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
+#include <pluginterfaces/vst/ivstunits.h>
+#include <pluginterfaces/vst/vstspeaker.h>
+#pragma GCC diagnostic pop
+
+#include <dlfcn.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+// Last: Xlib's macros (None, Bool, Status) would reach everything above.
+#include <X11/Xlib.h>
+
+using namespace Steinberg;
+
+namespace
+{
+bool sameIid (const TUID a, const TUID b)
+{
+    return std::memcmp (a, b, sizeof (TUID)) == 0;
+}
+
+juce::String fromString128 (const Vst::String128 text)
+{
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+}
+
+// COM objects of the host: owned by the host, their counts only watched.
+#define LOCKING_HOST_UNCOUNTED                                      \
+    uint32 PLUGIN_API addRef() override { return 1; }              \
+    uint32 PLUGIN_API release() override { return 1; }
+
+//==============================================================================
+// A lock that knows its holder, as a plain mutex does not tell: taken again
+// on the thread that holds it, it reports the wait for itself that would
+// never end (Ardour's lock is no recursive one).
+class HostLock
+{
+public:
+    enum class Result
+    {
+        taken,
+        heldByThisThread,
+        timedOut,
+    };
+
+    Result lock (std::chrono::milliseconds bound)
+    {
+        std::unique_lock held (guard);
+
+        if (taken && holder == std::this_thread::get_id())
+            return Result::heldByThisThread;
+
+        if (! released.wait_for (held, bound, [this] { return ! taken; }))
+            return Result::timedOut;
+
+        taken = true;
+        holder = std::this_thread::get_id();
+        return Result::taken;
+    }
+
+    bool tryLock()
+    {
+        const std::lock_guard held (guard);
+
+        if (taken)
+            return false;
+
+        taken = true;
+        holder = std::this_thread::get_id();
+        return true;
+    }
+
+    void unlock()
+    {
+        {
+            const std::lock_guard held (guard);
+            taken = false;
+            holder = {};
+        }
+
+        released.notify_all();
+    }
+
+private:
+    std::mutex guard;
+    std::condition_variable released;
+    bool taken = false;
+    std::thread::id holder;
+};
+
+//==============================================================================
+class MemoryStream : public IBStream
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (sameIid (iid, IBStream::iid) || sameIid (iid, FUnknown::iid))
+        {
+            *obj = static_cast<IBStream*> (this);
+            return kResultOk;
+        }
+
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    LOCKING_HOST_UNCOUNTED
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto available = (int32) std::max<int64> (0, (int64) data.size() - position);
+        const auto count = std::max (0, std::min (numBytes, available));
+
+        if (count > 0)
+            std::memcpy (buffer, data.data() + position, (size_t) count);
+
+        position += count;
+
+        if (numBytesRead != nullptr)
+            *numBytesRead = count;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        if (numBytes < 0)
+            return kInvalidArgument;
+
+        if ((size_t) (position + numBytes) > data.size())
+            data.resize ((size_t) (position + numBytes));
+
+        std::memcpy (data.data() + position, buffer, (size_t) numBytes);
+        position += numBytes;
+
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : (int64) data.size();
+        position = std::max<int64> (0, base + pos);
+
+        if (result != nullptr)
+            *result = position;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = position;
+
+        return kResultOk;
+    }
+
+    void rewind() { position = 0; }
+    const std::vector<char>& bytes() const { return data; }
+
+private:
+    std::vector<char> data;
+    int64 position = 0;
+};
+
+//==============================================================================
+class ParamQueue : public Vst::IParamValueQueue
+{
+public:
+    explicit ParamQueue (Vst::ParamID paramId) : id (paramId) {}
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (sameIid (iid, Vst::IParamValueQueue::iid) || sameIid (iid, FUnknown::iid))
+        {
+            *obj = static_cast<Vst::IParamValueQueue*> (this);
+            return kResultOk;
+        }
+
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    LOCKING_HOST_UNCOUNTED
+
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return (int32) points.size(); }
+
+    tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& value) override
+    {
+        if (index < 0 || index >= (int32) points.size())
+            return kInvalidArgument;
+
+        sampleOffset = points[(size_t) index].first;
+        value = points[(size_t) index].second;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API addPoint (int32 sampleOffset, Vst::ParamValue value, int32& index) override
+    {
+        points.emplace_back (sampleOffset, value);
+        index = (int32) points.size() - 1;
+        return kResultOk;
+    }
+
+private:
+    Vst::ParamID id;
+    std::vector<std::pair<int32, Vst::ParamValue>> points;
+};
+
+class ParamChanges : public Vst::IParameterChanges
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (sameIid (iid, Vst::IParameterChanges::iid) || sameIid (iid, FUnknown::iid))
+        {
+            *obj = static_cast<Vst::IParameterChanges*> (this);
+            return kResultOk;
+        }
+
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    LOCKING_HOST_UNCOUNTED
+
+    int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
+
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        return index >= 0 && index < (int32) queues.size() ? queues[(size_t) index].get() : nullptr;
+    }
+
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
+    {
+        for (size_t i = 0; i < queues.size(); ++i)
+        {
+            if (queues[i]->getParameterId() == id)
+            {
+                index = (int32) i;
+                return queues[i].get();
+            }
+        }
+
+        queues.push_back (std::make_unique<ParamQueue> (id));
+        index = (int32) queues.size() - 1;
+        return queues.back().get();
+    }
+
+    void add (Vst::ParamID id, Vst::ParamValue value)
+    {
+        int32 index = 0, point = 0;
+        addParameterData (id, index)->addPoint (0, value, point);
+    }
+
+    // The last point of each parameter.
+    std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> lastValues()
+    {
+        std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> values;
+
+        for (auto& queue : queues)
+        {
+            int32 offset = 0;
+            Vst::ParamValue value = 0;
+
+            if (queue->getPointCount() > 0 && queue->getPoint (queue->getPointCount() - 1, offset, value) == kResultOk)
+                values.emplace_back (queue->getParameterId(), value);
+        }
+
+        return values;
+    }
+
+    void clear() { queues.clear(); }
+    bool empty() const { return queues.empty(); }
+
+private:
+    std::vector<std::unique_ptr<ParamQueue>> queues;
+};
+} // namespace
+
+//==============================================================================
+struct LockingVst3Host::Parts
+{
+    //==============================================================================
+    // The host context: names the host.
+    struct HostContext : public Vst::IHostApplication
+    {
+        explicit HostContext (juce::String hostName) : name (std::move (hostName)) {}
+
+        tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+        {
+            if (sameIid (iid, Vst::IHostApplication::iid) || sameIid (iid, FUnknown::iid))
+            {
+                *obj = static_cast<Vst::IHostApplication*> (this);
+                return kResultOk;
+            }
+
+            *obj = nullptr;
+            return kNoInterface;
+        }
+
+        LOCKING_HOST_UNCOUNTED
+
+        tresult PLUGIN_API getName (Vst::String128 out) override
+        {
+            std::fill (out, out + 128, (Vst::TChar) 0);
+            name.copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (out), sizeof (Vst::String128) - 2);
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
+        {
+            *obj = nullptr;
+            return kNotImplemented;
+        }
+
+        juce::String name;
+    };
+
+    //==============================================================================
+    // The component handler, with its unit handler beside it.
+    struct Handler : public Vst::IComponentHandler
+    {
+        explicit Handler (Parts& o) : owner (o) {}
+
+        tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+        {
+            if (sameIid (iid, Vst::IComponentHandler::iid) || sameIid (iid, FUnknown::iid))
+            {
+                *obj = static_cast<Vst::IComponentHandler*> (this);
+                return kResultOk;
+            }
+
+            if (sameIid (iid, Vst::IUnitHandler::iid))
+            {
+                *obj = static_cast<Vst::IUnitHandler*> (&units);
+                return kResultOk;
+            }
+
+            *obj = nullptr;
+            return kNoInterface;
+        }
+
+        LOCKING_HOST_UNCOUNTED
+
+        tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
+        tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+        tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override { return owner.performEdit (id, value); }
+        tresult PLUGIN_API restartComponent (int32 flags) override { return owner.restartComponent (flags); }
+
+        struct Units : public Vst::IUnitHandler
+        {
+            explicit Units (Parts& o) : owner (o) {}
+
+            tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+            {
+                return owner.handler.queryInterface (iid, obj);
+            }
+
+            LOCKING_HOST_UNCOUNTED
+
+            tresult PLUGIN_API notifyUnitSelection (Vst::UnitID) override { return kResultOk; }
+            tresult PLUGIN_API notifyProgramListChange (Vst::ProgramListID, int32 programIndex) override
+            {
+                const std::lock_guard held (owner.recordsLock);
+                owner.records.programListNotices.push_back ((int) programIndex);
+                return kResultOk;
+            }
+
+            Parts& owner;
+        };
+
+        Parts& owner;
+        Units units { owner };
+    };
+
+    //==============================================================================
+    // The plug-in view's frame, with the host's run loop.
+    struct Frame : public IPlugFrame
+    {
+        explicit Frame (Parts& o) : owner (o) {}
+
+        tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+        {
+            if (sameIid (iid, IPlugFrame::iid) || sameIid (iid, FUnknown::iid))
+            {
+                *obj = static_cast<IPlugFrame*> (this);
+                return kResultOk;
+            }
+
+            if (sameIid (iid, Linux::IRunLoop::iid))
+            {
+                *obj = static_cast<Linux::IRunLoop*> (&runLoop);
+                return kResultOk;
+            }
+
+            *obj = nullptr;
+            return kNoInterface;
+        }
+
+        LOCKING_HOST_UNCOUNTED
+
+        tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+        {
+            if (view != nullptr && newSize != nullptr)
+                view->onSize (newSize);
+
+            return kResultOk;
+        }
+
+        struct RunLoop : public Linux::IRunLoop
+        {
+            explicit RunLoop (Parts& o) : owner (o) {}
+
+            tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+            {
+                return owner.frame.queryInterface (iid, obj);
+            }
+
+            LOCKING_HOST_UNCOUNTED
+
+            tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+            {
+                owner.fdHandlers.push_back ({ handler, fd });
+                return kResultOk;
+            }
+
+            tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+            {
+                auto& list = owner.fdHandlers;
+                list.erase (std::remove_if (list.begin(), list.end(), [handler] (const auto& entry) { return entry.handler == handler; }),
+                            list.end());
+                return kResultOk;
+            }
+
+            tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+            {
+                owner.timers.push_back ({ handler, milliseconds, std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds) });
+                return kResultOk;
+            }
+
+            tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+            {
+                auto& list = owner.timers;
+                list.erase (std::remove_if (list.begin(), list.end(), [handler] (const auto& entry) { return entry.handler == handler; }),
+                            list.end());
+                return kResultOk;
+            }
+
+            Parts& owner;
+        };
+
+        Parts& owner;
+        RunLoop runLoop { owner };
+    };
+
+    struct FdHandler
+    {
+        Linux::IEventHandler* handler;
+        int fd;
+    };
+
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        Linux::TimerInterval interval;
+        std::chrono::steady_clock::time_point due;
+    };
+
+    //==============================================================================
+    Parts (juce::String hostName, double rate, int block)
+        : hostContext (std::move (hostName)), sampleRate (rate), blockSize (block)
+    {
+    }
+
+    //==============================================================================
+    // The UI thread: queued actions, then the run loop.
+    void uiLoop()
+    {
+        uiThreadId = std::this_thread::get_id();
+
+        while (! uiStopping.load())
+        {
+            runQueuedActions();
+            serveRunLoop (std::chrono::milliseconds (5));
+        }
+
+        runQueuedActions();
+    }
+
+    void runQueuedActions()
+    {
+        for (;;)
+        {
+            std::function<void()> action;
+
+            {
+                const std::lock_guard held (queueLock);
+
+                if (queue.empty())
+                    return;
+
+                action = std::move (queue.front());
+                queue.pop_front();
+            }
+
+            action();
+        }
+    }
+
+    void serveRunLoop (std::chrono::milliseconds longest)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        auto wait = longest;
+
+        for (const auto& timer : timers)
+            wait = std::min (wait, std::max (std::chrono::milliseconds (0),
+                                             std::chrono::duration_cast<std::chrono::milliseconds> (timer.due - now)));
+
+        std::vector<pollfd> fds;
+
+        for (const auto& entry : fdHandlers)
+            fds.push_back ({ entry.fd, POLLIN, 0 });
+
+        if (display != nullptr)
+            fds.push_back ({ ConnectionNumber (display), POLLIN, 0 });
+
+        ::poll (fds.data(), (nfds_t) fds.size(), (int) wait.count());
+
+        for (const auto& ready : fds)
+        {
+            if ((ready.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                continue;
+
+            // A handler may go during another's callback: only one still
+            // registered is called.
+            const auto copy = fdHandlers;
+
+            for (const auto& entry : copy)
+                if (entry.fd == ready.fd
+                    && std::any_of (fdHandlers.begin(), fdHandlers.end(), [&entry] (const auto& e) {
+                           return e.handler == entry.handler && e.fd == entry.fd;
+                       }))
+                    entry.handler->onFDIsSet (entry.fd);
+        }
+
+        const auto later = std::chrono::steady_clock::now();
+        const auto dueTimers = timers;
+
+        for (const auto& timer : dueTimers)
+        {
+            if (timer.due > later)
+                continue;
+
+            for (auto& entry : timers)
+                if (entry.handler == timer.handler)
+                    entry.due = later + std::chrono::milliseconds (entry.interval);
+
+            timer.handler->onTimer();
+        }
+
+        // The host's own window: its events are read and dropped.
+        if (display != nullptr)
+        {
+            while (XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+            }
+        }
+    }
+
+    // Runs the action on the UI thread and waits for it within the hang bound.
+    bool onUiThread (std::function<void()> action)
+    {
+        if (std::this_thread::get_id() == uiThreadId)
+        {
+            action();
+            return true;
+        }
+
+        auto done = std::make_shared<std::atomic<bool>> (false);
+
+        {
+            const std::lock_guard held (queueLock);
+            queue.push_back ([action = std::move (action), done] {
+                action();
+                *done = true;
+            });
+        }
+
+        const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+        while (! done->load())
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        return true;
+    }
+
+    //==============================================================================
+    // Every call into the plug-in under the host's lock, as Ardour makes it.
+    template <typename Call>
+    void underHostLock (Call&& call)
+    {
+        if (hostLock.lock (WaitLimits::hang()) != HostLock::Result::taken)
+        {
+            const std::lock_guard held (recordsLock);
+            ++records.lockWaitsPastBound;
+            return;
+        }
+
+        call();
+        hostLock.unlock();
+    }
+
+    tresult restartComponent (int32 flags)
+    {
+        const bool fromProcess = inProcess.load() && std::this_thread::get_id() == audioThreadId;
+
+        {
+            const std::lock_guard held (recordsLock);
+            ++records.restarts;
+        }
+
+        if (! fromProcess)
+        {
+            switch (hostLock.lock (WaitLimits::hang()))
+            {
+                case HostLock::Result::taken:
+                    break;
+
+                case HostLock::Result::heldByThisThread:
+                {
+                    // Ardour would wait here for good.
+                    const std::lock_guard held (recordsLock);
+                    ++records.restartsInsideHostCalls;
+                    return kResultOk;
+                }
+
+                case HostLock::Result::timedOut:
+                {
+                    const std::lock_guard held (recordsLock);
+                    ++records.lockWaitsPastBound;
+                    return kResultOk;
+                }
+            }
+        }
+
+        if ((flags & Vst::kParamValuesChanged) != 0)
+        {
+            if (controlsReadDuringReadBacks.load())
+                handMarkedCopiesToController();
+
+            readBack();
+        }
+
+        if ((flags & Vst::kLatencyChanged) != 0)
+        {
+            const int latency = (int) processor->getLatencySamples();
+            const std::lock_guard held (viewLock);
+            hostLatency = latency;
+            const std::lock_guard heldRecords (recordsLock);
+            ++records.latencyReads;
+        }
+
+        if (! fromProcess)
+            hostLock.unlock();
+
+        return kResultOk;
+    }
+
+    // The generic controls refresh (Ardour's get_parameter): each value the
+    // host set itself since the controller last had it goes to the
+    // controller. The caller holds the host's lock.
+    void handMarkedCopiesToController()
+    {
+        std::vector<std::pair<Vst::ParamID, double>> handOver;
+
+        {
+            const std::lock_guard held (viewLock);
+
+            for (size_t i = 0; i < ids.size(); ++i)
+            {
+                if (toController[i])
+                {
+                    toController[i] = false;
+                    handOver.emplace_back (ids[i], shadow[i]);
+                }
+            }
+        }
+
+        for (const auto& [id, value] : handOver)
+            controller->setParamNormalized (id, value);
+    }
+
+    // Ardour's update_shadow_data: every value that differs from the host's
+    // copy is taken into it and handed to the processor in process().
+    void readBack()
+    {
+        int changed = 0;
+
+        {
+            const std::lock_guard held (viewLock);
+
+            for (size_t i = 0; i < ids.size(); ++i)
+            {
+                const auto value = controller->getParamNormalized (ids[i]);
+
+                if (value != shadow[i])
+                {
+                    shadow[i] = value;
+                    queueInput (ids[i], value);
+                    ++changed;
+                }
+            }
+        }
+
+        const std::lock_guard held (recordsLock);
+        ++records.readBacks;
+        records.valuesChangedByReadBacks += changed;
+    }
+
+    tresult performEdit (Vst::ParamID id, Vst::ParamValue value)
+    {
+        {
+            const std::lock_guard held (viewLock);
+
+            if (const auto index = indexOf (id))
+            {
+                shadow[*index] = value;
+                toController[*index] = true;
+                queueInput (id, value);
+            }
+        }
+
+        const std::lock_guard held (recordsLock);
+        ++records.edits;
+        return kResultOk;
+    }
+
+    std::optional<size_t> indexOf (Vst::ParamID id) const
+    {
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] == id)
+                return i;
+
+        return std::nullopt;
+    }
+
+    std::optional<size_t> indexOf (const juce::String& name) const
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name)
+                return i;
+
+        return std::nullopt;
+    }
+
+    // viewLock or a thread of its own: the changes the next process() call hands over.
+    void queueInput (Vst::ParamID id, Vst::ParamValue value)
+    {
+        const std::lock_guard held (inputLock);
+        pendingInput.add (id, value);
+    }
+
+    //==============================================================================
+    void audioLoop()
+    {
+        audioThreadId = std::this_thread::get_id();
+        std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize), outLeft ((size_t) blockSize),
+            outRight ((size_t) blockSize);
+        float* inputChannels[] = { left.data(), right.data() };
+        float* outputChannels[] = { outLeft.data(), outRight.data() };
+        ParamChanges inputChanges, outputChanges;
+
+        while (! audioStopping.load())
+        {
+            if (hostLock.tryLock())
+            {
+                inProcess = true;
+                std::fill (left.begin(), left.end(), 0.0f);
+                std::fill (right.begin(), right.end(), 0.0f);
+
+                if (measureRequested.load() && ! measuring)
+                {
+                    measuring = true;
+                    measured.clear();
+                    left[0] = right[0] = 1.0f;
+                }
+
+                {
+                    const std::lock_guard held (inputLock);
+                    inputChanges = std::move (pendingInput);
+                    pendingInput.clear();
+                }
+
+                outputChanges.clear();
+
+                Vst::AudioBusBuffers inputs, outputs;
+                inputs.numChannels = outputs.numChannels = 2;
+                inputs.channelBuffers32 = inputChannels;
+                outputs.channelBuffers32 = outputChannels;
+
+                Vst::ProcessContext context {};
+                context.sampleRate = sampleRate;
+                context.projectTimeSamples = samplesProcessed;
+                context.state = Vst::ProcessContext::kTempoValid;
+                context.tempo = 120.0;
+
+                Vst::ProcessData data;
+                data.processMode = Vst::kRealtime;
+                data.symbolicSampleSize = Vst::kSample32;
+                data.numSamples = blockSize;
+                data.numInputs = data.numOutputs = 1;
+                data.inputs = &inputs;
+                data.outputs = &outputs;
+                data.inputParameterChanges = &inputChanges;
+                data.outputParameterChanges = &outputChanges;
+                data.processContext = &context;
+
+                processor->process (data);
+                samplesProcessed += blockSize;
+                inProcess = false;
+                hostLock.unlock();
+
+                // Values the plug-in reports: the host's copy takes them, to
+                // be handed to the controller when it next reads them.
+                if (! outputChanges.empty())
+                {
+                    const std::lock_guard held (viewLock);
+
+                    for (const auto& [id, value] : outputChanges.lastValues())
+                    {
+                        if (const auto index = indexOf (id); index.has_value() && shadow[*index] != value)
+                        {
+                            shadow[*index] = value;
+                            toController[*index] = true;
+                        }
+                    }
+                }
+
+                if (measuring)
+                {
+                    measured.insert (measured.end(), outLeft.begin(), outLeft.end());
+
+                    if ((int) measured.size() >= measureWindow.load())
+                    {
+                        int peak = -1;
+                        float largest = 0.25f;
+
+                        for (size_t i = 0; i < measured.size(); ++i)
+                        {
+                            if (std::abs (measured[i]) > largest)
+                            {
+                                largest = std::abs (measured[i]);
+                                peak = (int) i;
+                            }
+                        }
+
+                        measuredDelay = peak;
+                        measuring = false;
+                        measureRequested = false;
+                    }
+                }
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+
+    //==============================================================================
+    HostContext hostContext;
+    Handler handler { *this };
+    Frame frame { *this };
+    const double sampleRate;
+    const int blockSize;
+
+    void* library = nullptr;
+    bool (*moduleExit)() = nullptr;
+    IPluginFactory* factory = nullptr;
+    Vst::IComponent* component = nullptr;
+    Vst::IAudioProcessor* processor = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentConnection = nullptr;
+    Vst::IConnectionPoint* controllerConnection = nullptr;
+    bool separateController = false;
+
+    std::vector<Vst::ParamID> ids;
+    std::vector<juce::String> names;
+    std::optional<Vst::ParamID> programId;
+    int programSteps = 0;
+
+    HostLock hostLock;
+    std::mutex viewLock; // the host's copies and its latency; never held while the host lock is waited for
+    std::vector<double> shadow;
+    std::vector<bool> toController;
+    int hostLatency = -1;
+
+    std::mutex inputLock;
+    ParamChanges pendingInput;
+
+    mutable std::mutex recordsLock;
+    Records records;
+
+    std::atomic<bool> uiStopping { false }, audioStopping { false };
+    std::thread::id uiThreadId, audioThreadId;
+    std::atomic<bool> inProcess { false };
+    std::atomic<bool> controlsReadDuringReadBacks { false };
+    std::mutex queueLock;
+    std::deque<std::function<void()>> queue;
+    std::vector<FdHandler> fdHandlers;
+    std::vector<Timer> timers;
+
+    int64 samplesProcessed = 0;
+    std::atomic<bool> measureRequested { false };
+    std::atomic<int> measureWindow { 0 };
+    std::atomic<int> measuredDelay { -1 };
+    bool measuring = false;
+    std::vector<float> measured;
+
+    IPlugView* view = nullptr;
+    Display* display = nullptr;
+    ::Window window = 0;
+
+    std::thread uiThread, audioThread;
+};
+
+//==============================================================================
+LockingVst3Host::LockingVst3Host() = default;
+
+std::unique_ptr<LockingVst3Host> LockingVst3Host::load (const std::string& binaryPath, const juce::String& hostName,
+                                                        double sampleRate, int blockSize, std::string& error)
+{
+    std::unique_ptr<LockingVst3Host> host (new LockingVst3Host());
+    host->parts = std::make_unique<Parts> (hostName, sampleRate, blockSize);
+    auto& p = *host->parts;
+    p.uiThread = std::thread ([&p] { p.uiLoop(); });
+
+    const bool returned = p.onUiThread ([&] {
+        p.library = dlopen (binaryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+
+        if (p.library == nullptr)
+        {
+            error = "cannot load " + binaryPath + ": " + dlerror();
+            return;
+        }
+
+        using ModuleEntry = bool (*) (void*);
+        using GetFactory = IPluginFactory* (*)();
+
+        if (auto entry = reinterpret_cast<ModuleEntry> (dlsym (p.library, "ModuleEntry")); entry != nullptr && ! entry (p.library))
+        {
+            error = "ModuleEntry failed";
+            return;
+        }
+
+        p.moduleExit = reinterpret_cast<bool (*)()> (dlsym (p.library, "ModuleExit"));
+        auto getFactory = reinterpret_cast<GetFactory> (dlsym (p.library, "GetPluginFactory"));
+
+        if (getFactory == nullptr || (p.factory = getFactory()) == nullptr)
+        {
+            error = "no plug-in factory";
+            return;
+        }
+
+        std::optional<PClassInfo> effect;
+
+        for (int32 i = 0; i < p.factory->countClasses(); ++i)
+        {
+            PClassInfo info {};
+
+            if (p.factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                effect = info;
+        }
+
+        if (! effect.has_value()
+            || p.factory->createInstance (effect->cid, Vst::IComponent::iid, (void**) &p.component) != kResultOk
+            || p.component == nullptr || p.component->initialize (&p.hostContext) != kResultOk)
+        {
+            error = "no audio effect could be made";
+            return;
+        }
+
+        if (p.component->queryInterface (Vst::IEditController::iid, (void**) &p.controller) != kResultOk || p.controller == nullptr)
+        {
+            TUID controllerId {};
+
+            if (p.component->getControllerClassId (controllerId) != kResultOk
+                || p.factory->createInstance (controllerId, Vst::IEditController::iid, (void**) &p.controller) != kResultOk
+                || p.controller == nullptr || p.controller->initialize (&p.hostContext) != kResultOk)
+            {
+                error = "no edit controller could be made";
+                return;
+            }
+
+            p.separateController = true;
+        }
+
+        // Before the two are connected, as Ardour and JUCE's hosting do: JUCE's
+        // wrapper hands the processor the handler it has when connected.
+        p.controller->setComponentHandler (&p.handler);
+
+        p.component->queryInterface (Vst::IConnectionPoint::iid, (void**) &p.componentConnection);
+        p.controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &p.controllerConnection);
+
+        if (p.componentConnection != nullptr && p.controllerConnection != nullptr)
+        {
+            p.componentConnection->connect (p.controllerConnection);
+            p.controllerConnection->connect (p.componentConnection);
+        }
+
+        // The controller learns the component's state, as hosts sync them.
+        MemoryStream state;
+
+        if (p.component->getState (&state) == kResultOk)
+        {
+            state.rewind();
+            p.controller->setComponentState (&state);
+        }
+
+        for (int32 i = 0; i < p.controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+
+            if (p.controller->getParameterInfo (i, info) != kResultOk)
+                continue;
+
+            if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+            {
+                p.programId = info.id;
+                p.programSteps = info.stepCount;
+                continue;
+            }
+
+            p.ids.push_back (info.id);
+            p.names.push_back (fromString128 (info.title));
+            p.shadow.push_back (p.controller->getParamNormalized (info.id));
+            p.toController.push_back (false);
+        }
+
+        if (p.component->queryInterface (Vst::IAudioProcessor::iid, (void**) &p.processor) != kResultOk || p.processor == nullptr)
+        {
+            error = "no audio processor";
+            return;
+        }
+
+        Vst::SpeakerArrangement stereoIn = Vst::SpeakerArr::kStereo, stereoOut = Vst::SpeakerArr::kStereo;
+        p.processor->setBusArrangements (&stereoIn, 1, &stereoOut, 1);
+        p.component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+        p.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+
+        if (p.processor->setupProcessing (setup) != kResultOk || p.component->setActive (true) != kResultOk)
+        {
+            error = "the plug-in refused to be activated";
+            return;
+        }
+
+        p.processor->setProcessing (true);
+        p.hostLatency = (int) p.processor->getLatencySamples();
+    });
+
+    if (! returned)
+        error = "loading did not return";
+
+    if (! error.empty())
+    {
+        host->responsive = returned;
+        return nullptr;
+    }
+
+    p.audioThread = std::thread ([&p] { p.audioLoop(); });
+    return host;
+}
+
+LockingVst3Host::~LockingVst3Host()
+{
+    if (parts == nullptr)
+        return;
+
+    auto& p = *parts;
+
+    if (! responsive)
+    {
+        // The UI thread is stuck inside the plug-in: nothing can be taken
+        // down in order. The test has failed already; the process ends here.
+        std::fprintf (stderr, "The host froze inside the plug-in: the test process ends without taking it down.\n");
+        std::fflush (stderr);
+        std::_Exit (1);
+    }
+
+    p.audioStopping = true;
+
+    if (p.audioThread.joinable())
+        p.audioThread.join();
+
+    const bool returned = p.onUiThread ([&p] {
+        if (p.view != nullptr)
+        {
+            p.view->removed();
+            p.view->setFrame (nullptr);
+            p.view->release();
+            p.view = nullptr;
+        }
+
+        if (p.display != nullptr)
+        {
+            XDestroyWindow (p.display, p.window);
+            XCloseDisplay (p.display);
+            p.display = nullptr;
+        }
+
+        if (p.processor != nullptr)
+        {
+            p.processor->setProcessing (false);
+            p.component->setActive (false);
+            p.processor->release();
+        }
+
+        if (p.controller != nullptr)
+            p.controller->setComponentHandler (nullptr);
+
+        if (p.componentConnection != nullptr && p.controllerConnection != nullptr)
+        {
+            p.componentConnection->disconnect (p.controllerConnection);
+            p.controllerConnection->disconnect (p.componentConnection);
+        }
+
+        if (p.componentConnection != nullptr)
+            p.componentConnection->release();
+
+        if (p.controllerConnection != nullptr)
+            p.controllerConnection->release();
+
+        if (p.controller != nullptr)
+        {
+            if (p.separateController)
+                p.controller->terminate();
+
+            p.controller->release();
+        }
+
+        if (p.component != nullptr)
+        {
+            p.component->terminate();
+            p.component->release();
+        }
+
+        if (p.factory != nullptr)
+            p.factory->release();
+
+        if (p.moduleExit != nullptr)
+            p.moduleExit();
+
+        // The library stays loaded: JUCE's threads and statics in it may
+        // outlive this host.
+    });
+
+    if (! returned)
+    {
+        std::fprintf (stderr, "The plug-in did not let the host take it down.\n");
+        std::fflush (stderr);
+        std::_Exit (1);
+    }
+
+    p.uiStopping = true;
+    p.uiThread.join();
+}
+
+//==============================================================================
+bool LockingVst3Host::openEditor()
+{
+    auto& p = *parts;
+    bool opened = false;
+
+    responsive = responsive && p.onUiThread ([&p, &opened] {
+        p.view = p.controller->createView (Vst::ViewType::kEditor);
+
+        if (p.view == nullptr || p.view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue)
+            return;
+
+        p.display = XOpenDisplay (nullptr);
+
+        if (p.display == nullptr)
+            return;
+
+        ViewRect size {};
+        p.view->getSize (&size);
+        p.window = XCreateSimpleWindow (p.display, DefaultRootWindow (p.display), 0, 0,
+                                        (unsigned) std::max (1, size.getWidth()), (unsigned) std::max (1, size.getHeight()),
+                                        0, 0, 0);
+        XMapWindow (p.display, p.window);
+        XSync (p.display, False);
+
+        p.view->setFrame (&p.frame);
+        opened = p.view->attached (reinterpret_cast<void*> (p.window), kPlatformTypeX11EmbedWindowID) == kResultOk;
+    });
+
+    return responsive && opened;
+}
+
+bool LockingVst3Host::hideEditor()
+{
+    auto& p = *parts;
+    bool hidden = false;
+
+    responsive = responsive && p.onUiThread ([&p, &hidden] {
+        if (p.display == nullptr)
+            return;
+
+        XUnmapWindow (p.display, p.window);
+        XSync (p.display, False);
+        hidden = true;
+    });
+
+    return responsive && hidden;
+}
+
+//==============================================================================
+namespace
+{
+// The host's generic controls refresh, under the host's lock.
+void readControlsNow (LockingVst3Host::Parts& p)
+{
+    p.underHostLock ([&p] { p.handMarkedCopiesToController(); });
+}
+
+void pickProgram (LockingVst3Host::Parts& p, double position, bool controlsReadAfterwards)
+{
+    p.underHostLock ([&] {
+        p.queueInput (*p.programId, position);
+        p.controller->setParamNormalized (*p.programId, position);
+    });
+
+    // As Ardour's generic controls after a program: the refresh comes right
+    // after the host's call, before anything the plug-in posted meanwhile.
+    if (controlsReadAfterwards)
+        readControlsNow (p);
+}
+} // namespace
+
+bool LockingVst3Host::pickProgramByParameter (int program, bool controlsReadAfterwards)
+{
+    auto& p = *parts;
+
+    if (! p.programId.has_value() || p.programSteps <= 0)
+        return false;
+
+    const double position = (double) program / (double) p.programSteps;
+    responsive = responsive && p.onUiThread ([&] { pickProgram (p, position, controlsReadAfterwards); });
+    return responsive;
+}
+
+bool LockingVst3Host::pickProgramFromList (const juce::String& name, bool controlsReadAfterwards)
+{
+    auto& p = *parts;
+    bool found = false;
+
+    responsive = responsive && p.onUiThread ([&] {
+        Vst::IUnitInfo* units = nullptr;
+
+        if (p.controller->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk || units == nullptr)
+            return;
+
+        Vst::UnitInfo unit {};
+        Vst::ProgramListInfo list {};
+        int program = -1;
+
+        if (units->getUnitCount() > 0 && units->getUnitInfo (0, unit) == kResultOk)
+        {
+            for (int32 i = 0; i < units->getProgramListCount(); ++i)
+            {
+                Vst::ProgramListInfo info {};
+
+                if (units->getProgramListInfo (i, info) == kResultOk && info.id == unit.programListId)
+                    list = info;
+            }
+
+            for (int32 i = 0; i < list.programCount && program < 0; ++i)
+            {
+                Vst::String128 programName {};
+
+                if (units->getProgramName (list.id, i, programName) == kResultOk && fromString128 (programName) == name)
+                    program = (int) i;
+            }
+        }
+
+        units->release();
+
+        if (program < 0 || list.programCount < 2 || ! p.programId.has_value())
+            return;
+
+        found = true;
+        pickProgram (p, (double) program / (double) (list.programCount - 1), controlsReadAfterwards);
+    });
+
+    return responsive && found;
+}
+
+bool LockingVst3Host::setParameterAsGenericControls (const juce::String& parameterName, double normalised)
+{
+    auto& p = *parts;
+    bool set = false;
+
+    responsive = responsive && p.onUiThread ([&] {
+        const std::lock_guard held (p.viewLock);
+
+        if (const auto index = p.indexOf (parameterName))
+        {
+            p.shadow[*index] = normalised;
+            p.toController[*index] = true;
+            p.queueInput (p.ids[*index], normalised);
+            set = true;
+        }
+    });
+
+    return responsive && set;
+}
+
+void LockingVst3Host::readControlsDuringReadBacks (bool shouldRead)
+{
+    parts->controlsReadDuringReadBacks = shouldRead;
+}
+
+bool LockingVst3Host::readControls()
+{
+    auto& p = *parts;
+    responsive = responsive && p.onUiThread ([&p] { readControlsNow (p); });
+    return responsive;
+}
+
+//==============================================================================
+std::optional<LockingVst3Host::View> LockingVst3Host::getView()
+{
+    auto& p = *parts;
+    std::optional<View> view;
+
+    responsive = responsive && p.onUiThread ([&] {
+        View v;
+        {
+            const std::lock_guard held (p.viewLock);
+            v.values = p.shadow;
+            v.latency = p.hostLatency;
+        }
+        v.names = p.names;
+
+        p.underHostLock ([&] {
+            if (p.programId.has_value())
+                v.program = p.controller->getParamNormalized (*p.programId);
+        });
+
+        view = std::move (v);
+    });
+
+    return responsive ? view : std::nullopt;
+}
+
+std::optional<double> LockingVst3Host::hostValue (const juce::String& parameterName)
+{
+    auto& p = *parts;
+    const auto index = p.indexOf (parameterName);
+    const auto view = getView();
+
+    if (! index.has_value() || ! view.has_value())
+        return std::nullopt;
+
+    return view->values[*index];
+}
+
+std::unique_ptr<juce::XmlElement> LockingVst3Host::processorState()
+{
+    auto& p = *parts;
+    MemoryStream stream;
+    bool read = false;
+
+    responsive = responsive && p.onUiThread ([&] { p.underHostLock ([&] { read = p.component->getState (&stream) == kResultOk; }); });
+
+    if (! responsive || ! read)
+        return nullptr;
+
+    // The processor's binary XML chunk, possibly behind a header of JUCE's.
+    const auto& bytes = stream.bytes();
+
+    for (size_t offset = 0; offset + 8 <= bytes.size(); ++offset)
+        if (std::memcmp (bytes.data() + offset, "VC2!", 4) == 0)
+            return juce::AudioProcessor::getXmlFromBinary (bytes.data() + offset, (int) (bytes.size() - offset));
+
+    return nullptr;
+}
+
+std::optional<int> LockingVst3Host::processorLatency()
+{
+    auto& p = *parts;
+    std::optional<int> latency;
+    responsive = responsive && p.onUiThread ([&] { latency = (int) p.processor->getLatencySamples(); });
+    return responsive ? latency : std::nullopt;
+}
+
+std::optional<int> LockingVst3Host::measureDelay (int window)
+{
+    auto& p = *parts;
+    p.measuredDelay = -1;
+    p.measureWindow = window;
+    p.measureRequested = true;
+
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+    while (p.measureRequested.load())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    const int delay = p.measuredDelay.load();
+    return delay >= 0 ? std::optional<int> (delay) : std::nullopt;
+}
+
+bool LockingVst3Host::runUntil (const std::function<bool()>& condition)
+{
+    auto& p = *parts;
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+    for (;;)
+    {
+        bool holds = false;
+        responsive = responsive && p.onUiThread ([&] { holds = condition(); });
+
+        if (! responsive)
+            return false;
+
+        if (holds)
+            return true;
+
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+}
+
+//==============================================================================
+LockingVst3Host::Records LockingVst3Host::getRecords() const
+{
+    const std::lock_guard held (parts->recordsLock);
+    return parts->records;
+}
+
+void LockingVst3Host::clearRecords()
+{
+    const std::lock_guard held (parts->recordsLock);
+    parts->records = {};
+}

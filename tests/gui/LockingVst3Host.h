@@ -1,0 +1,139 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A VST3 host of the tests' own, written on the SDK's interface headers that
+// JUCE carries, that locks as Ardour 7 does: one lock of the host's guards
+// every call it makes into the plug-in (a program, a state, a parameter) and
+// every process() call (taken there by try-lock, a block skipped when it is
+// held), and its restartComponent takes the same lock again unless it is
+// called from inside process(). A plug-in that asks the host to restart
+// inside one of the host's calls would wait for the host for good: this host
+// records such a request instead of waiting (restartsInsideHostCalls) and
+// answers it with nothing done.
+//
+// Its "UI thread" makes every call into the plug-in, runs queued actions and,
+// while a plug-in view is attached, the run loop (Linux::IRunLoop) it hands
+// the view's frame: the plug-in's file descriptors and timers. JUCE's wrapper
+// then makes this thread its message thread, as it makes a host's UI thread.
+// An "audio thread" processes silent stereo blocks all the while.
+//
+// Like Ardour it keeps its own copy of each value (its view): a value it sets
+// the way its generic controls do (setParameterAsGenericControls) goes to the
+// processor through process() and to its copy, marked to be handed to the edit
+// controller the next time the host reads the value (readControls, which
+// Ardour's generic controls do whenever they refresh, right after a program
+// too). A read-back (restartComponent with kParamValuesChanged) refreshes its
+// copy from the controller; a latency change (kLatencyChanged) makes it read
+// the processor's latency again.
+//
+// Every action waits for the UI thread within the suite's hang bound and says
+// whether it returned: a host frozen inside the plug-in does not return.
+//
+// Use from one thread (the test's); the UI and audio threads are this
+// object's own.
+class LockingVst3Host
+{
+public:
+    // Loads the VST3 binary and creates, connects, activates and starts one
+    // instance of its audio effect under this host name. Nothing and the
+    // reason in error when a step fails.
+    static std::unique_ptr<LockingVst3Host> load (const std::string& binaryPath, const juce::String& hostName,
+                                                  double sampleRate, int blockSize, std::string& error);
+    ~LockingVst3Host();
+
+    LockingVst3Host (const LockingVst3Host&) = delete;
+    LockingVst3Host& operator= (const LockingVst3Host&) = delete;
+
+    // False when the host's UI thread did not come back within the hang bound.
+    [[nodiscard]] bool isResponsive() const noexcept { return responsive; }
+
+    //==============================================================================
+    // The editor: created and attached into a window of the host on the X
+    // server (DISPLAY); hidden as Ardour hides it when the user closes it
+    // (its window unmapped, the view left attached).
+    [[nodiscard]] bool openEditor();
+    [[nodiscard]] bool hideEditor();
+
+    //==============================================================================
+    // Programs, as a host picks them inside its lock: through the program
+    // parameter (its value handed to the processor in process() and to the
+    // edit controller), or by name from the program list the edit controller
+    // offers (IUnitInfo), through that list's program parameter. The host's
+    // generic controls read every value after the pick when told to.
+    [[nodiscard]] bool pickProgramByParameter (int program, bool controlsReadAfterwards);
+    [[nodiscard]] bool pickProgramFromList (const juce::String& name, bool controlsReadAfterwards);
+
+    // A value set as the host's generic controls set it: to the processor in
+    // the next process() call and to the host's copy, to be handed to the
+    // controller when the host next reads it. Plain values of the controller
+    // (normalised positions).
+    [[nodiscard]] bool setParameterAsGenericControls (const juce::String& parameterName, double normalised);
+
+    // The generic controls refresh: each value the host set itself since the
+    // controller last had it goes to the controller (Ardour's get_parameter).
+    [[nodiscard]] bool readControls();
+
+    // When set, the generic controls refresh also comes just before the host
+    // reads the values back in restartComponent, as Ardour's GUI thread may
+    // refresh while another thread asks it to read back: the worst order.
+    void readControlsDuringReadBacks (bool shouldRead);
+
+    //==============================================================================
+    // What the host sees and what the plug-in runs.
+    struct View
+    {
+        std::vector<double> values; // the host's copies, in the controller's order (program parameter left out)
+        std::vector<juce::String> names;
+        double program = -1.0;       // the controller's program parameter, normalised
+        int latency = -1;            // what the host last read
+    };
+
+    [[nodiscard]] std::optional<View> getView();
+    // The host's copy of a value by the parameter's name; nothing for none.
+    [[nodiscard]] std::optional<double> hostValue (const juce::String& parameterName);
+
+    // The processor's own state chunk (the component state), parsed.
+    [[nodiscard]] std::unique_ptr<juce::XmlElement> processorState();
+    // What the processor reports as its latency (IAudioProcessor).
+    [[nodiscard]] std::optional<int> processorLatency();
+    // The delay of an impulse through the running processor, in samples;
+    // nothing when it did not come out within `window` samples.
+    [[nodiscard]] std::optional<int> measureDelay (int window);
+
+    // Runs the host's UI thread (its queue and run loop) until the condition
+    // holds, within the hang bound; the condition is looked at on that thread.
+    [[nodiscard]] bool runUntil (const std::function<bool()>& condition);
+
+    //==============================================================================
+    // What the plug-in asked of the host.
+    struct Records
+    {
+        int restarts = 0;
+        int restartsInsideHostCalls = 0;   // each would have frozen Ardour
+        int readBacks = 0;                 // kParamValuesChanged taken
+        int latencyReads = 0;              // kLatencyChanged taken
+        int valuesChangedByReadBacks = 0;  // Ardour takes each for an edit of its user's
+        int edits = 0;                     // performEdit
+        std::vector<int> programListNotices; // notifyProgramListChange, the program named
+        int lockWaitsPastBound = 0;
+    };
+
+    [[nodiscard]] Records getRecords() const;
+    void clearRecords();
+
+    struct Parts;
+
+private:
+    LockingVst3Host();
+
+    std::unique_ptr<Parts> parts;
+    bool responsive = true;
+};

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# A check outside CI (Ardour is no test dependency of the suite): Ardour 7's
+# GUI picks programs from its preset list of the plug-in, as a user does,
+# with the plug-in's editor open, opened and hidden, never opened, and with
+# Ardour's generic controls open, for the VST3 and the VST2 (see below).
+#
+#   tools/ardour/program_picks.sh <VST3 bundle> <VST2 .so> [picks] [output folder]
+#
+# Each run: Ardour's GUI on a virtual X server of its own, on the dummy audio
+# backend at 48 kHz, with a home folder of its own (nothing of the user's
+# Ardour set-up, ~/.vst3 or ~/.vst is read or changed; the plug-ins are
+# copied there and scanned). A session with one stereo track holding the
+# plug-in is made headless first; Ardour reopens the plug-in's window (its
+# editor, or its generic controls) as a session saved with it open does. An
+# editor hook of Ardour's (Lua, on its GUI thread) then picks `picks`
+# programs (20 by default) alternating minimum and linear phase, and logs
+# each call, what Ardour shows 1.5 s later (the latency, the Phase control)
+# and a snapshot of the session. With the generic controls open it first
+# ticks Phase and Even there and picks "Sharp Center" with nothing reading
+# the controls in between. "hidden" closes the editor's window (Ardour keeps
+# the editor, hidden) before the picks.
+#
+# A pick that does not return within a minute is a freeze: Ardour's threads
+# are written to frozen-backtrace.txt (with gdb) and the run ends. Then
+# program_picks.py checks each pick: the latency Ardour shows (0, or 7200 in
+# linear phase), its Phase control, the program and phase the plug-in's saved
+# state holds, and that Ardour takes the preset as loaded, unmodified; and
+# after the ticked controls, that Phase and Even are what "Sharp Center"
+# says, in Ardour and in the plug-in, 1 s and 5 s after the pick.
+#
+# PROGRAM_PICKS_RUNS chooses the runs, e.g. "VST3:open VST2:never"; by
+# default the VST3 with open, hidden, never and generic, and the VST2 with
+# open and hidden. Ardour 7.3 hands a VST2 plug-in a program from its preset
+# list only from the event thread of the plug-in's editor
+# (vststate_maybe_set_program): with no editor open the program never
+# reaches the plug-in, so VST2:never and VST2:generic show the plug-in
+# staying on its program, whatever the plug-in does.
+#
+# Needs Debian's ardour package (7.3), xvfb and python3; gdb for backtraces.
+# Exit status 0 when every run is right, 1 otherwise.
+set -uo pipefail
+
+if [ $# -lt 2 ] || [ $# -gt 4 ]; then
+    echo "usage: $0 <VST3 bundle> <VST2 .so> [picks] [output folder]" >&2
+    exit 2
+fi
+
+here="$(cd "$(dirname "$0")" && pwd)"
+bundle="$(cd "$1" && pwd)"
+vst2="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+picks="${3:-20}"
+output="${4:-$(mktemp -d)}"
+lib=/usr/lib/ardour7
+mkdir -p "$output"
+
+for program in /usr/bin/ardour "$lib/luasession" "$lib/ardour-vst3-scanner" "$lib/ardour-vst-scanner" Xvfb python3; do
+    if ! command -v "$program" > /dev/null; then
+        echo "no $program: install Debian's ardour, xvfb and python3" >&2
+        exit 2
+    fi
+done
+
+# A display number no X server holds.
+free_display() {
+    local n=140
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    echo "$n"
+}
+
+# run <format VST3|VST2> <window never|open|hidden|generic>
+run() {
+    local format="$1" window="$2"
+    local work="$output/$format-$window"
+    rm -rf "$work"
+    mkdir -p "$work/home/.config/ardour7" "$work/home/.vst3" "$work/home/.vst"
+    cp -r "$bundle" "$work/home/.vst3/"
+    cp "$vst2" "$work/home/.vst/KVL Brackwater.so"
+    # Ardour takes a scan only when it is newer than the plug-in's module.
+    find "$work/home/.vst3" "$work/home/.vst" -exec touch -d "1 minute ago" {} +
+    # No first-run wizard; the dummy backend listed and started on its own.
+    touch "$work/home/.config/ardour7/.a7"
+    cat > "$work/home/.config/ardour7/config" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="try-autostart-engine" value="1"/>
+    <Option name="hide-dummy-backend" value="0"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device="" sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" input-channels="0" output-channels="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="" lru="$(date +%s)"><MIDIDevices/></State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+EOF
+
+    local session="$work/session/session.ardour"
+    (
+        export HOME="$work/home" VST3_PATH="$work/home/.vst3" LXVST_PATH="$work/home/.vst"
+        export LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+        export ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH="$lib"
+        timeout 60 "$lib/ardour-vst3-scanner" -f -q "$work/home/.vst3/$(basename "$bundle")"
+        timeout 60 "$lib/ardour-vst-scanner" -f -q "$work/home/.vst/KVL Brackwater.so"
+        timeout 60 "$lib/luasession" "$here/program_picks_session.lua" "$work/session" session "$format"
+    ) > "$work/session.log" 2>&1
+    if [ ! -f "$session" ]; then
+        echo "$format $window: no session (see $work/session.log)"
+        return 1
+    fi
+
+    # The plug-in's window, open as a session saved with it open reopens it.
+    local route proc
+    route=$(grep -o '<Route [^>]*name="Bass"' "$session" | grep -o ' id="[0-9]*"' | grep -o '[0-9]*')
+    proc=$(grep -o '<Processor id="[0-9]*" name="KVL Brackwater"' "$session" | grep -o 'id="[0-9]*"' | grep -o '[0-9]*')
+    case "$window" in
+        open|hidden) sed -i "s|^</Session>|  <Extra><UI><Window name=\"P-$route-$proc\" visible=\"1\" custom-ui=\"1\"/></UI></Extra>\n</Session>|" "$session" ;;
+        generic) sed -i "s|^</Session>|  <Extra><UI><Window name=\"P-$route-$proc\" visible=\"1\" custom-ui=\"0\"/></UI></Extra>\n</Session>|" "$session" ;;
+    esac
+
+    local log="$work/picks.log" go="$work/go"
+    local generic=false
+    [ "$window" = generic ] && generic=true
+    python3 "$here/program_picks.py" hook "$here/program_picks_hook.lua" \
+        "{ out = \"$log\", go = \"$go\", picks = $picks, generic = $generic }" "$work/home/.config/ardour7/ui_scripts"
+
+    local display xvfb ardour gui result=done
+    display=$(free_display)
+    Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    sleep 1
+    DISPLAY=":$display" HOME="$work/home" VST3_PATH="$work/home/.vst3" LXVST_PATH="$work/home/.vst" \
+        /usr/bin/ardour -n -a "$session" > "$work/ardour.log" 2>&1 &
+    ardour=$!
+
+    local end=$((SECONDS + 180))
+    until grep -q "^ready" "$log" 2>/dev/null || [ $SECONDS -ge $end ] || ! kill -0 $ardour 2> /dev/null; do sleep 1; done
+    gui=$ardour
+    for child in $(pgrep -P $ardour); do
+        [ "$(cat /proc/$child/comm 2>/dev/null)" = "ardour-7.3.0~ds" ] && gui=$child
+    done
+
+    if ! grep -q "^ready" "$log" 2>/dev/null; then
+        result="not ready"
+    else
+        sleep 3
+        DISPLAY=":$display" python3 "$here/program_picks.py" shot "$work/ready.png"
+        if [ "$window" = hidden ]; then
+            DISPLAY=":$display" python3 "$here/program_picks.py" close "KVL Brackwater" > /dev/null || result="no window to hide"
+            sleep 3
+            DISPLAY=":$display" python3 "$here/program_picks.py" shot "$work/hidden.png"
+        fi
+        touch "$go"
+
+        end=$((SECONDS + 120 + 10 * picks))
+        while ! grep -q "^done" "$log"; do
+            local last started
+            last=$(tail -1 "$log")
+            if [[ "$last" == *" start "* ]]; then
+                started=$SECONDS
+                while [[ "$(tail -1 "$log")" == "$last" ]] && [ $((SECONDS - started)) -lt 60 ]; do sleep 1; done
+                if [[ "$(tail -1 "$log")" == "$last" ]]; then
+                    result="FROZEN at \"$last\""
+                    DISPLAY=":$display" python3 "$here/program_picks.py" shot "$work/frozen.png"
+                    command -v gdb > /dev/null && gdb -p $gui -batch -ex "thread apply all bt 30" > "$work/frozen-backtrace.txt" 2>&1
+                    break
+                fi
+            fi
+            if [ $SECONDS -ge $end ] || ! kill -0 $ardour 2> /dev/null; then
+                result="stopped before the end"
+                break
+            fi
+            sleep 1
+        done
+    fi
+
+    kill $ardour 2> /dev/null
+    [ "$gui" != "$ardour" ] && kill $gui 2> /dev/null
+    sleep 2
+    kill -9 $gui 2> /dev/null
+    kill $xvfb 2> /dev/null
+    wait $ardour $xvfb 2> /dev/null
+
+    echo "== $format, $window: $result"
+    if [ "$result" = done ]; then
+        python3 "$here/program_picks.py" check "$log" "$work/session"
+    else
+        cat "$log" 2> /dev/null | tail -3
+        return 1
+    fi
+}
+
+status=0
+for entry in ${PROGRAM_PICKS_RUNS:-VST3:open VST3:hidden VST3:never VST3:generic VST2:open VST2:hidden}; do
+    run "${entry%%:*}" "${entry#*:}" || status=1
+done
+echo "logs, snapshots and screenshots: $output"
+exit $status
