@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 /**
     How many of the host's calls into the plug-in are under way (a program,
@@ -28,8 +29,14 @@
     for that lock until the host's call returns; none of those wrapper steps
     waits for the plug-in's message thread, so nothing waits in a circle.
 
+    It also keeps the thread of the host's last call (its UI thread, where
+    VST3 hosts call the edit controller): a few of the host's interfaces are
+    safe on that thread only, and the message thread is that thread only
+    while the host drives it.
+
     Threads: a Scope on the thread of the host's call, never the audio thread
-    (its end may post a message); anyInProgress on any thread.
+    (its end may post a message); anyInProgress and isThreadOfTheHostsCalls on
+    any thread.
 */
 class HostCallCount
 {
@@ -55,7 +62,11 @@ public:
     [[nodiscard]] Scope enter() { return Scope (*this); }
     [[nodiscard]] bool anyInProgress() const noexcept { return calls.load() > 0; }
 
+    // True on the thread the host's last call came on.
+    [[nodiscard]] bool isThreadOfTheHostsCalls() const noexcept { return callingThread.load() == std::this_thread::get_id(); }
+
 private:
     std::atomic<int> calls { 0 };
+    std::atomic<std::thread::id> callingThread {};
     const std::function<void()> lastEnded;
 };

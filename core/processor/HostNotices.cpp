@@ -163,6 +163,14 @@ void HostNotices::clearPending()
         parameters[i].testAndClearChangeFlags (ParameterChangeBits::host);
 }
 
+void HostNotices::listenerLeaves (juce::AudioProcessorListener* listener)
+{
+    if (vst3HostView.isEditController (listener))
+        messageThreadSteps.waitForRunningStep();
+
+    vst3HostView.listenerRemoved (listener);
+}
+
 void HostNotices::discardPending()
 {
     clearPending();
@@ -229,7 +237,11 @@ void HostNotices::readBackNow()
         told.swap (handedOver);
     }
 
-    const auto result = vst3HostView.readBack (host.getHostValues(), host.getCurrentProgram());
+    // The program list's notice on the thread of the host's calls (its UI
+    // thread, which runs this step while the host drives the message
+    // thread): hosts take it there (Vst3HostView says which elsewhere too).
+    const auto result = vst3HostView.readBack (host.getHostValues(), host.getCurrentProgram(),
+                                               hostCalls.isThreadOfTheHostsCalls());
 
     // The host's view now holds the program's values: what it sets from
     // here on is its user's, unless an old copy of its came in meanwhile,

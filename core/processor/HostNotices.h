@@ -150,6 +150,15 @@ public:
 
     Vst3HostView& getVst3HostView() noexcept { return vst3HostView; }
 
+    // A listener of the processor leaves. When it is the VST3 edit
+    // controller (its terminate(): the host is ending the instance), a step
+    // that is telling the host something on the message thread (a read-back,
+    // a latency through JUCE's wrapper) ends first: the host frees what such
+    // a step calls into once the instance has gone, and a request of it that
+    // reached the host's queue meanwhile would find an instance that has gone.
+    // The host's thread.
+    void listenerLeaves (juce::AudioProcessorListener* listener);
+
     void detach();
 
 private:

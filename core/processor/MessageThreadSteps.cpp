@@ -190,6 +190,13 @@ bool MessageThreadSteps::runNow (const std::function<void()>& step, int timeoutM
     return handedOver->waitForStep (timeoutMs);
 }
 
+void MessageThreadSteps::waitForRunningStep()
+{
+    // The run lock is recursive: on the thread that runs a step this waits
+    // for nothing.
+    const std::lock_guard running (shared->runLock);
+}
+
 void MessageThreadSteps::detach()
 {
     watch.reset();

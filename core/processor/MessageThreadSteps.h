@@ -37,9 +37,10 @@
     anything the steps use is destroyed. Messages still queued then hold only
     this object's shared part.
 
-    Threads: requestDeferred on any thread; postDeferred and runNow on any
-    thread but the audio thread (runNow may wait); detach and the destructor
-    on the owner's thread.
+    Threads: requestDeferred on any thread; postDeferred, runNow and
+    waitForRunningStep on any thread but the audio thread (runNow and
+    waitForRunningStep may wait); detach and the destructor on the owner's
+    thread.
 */
 class MessageThreadSteps
 {
@@ -55,6 +56,10 @@ public:
     // True when the step ran; false when it was withdrawn after timeoutMs,
     // when no message loop can run it, or after detach().
     [[nodiscard]] bool runNow (const std::function<void()>& step, int timeoutMs);
+
+    // Waits until a step that is running on another thread has ended; steps
+    // go on running afterwards.
+    void waitForRunningStep();
 
     // Stops the watch thread and waits for a running step; afterwards no
     // step runs. Idempotent.

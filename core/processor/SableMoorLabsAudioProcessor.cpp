@@ -323,13 +323,14 @@ void SableMoorLabsAudioProcessor::addListener (juce::AudioProcessorListener* new
 
 void SableMoorLabsAudioProcessor::removeListener (juce::AudioProcessorListener* listenerToRemove)
 {
-    hostNotices.getVst3HostView().listenerRemoved (listenerToRemove);
+    hostNotices.listenerLeaves (listenerToRemove);
     juce::AudioProcessor::removeListener (listenerToRemove);
 }
 
 void SableMoorLabsAudioProcessor::setIHostApplication (Steinberg::FUnknown* context)
 {
     hostExtensions.setHostContext (context);
+    hostNotices.getVst3HostView().setHostApplication (context);
 }
 
 void SableMoorLabsAudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler)

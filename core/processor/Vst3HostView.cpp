@@ -6,6 +6,7 @@
 #pragma GCC diagnostic ignored "-Wshadow"
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstunits.h>
 #pragma GCC diagnostic pop
 
@@ -81,12 +82,28 @@ void Vst3HostView::setComponentHandler (Steinberg::FUnknown* handler)
     if (handler != nullptr)
         handler->queryInterface (Steinberg::Vst::IComponentHandler::iid, (void**) &newHandler); // counted when found
 
-    const std::lock_guard held (lock);
+    std::unique_lock held (lock);
+    waitForCallsToHost (held);
 
     if (componentHandler != nullptr)
         componentHandler->release();
 
     componentHandler = newHandler;
+}
+
+void Vst3HostView::setHostApplication (Steinberg::FUnknown* context)
+{
+    Counted<Steinberg::Vst::IHostApplication> host (context);
+    Steinberg::Vst::String128 name {};
+
+    if (! host || host->getName (name) != Steinberg::kResultOk)
+        return;
+
+    name[std::size (name) - 1] = 0;
+    const auto hostName = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+
+    const std::lock_guard held (lock);
+    hostTakesProgramListOffUiThread = hostName.containsIgnoreCase ("Ardour") || hostName.containsIgnoreCase ("Mixbus");
 }
 
 void Vst3HostView::listenerAdded (juce::AudioProcessorListener* listener)
@@ -103,10 +120,12 @@ void Vst3HostView::listenerRemoved (juce::AudioProcessorListener* listener)
 {
     if (auto* controller = dynamic_cast<Steinberg::Vst::IEditController*> (listener))
     {
-        const std::lock_guard held (lock);
+        std::unique_lock held (lock);
 
         if (editController != controller)
             return;
+
+        waitForCallsToHost (held);
 
         // The wrapper's controller leaves in its terminate(), after which a
         // plug-in holds no host interface: the host may free its handler
@@ -120,6 +139,20 @@ void Vst3HostView::listenerRemoved (juce::AudioProcessorListener* listener)
             componentHandler = nullptr;
         }
     }
+}
+
+void Vst3HostView::waitForCallsToHost (std::unique_lock<std::recursive_mutex>& held)
+{
+    // A read-back that makes the host end the instance inside its own call
+    // (on this thread) would wait for itself.
+    callsToHostEnded.wait (held, [this] { return callsToHost == 0 || callsToHostThread == std::this_thread::get_id(); });
+}
+
+bool Vst3HostView::isEditController (juce::AudioProcessorListener* listener) const
+{
+    auto* controller = dynamic_cast<Steinberg::Vst::IEditController*> (listener);
+    const std::lock_guard held (lock);
+    return controller != nullptr && controller == editController;
 }
 
 bool Vst3HostView::canReload() const
@@ -192,45 +225,64 @@ bool Vst3HostView::handOver (const std::vector<float>& values, int program)
     return true;
 }
 
-Vst3HostView::ReadBack Vst3HostView::readBack (const std::vector<float>& values, int program)
+Vst3HostView::ReadBack Vst3HostView::readBack (const std::vector<float>& values, int program, bool onHostsUiThread)
 {
     using namespace Steinberg;
 
-    Counted<Vst::IComponentHandler> handler;
-    Counted<Vst::IUnitInfo> units;
+    Vst::IComponentHandler* handler = nullptr;
+    Vst::IEditController* controller = nullptr;
+    bool tellProgramList = onHostsUiThread;
 
     {
         const std::lock_guard held (lock);
         const auto layout = layoutFor (values.size());
 
-        if (! layout.has_value())
+        if (! layout.has_value() || componentHandler == nullptr)
             return ReadBack::unavailable;
 
         // Whatever the host set meanwhile goes: the controller shows the
         // processor's values when the host reads them.
         handOverLocked (*layout, values, program);
-        handler.reset (componentHandler);
-        units.reset (editController);
+
+        // Both stay until this call ends: their release waits for it.
+        handler = componentHandler;
+        controller = editController;
+        tellProgramList = tellProgramList || hostTakesProgramListOffUiThread;
+        ++callsToHost;
+        callsToHostThread = std::this_thread::get_id();
     }
 
-    if (! handler)
-        return ReadBack::unavailable;
+    // Not under the lock: the host may call the controller while it reads,
+    // from this thread or its own.
+    const auto result = [&]
+    {
+        // A host that refuses the request has not read anything back.
+        if (handler->restartComponent (Vst::kParamValuesChanged) != kResultOk)
+            return ReadBack::unavailable;
 
-    // Not under the lock: the host may call the controller while it reads.
-    // A host that refuses the request has not read anything back.
-    if (handler->restartComponent (Vst::kParamValuesChanged) != kResultOk)
-        return ReadBack::unavailable;
+        if (! tellProgramList)
+            return ReadBack::done;
 
-    // The program list whose current program the controller's program
-    // parameter shows: its first one, as JUCE's wrapper keeps one.
-    Counted<Vst::IUnitHandler> unitHandler (handler.get());
-    Vst::ProgramListInfo list {};
+        // The program list whose current program the controller's program
+        // parameter shows: its first one, as JUCE's wrapper keeps one.
+        Counted<Vst::IUnitHandler> unitHandler (handler);
+        Counted<Vst::IUnitInfo> units (controller);
+        Vst::ProgramListInfo list {};
 
-    if (unitHandler && units && units->getProgramListCount() > 0 && units->getProgramListInfo (0, list) == kResultOk
-        && program >= 0 && program < list.programCount)
-        unitHandler->notifyProgramListChange (list.id, program);
+        if (unitHandler && units && units->getProgramListCount() > 0 && units->getProgramListInfo (0, list) == kResultOk
+            && program >= 0 && program < list.programCount)
+            unitHandler->notifyProgramListChange (list.id, program);
 
-    return ReadBack::done;
+        return ReadBack::done;
+    }();
+
+    {
+        const std::lock_guard held (lock);
+        --callsToHost;
+    }
+
+    callsToHostEnded.notify_all();
+    return result;
 }
 
 bool Vst3HostView::showProgram (int program)

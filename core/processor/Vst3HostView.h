@@ -2,8 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace Steinberg
@@ -46,12 +48,17 @@ class IEditController;
     - readBack (on the message thread after the host's call) hands the values
       over again, since the host may have set its older copies meanwhile
       (ProgramPickGuard keeps the processor from taking them), asks the host
-      to read every value back, then tells its unit handler that the program
-      list's current program is the one the controller shows
-      (notifyProgramListChange). Ardour 7 takes each value a read-back
-      changes for an edit of the user's and marks its preset modified; on
-      that notice it takes the program shown as its loaded preset again,
-      unmodified.
+      to read every value back, then, on the host's UI thread only, tells
+      its unit handler that the program list's current program is the one
+      the controller shows (notifyProgramListChange). Ardour 7 takes each
+      value a read-back changes for an edit of the user's and marks its
+      preset modified; on that notice it takes the program shown as its
+      loaded preset again, unmodified. Off the host's UI thread the notice
+      is left out: JUCE's hosting, for one, rebuilds its program names in it
+      while its own UI thread may be reading them. Only a host known to take
+      it on any thread (Ardour, and Mixbus built on it, which hand it to
+      their UI thread themselves) is told there too; under another name a
+      host misses a notice, never more.
     - showProgram puts the controller's program parameter back to the program
       the plug-in is on, telling the host nothing: JUCE's wrapper stores a
       program the processor refused there after the processor's call.
@@ -60,7 +67,10 @@ class IEditController;
     VST3ClientExtensions and registers its edit controller as a listener of
     the processor; the processor passes them on here. Without a controller or
     a handler (another format, or a host that gives no handler) nothing can
-    be read back.
+    be read back. The controller's leaving (the host ending the instance)
+    waits for a read-back that is calling the host on another thread: the
+    host may free what the read-back still calls into, or find a request of
+    it for an instance that has gone.
 
     Threads: handOver, setComponentHandler and the listener calls on the
     host's thread that calls the edit controller (VST3's UI thread); readBack
@@ -76,11 +86,17 @@ public:
     // The host's component handler (null when the host withdraws it).
     void setComponentHandler (Steinberg::FUnknown* handler);
 
+    // The host's application interface, for its name.
+    void setHostApplication (Steinberg::FUnknown* context);
+
     // A listener the processor gained or lost: the wrapper's edit controller
     // is recognised among them. When it leaves (its terminate()) the host's
     // handler is given back with it.
     void listenerAdded (juce::AudioProcessorListener* listener);
     void listenerRemoved (juce::AudioProcessorListener* listener);
+
+    // Whether this listener is the edit controller this view holds.
+    [[nodiscard]] bool isEditController (juce::AudioProcessorListener* listener) const;
 
     // Whether the host can be asked to read back.
     [[nodiscard]] bool canReload() const;
@@ -102,7 +118,9 @@ public:
     // every value back (restartComponent with kParamValuesChanged) and tells
     // its unit handler, when it has one, that the program list's current
     // program is `program`.
-    [[nodiscard]] ReadBack readBack (const std::vector<float>& values, int program);
+    // onHostsUiThread: whether this is the host's UI thread, where any host's
+    // unit handler may be told.
+    [[nodiscard]] ReadBack readBack (const std::vector<float>& values, int program, bool onHostsUiThread);
 
     // Sets the edit controller's program parameter to `program` where it
     // holds another, and tells the host nothing: JUCE's wrapper stores the
@@ -130,7 +148,14 @@ private:
     [[nodiscard]] std::optional<ControllerLayout> layoutFor (size_t numValues) const;
     void handOverLocked (const ControllerLayout& layout, const std::vector<float>& values, int program);
 
+    // Waits (lock held) until no read-back calls the host from another thread.
+    void waitForCallsToHost (std::unique_lock<std::recursive_mutex>& held);
+
     mutable std::recursive_mutex lock; // the host may call back while it is told
+    std::condition_variable_any callsToHostEnded;
+    int callsToHost = 0; // read-backs calling the host outside the lock
+    bool hostTakesProgramListOffUiThread = false;
+    std::thread::id callsToHostThread;
     Steinberg::Vst::IEditController* editController = nullptr; // the wrapper's: not counted, it leaves the listeners first
     Steinberg::Vst::IComponentHandler* componentHandler = nullptr; // counted, until the controller leaves
 

@@ -398,6 +398,10 @@ struct LockingVst3Host::Parts
             {
                 const std::lock_guard held (owner.recordsLock);
                 owner.records.programListNotices.push_back ((int) programIndex);
+
+                if (std::this_thread::get_id() != owner.uiThreadId)
+                    ++owner.records.programListNoticesOffUiThread;
+
                 return kResultOk;
             }
 

@@ -123,6 +123,7 @@ public:
         int valuesChangedByReadBacks = 0;  // Ardour takes each for an edit of its user's
         int edits = 0;                     // performEdit
         std::vector<int> programListNotices; // notifyProgramListChange, the program named
+        int programListNoticesOffUiThread = 0; // JUCE's hosting, for one, takes them on its UI thread only
         int lockWaitsPastBound = 0;
     };
 

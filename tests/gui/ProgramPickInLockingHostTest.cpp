@@ -17,7 +17,10 @@
 // impulse comes out of the processing) and the program number. A program the
 // plug-in refuses (an empty user slot) leaves it, and the host's view, on
 // the program it was on. The host hears which program it loaded, so that
-// Ardour takes it as its preset again, unmodified.
+// Ardour takes it as its preset again, unmodified: on its UI thread, which
+// the plug-in reaches while the host drives its message thread (an editor
+// open); without an editor there is no way onto that thread, and only a host
+// known to take the notice on any thread (Ardour) is told it.
 
 namespace LockingHostTest
 {
@@ -174,16 +177,23 @@ TEST_P (ProgramPickInLockingHost, EveryPickReturnsAndThePluginRunsTheProgram)
         ASSERT_TRUE (returned) << "the host's call did not return (or the program is not listed)";
         ASSERT_TRUE (host->isResponsive());
 
-        // The host hears which program it has after its call.
-        EXPECT_TRUE (host->runUntil ([&] {
-            const auto notices = host->getRecords().programListNotices;
-            return ! notices.empty() && notices.back() == pick.runs;
-        })) << "the host never heard of program " << pick.runs;
+        // The host hears which program it has after its call, where it can.
+        const bool ardour = juce::String (c.hostName) == "Ardour";
+
+        if (c.editor != Editor::neverOpened || ardour)
+            EXPECT_TRUE (host->runUntil ([&] {
+                const auto notices = host->getRecords().programListNotices;
+                return ! notices.empty() && notices.back() == pick.runs;
+            })) << "the host never heard of program " << pick.runs;
+        else
+            EXPECT_TRUE (host->runUntil ([&] { return host->getRecords().readBacks > 0; })) << "the host never read back";
 
         const auto latency = pick.linearPhase ? linearPhaseLatency : 0;
         EXPECT_TRUE (host->runUntil ([&] { return host->getView().has_value() && host->getView()->latency == latency; }));
 
         const auto records = host->getRecords();
+        if (! ardour)
+            EXPECT_EQ (records.programListNoticesOffUiThread, 0) << "the program list was told off the host's UI thread";
         EXPECT_EQ (records.restartsInsideHostCalls, 0) << "a restart inside the host's call would freeze Ardour";
         EXPECT_EQ (records.lockWaitsPastBound, 0);
         EXPECT_EQ (records.edits, 0) << "a value was told as an edit";

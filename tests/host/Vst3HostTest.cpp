@@ -453,3 +453,42 @@ TEST_F (Vst3Deliverable, ProgramChangeHandedOverWithAStateLoadLeavesTheLoadAlone
     EXPECT_NEAR (hostValue, ExpectedPlugin::normalisedFrequency (loadedFrequency), 1.0e-4);
     EXPECT_NEAR (frequency->getValue(), hostValue, 1.0e-6);
 }
+
+// Without an editor the plug-in asks the host to read a picked program back
+// from a thread of its own, after the host's call. The host's UI thread goes
+// on meanwhile: it reads the program names (JUCE's hosting rebuilds its list
+// of them when told of the program list, so that notice must not come off
+// its UI thread), and it may delete the instance at once (a validator going
+// from test to test, a track removed after a preset pick), which must find
+// nothing of the plug-in's still calling the host, nor a request of it left
+// for an instance that has gone. Delays from none to a few milliseconds put
+// the host's reads and the deletion before, during and after the read-back.
+// The sanitized build sees a read of freed memory in the host's code.
+TEST_F (Vst3Deliverable, AProgramPickLeavesTheHostsUiThreadAloneAndAnInstanceDeletedRightAfterItNothingLate)
+{
+    for (int round = 0; round < 60; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        auto instance = createInstance (48000.0, 256);
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (48000.0, 256);
+
+        // Minimum phase and linear phase in turn: the latency changes too.
+        instance->setCurrentProgram (round % 2 == 0 ? 5 : 0);
+
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds ((round % 12) * 500);
+        int namesRead = 0;
+
+        while (std::chrono::steady_clock::now() < until || namesRead == 0)
+        {
+            for (int i = 0; i < instance->getNumPrograms(); ++i)
+                namesRead += instance->getProgramName (i).isNotEmpty() ? 1 : 0;
+
+            EXPECT_GE (instance->getCurrentProgram(), 0);
+        }
+
+        instance->releaseResources();
+        instance.reset();
+        MessagePump::run (10);
+    }
+}

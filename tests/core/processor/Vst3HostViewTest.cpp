@@ -8,7 +8,10 @@
 #include "tests/core/processor/TestProductProcessor.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -51,20 +54,43 @@ TEST (Vst3HostView, HandOverGivesTheControllerEveryValueAndTheProgramAndCallsNot
 
 // After the host's call: whatever the host set in the controller meanwhile
 // (its older copies) is replaced, the host reads every value back once, and
-// a host with a unit handler is told which program of the list is loaded;
-// one without is only asked to read back.
+// a host with a unit handler is told which program of the list is loaded,
+// on its UI thread, or on any when it is known to take it there; one
+// without, or off that thread, is only asked to read back.
 TEST (Vst3HostView, ReadBackHandsTheValuesOverAgainAsksTheHostOnceAndNamesTheProgram)
 {
-    for (const bool offersUnitHandler : { true, false })
+    struct Case
     {
-        SCOPED_TRACE (offersUnitHandler ? "with a unit handler" : "without a unit handler");
+        bool offersUnitHandler, onHostsThread;
+        const char* hostName; // null: the host gives no application interface
+        bool told;            // the program list's notice expected
+    };
+
+    const Case cases[] = {
+        { true, true, nullptr, true },      { false, true, nullptr, false },      { true, false, nullptr, false },
+        { true, false, "Some Host", false }, { true, false, "Ardour", true },       { true, false, "Mixbus32C", true },
+        { false, false, "Ardour", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.offersUnitHandler ? "with a unit handler" : "without a unit handler")
+                      + (c.onHostsThread ? ", on the host's thread" : ", off the host's thread") + ", host "
+                      + (c.hostName != nullptr ? c.hostName : "without a name"));
         Log log;
         FakeVst3Host::EditController controller (log, 2, 38);
         FakeVst3Host::ComponentHandler handler (log);
-        handler.offersUnitHandler = offersUnitHandler;
+        handler.offersUnitHandler = c.offersUnitHandler;
 
         Vst3HostView view;
         view.setComponentHandler (&handler);
+
+        if (c.hostName != nullptr)
+        {
+            FakeVst3Host::HostApplication application (c.hostName);
+            view.setHostApplication (&application);
+        }
+
         view.listenerAdded (&controller);
         ASSERT_TRUE (view.handOver ({ 0.5f, 0.75f }, 2));
 
@@ -73,11 +99,11 @@ TEST (Vst3HostView, ReadBackHandsTheValuesOverAgainAsksTheHostOnceAndNamesThePro
         handler.onRestart = [&] { readBack = { controller.values[100], controller.values[101] }; };
         log.clear();
 
-        ASSERT_EQ (view.readBack ({ 0.5f, 0.75f }, 2), Vst3HostView::ReadBack::done);
+        ASSERT_EQ (view.readBack ({ 0.5f, 0.75f }, 2, c.onHostsThread), Vst3HostView::ReadBack::done);
 
         Log expected { "set 100", "set 101", "set 7", "restart " + std::to_string (Steinberg::Vst::kParamValuesChanged) };
 
-        if (offersUnitHandler)
+        if (c.told)
             expected.push_back ("programList 7 2");
 
         EXPECT_EQ (log, expected);
@@ -124,9 +150,54 @@ TEST (Vst3HostView, NothingReachesTheHostWithoutBothAControllerAndAHandler)
             view.setComponentHandler (nullptr);
 
         EXPECT_FALSE (view.handOver ({ 0.5f, 0.5f, 0.5f }, 1));
-        EXPECT_EQ (view.readBack ({ 0.5f, 0.5f, 0.5f }, 1), Vst3HostView::ReadBack::unavailable);
+        EXPECT_EQ (view.readBack ({ 0.5f, 0.5f, 0.5f }, 1, true), Vst3HostView::ReadBack::unavailable);
         EXPECT_TRUE (log.empty()) << log.front();
     }
+}
+
+// The host ends the instance (its controller leaves) while a read-back calls
+// it from the plug-in's message thread: the leaving waits until the host's
+// call has returned, so the host never frees what the read-back still calls
+// into, nor finds a request of it after the instance has gone.
+TEST (Vst3HostView, TheControllersLeavingWaitsForAReadBackThatIsCallingTheHost)
+{
+    Log log;
+    FakeVst3Host::EditController controller (log, 2, 38);
+    FakeVst3Host::ComponentHandler handler (log);
+
+    Vst3HostView view;
+    view.setComponentHandler (&handler);
+    view.listenerAdded (&controller);
+
+    std::atomic<bool> inRestart { false }, letRestartEnd { false }, left { false };
+    handler.onRestart = [&]
+    {
+        inRestart = true;
+
+        while (! letRestartEnd)
+            std::this_thread::yield();
+    };
+
+    std::thread messageThread ([&] { EXPECT_EQ (view.readBack ({ 0.5f, 0.5f }, 1, false), Vst3HostView::ReadBack::done); });
+
+    while (! inRestart)
+        std::this_thread::yield();
+
+    std::thread hostsThread ([&]
+                             {
+                                 view.listenerRemoved (&controller);
+                                 left = true;
+                             });
+
+    // Long enough for a leaving that does not wait to have left.
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    EXPECT_FALSE (left.load()) << "the controller left while the host was being called";
+
+    letRestartEnd = true;
+    messageThread.join();
+    hostsThread.join();
+    EXPECT_TRUE (left.load());
+    EXPECT_FALSE (view.canReload());
 }
 
 // A host that refuses the request has read nothing back: it hears of no
@@ -142,7 +213,7 @@ TEST (Vst3HostView, AHostThatRefusesTheReadBackHearsOfNoProgram)
     view.setComponentHandler (&handler);
     view.listenerAdded (&controller);
 
-    EXPECT_EQ (view.readBack ({ 0.5f, 0.5f }, 1), Vst3HostView::ReadBack::unavailable);
+    EXPECT_EQ (view.readBack ({ 0.5f, 0.5f }, 1, true), Vst3HostView::ReadBack::unavailable);
     EXPECT_FALSE (logHas (log, "programList"));
 }
 
