@@ -14,7 +14,9 @@
     and takes it again in restartComponent. A callback made inside such a
     call waits for the host, which waits for the plug-in, for good. So what
     the plug-in tells the host on its own (a read-back, a latency, a refused
-    program) goes to the plug-in's message thread as a step, for every host.
+    program) goes to the plug-in's message thread as a step, for every host
+    that may hold such a lock (a read-back of a host shown to hold none is
+    asked inside its call: see Vst3HostView).
     Where the host drives that thread (an editor attached to the host's run
     loop, which makes the host's UI thread the message thread) a step posted
     inside the call runs after it anyway. Without an editor the message

@@ -58,10 +58,10 @@ void HostNotices::tellChangedValues()
         sendPending();
 }
 
-bool HostNotices::handOverToVst3HostView()
+HostNotices::HandOver HostNotices::handOverToVst3HostView()
 {
     if (! vst3HostView.canReload())
-        return false;
+        return HandOver::none;
 
     // No edit: the host only reads back what the processor holds, so a host
     // writing automation records nothing and nothing comes back later.
@@ -79,7 +79,7 @@ bool HostNotices::handOverToVst3HostView()
         for (int index : cleared)
             parameters[index].addChangeFlags (ParameterChangeBits::host);
 
-        return false;
+        return HandOver::none;
     }
 
     {
@@ -87,10 +87,24 @@ bool HostNotices::handOverToVst3HostView()
         handedOver.insert (handedOver.end(), cleared.begin(), cleared.end());
     }
 
-    // Asked for from the message thread once the host's call has returned.
+    // After the host's call where a step of the message thread runs on its
+    // UI thread: this thread, while an editor is attached to the host's
+    // loop. Otherwise the message thread is a thread of the plug-in's own.
+    // A host that answers at once while its call is under way (JUCE's
+    // hosting does) is asked inside the call then, on its thread: off it,
+    // JUCE's hosting takes a request up later and may have ended the
+    // instance by then. A host whose calls hold its requests back (Ardour)
+    // is asked after the call from the message thread, and takes the
+    // request up there itself.
+    if (! juce::MessageManager::existsAndIsCurrentThread() && vst3HostView.answersDuringItsCalls())
+    {
+        readBackNow (Vst3HostView::Asked::insideTheHostsCall);
+        return HandOver::readBack;
+    }
+
     readBackDue = true;
     messageThreadSteps.postDeferred();
-    return true;
+    return HandOver::readBackDue;
 }
 
 void HostNotices::tellProgramValues (const std::vector<float>& valuesBeforePick)
@@ -98,10 +112,18 @@ void HostNotices::tellProgramValues (const std::vector<float>& valuesBeforePick)
     if (! anyPending())
         return;
 
-    if (handOverToVst3HostView())
+    switch (handOverToVst3HostView())
     {
-        programPickGuard.arm (valuesBeforePick);
-        return;
+        case HandOver::readBackDue:
+            // Until the host has read the program back, its old copies stay out.
+            programPickGuard.arm (valuesBeforePick);
+            return;
+
+        case HandOver::readBack:
+            return;
+
+        case HandOver::none:
+            break;
     }
 
     if (isVst2)
@@ -134,14 +156,21 @@ void HostNotices::tellProgramRefused()
     if (! vst3HostView.canReload())
         return;
 
-    if (! handOverToVst3HostView())
+    const auto handOver = handOverToVst3HostView();
+
+    if (handOver == HandOver::none)
         tellChangedValues();
 
     // JUCE's wrapper stores the slot the host asked for in its controller
-    // after this call has returned, over the program handed over above.
+    // after this call has returned, over the program handed over above. A
+    // host that read back inside its call has its view already; any other
+    // reads the program put back after the call.
     nextProgramLook = 0;
     programLooksLeft = 2;
-    readBackDue = true;
+
+    if (handOver != HandOver::readBack)
+        readBackDue = true;
+
     messageThreadSteps.postDeferred();
 }
 
@@ -228,7 +257,7 @@ void HostNotices::tellLatencyNow()
     host.tellLatency (samples);
 }
 
-void HostNotices::readBackNow()
+void HostNotices::readBackNow (Vst3HostView::Asked where)
 {
     std::vector<int> told;
 
@@ -237,11 +266,7 @@ void HostNotices::readBackNow()
         told.swap (handedOver);
     }
 
-    // The program list's notice on the thread of the host's calls (its UI
-    // thread, which runs this step while the host drives the message
-    // thread): hosts take it there (Vst3HostView says which elsewhere too).
-    const auto result = vst3HostView.readBack (host.getHostValues(), host.getCurrentProgram(),
-                                               hostCalls.isThreadOfTheHostsCalls());
+    const auto result = vst3HostView.readBack (host.getHostValues(), host.getCurrentProgram(), where);
 
     // The host's view now holds the program's values: what it sets from
     // here on is its user's, unless an old copy of its came in meanwhile,
@@ -305,8 +330,15 @@ void HostNotices::runDeferredSteps()
         nextProgramLook = 0;
     }
 
+    // The host's UI thread is the thread of its calls, and runs this step
+    // while the host drives the message thread. A thread of the plug-in's
+    // own never is: on Linux JUCE's wrapper runs the message thread itself
+    // while no editor is attached to the host's loop (Vst3HostView says
+    // which hosts are asked there all the same).
     if (readBackDue.exchange (false))
-        readBackNow();
+        readBackNow (hostCalls.isThreadOfTheHostsCalls() && juce::Thread::getCurrentThread() == nullptr
+                         ? Vst3HostView::Asked::afterTheHostsCall
+                         : Vst3HostView::Asked::offTheHostsUiThread);
 
     if (programChangeDue.exchange (false))
         host.tellProgramChanged();

@@ -167,12 +167,19 @@ private:
     bool anyPending() const;
     void clearPending();
     // The current values and program into a VST3 host's view, inside its
-    // call, with its read-back left to the message thread; false when the
-    // controller cannot take them (the pending values then stay pending).
-    bool handOverToVst3HostView();
+    // call, and its read-back: inside the call for a host that answers
+    // there, else left to the message thread. None when the controller
+    // cannot take them (the pending values then stay pending).
+    enum class HandOver
+    {
+        none,
+        readBack,    // read back inside the call
+        readBackDue, // to be read back after it
+    };
+    HandOver handOverToVst3HostView();
     void sendPending();
     void tellLatencyNow();
-    void readBackNow();
+    void readBackNow (Vst3HostView::Asked where);
     void runDeferredSteps();
     void lastHostCallEnded();
 

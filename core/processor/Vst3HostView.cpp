@@ -10,6 +10,7 @@
 #include <pluginterfaces/vst/ivstunits.h>
 #pragma GCC diagnostic pop
 
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -73,6 +74,7 @@ Steinberg::Vst::ParamValue Vst3HostView::programPosition (int program, int stepC
 Vst3HostView::~Vst3HostView()
 {
     setComponentHandler (nullptr);
+    endAnswerQuestion();
 }
 
 void Vst3HostView::setComponentHandler (Steinberg::FUnknown* handler)
@@ -103,7 +105,7 @@ void Vst3HostView::setHostApplication (Steinberg::FUnknown* context)
     const auto hostName = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
 
     const std::lock_guard held (lock);
-    hostTakesProgramListOffUiThread = hostName.containsIgnoreCase ("Ardour") || hostName.containsIgnoreCase ("Mixbus");
+    hostTakesRequestsOffUiThread = hostName.containsIgnoreCase ("Ardour") || hostName.containsIgnoreCase ("Mixbus");
 }
 
 void Vst3HostView::listenerAdded (juce::AudioProcessorListener* listener)
@@ -120,6 +122,10 @@ void Vst3HostView::listenerRemoved (juce::AudioProcessorListener* listener)
 {
     if (auto* controller = dynamic_cast<Steinberg::Vst::IEditController*> (listener))
     {
+        // The host's question ends with the instance (before the lock: the
+        // question takes the lock after its own).
+        endAnswerQuestion();
+
         std::unique_lock held (lock);
 
         if (editController != controller)
@@ -225,16 +231,24 @@ bool Vst3HostView::handOver (const std::vector<float>& values, int program)
     return true;
 }
 
-Vst3HostView::ReadBack Vst3HostView::readBack (const std::vector<float>& values, int program, bool onHostsUiThread)
+Vst3HostView::ReadBack Vst3HostView::readBack (const std::vector<float>& values, int program, Asked where)
 {
     using namespace Steinberg;
 
     Vst::IComponentHandler* handler = nullptr;
     Vst::IEditController* controller = nullptr;
-    bool tellProgramList = onHostsUiThread;
+    bool tellsProgramListOffUiThread = false;
 
     {
         const std::lock_guard held (lock);
+
+        // Off the host's UI thread a host may take the request up later, on
+        // its own: JUCE's hosting does, and reads the controller then even
+        // when it has ended the instance meanwhile (on another thread), so
+        // the request would outlive what it reads.
+        if (where == Asked::offTheHostsUiThread && ! hostTakesRequestsOffUiThread && answers.load() != Answers::afterItsCall)
+            return ReadBack::unavailable;
+
         const auto layout = layoutFor (values.size());
 
         if (! layout.has_value() || componentHandler == nullptr)
@@ -247,7 +261,7 @@ Vst3HostView::ReadBack Vst3HostView::readBack (const std::vector<float>& values,
         // Both stay until this call ends: their release waits for it.
         handler = componentHandler;
         controller = editController;
-        tellProgramList = tellProgramList || hostTakesProgramListOffUiThread;
+        tellsProgramListOffUiThread = hostTakesRequestsOffUiThread;
         ++callsToHost;
         callsToHostThread = std::this_thread::get_id();
     }
@@ -260,7 +274,10 @@ Vst3HostView::ReadBack Vst3HostView::readBack (const std::vector<float>& values,
         if (handler->restartComponent (Vst::kParamValuesChanged) != kResultOk)
             return ReadBack::unavailable;
 
-        if (! tellProgramList)
+        // Inside its call the host has not yet stored the program it asked
+        // for: the notice waits for a read-back after the call. Off its UI
+        // thread only a host known to take the notice there is told.
+        if (where == Asked::insideTheHostsCall || (where == Asked::offTheHostsUiThread && ! tellsProgramListOffUiThread))
             return ReadBack::done;
 
         // The program list whose current program the controller's program
@@ -283,6 +300,82 @@ Vst3HostView::ReadBack Vst3HostView::readBack (const std::vector<float>& values,
 
     callsToHostEnded.notify_all();
     return result;
+}
+
+bool Vst3HostView::answersDuringItsCalls()
+{
+    const std::lock_guard asking (answerLock);
+
+    if (const auto known = answers.load(); known != Answers::unknown)
+        return known == Answers::atOnce;
+
+    Steinberg::Vst::IComponentHandler* handler = nullptr;
+
+    {
+        const std::lock_guard held (lock);
+
+        if (componentHandler == nullptr)
+            return false;
+
+        if (hostTakesRequestsOffUiThread)
+        {
+            answers = Answers::afterItsCall;
+            return false;
+        }
+
+        handler = componentHandler;
+        handler->addRef(); // the question's own, given back on its thread
+    }
+
+    auto question = std::make_shared<AnswerQuestion>();
+    answerQuestion = question;
+    answerThread = std::thread ([handler, question]
+                                {
+                                    // No flags: nothing for any host to do.
+                                    handler->restartComponent (0);
+                                    handler->release();
+
+                                    {
+                                        const std::lock_guard done (question->lock);
+                                        question->done = true;
+                                    }
+
+                                    question->answered.notify_all();
+                                });
+
+    bool atOnce = false;
+
+    {
+        std::unique_lock waiting (question->lock);
+        atOnce = question->answered.wait_for (waiting, std::chrono::milliseconds (answerWaitMs), [&question] { return question->done; });
+    }
+
+    answers = atOnce ? Answers::atOnce : Answers::afterItsCall;
+
+    if (atOnce)
+        answerThread.join();
+
+    return atOnce;
+}
+
+void Vst3HostView::endAnswerQuestion()
+{
+    const std::lock_guard asking (answerLock);
+
+    if (! answerThread.joinable())
+        return;
+
+    bool done = false;
+
+    {
+        std::unique_lock waiting (answerQuestion->lock);
+        done = answerQuestion->answered.wait_for (waiting, std::chrono::seconds (2), [this] { return answerQuestion->done; });
+    }
+
+    if (done)
+        answerThread.join();
+    else
+        answerThread.detach();
 }
 
 bool Vst3HostView::showProgram (int program)

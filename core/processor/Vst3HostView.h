@@ -2,7 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -35,30 +37,45 @@ class IEditController;
     kParamValuesChanged: the host then reads every value back from the edit
     controller. It is no edit: nothing is recorded, and the request carries no
     values, so one that comes late can only make the host read what the
-    controller holds then. It is asked for only after the host's call has
-    returned (HostNotices): a host may hold a lock of its own around its
+    controller holds then. A host may hold a lock of its own around its
     program call that its restartComponent takes too (Ardour does), and any
-    host may, whatever it calls itself.
+    host may, whatever it calls itself: asked inside that call, it would wait
+    for good. So the read-back is asked after the host's call on its UI
+    thread where the plug-in's message thread is that thread (HostNotices).
+    Where it is not (Linux with no editor attached to the host's loop), a
+    host that answers a request from another thread at once while its call
+    is under way holds no such lock, and is asked inside its call, on its
+    own thread (answersDuringItsCalls): JUCE's hosting is one, and fails on
+    a request from another thread (see readBack). A host that holds the
+    request back until its call returns is asked after the call from the
+    plug-in's own thread: it takes the request up itself, whatever the thread.
 
     - handOver (inside the host's call) gives the controller the processor's
       values through its own setParamNormalized, which tells the processor
       nothing new since the values are its own, and calls nothing of the
       host's: a host that reads the controller right after its call finds
       the program there.
-    - readBack (on the message thread after the host's call) hands the values
+    - readBack (on the message thread after the host's call, or inside it
+      for a host that answers there) hands the values
       over again, since the host may have set its older copies meanwhile
       (ProgramPickGuard keeps the processor from taking them), asks the host
-      to read every value back, then, on the host's UI thread only, tells
-      its unit handler that the program list's current program is the one
-      the controller shows (notifyProgramListChange). Ardour 7 takes each
-      value a read-back changes for an edit of the user's and marks its
-      preset modified; on that notice it takes the program shown as its
-      loaded preset again, unmodified. Off the host's UI thread the notice
-      is left out: JUCE's hosting, for one, rebuilds its program names in it
-      while its own UI thread may be reading them. Only a host known to take
-      it on any thread (Ardour, and Mixbus built on it, which hand it to
-      their UI thread themselves) is told there too; under another name a
-      host misses a notice, never more.
+      to read every value back, then tells its unit handler that the program
+      list's current program is the one the controller shows
+      (notifyProgramListChange). Ardour 7 takes each value a read-back
+      changes for an edit of the user's and marks its preset modified; on
+      that notice it takes the program shown as its loaded preset again,
+      unmodified. Both go to the host on its UI thread only: VST3 asks for
+      that, and JUCE's hosting, for one, fails off it. It rebuilds its
+      program names in the notice while its own UI thread may be reading
+      them, and it takes the request up later on its UI thread, where it
+      reads the controller even after it has ended the instance on another
+      thread meanwhile. On Linux the plug-in's message thread is the host's
+      UI thread only while an editor is attached to the host's loop; off it
+      the read-back is refused and the caller tells the values the usual
+      way. Only a host known to take both on any thread (Ardour, and Mixbus
+      built on it, which hand them to their UI thread themselves) is asked
+      there too; under another name a host hears of a program as of any
+      other change, never less.
     - showProgram puts the controller's program parameter back to the program
       the plug-in is on, telling the host nothing: JUCE's wrapper stores a
       program the processor refused there after the processor's call.
@@ -110,17 +127,38 @@ public:
 
     enum class ReadBack
     {
-        unavailable, // no controller or handler, or the host refused: it read nothing back
+        unavailable, // no controller or handler, off the host's UI thread, or the host refused: it read nothing back
         done,        // the host has read every value back
     };
 
+    // Where a read-back is asked.
+    enum class Asked
+    {
+        afterTheHostsCall,   // on the host's UI thread, once its call has returned
+        insideTheHostsCall,  // on the host's thread, inside its call (see answersDuringItsCalls)
+        offTheHostsUiThread, // on a thread of the plug-in's own
+    };
+
     // Hands the values and the program over again, asks the host to read
-    // every value back (restartComponent with kParamValuesChanged) and tells
-    // its unit handler, when it has one, that the program list's current
-    // program is `program`.
-    // onHostsUiThread: whether this is the host's UI thread, where any host's
-    // unit handler may be told.
-    [[nodiscard]] ReadBack readBack (const std::vector<float>& values, int program, bool onHostsUiThread);
+    // every value back (restartComponent with kParamValuesChanged) and, after
+    // the host's call, tells its unit handler, when it has one, that the
+    // program list's current program is `program`. Off the host's UI thread
+    // only a host known to take requests there is asked: Ardour and Mixbus,
+    // or a host whose calls hold its requests back (answersDuringItsCalls),
+    // which takes each up itself whatever the thread.
+    [[nodiscard]] ReadBack readBack (const std::vector<float>& values, int program, Asked where);
+
+    // Whether the host answers a request made on another thread at once
+    // while one of its calls is under way, which a host that holds a lock
+    // of its own around its calls and takes it in its requests (Ardour does)
+    // does not. Such a host would wait for good for a read-back asked inside
+    // its call; any other host can be asked there. Found once, inside the
+    // host's call on its thread, by a request without flags (nothing to do
+    // for any host) from a thread of the view's own, waited for up to
+    // answerWaitMs; false for Ardour and Mixbus, which are known to hold
+    // such a lock, and without a handler.
+    [[nodiscard]] bool answersDuringItsCalls();
+    static constexpr int answerWaitMs = 50;
 
     // Sets the edit controller's program parameter to `program` where it
     // holds another, and tells the host nothing: JUCE's wrapper stores the
@@ -150,11 +188,34 @@ private:
 
     // Waits (lock held) until no read-back calls the host from another thread.
     void waitForCallsToHost (std::unique_lock<std::recursive_mutex>& held);
+    // Waits for the request of answersDuringItsCalls to come back: a host
+    // takes it up once its call has returned. Bounded: a host that never
+    // lets it through leaves the thread to end on its own.
+    void endAnswerQuestion();
+
+    // The request of answersDuringItsCalls, on its thread: shared with it,
+    // since that thread may outlive a view whose host never answers.
+    struct AnswerQuestion
+    {
+        std::mutex lock;
+        std::condition_variable answered;
+        bool done = false;
+    };
+    std::mutex answerLock; // one question at a time
+    std::shared_ptr<AnswerQuestion> answerQuestion;
+    std::thread answerThread;
+    enum class Answers
+    {
+        unknown,
+        atOnce,
+        afterItsCall,
+    };
+    std::atomic<Answers> answers { Answers::unknown };
 
     mutable std::recursive_mutex lock; // the host may call back while it is told
     std::condition_variable_any callsToHostEnded;
     int callsToHost = 0; // read-backs calling the host outside the lock
-    bool hostTakesProgramListOffUiThread = false;
+    bool hostTakesRequestsOffUiThread = false;
     std::thread::id callsToHostThread;
     Steinberg::Vst::IEditController* editController = nullptr; // the wrapper's: not counted, it leaves the listeners first
     Steinberg::Vst::IComponentHandler* componentHandler = nullptr; // counted, until the controller leaves

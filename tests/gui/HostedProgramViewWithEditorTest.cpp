@@ -96,7 +96,7 @@ TEST_P (HostedProgramViewWithEditor, ShowsTheProgramAfterTheHostsCall)
 }
 
 INSTANTIATE_TEST_SUITE_P (Routes, HostedProgramViewWithEditor, ::testing::Values (true, false),
-                          [] (const ::testing::TestParamInfo<bool>& info) {
-                              return std::string (info.param ? "ProgramList" : "ProgramParameter");
+                          [] (const ::testing::TestParamInfo<bool>& paramInfo) {
+                              return std::string (paramInfo.param ? "ProgramList" : "ProgramParameter");
                           });
 } // namespace HostedProgramViewTest

@@ -154,17 +154,23 @@ TEST_P (ProgramPickInLockingHost, EveryPickReturnsAndThePluginRunsTheProgram)
     TestDataFolder::makeFresh();
 
     if (c.slots == Slots::user)
+    {
         ASSERT_TRUE (ProductUserPresets::save ({ { "Deep Linear", true, 90.0 }, { "Quick Minimum", false, 250.0 } }));
+    }
 
     std::string error;
     auto host = LockingVst3Host::load (BRACKWATER_VST3_BINARY, c.hostName, sampleRate, blockSize, error);
     ASSERT_NE (host, nullptr) << error;
 
     if (c.editor != Editor::neverOpened)
+    {
         ASSERT_TRUE (host->openEditor()) << "the editor did not open in the host's window";
+    }
 
     if (c.editor == Editor::openedAndHidden)
+    {
         ASSERT_TRUE (host->hideEditor());
+    }
 
     for (const auto& pick : picksFor (c.slots))
     {
@@ -177,23 +183,33 @@ TEST_P (ProgramPickInLockingHost, EveryPickReturnsAndThePluginRunsTheProgram)
         ASSERT_TRUE (returned) << "the host's call did not return (or the program is not listed)";
         ASSERT_TRUE (host->isResponsive());
 
-        // The host hears which program it has after its call, where it can.
+        // The host hears which program it has after its call, where it can:
+        // on its UI thread (the plug-in's message thread while an editor is
+        // attached to its loop), or anywhere for a host known to take the
+        // notice there. Any other host reads back from the plug-in's own
+        // thread after its call: it holds requests back during its calls.
         const bool ardour = juce::String (c.hostName) == "Ardour";
 
         if (c.editor != Editor::neverOpened || ardour)
+        {
             EXPECT_TRUE (host->runUntil ([&] {
                 const auto notices = host->getRecords().programListNotices;
                 return ! notices.empty() && notices.back() == pick.runs;
             })) << "the host never heard of program " << pick.runs;
+        }
         else
+        {
             EXPECT_TRUE (host->runUntil ([&] { return host->getRecords().readBacks > 0; })) << "the host never read back";
+        }
 
         const auto latency = pick.linearPhase ? linearPhaseLatency : 0;
         EXPECT_TRUE (host->runUntil ([&] { return host->getView().has_value() && host->getView()->latency == latency; }));
 
         const auto records = host->getRecords();
         if (! ardour)
+        {
             EXPECT_EQ (records.programListNoticesOffUiThread, 0) << "the program list was told off the host's UI thread";
+        }
         EXPECT_EQ (records.restartsInsideHostCalls, 0) << "a restart inside the host's call would freeze Ardour";
         EXPECT_EQ (records.lockWaitsPastBound, 0);
         EXPECT_EQ (records.edits, 0) << "a value was told as an edit";
@@ -250,7 +266,9 @@ TEST_P (GenericControlsThenProgram, TheProgramStaysWhole)
     ASSERT_NE (host, nullptr) << error;
 
     if (GetParam().editor == Editor::open)
+    {
         ASSERT_TRUE (host->openEditor());
+    }
 
     ASSERT_TRUE (host->setParameterAsGenericControls ("Phase", 1.0));
     ASSERT_TRUE (host->setParameterAsGenericControls ("Even", 1.0));
@@ -288,8 +306,8 @@ TEST_P (GenericControlsThenProgram, TheProgramStaysWhole)
 INSTANTIATE_TEST_SUITE_P (Editors, GenericControlsThenProgram,
                           ::testing::Values (GenericControlsCase { Editor::neverOpened, false }, GenericControlsCase { Editor::open, false },
                                              GenericControlsCase { Editor::neverOpened, true }, GenericControlsCase { Editor::open, true }),
-                          [] (const ::testing::TestParamInfo<GenericControlsCase>& info) {
-                              return std::string (info.param.editor == Editor::open ? "EditorOpen" : "EditorNeverOpened")
-                                   + (info.param.controlsReadDuringReadBack ? "_ControlsReadDuringTheReadBack" : "_ControlsReadAfterThePick");
+                          [] (const ::testing::TestParamInfo<GenericControlsCase>& paramInfo) {
+                              return std::string (paramInfo.param.editor == Editor::open ? "EditorOpen" : "EditorNeverOpened")
+                                   + (paramInfo.param.controlsReadDuringReadBack ? "_ControlsReadDuringTheReadBack" : "_ControlsReadAfterThePick");
                           });
 } // namespace LockingHostTest

@@ -5,6 +5,7 @@
 #include "tests/host/Vst2MiniHost.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <chrono>
@@ -213,7 +214,9 @@ TEST_P (Vst2ProgramPickInLockingHost, NothingButTheValuesReachesTheHostInsideIts
     std::string error;
 
     if (c.slots == Slots::user)
+    {
         ASSERT_TRUE (ProductUserPresets::save ({ { "Deep Linear", true, 90.0 }, { "Quick Minimum", false, 250.0 } }));
+    }
 
     // The states the state route loads, each saved by another instance on its program.
     std::vector<std::vector<char>> states;
@@ -264,7 +267,9 @@ TEST_P (Vst2ProgramPickInLockingHost, NothingButTheValuesReachesTheHostInsideIts
     EXPECT_EQ (calls.inside(), std::vector<int>()) << "the plug-in called the host back inside its call";
 
     if (c.route == Route::program)
+    {
         EXPECT_TRUE (host->getAutomationEvents().empty()) << "a program's value was told as an edit";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (

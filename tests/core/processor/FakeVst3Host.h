@@ -38,17 +38,17 @@ class ComponentHandler : public Steinberg::Vst::IComponentHandler
 public:
     explicit ComponentHandler (Log& sharedLog) : log (sharedLog) {}
 
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID asked, void** obj) override
     {
-        if (std::memcmp (iid, Steinberg::Vst::IComponentHandler::iid, sizeof (Steinberg::TUID)) == 0
-            || std::memcmp (iid, Steinberg::FUnknown::iid, sizeof (Steinberg::TUID)) == 0)
+        if (std::memcmp (asked, Steinberg::Vst::IComponentHandler::iid, sizeof (Steinberg::TUID)) == 0
+            || std::memcmp (asked, Steinberg::FUnknown::iid, sizeof (Steinberg::TUID)) == 0)
         {
             addRef();
             *obj = this;
             return Steinberg::kResultOk;
         }
 
-        if (offersUnitHandler && std::memcmp (iid, Steinberg::Vst::IUnitHandler::iid, sizeof (Steinberg::TUID)) == 0)
+        if (offersUnitHandler && std::memcmp (asked, Steinberg::Vst::IUnitHandler::iid, sizeof (Steinberg::TUID)) == 0)
         {
             addRef();
             *obj = &unitHandler;
@@ -78,7 +78,7 @@ public:
         return restartResult;
     }
 
-    int references = 0;
+    std::atomic<int> references { 0 }; // a question of the plug-in's may count on its own thread
     bool offersUnitHandler = true;
     std::atomic<bool> insideCall { false };
     // What restartComponent answers: a host may refuse a request it does not take.
@@ -92,9 +92,9 @@ private:
     {
         explicit UnitHandler (ComponentHandler& o) : owner (o) {}
 
-        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID asked, void** obj) override
         {
-            return owner.queryInterface (iid, obj);
+            return owner.queryInterface (asked, obj);
         }
 
         Steinberg::uint32 PLUGIN_API addRef() override { return owner.addRef(); }
@@ -126,9 +126,9 @@ class HostApplication : public Steinberg::Vst::IHostApplication
 public:
     explicit HostApplication (juce::String hostName) : name (std::move (hostName)) {}
 
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID asked, void** obj) override
     {
-        if (std::memcmp (iid, Steinberg::Vst::IHostApplication::iid, sizeof (Steinberg::TUID)) == 0)
+        if (std::memcmp (asked, Steinberg::Vst::IHostApplication::iid, sizeof (Steinberg::TUID)) == 0)
         {
             addRef();
             *obj = this;
@@ -179,9 +179,9 @@ public:
     // What the controller holds, by id.
     std::map<Steinberg::Vst::ParamID, double> values;
 
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID asked, void** obj) override
     {
-        if (programs > 1 && std::memcmp (iid, Steinberg::Vst::IUnitInfo::iid, sizeof (Steinberg::TUID)) == 0)
+        if (programs > 1 && std::memcmp (asked, Steinberg::Vst::IUnitInfo::iid, sizeof (Steinberg::TUID)) == 0)
         {
             *obj = static_cast<Steinberg::Vst::IUnitInfo*> (this);
             return Steinberg::kResultOk;

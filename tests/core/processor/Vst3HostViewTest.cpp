@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -52,31 +53,45 @@ TEST (Vst3HostView, HandOverGivesTheControllerEveryValueAndTheProgramAndCallsNot
     EXPECT_DOUBLE_EQ (controller.values[FakeVst3Host::EditController::programId], Vst3HostView::programPosition (3, 37));
 }
 
-// After the host's call: whatever the host set in the controller meanwhile
-// (its older copies) is replaced, the host reads every value back once, and
-// a host with a unit handler is told which program of the list is loaded,
-// on its UI thread, or on any when it is known to take it there; one
-// without, or off that thread, is only asked to read back.
+// Whatever the host set in the controller meanwhile (its older copies) is
+// replaced and the host reads every value back once. After its call a host
+// with a unit handler is told which program of the list is loaded; inside
+// its call it has not stored the program it asked for yet. Off its UI thread
+// only a host known to take requests there is asked anything (the caller
+// tells any other the values the usual way), and only Ardour and Mixbus are
+// told of the program there.
 TEST (Vst3HostView, ReadBackHandsTheValuesOverAgainAsksTheHostOnceAndNamesTheProgram)
 {
+    using Asked = Vst3HostView::Asked;
+
     struct Case
     {
-        bool offersUnitHandler, onHostsThread;
+        bool offersUnitHandler;
+        Asked where;
         const char* hostName; // null: the host gives no application interface
+        bool asked;           // the read-back expected
         bool told;            // the program list's notice expected
     };
 
     const Case cases[] = {
-        { true, true, nullptr, true },      { false, true, nullptr, false },      { true, false, nullptr, false },
-        { true, false, "Some Host", false }, { true, false, "Ardour", true },       { true, false, "Mixbus32C", true },
-        { false, false, "Ardour", false },
+        { true, Asked::afterTheHostsCall, nullptr, true, true },
+        { false, Asked::afterTheHostsCall, nullptr, true, false },
+        { true, Asked::afterTheHostsCall, "Some Host", true, true },
+        { true, Asked::insideTheHostsCall, "Some Host", true, false },
+        { true, Asked::offTheHostsUiThread, nullptr, false, false },
+        { true, Asked::offTheHostsUiThread, "Some Host", false, false },
+        { true, Asked::offTheHostsUiThread, "Ardour", true, true },
+        { true, Asked::offTheHostsUiThread, "Mixbus32C", true, true },
+        { false, Asked::offTheHostsUiThread, "Ardour", true, false },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (std::string (c.offersUnitHandler ? "with a unit handler" : "without a unit handler")
-                      + (c.onHostsThread ? ", on the host's thread" : ", off the host's thread") + ", host "
-                      + (c.hostName != nullptr ? c.hostName : "without a name"));
+        SCOPED_TRACE (std::string (c.offersUnitHandler ? "with a unit handler" : "without a unit handler") + ", asked "
+                      + (c.where == Asked::afterTheHostsCall    ? "after the host's call"
+                         : c.where == Asked::insideTheHostsCall ? "inside the host's call"
+                                                                : "off the host's UI thread")
+                      + ", host " + (c.hostName != nullptr ? c.hostName : "without a name"));
         Log log;
         FakeVst3Host::EditController controller (log, 2, 38);
         FakeVst3Host::ComponentHandler handler (log);
@@ -99,8 +114,16 @@ TEST (Vst3HostView, ReadBackHandsTheValuesOverAgainAsksTheHostOnceAndNamesThePro
         handler.onRestart = [&] { readBack = { controller.values[100], controller.values[101] }; };
         log.clear();
 
-        ASSERT_EQ (view.readBack ({ 0.5f, 0.75f }, 2, c.onHostsThread), Vst3HostView::ReadBack::done);
+        const auto result = view.readBack ({ 0.5f, 0.75f }, 2, c.where);
 
+        if (! c.asked)
+        {
+            EXPECT_EQ (result, Vst3HostView::ReadBack::unavailable);
+            EXPECT_TRUE (log.empty()) << log.front();
+            continue;
+        }
+
+        ASSERT_EQ (result, Vst3HostView::ReadBack::done);
         Log expected { "set 100", "set 101", "set 7", "restart " + std::to_string (Steinberg::Vst::kParamValuesChanged) };
 
         if (c.told)
@@ -108,6 +131,80 @@ TEST (Vst3HostView, ReadBackHandsTheValuesOverAgainAsksTheHostOnceAndNamesThePro
 
         EXPECT_EQ (log, expected);
         EXPECT_EQ (readBack, (std::vector<double> { 0.5, 0.75 }));
+    }
+}
+
+// Whether a host answers a request from another thread while its call is
+// under way: asked once, with no flags. A host that answers at once (JUCE's
+// hosting) is not asked off its UI thread afterwards; one that holds the
+// request until its call ends (a lock of its own, as Ardour's) is, since it
+// takes requests up itself on any thread. Ardour and Mixbus are not asked.
+TEST (Vst3HostView, AHostIsAskedOnceWhetherItAnswersDuringItsCalls)
+{
+    struct Case
+    {
+        const char* hostName;
+        bool holdsRequests; // its restartComponent waits until its call ends
+        bool questionAsked;
+        bool answersAtOnce;
+    };
+
+    const Case cases[] = {
+        { "Some Host", false, true, true },
+        { "Some Host", true, true, false },
+        { "Ardour", true, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.hostName) + (c.holdsRequests ? ", holding requests during its calls" : ", answering at once"));
+        Log log;
+        FakeVst3Host::EditController controller (log, 2, 38);
+        FakeVst3Host::ComponentHandler handler (log);
+        FakeVst3Host::HostApplication application (c.hostName);
+
+        std::mutex callLock; // what the host holds around its call
+        std::unique_lock inTheCall (callLock);
+        std::atomic<int> questions { 0 };
+        handler.onRestart = [&]
+        {
+            ++questions;
+
+            if (c.holdsRequests)
+                const std::lock_guard waitsForTheCall (callLock);
+        };
+
+        {
+            Vst3HostView view;
+            view.setComponentHandler (&handler);
+            view.setHostApplication (&application);
+            view.listenerAdded (&controller);
+
+            const auto started = std::chrono::steady_clock::now();
+            EXPECT_EQ (view.answersDuringItsCalls(), c.answersAtOnce);
+            EXPECT_EQ (view.answersDuringItsCalls(), c.answersAtOnce) << "the answer is kept";
+
+            if (! c.answersAtOnce && c.questionAsked)
+            {
+                EXPECT_GE (std::chrono::steady_clock::now() - started, std::chrono::milliseconds (Vst3HostView::answerWaitMs));
+            }
+
+            inTheCall.unlock(); // the host's call returns
+
+            // Off the host's UI thread the host is asked when it holds its
+            // requests back, and not when it answers at once.
+            log.clear();
+            const auto offThread = view.readBack ({ 0.5f, 0.5f }, 1, Vst3HostView::Asked::offTheHostsUiThread);
+            EXPECT_EQ (offThread == Vst3HostView::ReadBack::done, ! c.answersAtOnce);
+
+            view.listenerRemoved (&controller); // the question has ended with the instance
+        }
+
+        EXPECT_EQ (questions.load(), (c.questionAsked ? 1 : 0) + (c.answersAtOnce ? 0 : 1));
+        EXPECT_EQ (handler.references.load(), 0) << "the question kept the host's handler";
+
+        if (inTheCall.owns_lock())
+            inTheCall.unlock();
     }
 }
 
@@ -150,23 +247,26 @@ TEST (Vst3HostView, NothingReachesTheHostWithoutBothAControllerAndAHandler)
             view.setComponentHandler (nullptr);
 
         EXPECT_FALSE (view.handOver ({ 0.5f, 0.5f, 0.5f }, 1));
-        EXPECT_EQ (view.readBack ({ 0.5f, 0.5f, 0.5f }, 1, true), Vst3HostView::ReadBack::unavailable);
+        EXPECT_EQ (view.readBack ({ 0.5f, 0.5f, 0.5f }, 1, Vst3HostView::Asked::afterTheHostsCall), Vst3HostView::ReadBack::unavailable);
         EXPECT_TRUE (log.empty()) << log.front();
     }
 }
 
 // The host ends the instance (its controller leaves) while a read-back calls
-// it from the plug-in's message thread: the leaving waits until the host's
-// call has returned, so the host never frees what the read-back still calls
-// into, nor finds a request of it after the instance has gone.
+// it from the plug-in's message thread (a host that takes it off its UI
+// thread): the leaving waits until the host's call has returned, so the host
+// never frees what the read-back still calls into, nor finds a request of it
+// after the instance has gone.
 TEST (Vst3HostView, TheControllersLeavingWaitsForAReadBackThatIsCallingTheHost)
 {
     Log log;
     FakeVst3Host::EditController controller (log, 2, 38);
     FakeVst3Host::ComponentHandler handler (log);
+    FakeVst3Host::HostApplication application ("Ardour");
 
     Vst3HostView view;
     view.setComponentHandler (&handler);
+    view.setHostApplication (&application);
     view.listenerAdded (&controller);
 
     std::atomic<bool> inRestart { false }, letRestartEnd { false }, left { false };
@@ -178,7 +278,7 @@ TEST (Vst3HostView, TheControllersLeavingWaitsForAReadBackThatIsCallingTheHost)
             std::this_thread::yield();
     };
 
-    std::thread messageThread ([&] { EXPECT_EQ (view.readBack ({ 0.5f, 0.5f }, 1, false), Vst3HostView::ReadBack::done); });
+    std::thread messageThread ([&] { EXPECT_EQ (view.readBack ({ 0.5f, 0.5f }, 1, Vst3HostView::Asked::offTheHostsUiThread), Vst3HostView::ReadBack::done); });
 
     while (! inRestart)
         std::this_thread::yield();
@@ -213,7 +313,7 @@ TEST (Vst3HostView, AHostThatRefusesTheReadBackHearsOfNoProgram)
     view.setComponentHandler (&handler);
     view.listenerAdded (&controller);
 
-    EXPECT_EQ (view.readBack ({ 0.5f, 0.5f }, 1, true), Vst3HostView::ReadBack::unavailable);
+    EXPECT_EQ (view.readBack ({ 0.5f, 0.5f }, 1, Vst3HostView::Asked::afterTheHostsCall), Vst3HostView::ReadBack::unavailable);
     EXPECT_FALSE (logHas (log, "programList"));
 }
 
