@@ -128,11 +128,11 @@ void HostNotices::tellProgramValues (const std::vector<float>& valuesBeforePick)
 
     if (isVst2)
     {
-        // The host that asked for the program reads its values: told as
-        // edits they would reach it after its program, as the user's.
+        // The host that asked for the program reads its values itself. Told
+        // as edits they would reach it after its program, as the user's, and
+        // asked to refresh its display it takes the plug-in's state for
+        // changed: Ardour marks its preset modified on either.
         clearPending();
-        programChangeDue = true;
-        messageThreadSteps.postDeferred();
         return;
     }
 
@@ -340,8 +340,6 @@ void HostNotices::runDeferredSteps()
                          ? Vst3HostView::Asked::afterTheHostsCall
                          : Vst3HostView::Asked::offTheHostsUiThread);
 
-    if (programChangeDue.exchange (false))
-        host.tellProgramChanged();
 }
 
 void HostNotices::lastHostCallEnded()

@@ -52,12 +52,13 @@ class ParamController;
       ProgramPickGuard); a refused copy has gone into the edit controller's
       own copy of the value on its way, so the host is asked to read back
       once more (its read-back may have come just before the copy, on
-      another thread, and have left its view on the old value). A VST2 host, which asked for the program, reads its
-      values itself: they are not told as edits (audioMasterAutomate), which
-      Ardour takes for the user's after the program (it sends the program
-      later, from a thread of its own) and so marks its preset modified; the
-      host is asked to refresh its display after the call
-      (Host::tellProgramChanged). Elsewhere as tellChangedValues.
+      another thread, and have left its view on the old value). A VST2 host,
+      which asked for the program, reads its values itself: nothing is told,
+      neither as edits (audioMasterAutomate), which Ardour takes for the
+      user's after the program (it sends the program later, from a thread of
+      its own), nor as a display refresh (audioMasterUpdateDisplay), which
+      Ardour takes for a change of the plug-in's state: on either it marks
+      its preset modified. Elsewhere as tellChangedValues.
     - tellProgramRefused (a program the host asked for and the plug-in did
       not take, an empty user slot): a VST3 host has already made the slot
       its current program (its program parameter holds it), so it reads
@@ -100,9 +101,6 @@ public:
         virtual int getCurrentProgram() const = 0;
         // JUCE's setLatencySamples.
         virtual void tellLatency (int samples) = 0;
-        // JUCE's updateHostDisplay for a program change (VST2:
-        // audioMasterUpdateDisplay, the host reads the values again).
-        virtual void tellProgramChanged() = 0;
     };
 
     HostNotices (ParamController& controller, Host& host, juce::AudioProcessor::WrapperType wrapperType);
@@ -195,7 +193,6 @@ private:
     Vst3HostView vst3HostView;
     ProgramPickGuard programPickGuard;
     std::atomic<bool> readBackDue { false };
-    std::atomic<bool> programChangeDue { false };
     // The parameters whose values the controller took for the host to read
     // back: told the usual way should the host refuse the read-back.
     std::mutex handedOverLock;

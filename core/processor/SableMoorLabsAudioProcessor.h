@@ -290,7 +290,6 @@ private:
         std::vector<float> getHostValues() const override;
         int getCurrentProgram() const override { return processor.getCurrentProgram(); }
         void tellLatency (int samples) override { processor.setLatencySamples (samples); }
-        void tellProgramChanged() override { processor.updateHostDisplay (ChangeDetails().withProgramChanged (true)); }
 
         SableMoorLabsAudioProcessor& processor;
     };

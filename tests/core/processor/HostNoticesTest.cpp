@@ -34,7 +34,6 @@ struct RecordingHost : HostNotices::Host
     std::vector<float> getHostValues() const override { return std::vector<float> ((size_t) T::numParameters, 0.5f); }
     int getCurrentProgram() const override { return 2; }
     void tellLatency (int samples) override { record ("latency " + std::to_string (samples)); }
-    void tellProgramChanged() override { record ("program changed"); }
 
     void record (std::string entry)
     {
@@ -275,11 +274,11 @@ TEST_F (HostNoticesOnTheTestProduct, NothingReachesTheHostWhileOneOfItsCallsIsUn
     }
 }
 
-// A program a VST2 host picked: the host reads its values itself, so none is
-// told as an edit (Ardour would take the edits, which reach it after its own
-// program step, for its user's and mark its preset modified); after the
-// call, on the message thread, the host is asked to refresh its display.
-TEST_F (HostNoticesOnTheTestProduct, AVst2ProgramIsNotToldAsEditsButAsAProgramChangeAfterTheCall)
+// A program a VST2 host picked: the host reads its values itself, so nothing
+// is told, inside its call or after: edits would reach Ardour after its own
+// program step as its user's, and a display refresh as a change of the
+// plug-in's state; on either it marks its preset modified.
+TEST_F (HostNoticesOnTheTestProduct, AVst2ProgramIsToldNothing)
 {
     auto notices = makeNotices (juce::AudioProcessor::wrapperType_VST);
     changeGain (0.75f);
@@ -292,7 +291,6 @@ TEST_F (HostNoticesOnTheTestProduct, AVst2ProgramIsNotToldAsEditsButAsAProgramCh
     hostThread.join();
 
     EXPECT_FALSE (gainPending()) << "the host reads the program's values itself";
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! host.entries().empty(); }));
-    EXPECT_EQ (host.entries(), std::vector<std::string> { "program changed" });
-    EXPECT_TRUE (host.onMessageThread.back());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_TRUE (host.entries().empty()) << "told after the host's call: " << host.entries().front();
 }
