@@ -191,6 +191,10 @@ TEST (Vst3HostView, AHostIsAskedOnceWhetherItAnswersDuringItsCalls)
 
             inTheCall.unlock(); // the host's call returns
 
+            // The question's entry in the log is made before it counts.
+            while (questions.load() < (c.questionAsked ? 1 : 0))
+                std::this_thread::yield();
+
             // Off the host's UI thread the host is asked when it holds its
             // requests back, and not when it answers at once.
             log.clear();
