@@ -1,4 +1,5 @@
 #include "tests/editor/product/ProductEditorFixture.h"
+#include "tests/common/OwnXServer.h"
 
 #include "editor/product/ProductMenu.h"
 
@@ -247,8 +248,13 @@ TEST_F (ProductEditorHostEdits, AClickOnASwitchTheHostMayNotAutomateTellsItNothi
 // The arrow keys act on the control the user clicked last: a knob clicked
 // steps on each key, one gesture per key; after a click on a switch or on the
 // display's background they act on nothing, not on a knob clicked before.
+// On an X server of its own: on the shared one another test program's window
+// may take the keyboard focus between a click and its keys.
 TEST_F (ProductEditorHostEdits, TheArrowKeysActOnTheControlClickedLast)
 {
+    if (OwnXServer::ranThisTestThere())
+        return;
+
     auto c = editor->getControls();
     constexpr int nothing = -1;
 
