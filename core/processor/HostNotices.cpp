@@ -339,7 +339,6 @@ void HostNotices::runDeferredSteps()
         readBackNow (hostCalls.isThreadOfTheHostsCalls() && juce::Thread::getCurrentThread() == nullptr
                          ? Vst3HostView::Asked::afterTheHostsCall
                          : Vst3HostView::Asked::offTheHostsUiThread);
-
 }
 
 void HostNotices::lastHostCallEnded()

@@ -106,6 +106,10 @@ void Vst3HostView::setHostApplication (Steinberg::FUnknown* context)
 
     const std::lock_guard held (lock);
     hostTakesRequestsOffUiThread = hostName.containsIgnoreCase ("Ardour") || hostName.containsIgnoreCase ("Mixbus");
+
+    // Known to hold its requests during its calls: never asked.
+    if (hostTakesRequestsOffUiThread)
+        answers = Answers::afterItsCall;
 }
 
 void Vst3HostView::listenerAdded (juce::AudioProcessorListener* listener)
@@ -246,7 +250,7 @@ Vst3HostView::ReadBack Vst3HostView::readBack (const std::vector<float>& values,
         // its own: JUCE's hosting does, and reads the controller then even
         // when it has ended the instance meanwhile (on another thread), so
         // the request would outlive what it reads.
-        if (where == Asked::offTheHostsUiThread && ! hostTakesRequestsOffUiThread && answers.load() != Answers::afterItsCall)
+        if (where == Asked::offTheHostsUiThread && answers.load() != Answers::afterItsCall)
             return ReadBack::unavailable;
 
         const auto layout = layoutFor (values.size());
@@ -316,12 +320,6 @@ bool Vst3HostView::answersDuringItsCalls()
 
         if (componentHandler == nullptr)
             return false;
-
-        if (hostTakesRequestsOffUiThread)
-        {
-            answers = Answers::afterItsCall;
-            return false;
-        }
 
         handler = componentHandler;
         handler->addRef(); // the question's own, given back on its thread

@@ -64,18 +64,18 @@ class IEditController;
       (notifyProgramListChange). Ardour 7 takes each value a read-back
       changes for an edit of the user's and marks its preset modified; on
       that notice it takes the program shown as its loaded preset again,
-      unmodified. Both go to the host on its UI thread only: VST3 asks for
-      that, and JUCE's hosting, for one, fails off it. It rebuilds its
-      program names in the notice while its own UI thread may be reading
-      them, and it takes the request up later on its UI thread, where it
-      reads the controller even after it has ended the instance on another
-      thread meanwhile. On Linux the plug-in's message thread is the host's
-      UI thread only while an editor is attached to the host's loop; off it
-      the read-back is refused and the caller tells the values the usual
-      way. Only a host known to take both on any thread (Ardour, and Mixbus
-      built on it, which hand them to their UI thread themselves) is asked
-      there too; under another name a host hears of a program as of any
-      other change, never less.
+      unmodified. Both go to the host on its UI thread: VST3 asks for that,
+      and JUCE's hosting, for one, fails off it. It rebuilds its program
+      names in the notice while its own UI thread may be reading them, and
+      it takes the request up later on its UI thread, where it reads the
+      controller even after it has ended the instance on another thread
+      meanwhile. On Linux the plug-in's message thread is the host's UI
+      thread only while an editor is attached to the host's loop. Off it the
+      request goes only to a host whose calls hold requests back (Ardour,
+      Mixbus, or one answersDuringItsCalls found), which takes it up itself;
+      the notice only to Ardour and Mixbus, which hand it to their UI thread
+      themselves. Any other host is refused there, and the caller tells it
+      the values the usual way.
     - showProgram puts the controller's program parameter back to the program
       the plug-in is on, telling the host nothing: JUCE's wrapper stores a
       program the processor refused there after the processor's call.
@@ -156,7 +156,7 @@ public:
     // host's call on its thread, by a request without flags (nothing to do
     // for any host) from a thread of the view's own, waited for up to
     // answerWaitMs; false for Ardour and Mixbus, which are known to hold
-    // such a lock, and without a handler.
+    // such a lock (setHostApplication), and without a handler.
     [[nodiscard]] bool answersDuringItsCalls();
     static constexpr int answerWaitMs = 50;
 
