@@ -341,15 +341,17 @@ TEST_P (Vst2RateSetWhileOn, SoundsAndReportsTheLatencyAsAHostThatSetsTheRateFirs
 
     // A program's latency reaches the host after the call that loaded it; a
     // rate's, at once.
-    for (auto* host : { &rateSetFirst, &ruled, &replayed })
-        if (latency != 0)
+    if (latency != 0)
+    {
+        for (auto* host : { &rateSetFirst, &ruled, &replayed })
             EXPECT_TRUE (host->waitUntilLatencyTold (latency)) << "no audioMasterIOChanged with the latency " << latency;
+    }
 
     EXPECT_EQ (rateSetFirst.getLatency(), latency);
     EXPECT_EQ (ruled.getLatency(), latency);
     EXPECT_EQ (replayed.getLatency(), latency);
 
-    RecordProperty ("side at 30 Hz in dB", juce::String (sideDb, 2).toStdString());
+    RecordProperty ("side at 30 Hz in dB", juce::String (sideDb, 3).toStdString());
     RecordProperty ("latency", replayed.getLatency());
 }
 
