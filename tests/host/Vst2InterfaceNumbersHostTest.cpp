@@ -12,13 +12,13 @@
 #include "tests/common/WaitLimits.h"
 #include "tests/host/ExpectedPlugin.h"
 #include "tests/host/Vst2EditorWindow.h"
+#include "tests/host/Vst2HostCallLog.h"
 #include "tests/host/Vst2MiniHost.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -26,45 +26,6 @@ namespace
 {
 namespace Expected = ExpectedPlugin;
 namespace Numbers = Vst2HostNumbers;
-
-// Every call the plug-in made to its host, from whatever thread, with the
-// latency the plug-in reported (AEffect::initialDelay) at each one.
-class HostCallLog
-{
-public:
-    struct Call
-    {
-        int opcode;
-        int initialDelay;
-    };
-
-    // The handler to give Vst2MiniHost::load; it answers nothing itself.
-    Vst2MiniHost::HostCallHandler handler()
-    {
-        return [this] (int opcode, int, VstIntPtr, void*, float) -> std::optional<VstIntPtr> {
-            const std::lock_guard<std::mutex> guard (lock);
-            calls.push_back ({ opcode, host != nullptr ? host->getInitialDelay() : -1 });
-            return std::nullopt;
-        };
-    }
-
-    void watch (Vst2MiniHost& loaded)
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        host = &loaded;
-    }
-
-    std::vector<Call> take()
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        return std::exchange (calls, {});
-    }
-
-private:
-    std::mutex lock;
-    std::vector<Call> calls;
-    Vst2MiniHost* host = nullptr;
-};
 
 std::unique_ptr<Vst2MiniHost> loadVst2Hearing (Vst2MiniHost::HostCallHandler handler = {})
 {
@@ -167,7 +128,7 @@ class Vst2LatencyNotice : public ::testing::TestWithParam<double>
 TEST_P (Vst2LatencyNotice, ASwitchOfThePhaseReachesTheHostAsIOChanged)
 {
     const double rate = GetParam();
-    HostCallLog log;
+    Vst2HostCallLog log;
     auto host = loadVst2Hearing (log.handler());
     ASSERT_NE (host, nullptr);
     log.watch (*host);
@@ -184,7 +145,7 @@ TEST_P (Vst2LatencyNotice, ASwitchOfThePhaseReachesTheHostAsIOChanged)
     // Plays blocks as a host does until the plug-in tells of a new latency;
     // the notices it sent, or none when it never did.
     const auto notices = [&] (bool keepPlaying) {
-        std::vector<HostCallLog::Call> seen;
+        std::vector<Vst2HostCallLog::Call> seen;
         const auto giveUp = std::chrono::steady_clock::now() + WaitLimits::hang();
 
         while (std::chrono::steady_clock::now() < giveUp)
@@ -312,7 +273,7 @@ TEST (Vst2InterfaceNumbers, WhatTheUserDoesInTheEditorReachesTheHost)
 
     ScreenUser user;
     ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
-    HostCallLog log;
+    Vst2HostCallLog log;
     Vst2EditorWindow hosted;
     std::string error;
     ASSERT_TRUE (hosted.open (error, log.handler())) << error;
@@ -323,7 +284,7 @@ TEST (Vst2InterfaceNumbers, WhatTheUserDoesInTheEditorReachesTheHost)
 
     // The calls of that opcode the plug-in made by the time it made one.
     const auto waitFor = [&] (int opcode) {
-        std::vector<HostCallLog::Call> seen;
+        std::vector<Vst2HostCallLog::Call> seen;
         hosted.runUntil ([&] {
             for (const auto& call : log.take())
             {

@@ -28,7 +28,8 @@ void copyText (const char* text, void* destination, size_t capacity)
 }
 } // namespace
 
-std::unique_ptr<Vst2MiniHost> Vst2MiniHost::load (const std::string& path, std::string& error, HostCallHandler handler)
+std::unique_ptr<Vst2MiniHost> Vst2MiniHost::load (const std::string& path, std::string& error, HostCallHandler handler,
+                                                  Opening opening)
 {
     void* library = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
 
@@ -71,9 +72,14 @@ std::unique_ptr<Vst2MiniHost> Vst2MiniHost::load (const std::string& path, std::
 
     effect->user = host.get();
     host->effect = effect;
-    host->dispatch (effOpen);
-    host->setSampleRate (host->sampleRate);
-    host->setBlockSize (host->blockSize);
+
+    if (opening == Opening::openAndSetUp)
+    {
+        host->dispatch (effOpen);
+        host->setSampleRate (host->sampleRate);
+        host->setBlockSize (host->blockSize);
+    }
+
     return host;
 }
 
@@ -283,7 +289,7 @@ juce::AudioBuffer<Sample> Vst2MiniHost::processWith (const juce::AudioBuffer<Sam
         for (int channel = 0; channel < numInputs; ++channel)
             inputPointers[(size_t) channel] = inputCopy.getWritePointer (channel, start);
         for (int channel = 0; channel < numOutputs; ++channel)
-            outputPointers[(size_t) channel] = output.getWritePointer (channel, start);
+            outputPointers[(size_t) channel] = channel < firstUnusedOutput ? output.getWritePointer (channel, start) : nullptr;
 
         function (effect, inputPointers.data(), outputPointers.data(), length);
 

@@ -9,6 +9,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,8 @@ namespace Vst2HostNumbers
 inline constexpr int effSetBypass = 44;
 inline constexpr int effGetTailSize = 52;
 inline constexpr int effKeysRequired = 57;
+inline constexpr int effBeginSetProgram = 67;
+inline constexpr int effEndSetProgram = 68;
 inline constexpr int effGetNumMidiInputChannels = 78;
 inline constexpr int effGetNumMidiOutputChannels = 79;
 
@@ -65,8 +68,11 @@ struct PinProperties
 // handle: the destructor suspends the effect when it is running, closes it
 // and unloads the library.
 //
-// Use it from one thread (the test's); the host callback may be called from
-// whatever thread the plug-in calls it on and only touches guarded records.
+// Use it from one thread (the test's), except that process may run on a
+// thread of its own, as a host's audio thread does, while the test's thread
+// sends the plug-in calls through dispatch alone (the set-up functions change
+// what process reads). The host callback may be called from whatever thread
+// the plug-in calls it on and only touches guarded records.
 class Vst2MiniHost
 {
 public:
@@ -87,10 +93,21 @@ public:
     // default answers.
     using HostCallHandler = std::function<std::optional<VstIntPtr> (int opcode, int index, VstIntPtr value, void* ptr, float opt)>;
 
+    // What load sends once the effect exists.
+    enum class Opening
+    {
+        // effOpen, then this host's sample rate and block size (44.1 kHz, 512).
+        openAndSetUp,
+        // Nothing: the caller sends every call from effOpen on, in its own
+        // order (to replay a particular host's).
+        callerSendsEverything
+    };
+
     // Loads the library, creates and opens the effect. Returns nullptr and
     // sets error when any step fails.
     static std::unique_ptr<Vst2MiniHost> load (const std::string& path, std::string& error,
-                                               HostCallHandler handler = {});
+                                               HostCallHandler handler = {},
+                                               Opening opening = Opening::openAndSetUp);
 
     ~Vst2MiniHost();
 
@@ -145,6 +162,11 @@ public:
     juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input);
     juce::AudioBuffer<double> process (const juce::AudioBuffer<double>& input);
 
+    // The outputs from this one on are handed to the plug-in as null
+    // pointers, as hosts do for outputs they do not use; their channels of
+    // what process returns stay silent. All are used unless this is called.
+    void leaveOutOutputsFrom (int firstUnused) noexcept { firstUnusedOutput = firstUnused; }
+
     // Parameters
     float getParameter (int index);
     void setParameter (int index, float value);
@@ -190,6 +212,7 @@ private:
     double sampleRate = 44100.0;
     int blockSize = 512;
     bool resumed = false;
+    int firstUnusedOutput = std::numeric_limits<int>::max();
     VstTimeInfo timeInfo {};
 
     mutable std::mutex recordsLock;

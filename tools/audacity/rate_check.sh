@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# One-off check, not part of CI (no Audacity there): the VST2 plug-in applied
+# in Audacity 3.2 to a 48 kHz project runs at 48 kHz. Audacity switches each
+# instance on at 44.1 kHz and sets the project's rate while it is on.
+#
+#   tools/audacity/rate_check.sh <VST2 .so> [build folder]
+#
+# Needs Debian's audacity package (3.2, with its mod-script-pipe module), Xvfb,
+# x11-utils and python3-numpy. Audacity runs on a virtual X server of its own, with a
+# home folder of its own in a temporary folder (its settings, the plug-in in
+# its ~/.vst and VST_PATH, the scripting module enabled), so nothing of the
+# user's Audacity set-up is read or changed. Through the scripting pipe it
+# imports a 48 kHz test file (a 1 kHz mid, a 30 Hz side, then a click in the
+# mid), applies the plug-in with Default and with "Morning Coffee (Linear
+# Phase)" and exports the result. rate_check.py then compares the exported
+# side's level at 30 Hz with what the host test program of the build folder
+# (default build-release) measures in a host that sets 48 kHz before it
+# switches the plug-in on, and finds the click where it was. Exits 1 when a
+# level is more than 0.1 dB off or the click of the linear-phase program moved.
+#
+# Audacity names its scripting pipes after the user alone
+# (/tmp/audacity_script_pipe.{to,from}.<uid>): run one check per user at a
+# time, with no other Audacity of the user's scripted meanwhile.
+set -euo pipefail
+
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    echo "usage: $0 <VST2 .so> [build folder]" >&2
+    exit 2
+fi
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+plugin="$(realpath "$1")"
+build="$(realpath "${2:-$here/../../build-release}")"
+python=/usr/bin/python3
+probe="$build/tests/host_tests"
+
+for program in audacity Xvfb xwininfo; do
+    if ! command -v "$program" >/dev/null; then
+        echo "no $program: install Debian's audacity, xvfb and x11-utils packages" >&2
+        exit 2
+    fi
+done
+module=/usr/lib/audacity/modules/mod-script-pipe.so
+[ -f "$module" ] || { echo "no $module: install Debian's audacity package" >&2; exit 2; }
+[ -x "$probe" ] || { echo "no $probe: build the host tests (host_tests) in $build" >&2; exit 2; }
+"$python" -c "import numpy" 2>/dev/null || { echo "no numpy for $python: install python3-numpy" >&2; exit 2; }
+
+to_pipe="/tmp/audacity_script_pipe.to.$(id -u)"
+if [ -e "$to_pipe" ] && pgrep -u "$(id -u)" -x audacity >/dev/null; then
+    echo "another Audacity of this user holds $to_pipe: end it first" >&2
+    exit 2
+fi
+
+work="$(mktemp -d)"
+xvfb_pid=""
+audacity_pid=""
+finish() {
+    [ -n "$audacity_pid" ] && kill "$audacity_pid" 2>/dev/null && wait "$audacity_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+    if [ -n "${RATE_CHECK_KEEP:-}" ]; then echo "kept $work" >&2; else rm -rf "$work"; fi
+}
+trap finish EXIT
+
+home="$work/home"
+mkdir -p "$home/.config/audacity" "$home/.vst" "$work/tmp"
+cp "$plugin" "$home/.vst/KVL Brackwater.so"
+
+# A module is loaded without asking when its settings name its path and its
+# file's time, with the status 1 (enabled). The version keys keep Audacity
+# from taking the file for a first start, which drops the welcome box's key.
+cat >"$home/.config/audacity/audacity.cfg" <<EOF
+PrefsVersion=1.1.1r1
+[Version]
+Major=3
+Minor=2
+Micro=4
+[GUI]
+ShowSplashScreen=0
+[Directories]
+TempDir=$work/tmp
+[Module]
+mod-script-pipe=1
+[ModulePath]
+mod-script-pipe=$module
+[ModuleDateTime]
+mod-script-pipe=$(date -r "$module" +%Y-%m-%dT%H:%M:%S)
+[SamplingRate]
+DefaultProjectSampleRate=48000
+EOF
+
+# A virtual X server on the first free display.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 1 300); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+
+display=":$(cat "$work/display")"
+
+start_audacity() {
+    rm -f "$to_pipe" "/tmp/audacity_script_pipe.from.$(id -u)"
+    HOME="$home" VST_PATH="$home/.vst" DISPLAY="$display" audacity >>"$work/audacity.log" 2>&1 &
+    audacity_pid=$!
+}
+
+stop_audacity() {
+    kill "$audacity_pid" 2>/dev/null || true
+    wait "$audacity_pid" 2>/dev/null || true
+    audacity_pid=""
+}
+
+# Waits up to a minute for a condition, while Audacity runs.
+wait_for() {
+    for _ in $(seq 1 600); do
+        if "$@"; then
+            return 0
+        fi
+        kill -0 "$audacity_pid" 2>/dev/null || { echo "Audacity ended: $(tail -5 "$work/audacity.log")" >&2; exit 1; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Audacity validates a new plug-in in a child process of its own, which loads
+# the scripting module too and makes the pipes anew, leaving the pipes the
+# main process waits on behind. So a first start only registers the
+# plug-in; it ends once the plug-in is in its registry and the child has
+# gone, and the project it leaves open is forgotten (no recovery prompt).
+registry="$home/.config/audacity/pluginregistry.cfg"
+registered() {
+    grep -qF "Path=$home/.vst/KVL Brackwater.so" "$registry" 2>/dev/null && ! pgrep -P "$audacity_pid" >/dev/null
+}
+start_audacity
+wait_for registered || { echo "Audacity did not register the plug-in in a minute" >&2; exit 1; }
+stop_audacity
+"$python" - "$home/.config/audacity/audacity.cfg" <<'PYTHON'
+import sys
+path = sys.argv[1]
+kept, skipping = [], False
+for line in open(path):
+    if line.startswith("["):
+        skipping = line.strip() == "[ActiveProjects]"
+    if not skipping:
+        kept.append(line)
+open(path, "w").writelines(kept)
+PYTHON
+rm -rf "$work/tmp"/*
+
+# Commands are carried out by the project window: wait for it and the pipes.
+scripting_ready() {
+    [ -p "$to_pipe" ] && DISPLAY="$display" xwininfo -root -tree 2>/dev/null | grep -q '"Audacity": ("audacity"'
+}
+start_audacity
+wait_for scripting_ready || { echo "Audacity made no scripting pipe in a minute" >&2; exit 1; }
+
+# The host probe: a host that sets 48 kHz before it switches the plug-in on.
+"$probe" --gtest_filter='Orders/Vst2RateSetWhileOn.*/RateSetBeforeOn_48000Hz_*' \
+    --gtest_output="xml:$work/probe.xml" >"$work/probe.log" 2>&1 \
+    || { echo "the host probe failed:" >&2; cat "$work/probe.log" >&2; exit 1; }
+
+timeout 300 "$python" "$here/rate_check.py" "$work" "$work/probe.xml"
