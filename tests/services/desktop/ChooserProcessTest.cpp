@@ -158,6 +158,42 @@ std::string runningTestName()
     return std::string (info->test_suite_name()) + "." + info->name();
 }
 
+// A host that blocks SIGUSR1 on its thread and ignores SIGPIPE, for as long
+// as this lives.
+class HostsOwnSignals
+{
+public:
+    HostsOwnSignals()
+    {
+        sigset_t blocked;
+        sigemptyset (&blocked);
+        sigaddset (&blocked, SIGUSR1);
+        pthread_sigmask (SIG_BLOCK, &blocked, &previousMask);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction (SIGPIPE, &ignore, &previousPipe);
+    }
+
+    ~HostsOwnSignals()
+    {
+        pthread_sigmask (SIG_SETMASK, &previousMask, nullptr);
+        sigaction (SIGPIPE, &previousPipe, nullptr);
+    }
+
+    [[nodiscard]] bool areAsTheHostSetThem() const
+    {
+        sigset_t mask;
+        struct sigaction pipe {};
+        pthread_sigmask (SIG_SETMASK, nullptr, &mask);
+        sigaction (SIGPIPE, nullptr, &pipe);
+        return sigismember (&mask, SIGUSR1) == 1 && pipe.sa_handler == SIG_IGN;
+    }
+
+private:
+    sigset_t previousMask {};
+    struct sigaction previousPipe {};
+};
+
 // What the host does with SIGCHLD, for as long as this lives.
 class HostsSigchld
 {
@@ -282,14 +318,7 @@ TEST (ChooserProcessCommand, TellsTheDialogTheFolderTheFileThePatternsAndTheWind
 // own working folder, environment and signals stay as they were.
 TEST (ChooserProcess, LeavesTheHostsProcessAsItWas)
 {
-    // A host that blocks a signal on its thread and ignores another.
-    sigset_t blocked, hostsMask;
-    sigemptyset (&blocked);
-    sigaddset (&blocked, SIGUSR1);
-    ASSERT_EQ (pthread_sigmask (SIG_BLOCK, &blocked, &hostsMask), 0);
-    struct sigaction ignore {}, hostsPipe {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ (sigaction (SIGPIPE, &ignore, &hostsPipe), 0);
+    const HostsOwnSignals hostsSignals;
 
     FakeZenity zenity;
     ASSERT_TRUE (zenity.isReady());
@@ -351,12 +380,7 @@ TEST (ChooserProcess, LeavesTheHostsProcessAsItWas)
     EXPECT_EQ (signalLine (*pid, "SigBlk:"), "0000000000000000");
     EXPECT_EQ (signalLine (*pid, "SigIgn:"), "0000000000000000");
 
-    sigset_t nowBlocked;
-    pthread_sigmask (SIG_SETMASK, &hostsMask, &nowBlocked);
-    EXPECT_TRUE (sigismember (&nowBlocked, SIGUSR1)) << "the host's own mask was changed";
-    struct sigaction nowPipe {};
-    sigaction (SIGPIPE, &hostsPipe, &nowPipe);
-    EXPECT_EQ (nowPipe.sa_handler, SIG_IGN) << "the host's own disposition was changed";
+    EXPECT_TRUE (hostsSignals.areAsTheHostSetThem()) << "the host's own signals were changed";
 
     ::close (hostsOwn);
     process.reset();
