@@ -1,23 +1,12 @@
 #include "services/desktop/ChooserProcess.h"
 
-#include "services/desktop/ChildReaper.h"
-
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace
 {
-// The kernel's pid descriptors, called directly: the C library's header for
-// them declares them without C linkage (glibc 2.36).
-void killThrough (int pidFd)
-{
-    ::syscall (SYS_pidfd_send_signal, pidFd, SIGKILL, nullptr, 0u);
-}
-
 bool isKdeSession()
 {
     return juce::SystemStats::getEnvironmentVariable ("KDE_FULL_SESSION", {}).equalsIgnoreCase ("true");
@@ -153,20 +142,20 @@ std::unique_ptr<ChooserProcess> ChooserProcess::start (const Request& request, A
     if (::pipe2 (outputPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return nullptr;
 
-    const auto child = ChildSpawn::start (*command, outputPipe[1], ChildSpawn::Session::host);
+    auto child = ChildSpawn::Child::start (*command, outputPipe[1]);
     ::close (outputPipe[1]);
 
-    if (! child.has_value())
+    if (child == nullptr)
     {
         ::close (outputPipe[0]);
         return nullptr;
     }
 
-    return std::unique_ptr<ChooserProcess> (new ChooserProcess (child->pid, child->pidFd, outputPipe[0], std::move (onAnswer)));
+    return std::unique_ptr<ChooserProcess> (new ChooserProcess (std::move (child), outputPipe[0], std::move (onAnswer)));
 }
 
-ChooserProcess::ChooserProcess (int processId, int fd, int outputFd, Answer a)
-    : pid (processId), pidFd (fd), output (outputFd), onAnswer (std::move (a))
+ChooserProcess::ChooserProcess (std::unique_ptr<ChildSpawn::Child> c, int outputFd, Answer a)
+    : child (std::move (c)), pid (child->getProcessId()), output (outputFd), onAnswer (std::move (a))
 {
     // As JUCE looks after its dialog: a glance every tenth of a second.
     startTimer (100);
@@ -176,11 +165,8 @@ ChooserProcess::~ChooserProcess()
 {
     stopTimer();
 
-    if (pidFd >= 0)
-    {
-        killThrough (pidFd);
-        ChildReaper::reapWhenEnded (std::exchange (pidFd, -1));
-    }
+    // Killed if it still runs, and reaped.
+    child.reset();
 
     if (output >= 0)
         ::close (output);
@@ -218,21 +204,14 @@ void ChooserProcess::timerCallback()
 {
     readOutput();
 
-    // Without a descriptor the dialog had ended, reaped by the host's own
-    // handler, before it could be followed: its answer is in the pipe.
-    if (pidFd >= 0 && ! ChildReaper::reapIfEnded (pidFd))
-        return;
-
-    end();
+    if (child->hasEnded())
+        end();
 }
 
 void ChooserProcess::end()
 {
     stopTimer();
     readOutput();
-    if (pidFd >= 0)
-        ::close (std::exchange (pidFd, -1));
-
     ::close (std::exchange (output, -1));
 
     const auto text = juce::String::fromUTF8 (answer.data(), (int) answer.size()).trim();

@@ -17,8 +17,9 @@
     them, with the answer its output gives. Unlike JUCE's, it
 
     - knows its process: ended before its answer (deleted), it is killed and
-      reaped (ChildReaper), never left a zombie of the host until the host
-      exits; and the window it opens can be found by its process id;
+      reaped, never left a zombie of the host, and it ends with the host's
+      process too (ChildSpawn::Child); the window it opens can be found by
+      its process id;
     - leaves the host's process as it is: JUCE moves the whole process into
       the starting folder and sets WINDOWID in the environment every thread
       of the host shares; here the folder goes in the dialog's arguments and
@@ -68,13 +69,14 @@ public:
     [[nodiscard]] int getProcessId() const noexcept { return pid; }
 
 private:
-    ChooserProcess (int processId, int pidFd, int outputFd, Answer onAnswer);
+    ChooserProcess (std::unique_ptr<ChildSpawn::Child> child, int outputFd, Answer onAnswer);
 
     void timerCallback() override;
     void readOutput();
     void end();
 
-    int pid = -1, pidFd = -1, output = -1;
+    std::unique_ptr<ChildSpawn::Child> child;
+    int pid = -1, output = -1;
     std::string answer;
     bool answerTooLong = false;
     Answer onAnswer;

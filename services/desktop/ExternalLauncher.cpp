@@ -1,7 +1,6 @@
 #include "services/desktop/ExternalLauncher.h"
 
 #include "core/settings/PathBytes.h"
-#include "services/desktop/ChildReaper.h"
 #include "services/desktop/ChildSpawn.h"
 
 namespace
@@ -49,16 +48,10 @@ bool SystemLauncher::open (const std::string& target) const
         if (! program.has_value())
             continue;
 
-        // Its own session, as JUCE starts it: a browser it starts is not
-        // ended with the terminal the host was started from.
-        const auto child = ChildSpawn::start ({ { program->getFullPathName().toStdString(), target }, {} }, -1,
-                                              ChildSpawn::Session::own);
-
-        if (child.has_value())
-        {
-            ChildReaper::reapWhenEnded (child->pidFd);
+        // Its own session, as JUCE starts it; no child of ours, so nothing
+        // of it is left for the host to reap, however long it runs.
+        if (ChildSpawn::startOnItsOwn ({ { program->getFullPathName().toStdString(), target }, {} }))
             return true;
-        }
     }
 
     return false;

@@ -43,9 +43,10 @@ public:
 };
 
 // The desktop's launcher: each page, address, document or folder is handed
-// to the desktop's opener (xdg-open), started as a child process of our own
-// (ChildSpawn) with the target as its one argument, so no shell ever sees
-// it, and reaped once it ends, whenever that is (ChildReaper). Where the
+// to the desktop's opener (xdg-open), started by a child process of our own
+// (ChildSpawn::startOnItsOwn) with the target as its one argument, so no
+// shell ever sees it; the opener runs on by itself, no child of the host's,
+// so none is left a zombie of the host whenever it ends. Where the
 // opener is missing, the programs JUCE tries instead are tried in turn, the
 // same way. Only web and mail addresses are opened: a "file:" or any other
 // scheme in a URL could start a program. A document is always opened, never

@@ -1,13 +1,15 @@
 #include "tests/common/FakeZenity.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 FakeZenity::FakeZenity (Shows shows)
-    : folder (juce::File::createTempFile ("bin")), pidFile (folder.getChildFile ("pid"))
+    : folder (juce::File::createTempFile ("bin")), pidFile (folder.getChildFile ("pid")), hold (folder.getChildFile ("hold"))
 {
-    if (! folder.createDirectory())
+    if (! noOtherDialog.isReady() || ! folder.createDirectory())
         return;
 
     const auto pid = pidFile.getFullPathName();
@@ -19,7 +21,10 @@ FakeZenity::FakeZenity (Shows shows)
     ready = script.replaceWithText ("#!/bin/sh\n"
                                     "echo $$ > \"" + pid + ".tmp\"\n"
                                     "mv \"" + pid + ".tmp\" \"" + pid + "\"\n"
-                                    "if [ -n \"$FAKE_ZENITY_ANSWER\" ]; then echo \"$FAKE_ZENITY_ANSWER\"; exit 0; fi\n"
+                                    "if [ -n \"$FAKE_ZENITY_ANSWER\" ]; then\n"
+                                    "  if [ -p \"" + hold.getFullPathName() + "\" ]; then read -r held < \"" + hold.getFullPathName() + "\"; fi\n"
+                                    "  echo \"$FAKE_ZENITY_ANSWER\"; exit 0\n"
+                                    "fi\n"
                                     + wait,
                                     false, false, "\n")
             && script.setExecutePermission (true);
@@ -35,6 +40,24 @@ FakeZenity::FakeZenity (Shows shows)
 FakeZenity::~FakeZenity()
 {
     folder.deleteRecursively();
+}
+
+bool FakeZenity::holdAnswers()
+{
+    return ::mkfifo (hold.getFullPathName().toRawUTF8(), 0600) == 0;
+}
+
+bool FakeZenity::letGo() const
+{
+    // Opening the writing end without waiting succeeds only while the run
+    // waits at the reading end; closing it at once gives the run its end.
+    const int fd = ::open (hold.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    ::close (fd);
+    return true;
 }
 
 std::optional<int> FakeZenity::takeProcessId()

@@ -1053,6 +1053,10 @@ protected:
             return;
 
         ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+        // The chooser's window, whatever the machine has installed (the
+        // system's dialog has a test of its own below).
+        const WithoutSystemDialogs frameworksChooser;
+        ASSERT_TRUE (frameworksChooser.isReady());
         using L = ProductLayout::Rectangles;
 
         // A help file that does not parse, for the help's notice.
@@ -1277,6 +1281,10 @@ protected:
             return;
 
         ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+        // The chooser's window, whatever the machine has installed; the case
+        // of the system's dialog puts a fake one on the path.
+        const WithoutSystemDialogs frameworksChooser;
+        ASSERT_TRUE (frameworksChooser.isReady());
         using Windows = std::vector<ScreenUser::Window>;
 
         // The local data's buttons on its section of the settings page.

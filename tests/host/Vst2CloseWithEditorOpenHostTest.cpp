@@ -2,16 +2,20 @@
 // deletes a track whose plug-in window is open suspends the plug-in
 // (effMainsChanged 0) and closes it (effClose) with no effEditClose before.
 // The editor then ends as effEditClose would end it, whatever the user had
-// open in it (the settings page, a question over the page, the file chooser,
-// a value box, full screen): the host's process goes on, no window of the
-// plug-in stays, and under AddressSanitizer nothing of the editor is used
-// after it was freed (the plug-in's own message thread once repainted a
-// window that the host's thread was freeing).
+// open in it (the settings page, a question over the page, the file chooser
+// window, the system's file dialog, a value box, full screen): the host's
+// process goes on, no window of the plug-in stays, the system dialog's
+// process is ended and reaped (no zombie of it stays with the host once the
+// last instance has gone), and under AddressSanitizer nothing of the editor
+// is used after it was freed (the plug-in's own message thread once
+// repainted a window that the host's thread was freeing).
 //
 // On a virtual X server of its own, with real input (tests/common/ScreenUser).
 
 #include "editor/base/ToolbarLayout.h"
 #include "editor/product/ProductLayout.h"
+#include "tests/common/FakeZenity.h"
+#include "tests/common/MessagePump.h"
 #include "tests/common/OwnXServer.h"
 #include "tests/common/ScreenGrab.h"
 #include "tests/common/ScreenUser.h"
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,9 @@ struct CloseCase
 {
     const char* name;
     OpenPrompt open;
+    // Files are chosen with the system's dialog (a fake zenity that shows a
+    // window), else with the framework's chooser window.
+    bool systemDialog = false;
 };
 
 // GoogleTest names a case by this.
@@ -134,6 +142,17 @@ public:
         ASSERT_FALSE (window.area.isEmpty()) << what << " did not open";
     }
 
+    // The export's file chooser, from the page's section "Local Data".
+    void openTheExportsChooser()
+    {
+        const auto page = openLocalDataSection();
+        ASSERT_FALSE (page.area.isEmpty()) << "no settings page";
+        const int contentWidth = page.area.getWidth() - 2 - 135;
+        expectOpened (clickForWindow (onSettingsPage (page, { 120 + (contentWidth - 100) / 2, 15 + 191 + 11 }),
+                                      "File to be exported"),
+                      "the export's file chooser");
+    }
+
     ScreenUser user;
     Vst2EditorWindow hosted;
 };
@@ -150,16 +169,8 @@ const CloseCase closeCases[] = {
                                             "Deletion of local data"),
                           "the question before deleting the local data");
       } },
-    { "FileChooser",
-      [] (Vst2CloseWithEditorOpen& t) {
-          const auto page = t.openLocalDataSection();
-          ASSERT_FALSE (page.area.isEmpty()) << "no settings page";
-          const int contentWidth = page.area.getWidth() - 2 - 135;
-          t.expectOpened (t.clickForWindow (Vst2CloseWithEditorOpen::onSettingsPage (
-                                                page, { 120 + (contentWidth - 100) / 2, 15 + 191 + 11 }),
-                                            "File to be exported"),
-                          "the export's file chooser");
-      } },
+    { "FileChooser", [] (Vst2CloseWithEditorOpen& t) { t.openTheExportsChooser(); } },
+    { "SystemFileDialog", [] (Vst2CloseWithEditorOpen& t) { t.openTheExportsChooser(); }, true },
     { "ValueBox",
       [] (Vst2CloseWithEditorOpen& t) {
           const auto p = t.product();
@@ -191,6 +202,19 @@ TEST_P (Vst2CloseWithEditorOpen, TheHostGoesOnAndNoWindowOfThePluginStays)
     ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
     const auto beforeTheHost = user.mappedWindows();
 
+    // Which chooser the plug-in gets, whatever the machine has installed.
+    std::optional<WithoutSystemDialogs> frameworksChooser;
+    std::optional<FakeZenity> systemDialog;
+
+    if (GetParam().systemDialog)
+    {
+        ASSERT_TRUE (systemDialog.emplace (FakeZenity::Shows::aWindow).isReady());
+    }
+    else
+    {
+        ASSERT_TRUE (frameworksChooser.emplace().isReady());
+    }
+
     std::string error;
     ASSERT_TRUE (hosted.open (error)) << error;
     ASSERT_TRUE (hosted.waitUntilDrawn()) << "the editor never drew itself";
@@ -213,6 +237,21 @@ TEST_P (Vst2CloseWithEditorOpen, TheHostGoesOnAndNoWindowOfThePluginStays)
         hosted.closeWithTheEditorOpen();
         EXPECT_EQ (user.childrenOf (window), std::vector<unsigned long>())
             << "the plug-in's window stayed in the host's window after the host closed the plug-in";
+
+        if (systemDialog.has_value())
+        {
+            const auto dialog = systemDialog->takeProcessId();
+            ASSERT_TRUE (dialog.has_value());
+            EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (*dialog); }))
+                << "the dialog's process went on, or stayed a zombie of the host, after the host closed the plug-in";
+            // The X server lets go of a window of the ended process once it
+            // sees the connection closed.
+            EXPECT_TRUE (MessagePump::runUntil ([&]
+            {
+                const auto mapped = user.mappedWindows();
+                return std::none_of (mapped.begin(), mapped.end(), [] (const auto& w) { return w.name == "File to be exported"; });
+            }));
+        }
 
         const auto mapped = user.mappedWindows();
         EXPECT_EQ (mapped.size(), beforeTheHost.size() + 1) << "a window of the plug-in stayed after the host closed it";

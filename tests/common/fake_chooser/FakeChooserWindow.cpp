@@ -3,18 +3,44 @@
 // given (--title=...), transient for the window given (--attach=...), with
 // its process id on it (_NET_WM_PID, as GTK puts it there), in one colour
 // the server paints itself; it waits, as a user who has not chosen yet, until
-// it is killed or ten minutes have passed.
+// it is killed or ten minutes have passed. Killed, it takes longer to end
+// than zenity does (some 50 ms against 10 to 20; a bare X client takes 2):
+// the kernel first tears down the many small memory areas it holds. So a
+// dialog that is still ending when the plug-in's last instance goes is part
+// of every test that ends one.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+
+namespace
+{
+// Separate areas: neighbours of different protections are never merged.
+void holdManySmallMemoryAreas()
+{
+    const auto page = (size_t) sysconf (_SC_PAGESIZE);
+
+    for (int i = 0; i < 40000; ++i)
+    {
+        const int protection = i % 2 == 0 ? PROT_READ | PROT_WRITE : PROT_READ;
+        auto* area = static_cast<char*> (mmap (nullptr, page, protection, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+
+        if (area == MAP_FAILED)
+            return;
+
+        if (i % 2 == 0)
+            area[0] = 1;
+    }
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -31,6 +57,7 @@ int main (int argc, char** argv)
             parent = std::strtoul (argument.c_str() + 9, nullptr, 0);
     }
 
+    holdManySmallMemoryAreas();
     Display* display = XOpenDisplay (nullptr);
 
     if (display == nullptr)

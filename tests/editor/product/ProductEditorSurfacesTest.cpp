@@ -5,6 +5,7 @@
 #include "services/desktop/PromptLayer.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/OwnXServer.h"
+#include "tests/common/SystemDialogs.h"
 
 #include <functional>
 #include <stdexcept>
@@ -278,6 +279,10 @@ TEST_F (ProductEditorSurfaces, HidingOrClosingTheEditorEndsItsPromptsAnsweringNo
 {
     if (OwnXServer::ranThisTestThere())
         return;
+
+    // The chooser's window, whatever the machine has installed.
+    const WithoutSystemDialogs frameworksChooser;
+    ASSERT_TRUE (frameworksChooser.isReady());
 
     RealPrompts real;
     const auto dataFolder = DataFolder::getFolder();

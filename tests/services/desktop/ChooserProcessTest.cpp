@@ -1,11 +1,15 @@
-#include "services/desktop/ChildReaper.h"
 #include "services/desktop/ChooserProcess.h"
+#include "services/desktop/ExternalLauncher.h"
+#include "tests/common/FakeOpeners.h"
 #include "tests/common/FakeZenity.h"
 #include "tests/common/MessagePump.h"
+#include "tests/common/TestInChild.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -22,9 +27,11 @@ extern char** environ;
 // The system's file dialog as a child process of the plug-in: what it is
 // told (the folder, the file, the patterns, the window it belongs to), that
 // the host's own process is left as it was (its working folder, its
-// environment, its descriptors), and that a dialog the plug-in ends is
-// reaped, never left a zombie of the host, while no other child of the host
-// is ever waited for.
+// environment, its descriptors, its signals), that a dialog the plug-in ends
+// is reaped, never left a zombie of the host, while no other child of the
+// host is ever waited for, whatever the host does with SIGCHLD, and that the
+// dialog lives as long as its part of the plug-in and no longer than the
+// host's process.
 
 namespace
 {
@@ -123,6 +130,114 @@ int pidFdOf (pid_t pid)
 {
     return (int) syscall (SYS_pidfd_open, pid, 0u);
 }
+
+// Whether the process of a pid descriptor has ended (for a process of any
+// parent, which the id alone could not tell once the id is handed on).
+bool hasEndedThrough (int pidFd)
+{
+    pollfd ended { pidFd, POLLIN, 0 };
+    return ::poll (&ended, 1, 0) == 1;
+}
+
+// The bits of a signal mask line of /proc/<pid>/status ("SigBlk:", "SigIgn:").
+juce::String signalLine (int pid, const juce::String& name)
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString());
+
+    for (const auto& line : lines)
+        if (line.startsWith (name))
+            return line.fromFirstOccurrenceOf (":", false, false).trim();
+
+    return {};
+}
+
+std::string runningTestName()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string (info->test_suite_name()) + "." + info->name();
+}
+
+// A host that blocks SIGUSR1 on its thread and ignores SIGPIPE, for as long
+// as this lives.
+class HostsOwnSignals
+{
+public:
+    HostsOwnSignals()
+    {
+        sigset_t blocked;
+        sigemptyset (&blocked);
+        sigaddset (&blocked, SIGUSR1);
+        pthread_sigmask (SIG_BLOCK, &blocked, &previousMask);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction (SIGPIPE, &ignore, &previousPipe);
+    }
+
+    ~HostsOwnSignals()
+    {
+        pthread_sigmask (SIG_SETMASK, &previousMask, nullptr);
+        sigaction (SIGPIPE, &previousPipe, nullptr);
+    }
+
+    [[nodiscard]] bool areAsTheHostSetThem() const
+    {
+        sigset_t mask;
+        struct sigaction pipe {};
+        pthread_sigmask (SIG_SETMASK, nullptr, &mask);
+        sigaction (SIGPIPE, nullptr, &pipe);
+        return sigismember (&mask, SIGUSR1) == 1 && pipe.sa_handler == SIG_IGN;
+    }
+
+private:
+    sigset_t previousMask {};
+    struct sigaction previousPipe {};
+};
+
+// What the host does with SIGCHLD, for as long as this lives.
+class HostsSigchld
+{
+public:
+    enum class Disposition
+    {
+        // The default: the host waits for its own children.
+        itsDefault,
+        // Ignored: the kernel reaps every child at its end.
+        ignored,
+        // A handler that waits for any child (a host's loop for its own).
+        waitsForAny
+    };
+
+    explicit HostsSigchld (Disposition d)
+    {
+        struct sigaction action {};
+        sigemptyset (&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+
+        if (d == Disposition::itsDefault)
+            action.sa_handler = SIG_DFL;
+        else if (d == Disposition::ignored)
+            action.sa_handler = SIG_IGN;
+        else
+            action.sa_handler = [] (int)
+            {
+                const int saved = errno;
+
+                while (::waitpid (-1, nullptr, WNOHANG) > 0)
+                {
+                }
+
+                errno = saved;
+            };
+
+        sigaction (SIGCHLD, &action, &previous);
+    }
+
+    ~HostsSigchld() { sigaction (SIGCHLD, &previous, nullptr); }
+
+private:
+    struct sigaction previous {};
+};
 } // namespace
 
 // What the dialog program is told: as JUCE tells zenity and kdialog, with
@@ -198,10 +313,13 @@ TEST (ChooserProcessCommand, TellsTheDialogTheFolderTheFileThePatternsAndTheWind
 }
 
 // The dialog runs with nothing of the host's but its environment (with the
-// window it belongs to): no descriptor of the host's, its input empty; and
-// the host's own working folder and environment stay as they were.
+// window it belongs to): no descriptor of the host's, its input empty, no
+// signal blocked or ignored that the host blocks or ignores; and the host's
+// own working folder, environment and signals stay as they were.
 TEST (ChooserProcess, LeavesTheHostsProcessAsItWas)
 {
+    const HostsOwnSignals hostsSignals;
+
     FakeZenity zenity;
     ASSERT_TRUE (zenity.isReady());
     const ScopedVariable noAnswer ("FAKE_ZENITY_ANSWER", std::nullopt);
@@ -259,6 +377,11 @@ TEST (ChooserProcess, LeavesTheHostsProcessAsItWas)
 
     EXPECT_EQ (proc.getChildFile ("fd/0").getLinkedTarget().getFullPathName(), "/dev/null");
 
+    EXPECT_EQ (signalLine (*pid, "SigBlk:"), "0000000000000000");
+    EXPECT_EQ (signalLine (*pid, "SigIgn:"), "0000000000000000");
+
+    EXPECT_TRUE (hostsSignals.areAsTheHostSetThem()) << "the host's own signals were changed";
+
     ::close (hostsOwn);
     process.reset();
     EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (*pid); }));
@@ -302,38 +425,151 @@ TEST (ChooserProcess, AnswersOnceAndLeavesNoZombie)
     }
 }
 
-// A child that was sent its end is reaped once it has ended, without a wait;
-// another child of the host's that ended meanwhile is left to the host (a
-// wait for any child would take it); and a child the host reaped first is
-// done with.
-TEST (ChildReaper, ReapsItsOwnChildOnlyAndNeverWaits)
+// Whatever the host does with SIGCHLD (waits for its own children, ignores
+// the signal, or has a handler that waits for any child), a dialog that
+// answers answers once, one the plug-in ends is ended and reaped without a
+// hang, a page or folder handed to the desktop's opener leaves no child
+// behind, and a child of the host's own that ended is left to the host.
+TEST (ChildSpawn, ReapsItsOwnChildrenOnlyWhateverTheHostDoesWithSigchld)
 {
-    auto ours = Child::sleeping();
-    auto hosts = Child::sleeping();
-    ASSERT_GT (ours.pid, 0);
-    ASSERT_GT (hosts.pid, 0);
+    using Disposition = HostsSigchld::Disposition;
+    FakeZenity zenity;
+    ASSERT_TRUE (zenity.isReady());
+    const auto chosen = zenity.fileNamed ("chosen.zip");
 
-    // The host's child ends by itself and stays a zombie until the host waits.
-    ::kill (hosts.pid, SIGKILL);
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return hosts.isZombie(); }));
+    for (const auto disposition : { Disposition::itsDefault, Disposition::ignored, Disposition::waitsForAny })
+    {
+        const auto what = disposition == Disposition::itsDefault ? "the default"
+                          : disposition == Disposition::ignored  ? "ignored"
+                                                                 : "a handler that waits for any child";
+        SCOPED_TRACE (what);
 
-    const int pidFd = pidFdOf (ours.pid);
-    ASSERT_GE (pidFd, 0);
-    ::kill (ours.pid, SIGKILL);
-    ChildReaper::reapWhenEnded (pidFd);
+        // A child of the host's own ended by itself and stays a zombie until
+        // the host waits for it (a host that waits for any child in its
+        // handler would take it at the next SIGCHLD).
+        const bool hostWaitsForItsOwn = disposition != Disposition::waitsForAny;
+        auto hosts = Child::sleeping();
+        ASSERT_GT (hosts.pid, 0);
+        ::kill (hosts.pid, SIGKILL);
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return hosts.isZombie(); }));
+        const HostsSigchld host (disposition);
 
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (ours.pid); }));
-    EXPECT_TRUE (MessagePump::runUntil ([] { return ChildReaper::waitingCount() == 0; }));
-    EXPECT_TRUE (hosts.isZombie()) << "the host's own child was reaped";
+        for (const bool answers : { true, false })
+        {
+            const ScopedVariable answer ("FAKE_ZENITY_ANSWER",
+                                         answers ? std::optional<std::string> (chosen.getFullPathName().toStdString())
+                                                 : std::nullopt);
+            std::vector<std::optional<juce::File>> answered;
+            auto process = ChooserProcess::start ({}, [&] (std::optional<juce::File> f) { answered.push_back (f); });
+            ASSERT_NE (process, nullptr);
+            ASSERT_TRUE (MessagePump::runUntil ([&] { return zenity.hasStarted(); }));
+            const auto pid = zenity.takeProcessId();
+            ASSERT_TRUE (pid.has_value());
 
-    // Reaped by the host before the reaper looked: nothing to wait for.
-    auto reapedFirst = Child::sleeping();
-    const int firstFd = pidFdOf (reapedFirst.pid);
-    ASSERT_GE (firstFd, 0);
-    ::kill (reapedFirst.pid, SIGKILL);
-    ASSERT_EQ (::waitpid (reapedFirst.pid, nullptr, 0), reapedFirst.pid);
-    EXPECT_TRUE (ChildReaper::reapIfEnded (firstFd));
-    ::close (firstFd);
+            if (answers)
+            {
+                ASSERT_TRUE (MessagePump::runUntil ([&] { return ! answered.empty(); }));
+            }
 
-    EXPECT_EQ (::waitpid (hosts.pid, nullptr, 0), hosts.pid);
+            process.reset();
+            EXPECT_TRUE (FakeZenity::hasBeenReaped (*pid)) << "answers " << answers;
+            EXPECT_EQ (answered, answers ? std::vector<std::optional<juce::File>> { chosen }
+                                         : std::vector<std::optional<juce::File>>())
+                << "answers " << answers;
+        }
+
+        {
+            FakeOpeners openers;
+            ASSERT_TRUE (openers.isReady());
+            openers.add ("xdg-open");
+            EXPECT_TRUE (SystemLauncher().openUrl (juce::URL ("https://example.com/")));
+        }
+
+        // The host's child is still there for the host to wait for, and
+        // nothing of ours is left to wait for.
+        if (hostWaitsForItsOwn)
+        {
+            EXPECT_TRUE (hosts.isZombie());
+            EXPECT_EQ (::waitpid (hosts.pid, nullptr, 0), hosts.pid);
+        }
+
+        EXPECT_EQ (::waitpid (-1, nullptr, WNOHANG), -1) << "a child of ours was left behind";
+    }
+}
+
+// JUCE's VST2 wrapper on Linux ends its message thread at each host call
+// into the editor and starts another: a dialog started on a message thread
+// that ends runs on, and answers after that thread is gone.
+TEST (ChooserProcess, RunsOnAfterTheThreadThatStartedItEnds)
+{
+    FakeZenity zenity;
+    ASSERT_TRUE (zenity.isReady());
+    ASSERT_TRUE (zenity.holdAnswers());
+    const auto chosen = zenity.fileNamed ("chosen.zip");
+    const ScopedVariable answer ("FAKE_ZENITY_ANSWER", chosen.getFullPathName().toStdString());
+
+    std::vector<std::optional<juce::File>> answered;
+    std::unique_ptr<ChooserProcess> process;
+    pid_t startersId = 0;
+    auto* messages = juce::MessageManager::getInstance();
+
+    std::thread starter ([&]
+    {
+        startersId = ::gettid();
+        messages->setCurrentThreadAsMessageThread();
+        process = ChooserProcess::start ({}, [&] (std::optional<juce::File> f) { answered.push_back (f); });
+    });
+    starter.join();
+    messages->setCurrentThreadAsMessageThread();
+    ASSERT_NE (process, nullptr);
+
+    // The thread is gone when the kernel has let go of it, which comes after
+    // what its end sends to the children it started.
+    const auto task = juce::File ("/proc/self/task/" + juce::String (startersId));
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return ! task.exists(); }));
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return zenity.hasStarted(); }));
+
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return zenity.letGo(); })) << "the dialog ended with the thread";
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return ! answered.empty(); }));
+    EXPECT_EQ (answered, std::vector<std::optional<juce::File>> { chosen });
+}
+
+// The host's process dies (killed) with the dialog open: the dialog ends
+// with it, rather than stay on the screen with nobody to answer.
+TEST (ChooserProcess, EndsWhenTheHostsProcessDies)
+{
+    constexpr const char* hostRole = "BRACKWATER_DIALOG_HOST";
+
+    if (std::getenv (hostRole) != nullptr)
+    {
+        // The host: the dialog opened, then the host waits until killed.
+        auto process = ChooserProcess::start ({}, [] (std::optional<juce::File>) {});
+        ASSERT_NE (process, nullptr);
+
+        for (;;)
+            ::pause();
+    }
+
+    FakeZenity zenity;
+    ASSERT_TRUE (zenity.isReady());
+    const ScopedVariable noAnswer ("FAKE_ZENITY_ANSWER", std::nullopt);
+
+    auto host = TestInChild::start (runningTestName(), { { std::string (hostRole) + "=1" }, {} }, { "--gtest_brief=1" });
+    ASSERT_TRUE (host.has_value());
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return zenity.hasStarted() || host->poll().has_value(); }));
+    const auto pid = zenity.takeProcessId();
+    ASSERT_TRUE (pid.has_value()) << "the host ended before its dialog started";
+
+    // Known by a descriptor: the id alone may be another's once it ended.
+    const int dialog = pidFdOf (*pid);
+    ASSERT_GE (dialog, 0);
+    EXPECT_FALSE (hasEndedThrough (dialog));
+
+    ::kill (host->id(), SIGKILL);
+    EXPECT_EQ (host->waitForEnd (30), 128 + SIGKILL);
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return hasEndedThrough (dialog); }))
+        << "the dialog stayed after its host died";
+
+    syscall (SYS_pidfd_send_signal, dialog, SIGKILL, nullptr, 0u);
+    ::close (dialog);
 }

@@ -3,6 +3,7 @@
 #include "tests/common/FakeZenity.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/OwnXServer.h"
+#include "tests/common/SystemDialogs.h"
 #include "tests/common/WaitLimits.h"
 
 #include <gtest/gtest.h>
@@ -465,6 +466,10 @@ TEST_F (PromptWindows, AnOwnerDeletedFirstEndsItsPromptsUnanswered)
     if (OwnXServer::ranThisTestThere())
         return;
 
+    // The chooser's window, whatever the machine has installed.
+    const WithoutSystemDialogs frameworksChooser;
+    ASSERT_TRUE (frameworksChooser.isReady());
+
     auto doomed = std::make_unique<juce::TextButton> ("doomed");
     doomed->setBounds (200, 40, 100, 30);
     owner.page.addAndMakeVisible (*doomed);
@@ -492,17 +497,20 @@ TEST_F (PromptWindows, AnOwnerDeletedFirstEndsItsPromptsUnanswered)
     EXPECT_FALSE (chosen.has_value());
 }
 
-// Without zenity and kdialog, the chooser is the framework's own window, placed
-// as the framework places it, without the modal state: its buttons answer
-// (Cancel nothing, Save the file), a save over a file asks first (its
-// question not modal either), its "New Folder" makes one, and dismissing
-// its owner's prompts answers nothing and takes it off the screen.
+// Without zenity and kdialog on the path, the chooser is the framework's own
+// window, placed as the framework places it, without the modal state: its
+// buttons answer (Cancel nothing, Save the file), a save over a file asks
+// first (its question not modal either), its "New Folder" makes one, and
+// dismissing its owner's prompts answers nothing and takes it off the screen.
 TEST_F (PromptWindows, TheChooserWindowIsTheFrameworksOwnWithoutTheModalState)
 {
     if (OwnXServer::ranThisTestThere())
         return;
 
-    ASSERT_FALSE (juce::FileChooser::isPlatformDialogAvailable()) << "zenity or kdialog on the test machine";
+    // Before the framework first looks for a system dialog in this process.
+    const WithoutSystemDialogs frameworksChooser;
+    ASSERT_TRUE (frameworksChooser.isReady());
+    ASSERT_FALSE (juce::FileChooser::isPlatformDialogAvailable()) << "a system dialog on the test's path";
 
     const auto folder = juce::File::createTempFile ("chooser");
     ASSERT_TRUE (folder.createDirectory());

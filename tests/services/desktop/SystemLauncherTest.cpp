@@ -1,5 +1,4 @@
 #include "core/settings/PathBytes.h"
-#include "services/desktop/ChildReaper.h"
 #include "services/desktop/ExternalLauncher.h"
 #include "tests/common/FakeOpeners.h"
 #include "tests/common/FakeZenity.h"
@@ -8,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,11 +21,12 @@
 
 // The desktop's launcher as the host's process sees it: every page, address,
 // document and folder reaches the desktop's opener as one argument, byte for
-// byte, with no shell between them; the opener is a child of our own that is
-// reaped when it ends, whenever that is; it gets nothing of the host's but
-// its environment; the programs tried where the opener is missing are JUCE's,
-// in JUCE's order; and an address of a scheme that could start a program
-// starts nothing.
+// byte, with no shell between them; the opener is started by a child of our
+// own that is reaped at once, and is no child of the host's itself, so
+// nothing of it is left for the host to reap, whenever it ends; it gets
+// nothing of the host's but its environment; the programs tried where the
+// opener is missing are JUCE's, in JUCE's order; and an address of a scheme
+// that could start a program starts nothing.
 
 namespace
 {
@@ -189,14 +191,13 @@ TEST (SystemLauncher, HandsTheOpenerEachTargetAsOneArgument)
         EXPECT_EQ (run->arguments.front(), c.expected)
             << launcherHex (run->arguments.front()) << "\nexpected\n" << launcherHex (c.expected);
         // Nothing of it stays behind: no child of ours, zombie or not (a
-        // shell between would be one).
-        EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (run->pid); }));
-        EXPECT_TRUE (MessagePump::runUntil ([] { return launcherChildren().empty(); }));
+        // shell between would be one), from the moment it was handed over.
+        EXPECT_TRUE (FakeZenity::hasBeenReaped (run->pid));
+        EXPECT_TRUE (launcherChildren().empty());
     }
 
     EXPECT_FALSE (folder.getChildFile ("launched-by-a-shell").exists());
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("launched-by-a-shell").exists());
-    EXPECT_TRUE (MessagePump::runUntil ([] { return ChildReaper::waitingCount() == 0; }));
 
     // What is not there is not opened.
     EXPECT_FALSE (launcher.openDocument (folder.getChildFile ("gone")));
@@ -209,8 +210,10 @@ TEST (SystemLauncher, HandsTheOpenerEachTargetAsOneArgument)
 // nothing of the host's but the host's environment and working folder: no
 // descriptor of the host's, its input empty; the host's own working folder
 // and environment stay as they were; it is in a session of its own, as
-// JUCE starts it, so a host's terminal ending takes no browser with it. When
-// it ends by itself, however much later, it is reaped.
+// JUCE starts it, so a host's terminal ending takes no browser with it. It
+// is no child of the host's from the start: however much later it ends, and
+// whether or not the plug-in is still loaded then, the host has nothing of
+// it to reap.
 TEST (SystemLauncher, LeavesTheHostsProcessAsItWasAndReapsAnOpenerThatRunsOn)
 {
     FakeOpeners openers;
@@ -269,14 +272,15 @@ TEST (SystemLauncher, LeavesTheHostsProcessAsItWasAndReapsAnOpenerThatRunsOn)
     EXPECT_NE (entries.find (std::string ("BRACKWATER_LAUNCHER_MARK=kept") + '\0'), std::string::npos);
     EXPECT_EQ (::getsid (pid), pid);
 
-    // Still running: not waited for, and still ours.
+    // Running on, and no child of ours: the go-between that started it is
+    // reaped already.
     EXPECT_FALSE (FakeZenity::hasEnded (pid));
-    EXPECT_FALSE (FakeZenity::hasBeenReaped (pid));
+    EXPECT_TRUE (FakeZenity::hasBeenReaped (pid));
+    EXPECT_TRUE (launcherChildren().empty());
 
     ASSERT_TRUE (MessagePump::runUntil ([&] { return openers.letGo ("xdg-open"); }));
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (pid); }));
-    EXPECT_TRUE (MessagePump::runUntil ([] { return launcherChildren().empty(); }));
-    EXPECT_TRUE (MessagePump::runUntil ([] { return ChildReaper::waitingCount() == 0; }));
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasEnded (pid); }));
+    EXPECT_TRUE (launcherChildren().empty());
 
     ::close (hostsOwn);
     unsetenv ("BRACKWATER_LAUNCHER_MARK");
@@ -347,8 +351,8 @@ TEST (SystemLauncher, TriesJucesProgramsInTurnWhereTheOpenerIsMissing)
         ASSERT_EQ (runs->size(), 1u);
         EXPECT_EQ (runs->front().program, c.expected.toStdString());
         EXPECT_EQ (runs->front().arguments, std::vector<std::string> { page.toString (true).toStdString() });
-        EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (runs->front().pid); }));
-        EXPECT_TRUE (MessagePump::runUntil ([] { return launcherChildren().empty(); }));
+        EXPECT_TRUE (FakeZenity::hasBeenReaped (runs->front().pid));
+        EXPECT_TRUE (launcherChildren().empty());
     }
 }
 
@@ -384,14 +388,18 @@ TEST (SystemLauncher, OpensWebAndMailAddressesOnlyAndStartsNothingForAnotherSche
     SystemLauncher launcher;
     std::vector<std::string> expected;
 
+    // This process takes in what is left without a parent below it, as a
+    // host that makes itself the reaper of its orphans would: every program
+    // the launcher started is then a child of this process from the moment
+    // it was handed over (a zombie at least) until the test waits for it.
+    ASSERT_EQ (::prctl (PR_SET_CHILD_SUBREAPER, 1), 0);
+
     for (const auto& c : cases)
     {
         const juce::URL url (c.address);
         EXPECT_EQ (SystemLauncher::isAcceptedScheme (url), c.accepted) << c.address;
 
-        // A child is there (as a zombie at least) from the moment it is
-        // started until it is reaped, and nothing is reaped while no message
-        // is handled: a refused address leaves the children as they were.
+        // A refused address leaves the children as they were.
         const auto before = launcherChildren();
         EXPECT_EQ (launcher.openUrl (url), c.accepted) << c.address;
 
@@ -405,14 +413,24 @@ TEST (SystemLauncher, OpensWebAndMailAddressesOnlyAndStartsNothingForAnotherSche
     ASSERT_TRUE (runs.has_value());
     std::vector<std::string> reached;
 
+    // The host's to reap here: each run of the opener, and nothing else.
+    std::vector<int> openerRuns;
+
     for (const auto& run : *runs)
     {
         ASSERT_EQ (run.arguments.size(), 1u);
         reached.push_back (run.arguments.front());
-        EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (run.pid); }));
+        openerRuns.push_back (run.pid);
     }
 
-    EXPECT_TRUE (MessagePump::runUntil ([] { return launcherChildren().empty(); }));
+    std::sort (openerRuns.begin(), openerRuns.end());
+    EXPECT_EQ (launcherChildren(), openerRuns);
+
+    for (const int pid : openerRuns)
+        EXPECT_EQ (::waitpid (pid, nullptr, 0), pid);
+
+    ::prctl (PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_TRUE (launcherChildren().empty());
     std::sort (reached.begin(), reached.end());
     std::sort (expected.begin(), expected.end());
     EXPECT_EQ (reached, expected);
