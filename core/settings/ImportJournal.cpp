@@ -298,8 +298,10 @@ std::optional<juce::String> ImportJournal::whyNotPlausible (const std::string& c
 
     const bool incomingBeside = PathBytes::folderOf (incoming) == beside && incoming != dataFolder
                                 && incoming != backupFolder && isSingleName (PathBytes::nameOf (incoming));
+    const auto owner = PathBytes::nameOf (dataFolder);
     const bool incomingWithin = PathBytes::folderOf (incoming) == content
-                                && TemporaryNames::isOfKind (PathBytes::nameOf (incoming), TemporaryNames::Kind::incoming);
+                                && TemporaryNames::isMadeFor (PathBytes::nameOf (incoming), owner,
+                                                              TemporaryNames::Kind::incoming);
 
     if (! incomingBeside && ! incomingWithin)
         return wrong ("as the package's folder", incoming);
@@ -307,7 +309,8 @@ std::optional<juce::String> ImportJournal::whyNotPlausible (const std::string& c
     const bool asideFits = backup == Backup::renamed
                                ? aside == backupFolder
                                : PathBytes::folderOf (aside) == content
-                                     && TemporaryNames::isOfKind (PathBytes::nameOf (aside), TemporaryNames::Kind::aside);
+                                     && TemporaryNames::isMadeFor (PathBytes::nameOf (aside), owner,
+                                                                   TemporaryNames::Kind::aside);
 
     if (! asideFits)
         return wrong ("as the place of the old entries", aside);

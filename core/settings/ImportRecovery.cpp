@@ -155,13 +155,17 @@ Leftovers findLeftovers (const std::string& dataFolder)
 {
     Leftovers found;
 
+    // Only the names an import of this data folder gives its own folders: a
+    // folder of the user's may bear the marker on another name.
+    const auto owner = PathBytes::nameOf (dataFolder);
+
     if (const auto content = ImportRecovery::contentOf (dataFolder))
         if (const auto listed = FolderMoves::namesIn (fileOfBytes (*content));
             std::holds_alternative<juce::StringArray> (listed))
             for (const auto& name : std::get<juce::StringArray> (listed))
                 if (const std::string bytes (name.toRawUTF8());
-                    TemporaryNames::isOfKind (bytes, TemporaryNames::Kind::incoming)
-                    || TemporaryNames::isOfKind (bytes, TemporaryNames::Kind::aside))
+                    TemporaryNames::isMadeFor (bytes, owner, TemporaryNames::Kind::incoming)
+                    || TemporaryNames::isMadeFor (bytes, owner, TemporaryNames::Kind::aside))
                     found.ownFolders.push_back (fileOfBytes (PathBytes::join (*content, bytes)));
 
     const auto backup = ImportRecovery::backupFolderOf (dataFolder);
