@@ -58,7 +58,7 @@ WriteResult moveEntry (const std::string& from, const std::string& to)
 
 WriteResult makePrivate (const std::string& folder)
 {
-    if (::mkdir (folder.c_str(), 0700) == 0 || errno == EEXIST)
+    if (FolderMoves::get().makeFolder (folder.c_str(), 0700) == 0 || errno == EEXIST)
         return WriteResult::written();
 
     return WriteResult::failed (quotedSwapPath (folder) + " could not be made (" + swapErrorText (errno) + ")");
