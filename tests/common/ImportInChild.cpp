@@ -187,9 +187,10 @@ class CuttingDisk final : public SystemDiskWrites
 {
 public:
     CuttingDisk (std::string dataFolderBytes, int recordedWriteToCut, int writeToCut, int recordedSyncToCut,
-                 int writeToStop, const StepLogFile& stepLog)
+                 int writeToStop, bool syncsSkipped, const StepLogFile& stepLog)
         : dataFolder (std::move (dataFolderBytes)), cutAtRecordedWrite (recordedWriteToCut), cutAtWrite (writeToCut),
-          cutAtRecordedSync (recordedSyncToCut), stopAtWrite (writeToStop), log (stepLog), scopedOverride (*this)
+          cutAtRecordedSync (recordedSyncToCut), stopAtWrite (writeToStop), skipSyncs (syncsSkipped), log (stepLog),
+          scopedOverride (*this)
     {
     }
 
@@ -198,8 +199,10 @@ public:
         if (cutAtRecordedSync >= 0 && ImportJournal::exists (dataFolder) && recordedSyncs++ == cutAtRecordedSync)
             log.cut ("before sync " + std::to_string (cutAtRecordedSync));
 
-        return SystemDiskWrites::syncFileSystem (fd);
+        return skipSyncs ? 0 : SystemDiskWrites::syncFileSystem (fd);
     }
+
+    int sync (int fd) override { return skipSyncs ? 0 : SystemDiskWrites::sync (fd); }
 
     long write (int fd, const void* data, std::size_t size) override
     {
@@ -218,6 +221,7 @@ public:
 private:
     const std::string dataFolder;
     const int cutAtRecordedWrite, cutAtWrite, cutAtRecordedSync, stopAtWrite;
+    const bool skipSyncs;
     int writes = 0, recordedWrites = 0, recordedSyncs = 0;
     const StepLogFile& log;
     ScopedOverride scopedOverride;
@@ -246,7 +250,7 @@ bool runHere (const ImportInChild::Request& request)
     plan.refuseRenameOf = request.refuseRenameOf;
     const CuttingMoves moves (dataFolder, plan, stepLog);
     const CuttingDisk disk (dataFolder, request.cutAtRecordedWrite, request.cutAtWrite, request.cutAtRecordedSync,
-                            request.stopAtWrite, stepLog);
+                            request.stopAtWrite, request.forked, stepLog);
 
     // A look only: no editor opens, the process ends (a host's scanner).
     const auto outcome = request.lookOnly ? LocalDataManager::ImportOutcome { LocalDataManager::ImportResult::done,

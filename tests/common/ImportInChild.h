@@ -69,7 +69,10 @@ struct Request
     // starts in a few milliseconds rather than a fifth of a second, for tests
     // that start hundreds. It begins with what this process holds in memory
     // at that moment, so nothing of the data folder may be under way here
-    // (no claim, no import, no instance). testName is not needed then.
+    // (no claim, no import, no instance). testName is not needed then. Its
+    // writes reach the system unsynced (the syncs are counted all the same):
+    // the process is killed, not the machine, and a sync of the whole disk
+    // under a busy build can take longer than everything else it does.
     bool forked = false;
 
     // Where the child stops itself (SIGSTOP) instead, holding what it holds,
