@@ -88,7 +88,7 @@ protected:
                          { "presets/Other Plugin.conf", "old other" }, { "notes.txt", "the user's notes" } };
     const Files newSet { { "global.conf", "new global" }, { "KVL Brackwater.conf", "new settings" },
                          { "items/a.dat", "a" }, { "items/b.dat", "b" } };
-    const Files earlier { { "earlier.conf", "earlier backup" } };
+    const Files earlier { { "earlier.conf", "earlier backup" }, { "global.conf", "earlier global" } };
 
     juce::File home, data, backup, work;
 };
@@ -103,6 +103,9 @@ TEST_F (ImportRecord, AWholeRecordIsFinishedOrUndoneByItsStepAndTheUserTold)
         // What had moved when the import was cut: old entries out, new ones in.
         int oldOut, newIn;
         bool finished;
+        // The earlier backup in the backup folder's place again (an undo cut
+        // short after it came back: its entries bear the user's names).
+        bool earlierBackupBack = false;
     };
 
     const Case cases[] = {
@@ -111,6 +114,7 @@ TEST_F (ImportRecord, AWholeRecordIsFinishedOrUndoneByItsStepAndTheUserTold)
         { "swapping, every old entry out, one new one in", ImportJournal::Phase::swapping, 4, 1, true },
         { "undoing, every old entry out, every new one in", ImportJournal::Phase::undoing, 4, 3, false },
         { "undoing, one old entry out", ImportJournal::Phase::undoing, 1, 0, false },
+        { "undoing, every entry back and the earlier backup too", ImportJournal::Phase::undoing, 0, 0, false, true },
     };
 
     for (const auto& c : cases)
@@ -119,7 +123,9 @@ TEST_F (ImportRecord, AWholeRecordIsFinishedOrUndoneByItsStepAndTheUserTold)
         SetUp();
         DataFolderSwap swap (plan());
         ASSERT_TRUE (swap.record());
-        ASSERT_TRUE (swap.makeBackupFolder());
+
+        if (! c.earlierBackupBack)
+            ASSERT_TRUE (swap.makeBackupFolder());
 
         for (int i = 0; i < c.oldOut; ++i)
             ASSERT_TRUE (FolderMoves::move (data.getChildFile (plan().oldNames[(size_t) i]),
