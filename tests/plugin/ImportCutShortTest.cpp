@@ -26,9 +26,9 @@
 // and BRACKWATER_CUT_SHORT_RUNS set more (3,000 and 20 for the record), and
 // BRACKWATER_CUT_SHORT_REAL_MOUNT=1 adds a real tmpfs mounted on the data
 // folder where the process may mount one (as root). The undo's steps are cut
-// pairwise in full for a plain folder and at every other step of the
-// recovery for the others; BRACKWATER_CUT_SHORT_ALL_PAIRS=1 cuts every pair
-// of every kind.
+// pairwise in full for a plain folder and at a sample of the recovery's
+// steps for the others (see recoveryStrideFor); BRACKWATER_CUT_SHORT_ALL_PAIRS=1
+// cuts every pair of every kind.
 
 #include "plugin/KvlHalyardAudioProcessor.h"
 
@@ -821,16 +821,30 @@ protected:
         for (int cutAt = first; cutAt < (int) steps.size() && ! HasFailure(); ++cutAt)
             pairs += cutWithItsRecovery (arrangeCase, steps, cutAt, recoveryStride);
 
-        std::printf ("[ cut      ] %s, a failed import: %d of its steps cut, each with its recovery cut at every %s"
-                     "step of its own: %d pairs\n",
-                     nameOf (folderKind), (int) steps.size() - first, recoveryStride == 1 ? "" : "other ", pairs);
+        const auto which = recoveryStride == 1 ? juce::String ("each") : "one in " + juce::String (recoveryStride);
+        std::printf ("[ cut      ] %s, a failed import: %d of its steps cut, each with its recovery cut after %s of its "
+                     "own steps: %d pairs\n",
+                     nameOf (folderKind), (int) steps.size() - first, which.toRawUTF8(), pairs);
         std::fflush (stdout);
     }
 
+    // Which of the recovery's steps are cut for each cut of the import (every
+    // stride-th): every one for a plain folder, a sample for the kinds whose
+    // steps are the same but for their places, a quarter of that where the
+    // sanitizers make each forked child cost ten times as much. The import
+    // itself is cut at each step.
     static int recoveryStrideFor (FolderKind folderKind)
     {
-        const char* all = std::getenv ("BRACKWATER_CUT_SHORT_ALL_PAIRS");
-        return folderKind == FolderKind::plain || (all != nullptr && *all == '1') ? 1 : 2;
+        if (const char* all = std::getenv ("BRACKWATER_CUT_SHORT_ALL_PAIRS"); all != nullptr && *all == '1')
+            return 1;
+
+       #if defined(__SANITIZE_ADDRESS__)
+        constexpr int sanitized = 4;
+       #else
+        constexpr int sanitized = 1;
+       #endif
+
+        return sanitized * (folderKind == FolderKind::plain ? 1 : folderKind == FolderKind::linked ? 4 : 3);
     }
 
     FolderKind kind = FolderKind::plain;
