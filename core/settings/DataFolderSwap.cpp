@@ -58,7 +58,7 @@ WriteResult moveEntry (const std::string& from, const std::string& to)
 
 WriteResult makePrivate (const std::string& folder)
 {
-    if (::mkdir (folder.c_str(), 0700) == 0 || errno == EEXIST)
+    if (FolderMoves::get().makeFolder (folder.c_str(), 0700) == 0 || errno == EEXIST)
         return WriteResult::written();
 
     return WriteResult::failed (quotedSwapPath (folder) + " could not be made (" + swapErrorText (errno) + ")");
@@ -197,8 +197,20 @@ WriteResult DataFolderSwap::makeBackupFolder()
                 return cannotLookAt (backup);
 
             if (current == There::present)
+            {
                 if (auto moved = moveEntry (backup, replaced); ! moved)
                     return moved;
+            }
+            else
+            {
+                // Gone since the import looked: the record must not say there
+                // is one, or the folder made now would pass for it
+                // (backupHoldsTheSwaps).
+                journal.replacedBackup.clear();
+
+                if (auto recorded = record(); ! recorded)
+                    return recorded;
+            }
         }
     }
 
@@ -291,7 +303,11 @@ WriteResult DataFolderSwap::moveBack()
     };
 
     // While the backup is copied nothing of the data's folder has moved.
-    if (journal.phase != ImportJournal::Phase::copying)
+    // Nothing moves back from where the old entries went unless it is the
+    // swap's own place: an undo cut short after the earlier backup came back
+    // to the backup folder's name, taken again, would move that backup's
+    // entries over the user's.
+    if (journal.phase != ImportJournal::Phase::copying && asideHoldsTheSwaps())
     {
         const std::set<std::string> old (journal.oldNames.begin(), journal.oldNames.end());
 
@@ -338,7 +354,7 @@ WriteResult DataFolderSwap::moveBack()
     // or a copy of the data); the one it set aside comes back.
     const auto& backup = journal.backupFolder;
     const auto& replaced = journal.replacedBackup;
-    const bool backupIsOurs = replaced.empty() || lookAt (replaced) == There::present;
+    const bool backupIsOurs = backupHoldsTheSwaps();
 
     if (journal.backup == ImportJournal::Backup::copied)
     {
@@ -362,6 +378,20 @@ WriteResult DataFolderSwap::moveBack()
 
     // What is left of the package.
     return FolderMoves::removeTree (fileAt (journal.incoming));
+}
+
+bool DataFolderSwap::backupHoldsTheSwaps() const
+{
+    // One rename sets the earlier backup aside and one brings it back: while
+    // it is away, the backup folder's name is the import's; before and after,
+    // it is the earlier backup's.
+    return journal.replacedBackup.empty() || lookAt (journal.replacedBackup) == There::present;
+}
+
+bool DataFolderSwap::asideHoldsTheSwaps() const
+{
+    // A copied backup puts the old entries in a folder of the import's own.
+    return journal.backup == ImportJournal::Backup::copied || backupHoldsTheSwaps();
 }
 
 WriteResult DataFolderSwap::settle()

@@ -17,6 +17,15 @@
 // what is not done yet, so the same steps finish or undo a swap that was cut
 // short anywhere (ImportRecovery), as often as they must be taken.
 //
+// An earlier backup is set aside by one rename before the backup folder is
+// made and comes back by one rename once the undone swap has emptied and
+// removed it, so the folders themselves tell which of the two the backup
+// folder's name holds: the import's own while the earlier one is aside. An
+// undo moves nothing out of a backup folder that is not the import's own,
+// so an undo cut short after the earlier backup came back, taken again,
+// never moves that backup's entries over the user's; a record of an earlier
+// release is read and undone the same way.
+//
 // Nothing of the user's is removed by a step. Something that stands where an
 // entry is to go and is none of the swap's (another program wrote it into
 // the data's folder meanwhile) is kept beside it under a dated name
@@ -94,5 +103,12 @@ public:
                                                                  const juce::File& content);
 
 private:
+    // Whether the backup folder's name is the import's own folder now (and
+    // not the backup that was there before it), and whether where the old
+    // entries go is. An undo moves nothing back from elsewhere, so that taken
+    // again after a cut anywhere it moves nothing it has already put back.
+    [[nodiscard]] bool backupHoldsTheSwaps() const;
+    [[nodiscard]] bool asideHoldsTheSwaps() const;
+
     ImportJournal journal;
 };

@@ -114,7 +114,7 @@ WriteResult FolderMoves::removeTree (const juce::File& file)
         return errno == ENOENT ? WriteResult::written() : failed (errno);
 
     if (! S_ISDIR (info.st_mode))
-        return ::unlink (path.toRawUTF8()) == 0 || errno == ENOENT ? WriteResult::written() : failed (errno);
+        return get().removeFile (path.toRawUTF8()) == 0 || errno == ENOENT ? WriteResult::written() : failed (errno);
 
     const auto listed = namesIn (file);
 
@@ -144,6 +144,16 @@ int SystemFolderMoves::rename (const char* from, const char* to)
 int SystemFolderMoves::removeFolder (const char* path)
 {
     return ::rmdir (path);
+}
+
+int SystemFolderMoves::removeFile (const char* path)
+{
+    return ::unlink (path);
+}
+
+int SystemFolderMoves::makeFolder (const char* path, mode_t mode)
+{
+    return ::mkdir (path, mode);
 }
 
 bool SystemFolderMoves::onOneFileSystem (const char* folder, const char* otherFolder)

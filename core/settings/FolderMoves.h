@@ -6,12 +6,15 @@
 
 #include <variant>
 
+#include <sys/types.h>
+
 // What the local data code (an import, its recovery at the next start, a
-// deletion) asks of the file system when it moves or removes an entry of the
-// user's data by its name: rename(2) and rmdir(2), behind one small
-// interface. The system's calls unless a test puts its own in place, one that
-// refuses them as a mount point does (the folder itself is busy, its entries
-// cannot leave its file system), which no test can mount.
+// deletion) asks of the file system when it moves, makes or removes an entry
+// of the user's data by its name: rename(2), mkdir(2), unlink(2) and
+// rmdir(2), behind one small interface. The system's calls unless a test
+// puts its own in place: one that refuses them as a mount point does (the
+// folder itself is busy, its entries cannot leave its file system), which no
+// test can mount, or one that ends the process after any one of them.
 //
 // Any thread; the one in use is process-wide.
 class FolderMoves
@@ -24,6 +27,12 @@ public:
 
     // As rmdir(2): 0, or -1 with errno set.
     virtual int removeFolder (const char* path) = 0;
+
+    // As unlink(2): 0, or -1 with errno set.
+    virtual int removeFile (const char* path) = 0;
+
+    // As mkdir(2): 0, or -1 with errno set.
+    virtual int makeFolder (const char* path, mode_t mode) = 0;
 
     // Whether two folders lie on one file system (their devices, as stat(2)
     // tells them), so that entries may be renamed from one into the other.
@@ -62,8 +71,8 @@ public:
     // a socket for a folder and cannot remove it). Written when nothing is
     // left at that path (also when nothing was there); otherwise as much as
     // could go is gone, and the first thing that could not be removed is
-    // named with the system's words. Folders are removed through the one in
-    // use. Any thread but the audio thread.
+    // named with the system's words. Files and folders are removed through
+    // the one in use. Any thread but the audio thread.
     [[nodiscard]] static WriteResult removeTree (const juce::File& fileOrFolder);
 };
 
@@ -73,5 +82,7 @@ class SystemFolderMoves final : public FolderMoves
 public:
     int rename (const char* from, const char* to) override;
     int removeFolder (const char* path) override;
+    int removeFile (const char* path) override;
+    int makeFolder (const char* path, mode_t mode) override;
     bool onOneFileSystem (const char* folder, const char* otherFolder) override;
 };

@@ -2,97 +2,17 @@
 
 #include "core/settings/LockFolder.h"
 #include "core/settings/PathBytes.h"
+#include "core/settings/RecordLines.h"
 #include "core/settings/TemporaryNames.h"
 
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <sstream>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
 const std::string journalHeader = "Sable Moor Labs local data import record 1";
 const char* const journalName = "import.journal";
-
-std::uint64_t journalCheckOf (const std::string& bytes)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-
-    for (const auto c : bytes)
-        hash = (hash ^ (unsigned char) c) * 1099511628211ull;
-
-    return hash;
-}
-
-// Bytes outside printable ASCII, spaces and '%' as "%XX": one line per field,
-// whatever the bytes of a path are.
-std::string escaped (const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve (bytes.size());
-
-    for (const auto c : bytes)
-    {
-        const auto b = (unsigned char) c;
-
-        if (b <= 0x20 || b >= 0x7f || b == '%')
-        {
-            out += '%';
-            out += digits[b >> 4];
-            out += digits[b & 0xf];
-        }
-        else
-        {
-            out += c;
-        }
-    }
-
-    return out;
-}
-
-std::optional<std::string> unescaped (const std::string& text)
-{
-    const auto value = [] (char c) -> int
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-
-        return -1;
-    };
-
-    std::string out;
-
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] != '%')
-        {
-            out += text[i];
-            continue;
-        }
-
-        if (i + 2 >= text.size())
-            return std::nullopt;
-
-        const int high = value (text[i + 1]), low = value (text[i + 2]);
-
-        if (high < 0 || low < 0)
-            return std::nullopt;
-
-        out += (char) (high * 16 + low);
-        i += 2;
-    }
-
-    return out;
-}
 
 const char* phaseWord (ImportJournal::Phase phase)
 {
@@ -155,118 +75,78 @@ bool ImportJournal::exists (const std::string& dataFolder)
 
 std::string ImportJournal::encode() const
 {
-    std::string text = journalHeader + "\n";
-    text += std::string ("phase ") + phaseWord (phase) + "\n";
-    text += std::string ("backup ") + (backup == Backup::renamed ? "renamed" : "copied") + "\n";
-
-    const auto field = [&text] (const char* key, const std::string& value)
-    {
-        text += key;
-        text += ' ';
-        text += escaped (value);
-        text += '\n';
-    };
-
-    field ("data", dataFolder);
-    field ("content", content);
-    field ("incoming", incoming);
-    field ("aside", aside);
-    field ("backupfolder", backupFolder);
-    field ("replaced", replacedBackup);
+    RecordLines::Fields fields { { "phase", phaseWord (phase) },
+                                 { "backup", backup == Backup::renamed ? "renamed" : "copied" },
+                                 { "data", dataFolder },
+                                 { "content", content },
+                                 { "incoming", incoming },
+                                 { "aside", aside },
+                                 { "backupfolder", backupFolder },
+                                 { "replaced", replacedBackup } };
 
     for (const auto& name : oldNames)
-        field ("old", name);
+        fields.emplace_back ("old", name);
 
     for (const auto& name : newNames)
-        field ("new", name);
+        fields.emplace_back ("new", name);
 
-    char check[40];
-    std::snprintf (check, sizeof (check), "check %016llx\n", (unsigned long long) journalCheckOf (text));
-    return text + check;
+    return RecordLines::encode (journalHeader, fields);
 }
 
 std::variant<ImportJournal, juce::String> ImportJournal::decode (const std::string& bytes)
 {
-    const auto damaged = [] (const char* what) { return juce::String ("the record is damaged (") + what + ")"; };
-    const auto checkAt = bytes.rfind ("check ");
+    const auto damaged = [] (const juce::String& what) { return "the record is damaged (" + what + ")"; };
+    const auto decoded = RecordLines::decode (journalHeader, bytes);
 
-    if (checkAt == std::string::npos || (checkAt > 0 && bytes[checkAt - 1] != '\n'))
-        return damaged ("it is cut short");
-
-    char expected[40];
-    std::snprintf (expected, sizeof (expected), "check %016llx\n",
-                   (unsigned long long) journalCheckOf (bytes.substr (0, checkAt)));
-
-    if (bytes.compare (checkAt, std::string::npos, expected) != 0)
-        return damaged ("its checksum does not match");
+    if (const auto* problem = std::get_if<juce::String> (&decoded))
+        return damaged (*problem);
 
     ImportJournal journal;
-    std::istringstream lines (bytes.substr (0, checkAt));
-    std::string line;
-
-    if (! std::getline (lines, line) || line != journalHeader)
-        return damaged ("an unknown kind of record");
-
     bool sawPhase = false, sawBackup = false;
     int places = 0;
 
-    while (std::getline (lines, line))
+    for (const auto& [key, value] : std::get<RecordLines::Fields> (decoded))
     {
-        const auto space = line.find (' ');
-        const auto key = line.substr (0, space);
-        const auto raw = space == std::string::npos ? std::string() : line.substr (space + 1);
-
         if (key == "phase")
         {
             sawPhase = true;
 
-            if (raw == "copying")
+            if (value == "copying")
                 journal.phase = Phase::copying;
-            else if (raw == "swapping")
+            else if (value == "swapping")
                 journal.phase = Phase::swapping;
-            else if (raw == "undoing")
+            else if (value == "undoing")
                 journal.phase = Phase::undoing;
             else
                 return damaged ("an unknown step");
-
-            continue;
         }
-
-        if (key == "backup")
+        else if (key == "backup")
         {
             sawBackup = true;
 
-            if (raw == "renamed")
+            if (value == "renamed")
                 journal.backup = Backup::renamed;
-            else if (raw == "copied")
+            else if (value == "copied")
                 journal.backup = Backup::copied;
             else
                 return damaged ("an unknown kind of backup");
-
-            continue;
         }
-
-        const auto value = unescaped (raw);
-
-        if (! value.has_value())
-            return damaged ("a name it cannot read");
-
-        if (key == "old")
-            journal.oldNames.push_back (*value);
+        else if (key == "old")
+            journal.oldNames.push_back (value);
         else if (key == "new")
-            journal.newNames.push_back (*value);
+            journal.newNames.push_back (value);
         else if (key == "data")
-            journal.dataFolder = *value, ++places;
+            journal.dataFolder = value, ++places;
         else if (key == "content")
-            journal.content = *value, ++places;
+            journal.content = value, ++places;
         else if (key == "incoming")
-            journal.incoming = *value, ++places;
+            journal.incoming = value, ++places;
         else if (key == "aside")
-            journal.aside = *value, ++places;
+            journal.aside = value, ++places;
         else if (key == "backupfolder")
-            journal.backupFolder = *value, ++places;
+            journal.backupFolder = value, ++places;
         else if (key == "replaced")
-            journal.replacedBackup = *value, ++places;
+            journal.replacedBackup = value, ++places;
         else
             return damaged ("an unknown line");
     }
@@ -298,8 +178,10 @@ std::optional<juce::String> ImportJournal::whyNotPlausible (const std::string& c
 
     const bool incomingBeside = PathBytes::folderOf (incoming) == beside && incoming != dataFolder
                                 && incoming != backupFolder && isSingleName (PathBytes::nameOf (incoming));
+    const auto owner = PathBytes::nameOf (dataFolder);
     const bool incomingWithin = PathBytes::folderOf (incoming) == content
-                                && TemporaryNames::isOfKind (PathBytes::nameOf (incoming), TemporaryNames::Kind::incoming);
+                                && TemporaryNames::isMadeFor (PathBytes::nameOf (incoming), owner,
+                                                              TemporaryNames::Kind::incoming);
 
     if (! incomingBeside && ! incomingWithin)
         return wrong ("as the package's folder", incoming);
@@ -307,7 +189,8 @@ std::optional<juce::String> ImportJournal::whyNotPlausible (const std::string& c
     const bool asideFits = backup == Backup::renamed
                                ? aside == backupFolder
                                : PathBytes::folderOf (aside) == content
-                                     && TemporaryNames::isOfKind (PathBytes::nameOf (aside), TemporaryNames::Kind::aside);
+                                     && TemporaryNames::isMadeFor (PathBytes::nameOf (aside), owner,
+                                                                   TemporaryNames::Kind::aside);
 
     if (! asideFits)
         return wrong ("as the place of the old entries", aside);
@@ -338,40 +221,15 @@ WriteResult ImportJournal::write() const
 std::variant<ImportJournal::None, ImportJournal, juce::String> ImportJournal::read (const std::string& dataFolder,
                                                                                   const std::string& contentNow)
 {
-    auto opened = LockFolder::openExisting (pathFor (dataFolder));
+    const auto bytes = LockFolder::readFile (pathFor (dataFolder), maxBytes);
 
-    if (auto* refusal = std::get_if<juce::String> (&opened))
-        return *refusal;
-
-    const auto& fd = std::get<LockFolder::Fd> (opened);
-
-    if (fd.get() < 0)
+    if (std::holds_alternative<LockFolder::Absent> (bytes))
         return None {};
 
-    std::string bytes;
-    char buffer[65536];
+    if (const auto* refusal = std::get_if<juce::String> (&bytes))
+        return *refusal;
 
-    for (;;)
-    {
-        const auto got = ::read (fd.get(), buffer, sizeof (buffer));
-
-        if (got < 0 && errno == EINTR)
-            continue;
-
-        if (got < 0)
-            return "the record " + quotedJournalPath (pathFor (dataFolder)) + " cannot be read ("
-                   + juce::String::fromUTF8 (std::strerror (errno)) + ")";
-
-        if (got == 0)
-            break;
-
-        bytes.append (buffer, (std::size_t) got);
-
-        if (bytes.size() > maxBytes)
-            return "the record " + quotedJournalPath (pathFor (dataFolder)) + " is larger than any import writes";
-    }
-
-    auto decoded = decode (bytes);
+    auto decoded = decode (std::get<std::string> (bytes));
 
     if (auto* problem = std::get_if<juce::String> (&decoded))
         return *problem;

@@ -1,53 +1,101 @@
 #include "core/settings/ImportNotices.h"
 
+#include "core/settings/ImportNoticeFile.h"
+#include "core/settings/LockFolder.h"
 #include "core/settings/PathBytes.h"
-#include "core/settings/UserNotices.h"
 
 #include <atomic>
+#include <variant>
 
 namespace
 {
-juce::String quotedNoticePath (const juce::File& file)
+juce::String quotedNoticePath (const std::string& path)
 {
-    return "\"" + PathBytes::readable (file) + "\"";
+    return "\"" + PathBytes::readable (path) + "\"";
 }
 
-// Each one a notice of its own: two imports set right are two things to tell.
-juce::String onceKey (const char* what)
+juce::String unfinishedKey (const std::string& dataFolder)
 {
-    static std::atomic<int> count { 0 };
-    return juce::String (what) + ":" + juce::String (juce::Time::currentTimeMillis()) + ":" + juce::String (++count);
+    return "import-unfinished:" + PathBytes::readable (dataFolder);
 }
 
-juce::String unfinishedKey (const juce::File& dataFolder)
+// The words of a notice kept on file: the plug-in's own, with the places
+// the file names.
+UserNotices::Notice noticeOf (const ImportNoticeFile& file)
 {
-    return "import-unfinished:" + dataFolder.getFullPathName();
+    using Kind = ImportNoticeFile::Kind;
+    const auto data = quotedNoticePath (file.dataFolder);
+    // One key per file: this process's own post and its reading of the file
+    // are one notice.
+    const auto key = "import-notice:" + PathBytes::readable (file.path());
+
+    switch (file.kind)
+    {
+        case Kind::finished:
+            return { key, "Local data import completed",
+                     "A local data import into " + data
+                         + " was interrupted (the program ended before it was done). It has now been completed: the "
+                           "local data is that of the imported package, and the previous local data is kept in the "
+                           "folder "
+                         + quotedNoticePath (file.place) + "." };
+
+        case Kind::undone:
+            return { key, "Local data import undone",
+                     "A local data import into " + data
+                         + " was interrupted (the program ended before it was done). It has been undone: the local "
+                           "data is as it was before the import. Import the package again to use it." };
+
+        case Kind::recordSetAside:
+            return { key, "Local data import record not used",
+                     "A local data import into " + data + " left a record of its steps that cannot be used ("
+                         + juce::String::fromUTF8 (file.detail.c_str())
+                         + "), so nothing has been moved by it. The record is kept as " + quotedNoticePath (file.place)
+                         + ". If settings or presets are missing, look for them in the backup folder beside the local "
+                           "data folder." };
+
+        case Kind::backupKept:
+            return { key, "Earlier backup kept",
+                     "A backup of the local data that an import replaced holds files that neither the local data nor "
+                     "its new backup holds, so it has been kept in the folder "
+                         + quotedNoticePath (file.place) + ". Remove it once you no longer need it." };
+    }
+
+    return { key, {}, {} };
+}
+
+// The notice, kept on file first (told here all the same when it cannot be).
+UserNotices::Notice recorded (const ImportNoticeFile& file)
+{
+    auto notice = noticeOf (file);
+
+    if (const auto written = file.write())
+        notice.recordedIn = file.path();
+    else
+        juce::Logger::writeToLog ("A notice could not be kept for other processes: " + written.getProblem());
+
+    return notice;
 }
 } // namespace
 
 namespace ImportNotices
 {
-void finished (const juce::File& dataFolder, const juce::File& backupFolder)
+UserNotices::Notice finished (const std::string& dataFolder, const std::string& backupFolder)
 {
-    setRight (dataFolder);
-    UserNotices::post ({ onceKey ("import-finished"), "Local data import completed",
-                         "A local data import into " + quotedNoticePath (dataFolder)
-                             + " was interrupted (the program ended before it was done). It has now been completed: "
-                               "the local data is that of the imported package, and the previous local data is kept "
-                               "in the folder "
-                             + quotedNoticePath (backupFolder) + "." });
+    return recorded ({ ImportNoticeFile::Kind::finished, dataFolder, backupFolder, {} });
 }
 
-void undone (const juce::File& dataFolder)
+UserNotices::Notice undone (const std::string& dataFolder)
 {
-    setRight (dataFolder);
-    UserNotices::post ({ onceKey ("import-undone"), "Local data import undone",
-                         "A local data import into " + quotedNoticePath (dataFolder)
-                             + " was interrupted (the program ended before it was done). It has been undone: the "
-                               "local data is as it was before the import. Import the package again to use it." });
+    return recorded ({ ImportNoticeFile::Kind::undone, dataFolder, {}, {} });
 }
 
-void notSetRight (const juce::File& dataFolder, const juce::String& why, const juce::StringArray& places)
+void withdraw (const UserNotices::Notice& notice)
+{
+    if (! notice.recordedIn.empty())
+        (void) LockFolder::takeFile (notice.recordedIn);
+}
+
+void notSetRight (const std::string& dataFolder, const juce::String& why, const juce::StringArray& places)
 {
     UserNotices::post ({ unfinishedKey (dataFolder), "Local data import not completed",
                          "A local data import into " + quotedNoticePath (dataFolder)
@@ -57,26 +105,57 @@ void notSetRight (const juce::File& dataFolder, const juce::String& why, const j
                                "the plug-in opens." });
 }
 
-void setRight (const juce::File& dataFolder)
+void setRight (const std::string& dataFolder)
 {
     UserNotices::clear (unfinishedKey (dataFolder));
 }
 
-void recordSetAside (const juce::File& dataFolder, const juce::String& why, const juce::String& copy)
+void recordSetAside (const std::string& dataFolder, const juce::String& why, const std::string& copy)
 {
-    UserNotices::post ({ onceKey ("import-record"), "Local data import record not used",
-                         "A local data import into " + quotedNoticePath (dataFolder)
-                             + " left a record of its steps that cannot be used (" + why
-                             + "), so nothing has been moved by it. The record is kept as \"" + copy
-                             + "\". If settings or presets are missing, look for them in the backup folder beside "
-                               "the local data folder." });
+    // The reason in the plug-in's words, as a notice file may hold them.
+    auto detail = std::string (why.toRawUTF8());
+
+    for (auto& c : detail)
+        if ((unsigned char) c < 0x20 || c == 0x7f)
+            c = ' ';
+
+    if (detail.size() > ImportNoticeFile::maxDetailBytes)
+        detail = std::string (juce::String::fromUTF8 (detail.c_str()).substring (0, 500).toRawUTF8());
+
+    UserNotices::post (recorded ({ ImportNoticeFile::Kind::recordSetAside, dataFolder, copy, detail }));
 }
 
-void backupKept (const juce::File& folder)
+void backupKept (const std::string& dataFolder, const std::string& folder)
 {
-    UserNotices::post ({ "backup-kept:" + folder.getFullPathName(), "Earlier backup kept",
-                         "A backup of the local data that an import replaced holds files that neither the local "
-                         "data nor its new backup holds, so it has been kept in the folder "
-                             + quotedNoticePath (folder) + ". Remove it once you no longer need it." });
+    UserNotices::post (recorded ({ ImportNoticeFile::Kind::backupKept, dataFolder, folder, {} }));
+}
+
+void postRecorded (const std::string& dataFolder)
+{
+    for (const auto& found : ImportNoticeFile::readAll (dataFolder))
+    {
+        if (const auto* notice = std::get_if<ImportNoticeFile> (&found))
+        {
+            auto told = noticeOf (*notice);
+            told.recordedIn = notice->path();
+            UserNotices::post (told);
+            continue;
+        }
+
+        // Never trusted: kept for whoever looks into it, and told by the process that moved it.
+        const auto& damaged = std::get<ImportNoticeFile::Damaged> (found);
+
+        // One notice per file kept aside (another may come under the same name).
+        static std::atomic<int> keptAside { 0 };
+
+        if (ImportNoticeFile::setAside (damaged.path))
+            UserNotices::post ({ "import-notice-damaged:" + juce::String (++keptAside),
+                                 "Local data notice not read",
+                                 "The plug-in kept a notice about the local data in " + quotedNoticePath (dataFolder)
+                                     + " for you that cannot be read (" + damaged.why + "). It is kept as "
+                                     + quotedNoticePath (damaged.path + ".bad")
+                                     + ". If settings or presets are missing, look for them in the backup folder beside "
+                                       "the local data folder." });
+    }
 }
 } // namespace ImportNotices

@@ -1,29 +1,52 @@
 #pragma once
 
+#include "core/settings/UserNotices.h"
+
 #include <juce_core/juce_core.h>
+
+#include <string>
 
 // What the user is told about a local data import that they did not see end
 // (the program ended in the middle of it) and about a backup the plug-in
 // kept rather than remove: posted as UserNotices, which the next editor
-// shows. Any thread.
+// shows. What was done to the data is kept on file as well
+// (ImportNoticeFile, in the lock folder), so that it is told however the
+// process that did it ended: by its own editor, or by the next editor of any
+// process (postRecorded), once; whichever tells it removes the file.
+//
+// Folders are their paths' bytes (PathBytes). Any thread.
 namespace ImportNotices
 {
 // The interrupted import was finished: the data folder holds the package,
-// the previous data is in backupFolder.
-void finished (const juce::File& dataFolder, const juce::File& backupFolder);
+// the previous data is in backupFolder. Kept on file, not posted yet: a
+// recovery makes it before its record goes, then posts it (UserNotices::post)
+// or, when the record stays after all, withdraws it.
+[[nodiscard]] UserNotices::Notice finished (const std::string& dataFolder, const std::string& backupFolder);
 
-// The interrupted import was undone: the data folder holds what it held before.
-void undone (const juce::File& dataFolder);
+// The interrupted import was undone: the data folder holds what it held
+// before. Kept on file and not posted yet, as finished.
+[[nodiscard]] UserNotices::Notice undone (const std::string& dataFolder);
 
-// It could be neither (why): where the user's files are, and that nothing was removed.
-void notSetRight (const juce::File& dataFolder, const juce::String& why, const juce::StringArray& places);
+// A notice made above that is not to be told after all: its file removed.
+void withdraw (const UserNotices::Notice& notice);
+
+// It could be neither (why): where the user's files are, and that nothing
+// was removed. Told by this process only: every look at the folder finds
+// the record again and tells it anew.
+void notSetRight (const std::string& dataFolder, const juce::String& why, const juce::StringArray& places);
 // It was set right since: the notice above is over.
-void setRight (const juce::File& dataFolder);
+void setRight (const std::string& dataFolder);
 
 // The record of the interrupted import could not be used (why) and is kept as
-// copy; the folders were left as they are.
-void recordSetAside (const juce::File& dataFolder, const juce::String& why, const juce::String& copy);
+// copy; the folders were left as they are. Kept on file and posted.
+void recordSetAside (const std::string& dataFolder, const juce::String& why, const std::string& copy);
 
-// A backup an import replaced held files that nothing else holds: kept as folder.
-void backupKept (const juce::File& folder);
+// A backup an import replaced held files that nothing else holds: kept as
+// folder. Kept on file and posted.
+void backupKept (const std::string& dataFolder, const std::string& folder);
+
+// Every notice kept on file for dataFolder that no editor has told yet,
+// posted for this process's editors (a damaged file is kept aside and told
+// as such). The message thread of an editor that opens.
+void postRecorded (const std::string& dataFolder);
 } // namespace ImportNotices

@@ -7,6 +7,7 @@
 #include "core/settings/ImportNotices.h"
 #include "core/settings/PathBytes.h"
 #include "core/settings/TemporaryNames.h"
+#include "core/settings/UserNotices.h"
 
 #include <mutex>
 #include <variant>
@@ -58,14 +59,13 @@ void clearAway (const DataFolderSwap& swap)
             juce::Logger::writeToLog ("What an import left could not be removed whole: " + removed.getProblem());
 
     if (left.keptBackup.has_value())
-        ImportNotices::backupKept (*left.keptBackup);
+        ImportNotices::backupKept (swap.getPlan().dataFolder, PathBytes::of (*left.keptBackup));
 }
 
 // The swap the record names finished or undone; the caller holds the claim
 // with the writes closed.
 std::optional<juce::String> setRight (const std::string& dataFolder)
 {
-    const auto dataFile = fileOfBytes (dataFolder);
     const auto content = ImportRecovery::contentOf (dataFolder);
 
     if (! content.has_value())
@@ -80,10 +80,9 @@ std::optional<juce::String> setRight (const std::string& dataFolder)
     {
         // Never followed: kept for whoever looks into it, and told.
         const auto aside = ImportJournal::setAside (dataFolder);
-        ImportNotices::recordSetAside (dataFile, *why,
-                                       std::holds_alternative<std::string> (aside)
-                                           ? PathBytes::readable (std::get<std::string> (aside))
-                                           : PathBytes::readable (ImportJournal::pathFor (dataFolder)));
+        ImportNotices::recordSetAside (dataFolder, *why,
+                                       std::holds_alternative<std::string> (aside) ? std::get<std::string> (aside)
+                                                                                   : ImportJournal::pathFor (dataFolder));
         return std::nullopt;
     }
 
@@ -120,24 +119,31 @@ std::optional<juce::String> setRight (const std::string& dataFolder)
         result = swap.moveBack();
     }
 
-    if (result)
-        result = swap.settle();
-
     if (! result)
     {
-        ImportNotices::notSetRight (dataFile, result.getProblem(), placesOf (swap.getPlan()));
+        ImportNotices::notSetRight (dataFolder, result.getProblem(), placesOf (swap.getPlan()));
         return "an interrupted local data import could not be set right (" + result.getProblem() + ")";
     }
 
+    // What was done is kept on file before the record goes: a process that
+    // ends now (a host's scanner, a host closed before any editor opened,
+    // a kill) leaves it for the next editor of any process.
+    const auto notice = finished ? ImportNotices::finished (dataFolder, swap.getPlan().backupFolder)
+                                 : ImportNotices::undone (dataFolder);
+
+    if (const auto settled = swap.settle(); ! settled)
+    {
+        // Found again at the next look, and set right (and told) then.
+        ImportNotices::withdraw (notice);
+        ImportNotices::notSetRight (dataFolder, settled.getProblem(), placesOf (swap.getPlan()));
+        return "an interrupted local data import could not be set right (" + settled.getProblem() + ")";
+    }
+
+    ImportNotices::setRight (dataFolder);
+    UserNotices::post (notice);
+
     if (finished)
-    {
-        ImportNotices::finished (dataFile, fileOfBytes (swap.getPlan().backupFolder));
         clearAway (swap);
-    }
-    else
-    {
-        ImportNotices::undone (dataFile);
-    }
 
     return std::nullopt;
 }
@@ -155,13 +161,17 @@ Leftovers findLeftovers (const std::string& dataFolder)
 {
     Leftovers found;
 
+    // Only the names an import of this data folder gives its own folders: a
+    // folder of the user's may bear the marker on another name.
+    const auto owner = PathBytes::nameOf (dataFolder);
+
     if (const auto content = ImportRecovery::contentOf (dataFolder))
         if (const auto listed = FolderMoves::namesIn (fileOfBytes (*content));
             std::holds_alternative<juce::StringArray> (listed))
             for (const auto& name : std::get<juce::StringArray> (listed))
                 if (const std::string bytes (name.toRawUTF8());
-                    TemporaryNames::isOfKind (bytes, TemporaryNames::Kind::incoming)
-                    || TemporaryNames::isOfKind (bytes, TemporaryNames::Kind::aside))
+                    TemporaryNames::isMadeFor (bytes, owner, TemporaryNames::Kind::incoming)
+                    || TemporaryNames::isMadeFor (bytes, owner, TemporaryNames::Kind::aside))
                     found.ownFolders.push_back (fileOfBytes (PathBytes::join (*content, bytes)));
 
     const auto backup = ImportRecovery::backupFolderOf (dataFolder);
@@ -188,7 +198,7 @@ void removeFound (const std::string& dataFolder, const Leftovers& found)
     for (const auto& replaced : found.replacedBackups)
     {
         if (const auto kept = DataFolderSwap::keepIfNeeded (replaced, backup, content))
-            ImportNotices::backupKept (*kept);
+            ImportNotices::backupKept (dataFolder, PathBytes::of (*kept));
         else if (const auto removed = FolderMoves::removeTree (replaced); ! removed)
             juce::Logger::writeToLog ("A replaced backup could not be removed whole: " + removed.getProblem());
     }

@@ -14,7 +14,9 @@
 // (at every processor's construction, and before settings are read) and
 // every shared file's lock (SharedFileLock, before a write) ask for it, as
 // do the local data operations before they start. The user is told what was
-// done (ImportNotices).
+// done (ImportNotices): kept on file before the record goes, so that a
+// process that opens no editor (a host's plug-in scanner) or ends right
+// after leaves it for the next editor of any process.
 //
 // It holds the data folder's claim for an import (FolderClaimFile) while it
 // works, with the writes of every process closed, so it never runs beside a

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -187,6 +188,96 @@ std::variant<Fd, juce::String> openFile (const std::string& path)
 std::variant<Fd, juce::String> openExisting (const std::string& path)
 {
     return openInLockFolder (path, false);
+}
+
+std::variant<Absent, std::string, juce::String> readFile (const std::string& path, std::size_t maxBytes)
+{
+    auto opened = openInLockFolder (path, false);
+
+    if (auto* refusal = std::get_if<juce::String> (&opened))
+        return *refusal;
+
+    const auto& fd = std::get<Fd> (opened);
+
+    if (fd.get() < 0)
+        return Absent {};
+
+    struct stat info;
+
+    if (DiskWrites::get().status (fd.get(), info) != 0)
+        return "the file " + quotedLockFolderPath (path) + " could not be checked (" + lockFolderErrorText (errno) + ")";
+
+    if ((info.st_mode & 077) != 0)
+        return "the file " + quotedLockFolderPath (path) + " may be read or written by other users";
+
+    std::string bytes;
+    char buffer[65536];
+
+    for (;;)
+    {
+        const auto got = ::read (fd.get(), buffer, sizeof (buffer));
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got < 0)
+            return "the file " + quotedLockFolderPath (path) + " cannot be read (" + lockFolderErrorText (errno) + ")";
+
+        if (got == 0)
+            return bytes;
+
+        bytes.append (buffer, (std::size_t) got);
+
+        if (bytes.size() > maxBytes)
+            return "the file " + quotedLockFolderPath (path) + " is larger than the plug-in ever writes it";
+    }
+}
+
+std::vector<std::string> namesStartingWith (const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+
+    // Never made here: no folder, nothing in it.
+    if (struct stat info; ::lstat (folder.c_str(), &info) != 0)
+        return names;
+
+    auto opened = openLockFolder (folder);
+
+    if (! std::holds_alternative<OpenedLockFolder> (opened))
+        return names;
+
+    // The listing gets a descriptor of its own.
+    DIR* listing = ::fdopendir (::dup (std::get<OpenedLockFolder> (opened).fd.get()));
+
+    if (listing == nullptr)
+        return names;
+
+    while (const auto* entry = ::readdir (listing))
+        if (const std::string name (entry->d_name); name.compare (0, prefix.size(), prefix) == 0)
+            names.push_back (name);
+
+    ::closedir (listing);
+    return names;
+}
+
+bool takeFile (const std::string& path)
+{
+    auto folder = openLockFolder (PathBytes::folderOf (path));
+
+    if (auto* refusal = std::get_if<juce::String> (&folder))
+    {
+        juce::Logger::writeToLog ("A file in the lock folder could not be removed: " + *refusal);
+        return true;
+    }
+
+    if (::unlinkat (std::get<OpenedLockFolder> (folder).fd.get(), PathBytes::nameOf (path).c_str(), 0) == 0)
+        return true;
+
+    if (errno == ENOENT)
+        return false;
+
+    juce::Logger::writeToLog (quotedLockFolderPath (path) + " could not be removed (" + lockFolderErrorText (errno) + ")");
+    return true;
 }
 
 WriteResult replaceFile (const std::string& path, const std::string& bytes)

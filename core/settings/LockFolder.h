@@ -6,13 +6,15 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <sys/stat.h>
 
 // The folder of the user's own beside a data folder where processes meet on
 // file: the shared files' locks (SharedFileLock), the claim of the folder as
-// a whole (FolderClaimFile) and the record of an import's swap
-// (ImportJournal). "<parent>/.<folder name>.locks", which nobody else may
+// a whole (FolderClaimFile), the record of an import's swap (ImportJournal)
+// and the notices of what was done to the data that no editor has told yet
+// (ImportNoticeFile). "<parent>/.<folder name>.locks", which nobody else may
 // write in: it is made 0700 and checked at every opening (this user's, no
 // link, written by nobody else), and every file in it is opened without
 // following links and refused when it is not the user's, is no regular file
@@ -49,6 +51,23 @@ private:
 
 // The same without making it: an empty Fd when there is none.
 [[nodiscard]] std::variant<Fd, juce::String> openExisting (const std::string& path);
+
+// The bytes of the file at path (in a lock folder), opened and checked as
+// openExisting does and refused when others may read or write it (the
+// folder's files are made 0600): nothing when there is none, else the bytes,
+// or why they cannot be used (refused, unreadable, larger than maxBytes), in
+// words for the user. Reads at most maxBytes + 1 bytes.
+struct Absent {};
+[[nodiscard]] std::variant<Absent, std::string, juce::String> readFile (const std::string& path, std::size_t maxBytes);
+
+// The names in the lock folder whose path is folder that begin with prefix
+// (none when it cannot be opened or checked).
+[[nodiscard]] std::vector<std::string> namesStartingWith (const std::string& folder, const std::string& prefix);
+
+// Removes the file at path (in a lock folder): true when this call removed
+// it, false when it was not there (another process removed it first). A
+// removal that fails counts as done (it is logged).
+bool takeFile (const std::string& path);
 
 // Replaces the file at path (in a lock folder) whole with bytes: a new file
 // beside it, synced, renamed over it, the folder synced. A failure leaves

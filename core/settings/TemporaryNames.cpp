@@ -1,5 +1,7 @@
 #include "core/settings/TemporaryNames.h"
 
+#include "core/settings/GlobalSettings.h"
+
 #include <cstdint>
 #include <random>
 
@@ -100,9 +102,30 @@ bool isOfKind (const std::string& name, Kind kind)
     return kindOf (name) == kind;
 }
 
+bool isMadeFor (const std::string& name, const std::string& owner, Kind kind)
+{
+    const auto start = "." + owner + ownMarker + kindName (kind) + "-";
+    return name.size() == start.size() + (std::size_t) markerDigits + temporarySuffix.size()
+           && name.compare (0, start.size(), start) == 0 && isLowerHex (name, start.size(), markerDigits)
+           && endsWith (name, temporarySuffix);
+}
+
+std::optional<std::string> writeTarget (const std::string& name)
+{
+    if (! isOfKind (name, Kind::write))
+        return std::nullopt;
+
+    // "." + target + ".sml-write-" + 16 digits + ".tmp"
+    const auto tail = ownMarker.size() + std::string (kindName (Kind::write)).size() + 1 + (std::size_t) markerDigits
+                      + temporarySuffix.size();
+    return name.substr (1, name.size() - 1 - tail);
+}
+
 std::optional<std::string> previousWriterTarget (const std::string& name)
 {
-    // "." + target + "." + 1 to 16 hex digits + ".tmp", target ending in ".conf".
+    // "." + target + "." + 1 to 16 hex digits + ".tmp". That release wrote
+    // nothing but the product's settings file and the global one ("global.conf",
+    // named by the parameters' layer above this one).
     if (name.size() < 2 || name.front() != '.' || ! endsWith (name, temporarySuffix) || isOurs (name))
         return std::nullopt;
 
@@ -116,7 +139,7 @@ std::optional<std::string> previousWriterTarget (const std::string& name)
     const auto target = stem.substr (0, dot);
 
     if (digits == 0 || digits > (std::size_t) markerDigits || ! isLowerHex (stem, dot + 1, digits)
-        || ! endsWith (target, ".conf") || target.size() <= 5)
+        || (target != GlobalSettings::productConfigFileName && target != "global.conf"))
         return std::nullopt;
 
     return target;

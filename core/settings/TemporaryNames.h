@@ -15,8 +15,14 @@
 //
 // The previous release named the new file of a write "." + name + "." + 1
 // to 16 hex digits + ".tmp", a shape that user files have too; such a name
-// counts as the user's unless it is the new file of a settings file that
-// stands beside it (isPreviousWriterTemporary).
+// counts as the user's unless it is the new file of one of the two settings
+// files that release wrote, standing beside it (previousWriterTarget).
+//
+// A marker alone proves nothing where the user may name files as they like:
+// the clean-up takes the new file of a write for the writer's only when it
+// is that of a settings file (writeTarget), the only files the plug-ins
+// write at the data folder's top, and an import's own folder only when it
+// carries the data folder's name (isMadeFor).
 //
 // Names are the bytes they are (PathBytes); a name that is no UTF-8 is no
 // name of these. Functions only; any thread.
@@ -37,10 +43,17 @@ enum class Kind
 [[nodiscard]] bool isOurs (const juce::String& name);
 [[nodiscard]] bool isOfKind (const std::string& name, Kind kind);
 
+// True for a name make (owner, kind) makes: the kind's marker on owner's name.
+[[nodiscard]] bool isMadeFor (const std::string& name, const std::string& owner, Kind kind);
+
+// The name of the file whose new file a name of the write kind is
+// ("." + target + ".sml-write-<hex>.tmp"), or nothing for any other name.
+[[nodiscard]] std::optional<std::string> writeTarget (const std::string& name);
+
 // True for a name of the previous release's writer that is the new file of
-// the settings file named existing ("." + existing + "." + hex + ".tmp",
-// existing being a ".conf" file): the caller checks that existing is there.
-// The settings file's name, or nothing.
+// one of the two settings files it wrote ("." + target + "." + 1 to 16 hex
+// digits + ".tmp", target "KVL Brackwater.conf" or "global.conf"): the
+// caller checks that the file is there. That file's name, or nothing.
 [[nodiscard]] std::optional<std::string> previousWriterTarget (const std::string& name);
 
 // The name of a backup an import replaced, beside the backup folder named

@@ -1,5 +1,7 @@
 #include "core/settings/UserNotices.h"
 
+#include "core/settings/LockFolder.h"
+
 #include <algorithm>
 #include <mutex>
 #include <set>
@@ -47,12 +49,20 @@ void UserNotices::clear (const juce::String& key)
 std::vector<UserNotices::Notice> UserNotices::takeAll()
 {
     auto& s = noticeState();
-    const std::scoped_lock hold (s.lock);
+    std::vector<Notice> taken;
 
-    for (const auto& n : s.waiting)
-        s.told.insert (n.key);
+    {
+        const std::scoped_lock hold (s.lock);
 
-    return std::exchange (s.waiting, {});
+        for (const auto& n : s.waiting)
+            s.told.insert (n.key);
+
+        taken = std::exchange (s.waiting, {});
+    }
+
+    // Outside the lock: the files are the disk's.
+    std::erase_if (taken, [] (const auto& n) { return ! n.recordedIn.empty() && ! LockFolder::takeFile (n.recordedIn); });
+    return taken;
 }
 
 bool UserNotices::anyWaiting()

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
 #include <vector>
 
 // What the plug-in must tell the user about their data that no dialog asked
@@ -24,6 +25,9 @@ public:
         juce::String key;
         juce::String title; // a few words, as a box's title
         juce::String text;  // whole sentences, naming the file and what the user can do
+        // The file in a lock folder that keeps the notice for the editors of
+        // other processes (ImportNotices), its path's bytes; none when empty.
+        std::string recordedIn;
     };
 
     // Adds the notice unless its key is waiting or was told and not cleared
@@ -34,7 +38,10 @@ public:
     // waiting notice with that key is dropped, and a later post is told again.
     static void clear (const juce::String& key);
 
-    // Every waiting notice, oldest first; they are not handed out again.
+    // Every waiting notice, oldest first; they are not handed out again. A
+    // notice kept on file is told by whichever process takes it first: its
+    // file is removed here, and one whose file another process removed
+    // first is left out (file I/O for those).
     [[nodiscard]] static std::vector<Notice> takeAll();
 
     [[nodiscard]] static bool anyWaiting();

@@ -100,13 +100,15 @@ std::optional<juce::String> notAFileAt (const juce::File& target)
     return S_ISSOCK (info.st_mode) ? "a socket" : "something other than a file";
 }
 
-// A file the clean-up may remove: what an interrupted write of this writer
-// left (its marker), or the previous release's new file of a settings file
-// that stands beside it. Every other name is the user's.
+// A file the clean-up may remove: what an interrupted write of a settings
+// file left (the writer's marker; the plug-ins write nothing else at the data
+// folder's top), or the previous release's new file of one of its two
+// settings files that stands beside it. Every other name is the user's
+// (".notes.txt.sml-write-<hex>.tmp" included).
 bool isAbandonedWriteName (int folderFd, const std::string& name)
 {
-    if (TemporaryNames::isOfKind (name, TemporaryNames::Kind::write))
-        return true;
+    if (const auto written = TemporaryNames::writeTarget (name))
+        return written->size() > 5 && written->compare (written->size() - 5, 5, ".conf") == 0;
 
     const auto target = TemporaryNames::previousWriterTarget (name);
     struct stat info;

@@ -97,13 +97,14 @@ public:
     // written with Sync::later below it, and the renames that put them there.
     [[nodiscard]] static WriteResult syncFileSystemOf (const juce::File& folder);
 
-    // Removes from folder (its bytes) the new files that interrupted writes
-    // left: names this writer gives its new files (TemporaryNames, and the
-    // previous release's new files of a settings file that stands beside
-    // them) that are regular files of this user (links are never followed)
-    // and that no write holds locked at that moment. Every other file stays,
-    // whatever its name. Waits for nothing (a write under way keeps its
-    // file); returns how many it removed.
+    // Removes from the data folder (its bytes) the new files that interrupted
+    // writes of settings files left: names this writer gives the new file of
+    // a ".conf" file (TemporaryNames), and the previous release's new files
+    // of its two settings files that stand beside them, that are regular
+    // files of this user (links are never followed) and that no write holds
+    // locked at that moment. Every other file stays, whatever its name.
+    // Waits for nothing (a write under way keeps its file); returns how many
+    // it removed.
     static int removeAbandonedTemporaries (const std::string& folder);
 
 private:

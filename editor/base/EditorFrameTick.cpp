@@ -6,10 +6,14 @@
 
 #include "core/controller/ParamController.h"
 #include "core/presets/ParamManager.h"
+#include "core/settings/DataFolder.h"
+#include "core/settings/ImportNotices.h"
 #include "core/settings/UserNotices.h"
 #include "editor/base/EditorScale.h"
 #include "overlays/base/AbstractOverlay.h"
 #include "services/desktop/PromptLayer.h"
+
+#include <utility>
 
 namespace
 {
@@ -223,7 +227,12 @@ void SableMoorLabsEditor::showLatencyNotice()
 void SableMoorLabsEditor::tellWaitingNotices()
 {
     // Whatever happened to the user's files while no editor was there to
-    // say so (or since the last frame): told once, by whichever editor comes first.
+    // say so (or since the last frame): told once, by whichever editor comes
+    // first, of this process or of another one (a host's scanner that set an
+    // import right and ended, a host closed before an editor opened).
+    if (! std::exchange (recordedNoticesRead, true))
+        ImportNotices::postRecorded (DataFolder::getFolderBytes());
+
     if (! UserNotices::anyWaiting())
         return;
 

@@ -277,6 +277,7 @@ protected:
 
     juce::String latestVersion;
     bool updateAvailable = false;
+    bool recordedNoticesRead = false;
     int toolbarLeftInset = 0, toolbarRightInset = 0;
 
     TimerThread timerThread;
@@ -318,7 +319,9 @@ private:
     void refreshPresetSelection();
     void showLatencyNotice();
     void considerUpdateNotice();
-    // The notices about the user's files that are waiting (UserNotices), in one box.
+    // The notices about the user's files that are waiting (UserNotices), in
+    // one box; at the first frame, with those other processes kept on file
+    // for the next editor (ImportNotices::postRecorded).
     void tellWaitingNotices();
     void takeUpdateAnswer (const UpdateCheck::Answer& answer);
 

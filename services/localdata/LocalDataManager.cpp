@@ -511,7 +511,7 @@ LocalDataManager::ImportOutcome LocalDataManager::swapIn (const juce::File& cont
     }
 
     if (left.keptBackup.has_value())
-        ImportNotices::backupKept (*left.keptBackup);
+        ImportNotices::backupKept (PathBytes::of (dataFolder), PathBytes::of (*left.keptBackup));
 
     return { ImportResult::done, {} };
 }

@@ -33,6 +33,16 @@ int HeldAtFirstRename::removeFolder (const char* path)
     return next.removeFolder (path);
 }
 
+int HeldAtFirstRename::removeFile (const char* path)
+{
+    return next.removeFile (path);
+}
+
+int HeldAtFirstRename::makeFolder (const char* path, mode_t mode)
+{
+    return next.makeFolder (path, mode);
+}
+
 bool HeldAtFirstRename::onOneFileSystem (const char* folder, const char* otherFolder)
 {
     return next.onOneFileSystem (folder, otherFolder);

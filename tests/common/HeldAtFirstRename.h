@@ -18,6 +18,8 @@ public:
 
     int rename (const char* from, const char* to) override;
     int removeFolder (const char* path) override;
+    int removeFile (const char* path) override;
+    int makeFolder (const char* path, mode_t mode) override;
     bool onOneFileSystem (const char* folder, const char* otherFolder) override;
 
     // A rename waits now.

@@ -7,11 +7,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // A local data import run by another process (this test program again, in a
 // child), as another host would run one: for the tests of an import that is
 // cut short at a chosen step or moment (the child kills itself with SIGKILL
-// there, or the test kills it), and of two processes importing at once.
+// there, or the test kills it), and of two processes importing at once. Or
+// only the first look at the data folder that every instance makes, with no
+// editor, as a host's plug-in scanner does: what an import cut short left is
+// set right there (and that may be cut short too).
 //
 // The test that starts such a child calls runIfChild first thing: in the
 // child it runs the import as asked and ends the process; anywhere else it
@@ -43,6 +47,33 @@ struct Request
     int cutAtWrite = -1;
     int cutAtRecordedSync = -1;
     bool cutAfterSwap = false;
+
+    // Or right after the file operation of this number (0: the first one):
+    // every rename, mkdir, unlink and rmdir of the local data code counts
+    // (FolderMoves), whether it worked or not.
+    int cutAfterStep = -1;
+
+    // The rename of this number fails as a disk error would (EIO), and every
+    // one whose source is this path as the permissions refuse it (EACCES).
+    int failAtRename = -1;
+    std::string refuseRenameOf;
+
+    // Only the data folder's first look (DataFolder::prepare), no import.
+    bool lookOnly = false;
+
+    // Where the child writes each file operation it makes (see Step) and,
+    // last, where it was cut; none when empty.
+    std::string stepLog;
+
+    // The child is this process forked, not the test program run again: it
+    // starts in a few milliseconds rather than a fifth of a second, for tests
+    // that start hundreds. It begins with what this process holds in memory
+    // at that moment, so nothing of the data folder may be under way here
+    // (no claim, no import, no instance). testName is not needed then. Its
+    // writes reach the system unsynced (the syncs are counted all the same):
+    // the process is killed, not the machine, and a sync of the whole disk
+    // under a busy build can take longer than everything else it does.
+    bool forked = false;
 
     // Where the child stops itself (SIGSTOP) instead, holding what it holds,
     // until the test lets it go on (SIGCONT): before the rename of an entry of
@@ -84,6 +115,29 @@ struct Outcome
 };
 
 [[nodiscard]] std::optional<Outcome> outcomeOf (const Request& request);
+
+// One file operation of the child, as its step log holds it: its number, what
+// it was ("rename", "mkdir", "unlink", "rmdir"), the path (and the new path
+// of a rename), and the error it failed with (0: none).
+struct Step
+{
+    int number = -1;
+    std::string operation, path, to;
+    int error = 0;
+};
+
+// The step log of a request: its steps in order, and where the child was cut
+// ("after step 7", "before rename 12", "before write 40", "before sync 0",
+// "at a removal after the swap"; empty when it was not), with the file
+// operation there, when the cut was at one (the step made, or the one about
+// to be).
+struct StepLog
+{
+    std::vector<Step> steps;
+    std::string cut, cutOperation, cutPath, cutTo;
+};
+
+[[nodiscard]] StepLog stepLogOf (const Request& request);
 
 // In a child started by start: runs the import and ends the process. Anywhere
 // else: returns at once.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 MountedFolder::MountedFolder (std::vector<juce::File> folders, Kind k) : kind (k), scopedOverride (*this)
@@ -65,4 +66,14 @@ int MountedFolder::removeFolder (const char* path)
     }
 
     return ::rmdir (path);
+}
+
+int MountedFolder::removeFile (const char* path)
+{
+    return ::unlink (path);
+}
+
+int MountedFolder::makeFolder (const char* path, mode_t mode)
+{
+    return ::mkdir (path, mode);
 }

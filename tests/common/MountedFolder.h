@@ -23,6 +23,8 @@ public:
 
     int rename (const char* from, const char* to) override;
     int removeFolder (const char* path) override;
+    int removeFile (const char* path) override;
+    int makeFolder (const char* path, mode_t mode) override;
     bool onOneFileSystem (const char* folder, const char* otherFolder) override;
 
     // How often a mount point was asked to move or go: refused each time.

@@ -2,15 +2,25 @@
 
 #include "core/settings/DataFolder.h"
 #include "core/settings/GlobalSettings.h"
+#include "core/settings/ImportJournal.h"
+#include "core/settings/LockFolder.h"
+#include "core/settings/PathBytes.h"
+#include "core/settings/UserNotices.h"
+#include "services/localdata/LocalDataManager.h"
 #include "tests/common/FillingDisk.h"
 #include "tests/common/HostileDocuments.h"
+#include "tests/common/HostilePackages.h"
+#include "tests/common/ImportInChild.h"
+#include "tests/common/TestDataFolder.h"
 #include "tests/common/UnreadableFile.h"
 
+#include <csignal>
 #include <functional>
 
 // What the editor tells the user about their files: a settings file that
 // could not be read (and where its copy is kept), settings and presets that
-// could not be saved. In words, in a box, once.
+// could not be saved, an import another process set right. In words, in a
+// box, once.
 
 namespace
 {
@@ -218,5 +228,93 @@ TEST_F (EditorTest, APresetThatCannotBeSavedSaysWhyAndTheFileIsKept)
         EXPECT_TRUE (HostileDocuments::fileBytes (file) == before);
         EXPECT_EQ (controller.getPresetName (8), "Mine");
         EXPECT_EQ (controller.getPresetName (9), "USER002");
+    }
+}
+
+// An import cut short in one process and set right by another that never
+// opens an editor (a host's plug-in scanner; a host closed before an editor
+// opened; one killed right after its record went): the next editor, of this
+// process, tells what was done, once, and no other editor tells it again.
+TEST_F (EditorTest, WhatAProcessWithoutAnEditorSetRightIsToldByTheNextEditorOfAnotherOnce)
+{
+    ImportInChild::runIfChild();
+
+    struct Case
+    {
+        const char* what;
+        bool killedOnceTheRecordWent;
+    };
+
+    const Case cases[] = {
+        { "the process ran to its end", false },
+        { "the process was killed once the record was removed", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+        prompts.prompts.clear();
+        const juce::File home (TestDataFolder::current());
+        const auto data = DataFolder::getFolder();
+        ASSERT_TRUE (data.createDirectory());
+        ASSERT_TRUE (confFile ("KVL Brackwater.conf").replaceWithText ("<SableMoorLabs><ui_scale scale=\"1.25\"/></SableMoorLabs>"));
+
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE (data.getChildFile ("user " + juce::String (i) + ".txt").replaceWithText ("the user's"));
+
+        const auto package = home.getChildFile ("package.zip");
+        ASSERT_TRUE (HostilePackages::writePackage (
+            package, HostilePackages::zipOf ({ { "global.conf", HostilePackages::bytesOf ("<SableMoorLabs/>") },
+                                               { "KVL Brackwater.conf", HostilePackages::bytesOf (
+                                                                            "<SableMoorLabs><ui_scale scale=\"1.5\"/></SableMoorLabs>") } })));
+
+        // An import, killed with a few of the old entries moved out.
+        auto import = ImportInChild::requestOfThisTest (home, package, home.getChildFile ("import.txt"));
+        import.cutAtRename = 3;
+        {
+            auto child = ImportInChild::start (import);
+            ASSERT_TRUE (child.has_value());
+            ASSERT_EQ (ImportInChild::waitFor (*child), 128 + SIGKILL);
+        }
+        ASSERT_TRUE (ImportJournal::exists (PathBytes::of (data)));
+
+        // Set right by the first look of a process that opens no editor.
+        auto look = ImportInChild::requestOfThisTest (home, package, home.getChildFile ("look.txt"));
+        look.lookOnly = true;
+        look.cutAfterSwap = c.killedOnceTheRecordWent;
+        look.stepLog = home.getChildFile ("look.steps").getFullPathName().toStdString();
+        {
+            auto child = ImportInChild::start (look);
+            ASSERT_TRUE (child.has_value());
+            EXPECT_EQ (ImportInChild::waitFor (*child), c.killedOnceTheRecordWent ? 128 + SIGKILL : 0);
+        }
+        EXPECT_EQ (ImportInChild::stepLogOf (look).cut, c.killedOnceTheRecordWent ? "at a removal after the swap" : "");
+        EXPECT_FALSE (ImportJournal::exists (PathBytes::of (data)));
+
+        // Nothing here knew of it until an editor opens.
+        makeProcessor();
+        MessagePump::run (5);
+        EXPECT_FALSE (UserNotices::anyWaiting());
+        EXPECT_TRUE (prompts.prompts.empty()) << allPrompts (prompts);
+
+        auto& editor = openEditor (*processors.back());
+        ASSERT_TRUE (runFrames (editor, 3));
+        const auto boxes = boxesTitled (prompts, "Local data import completed");
+        ASSERT_EQ (boxes.size(), 1u) << allPrompts (prompts);
+        EXPECT_TRUE (boxes[0].text.contains (LocalDataManager (data).getBackupFolder().getFullPathName())) << boxes[0].text;
+        EXPECT_EQ (prompts.prompts.size(), 1u) << allPrompts (prompts);
+
+        // Told: no other editor tells it again, and nothing of it is kept.
+        closeEditor (editor);
+        auto& again = openEditor (makeProcessor());
+        ASSERT_TRUE (runFrames (again, 3));
+        EXPECT_EQ (prompts.prompts.size(), 1u) << allPrompts (prompts);
+        EXPECT_TRUE (juce::File (PathBytes::asString (LockFolder::of (PathBytes::of (data))))
+                         .findChildFiles (juce::File::findFiles, false, "import.notice.*")
+                         .isEmpty());
+
+        editors.clear();
+        processors.clear();
     }
 }

@@ -1,6 +1,6 @@
 // The built deliverables, loaded as a host loads them, look at the data
-// folder before they read it: the files of the user's named like temporary
-// files (in the folder and below it, a link among them) survive a load,
+// folder before they read it: the files and folders of the user's named like
+// temporary ones (in the folder and below it, a link among them) survive a load,
 // byte for byte, while what an interrupted write of the plug-in left goes;
 // and a local data import that another process began and was killed in the
 // middle of is set right by the load, which then reads one whole set.
@@ -74,7 +74,10 @@ TEST_P (DataFolderAtLoad, FilesOfTheUsersNamedLikeTemporaryFilesSurviveALoad)
 
     for (const auto* name : { ".notes.2024.tmp", ".mix.cafe.tmp", ".a.1.tmp", ".session.20261214.tmp",
                               ".global.conf.ff.tmp", "presets/.notes.2024.tmp",
-                              "presets/.KVL Brackwater.conf.sml-write-0123456789abcdef.tmp" })
+                              "presets/.KVL Brackwater.conf.sml-write-0123456789abcdef.tmp", "mine.conf",
+                              ".mine.conf.2024.tmp", ".notes.txt.sml-write-0123456789abcdef.tmp",
+                              ".Photos.sml-aside-0123456789abcdef.tmp/photo.jpg",
+                              ".Photos.sml-incoming-0123456789abcdef.tmp/photo.jpg" })
     {
         const auto file = data.getChildFile (name);
         ASSERT_TRUE (file.getParentDirectory().createDirectory());

@@ -10,18 +10,32 @@
 // tells the user what it did when the import had not completed, and leaves
 // nothing of the import's behind; an import after it loses nothing either.
 //
+// An import whose swap fails (a rename refused, as a disk error or a
+// read-only folder does) undoes itself; cut after each file operation of
+// that undo, and the next start's recovery cut after each of its own, the
+// start after them shows the user's data whole in the data folder (or the
+// whole package, with the old set whole in the backup, when the cut came
+// before the undo began), the earlier backup in its place, tells it once (by
+// whichever process set it right, editor or not), and saves settings again.
+// Each cut is checked to have landed where it says (the child logs its file
+// operations and where it was cut).
+//
 // The random moments fall within the time the swap's record exists, as an
 // uncut import of the same kind shows it. The suite keeps to 500 user files
 // and two random moments per kind; by hand, BRACKWATER_CUT_SHORT_USER_FILES
 // and BRACKWATER_CUT_SHORT_RUNS set more (3,000 and 20 for the record), and
 // BRACKWATER_CUT_SHORT_REAL_MOUNT=1 adds a real tmpfs mounted on the data
-// folder where the process may mount one (as root).
+// folder where the process may mount one (as root). The undo's steps are cut
+// pairwise in full for a plain folder and at a sample of the recovery's
+// steps for the others (see recoveryStrideFor); BRACKWATER_CUT_SHORT_ALL_PAIRS=1
+// cuts every pair of every kind.
 
 #include "plugin/KvlHalyardAudioProcessor.h"
 
 #include "core/settings/DataFolder.h"
 #include "core/settings/GlobalSettings.h"
 #include "core/settings/ImportJournal.h"
+#include "core/settings/ImportNotices.h"
 #include "core/settings/PathBytes.h"
 #include "core/settings/TemporaryNames.h"
 #include "core/settings/UserNotices.h"
@@ -36,10 +50,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -126,6 +143,38 @@ const DataSets& dataSets()
     return sets;
 }
 
+// For the steps of an undo, few entries: the plug-in's files with 29 presets,
+// a few files and folders of the user's; an earlier backup with 5 presets
+// whose files bear the same names as the user's (and one file nothing else
+// holds, so that it is kept when the package is in place).
+DataSets makeUndoSets()
+{
+    DataSets sets;
+    sets.old = writtenByThePlugIn ("Kept", 29, "1.25", sets.oldPresets);
+    sets.old["global.conf"] = HostilePackages::bytesOf ("<SableMoorLabs><global sliderMode=\"1\"/></SableMoorLabs>");
+    sets.old["presets/Other Plugin.conf"] = HostilePackages::bytesOf ("<SableMoorLabs><other/></SableMoorLabs>");
+    sets.old["Photos/photo.jpg"] = HostilePackages::bytesOf ("the user's photo");
+    sets.old["notes.txt"] = HostilePackages::bytesOf ("the user's notes");
+
+    juce::StringArray earlierPresets;
+    sets.earlierBackup = writtenByThePlugIn ("Earlier", 5, "2.0", earlierPresets);
+    sets.earlierBackup["global.conf"] = HostilePackages::bytesOf ("<SableMoorLabs><global sliderMode=\"0\"/></SableMoorLabs>");
+    sets.earlierBackup["notes.txt"] = HostilePackages::bytesOf ("the earlier notes");
+    sets.earlierBackup["earlier backup.conf"] = HostilePackages::bytesOf ("<SableMoorLabs><earlier/></SableMoorLabs>");
+
+    sets.package = writtenByThePlugIn ("Imported", 7, "1.5", sets.newPresets);
+    sets.package["global.conf"] = HostilePackages::bytesOf ("<SableMoorLabs><global sliderMode=\"2\"/></SableMoorLabs>");
+    sets.package["items/a.dat"] = HostilePackages::bytesOf ("item a");
+    sets.package["items/b.dat"] = HostilePackages::bytesOf ("item b");
+    return sets;
+}
+
+const DataSets& undoSets()
+{
+    static const DataSets sets = makeUndoSets();
+    return sets;
+}
+
 void writeFiles (const juce::File& folder, const Files& files)
 {
     for (const auto& [name, bytes] : files)
@@ -157,12 +206,15 @@ const char* nameOf (FolderKind kind)
     return "";
 }
 
-// Where the child is cut: the steps of its swap, by what it does.
+// Where the child is cut: the steps of its swap, by what it does; where
+// the cut must land (see landingOf), and whether the swap's record is left.
 struct Cut
 {
     juce::String what;
     int rename = -1, recordedWrite = -1, write = -1, recordedSync = -1;
     bool afterSwap = false;
+    juce::String landing;
+    bool recorded = true;
 };
 
 // How the case went, for the record.
@@ -178,10 +230,11 @@ protected:
 
     // A fresh config home with the data folder of the kind, the user's data
     // in it, the earlier backup beside it and the package.
-    void arrange (FolderKind folderKind)
+    void arrange (FolderKind folderKind, const DataSets& dataSetsToUse = dataSets())
     {
         leave();
         kind = folderKind;
+        sets = &dataSetsToUse;
         home = juce::File (TestDataFolder::makeFresh());
         GlobalSettings::release();
         UserNotices::discardAll();
@@ -204,15 +257,20 @@ protected:
             mounted = true;
         }
 
-        writeFiles (content, dataSets().old);
-        writeFiles (LocalDataManager (data).getBackupFolder(), dataSets().earlierBackup);
+        writeFiles (content, sets->old);
+        writeFiles (LocalDataManager (data).getBackupFolder(), sets->earlierBackup);
         package = home.getChildFile ("package.zip");
-        ASSERT_TRUE (HostilePackages::writePackage (package, HostilePackages::zipOf ({ dataSets().package.begin(),
-                                                                                        dataSets().package.end() })));
+        ASSERT_TRUE (HostilePackages::writePackage (package, HostilePackages::zipOf ({ sets->package.begin(),
+                                                                                        sets->package.end() })));
     }
 
     void leave()
     {
+        // A folder made read-only for a case goes with its home.
+        if (readOnly.has_value())
+            ::chmod (readOnly->getFullPathName().toRawUTF8(), 0755);
+
+        readOnly.reset();
         seam.reset();
         LocalDataImport::finish();
         GlobalSettings::release();
@@ -223,16 +281,87 @@ protected:
         mounted = false;
     }
 
+    // A child of this test: an import (or only a look at the data folder)
+    // with its steps logged; this process forked, unless asked otherwise.
+    ImportInChild::Request childRequest (const char* name, bool forked = true) const
+    {
+        auto request = ImportInChild::requestOfThisTest (home, package, home.getChildFile (juce::String (name) + ".txt"));
+        request.mountPoint = kind == FolderKind::mountSeam ? content.getFullPathName().toStdString() : std::string();
+        request.stepLog = home.getChildFile (juce::String (name) + ".steps").getFullPathName().toStdString();
+        request.forked = forked;
+        return request;
+    }
+
+    // The test program run again, as another host would be.
     ImportInChild::Request requestFor (const Cut& cut) const
     {
-        auto request = ImportInChild::requestOfThisTest (home, package, home.getChildFile ("outcome.txt"));
-        request.mountPoint = kind == FolderKind::mountSeam ? content.getFullPathName().toStdString() : std::string();
+        auto request = childRequest ("outcome", false);
         request.cutAtRename = cut.rename;
         request.cutAtRecordedWrite = cut.recordedWrite;
         request.cutAtWrite = cut.write;
         request.cutAtRecordedSync = cut.recordedSync;
         request.cutAfterSwap = cut.afterSwap;
         return request;
+    }
+
+    // A path as the place of the swap it lies in: "data", "backup",
+    // "replaced", "package", "aside", with "/" for what lies inside one.
+    juce::String placeOf (const std::string& path) const
+    {
+        const auto inside = [&path] (const juce::File& folder) -> std::optional<std::string>
+        {
+            const auto base = PathBytes::of (folder);
+
+            if (path == base)
+                return std::string();
+
+            if (path.rfind (base + "/", 0) == 0)
+                return path.substr (base.size() + 1);
+
+            return std::nullopt;
+        };
+
+        const auto backup = LocalDataManager (data).getBackupFolder();
+
+        if (const auto below = inside (content))
+        {
+            if (below->empty())
+                return "data";
+
+            const auto first = below->substr (0, below->find ('/'));
+            const auto rest = first.size() < below->size() ? "/" : "";
+
+            if (TemporaryNames::isOfKind (first, TemporaryNames::Kind::incoming))
+                return juce::String ("package") + rest;
+
+            if (TemporaryNames::isOfKind (first, TemporaryNames::Kind::aside))
+                return juce::String ("aside") + rest;
+
+            return "data/";
+        }
+
+        for (const auto& [folder, name] : { std::pair (backup, "backup"), std::pair (LocalDataManager (data).getWorkFolder(), "package") })
+            if (const auto below = inside (folder))
+                return juce::String (name) + (below->empty() ? "" : "/");
+
+        if (PathBytes::folderOf (path) == PathBytes::of (home)
+            && TemporaryNames::isReplacedBackup (PathBytes::nameOf (path), PathBytes::nameOf (backup)))
+            return "replaced";
+
+        return PathBytes::readable (path);
+    }
+
+    // Where a child was cut, by its step log: "after step 7: rmdir backup".
+    juce::String landingOf (const ImportInChild::Request& request) const
+    {
+        const auto log = ImportInChild::stepLogOf (request);
+        juce::String landing (log.cut);
+
+        if (! log.cutPath.empty())
+            landing << ": " << log.cutOperation << " " << placeOf (log.cutPath)
+                    << (log.cutTo.empty() ? juce::String() : " -> " + placeOf (log.cutTo));
+
+        return landing;
     }
 
     // The import in a child, cut as asked (or at delay after its record
@@ -266,6 +395,14 @@ protected:
         seen.killed = status == 128 + SIGKILL;
         seen.interrupted = ImportJournal::exists (PathBytes::of (data));
 
+        // A cut at a step lands where it says, or the case shows nothing.
+        if (! delay.has_value())
+        {
+            EXPECT_TRUE (seen.killed) << "the cut landed nowhere";
+            EXPECT_EQ (landingOf (requestFor (cut)), cut.landing);
+            EXPECT_EQ (seen.interrupted, cut.recorded);
+        }
+
         if (! seen.killed)
         {
             const auto outcome = ImportInChild::outcomeOf (requestFor (cut));
@@ -279,14 +416,15 @@ protected:
         return seen;
     }
 
-    // The next instance: the whole old set or the whole package, told when the
-    // import had not completed; true for the package.
+    // The next instance: the whole old set or the whole package, told once
+    // when the import had not completed (by this process, or kept on file by
+    // the one that set it right, as the next editor reads it); it saves
+    // settings again. True for the package.
     bool expectWholeSetAtTheNextStart (bool interrupted)
     {
         if (kind == FolderKind::mountSeam)
             seam.emplace (std::vector<juce::File> { content });
 
-        const auto& sets = dataSets();
         const LocalDataManager manager (data);
         bool newSet = false;
         juce::StringArray titles;
@@ -295,35 +433,45 @@ protected:
             Product next;
             auto& controller = next.getParamController();
             const auto now = HostilePackages::snapshot (content);
-            newSet = now == sets.package;
-            const bool oldSet = now == sets.old;
+            newSet = now == sets->package;
+            const bool oldSet = now == sets->old;
             EXPECT_TRUE (newSet || oldSet) << "files in the data folder: " << now.size() << " (old set "
-                                           << sets.old.size() << ", package " << sets.package.size() << ")";
+                                           << sets->old.size() << ", package " << sets->package.size() << ")";
 
             // What the instance reads: the settings and presets of one whole set.
             juce::String scale;
             EXPECT_TRUE (controller.getSetting ("ui_scale", "scale", scale));
             EXPECT_EQ (scale, newSet ? "1.5" : "1.25");
 
-            for (const auto& name : newSet ? sets.newPresets : sets.oldPresets)
+            for (const auto& name : newSet ? sets->newPresets : sets->oldPresets)
                 EXPECT_TRUE (controller.presetNameExists (name)) << name;
 
-            for (const auto& name : newSet ? sets.oldPresets : sets.newPresets)
+            for (const auto& name : newSet ? sets->oldPresets : sets->newPresets)
                 EXPECT_FALSE (controller.presetNameExists (name)) << name;
 
             // The backup: the old set whole beside the package, or as it was before.
-            EXPECT_EQ (HostilePackages::snapshot (manager.getBackupFolder()), newSet ? sets.old : sets.earlierBackup);
+            EXPECT_EQ (HostilePackages::snapshot (manager.getBackupFolder()), newSet ? sets->old : sets->earlierBackup);
+
+            ImportNotices::postRecorded (PathBytes::of (data));
 
             for (const auto& notice : UserNotices::takeAll())
                 titles.add (notice.title);
+
+            // The plug-in is usable: a setting is saved.
+            EXPECT_TRUE (controller.setSetting ("ui_scale", "scale", newSet ? "1.5" : "1.25"));
         }
 
-        // Told what was done when the import had not completed; and the
+        // Told once what was done when the import had not completed; and the
         // earlier backup kept whenever the package is in place.
-        EXPECT_EQ (titles.contains ("Local data import completed"), interrupted && newSet) << titles.joinIntoString ("; ");
-        EXPECT_EQ (titles.contains ("Local data import undone"), interrupted && ! newSet) << titles.joinIntoString ("; ");
-        EXPECT_FALSE (titles.contains ("Local data import not completed")) << titles.joinIntoString ("; ");
-        EXPECT_EQ (keptBackups(), newSet ? std::vector<Files> { dataSets().earlierBackup } : std::vector<Files>());
+        const auto told = [&titles] (const char* title)
+        {
+            return std::count (titles.begin(), titles.end(), juce::String (title));
+        };
+
+        EXPECT_EQ (told ("Local data import completed"), interrupted && newSet ? 1 : 0) << titles.joinIntoString ("; ");
+        EXPECT_EQ (told ("Local data import undone"), interrupted && ! newSet ? 1 : 0) << titles.joinIntoString ("; ");
+        EXPECT_EQ (told ("Local data import not completed"), 0) << titles.joinIntoString ("; ");
+        EXPECT_EQ (keptBackups(), newSet ? std::vector<Files> { sets->earlierBackup } : std::vector<Files>());
 
         // Nothing of the import's is left: no record, no folder of its own.
         EXPECT_FALSE (ImportJournal::exists (PathBytes::of (data)));
@@ -356,11 +504,11 @@ protected:
         const auto outcome = manager.importFrom (package);
         EXPECT_EQ (outcome.result, LocalDataManager::ImportResult::done) << outcome.reason;
         FolderRemoval::finish();
-        EXPECT_EQ (HostilePackages::snapshot (content), dataSets().package);
+        EXPECT_EQ (HostilePackages::snapshot (content), sets->package);
 
         auto everyBackup = keptBackups();
         everyBackup.push_back (HostilePackages::snapshot (manager.getBackupFolder()));
-        EXPECT_NE (std::find (everyBackup.begin(), everyBackup.end(), dataSets().old), everyBackup.end())
+        EXPECT_NE (std::find (everyBackup.begin(), everyBackup.end(), sets->old), everyBackup.end())
             << "the old set is whole somewhere";
         UserNotices::discardAll();
         seam.reset();
@@ -381,18 +529,32 @@ protected:
         // entries cannot leave their file system.
         const int first = copied ? 2 : 1;
 
+        // Where the old entries go: into the backup, or aside within the data folder.
+        const juce::String out = copied ? "data/ -> aside/" : "data/ -> backup/";
+        const auto beforeRename = [] (int number, const juce::String& move)
+        {
+            return "before rename " + juce::String (number) + ": rename " + move;
+        };
+
         std::vector<Cut> cuts {
-            { "while the package is unpacked", -1, -1, 40 },
-            { "once the swap is recorded, before anything moves", 0 },
-            { "with the earlier backup set aside", 1 },
-            { "with one old entry out", first + 1 },
-            { "with half of the old entries out", first + oldEntries / 2 },
-            { "with every old entry out and no new one in", first + oldEntries },
-            { "with half of the new entries in", first + oldEntries + newEntries / 2 },
-            { "before the last new entry moves in", first + oldEntries + newEntries - 1 },
+            { "while the package is unpacked", -1, -1, 40, -1, false, "before write 40", false },
+            { "once the swap is recorded, before anything moves", 0, -1, -1, -1, false,
+              beforeRename (0, "backup -> replaced") },
+            { "with the earlier backup set aside", 1, -1, -1, -1, false, beforeRename (1, "data/ -> backup/") },
+            { "with one old entry out", first + 1, -1, -1, -1, false, beforeRename (first + 1, out) },
+            { "with half of the old entries out", first + oldEntries / 2, -1, -1, -1, false,
+              beforeRename (first + oldEntries / 2, out) },
+            { "with every old entry out and no new one in", first + oldEntries, -1, -1, -1, false,
+              beforeRename (first + oldEntries, "package/ -> data/") },
+            { "with half of the new entries in", first + oldEntries + newEntries / 2, -1, -1, -1, false,
+              beforeRename (first + oldEntries + newEntries / 2, "package/ -> data/") },
+            { "before the last new entry moves in", first + oldEntries + newEntries - 1, -1, -1, -1, false,
+              beforeRename (first + oldEntries + newEntries - 1, "package/ -> data/") },
             // The renames' sync, which the record's removal follows (for a copied backup the second sync).
-            { "with every entry moved, before the swap is over", -1, -1, -1, copied ? 1 : 0 },
-            { "once the swap is over, before what it left is removed", -1, -1, -1, -1, true },
+            { "with every entry moved, before the swap is over", -1, -1, -1, copied ? 1 : 0, false,
+              copied ? "before sync 1" : "before sync 0" },
+            { "once the swap is over, before what it left is removed", -1, -1, -1, -1, true,
+              "at a removal after the swap: rmdir package", false },
         };
 
         // A link swaps as a plain folder does: the steps where the link matters.
@@ -401,10 +563,13 @@ protected:
 
         if (copied)
         {
-            cuts.push_back ({ "with the first file of the backup's copy written", -1, 0 });
-            cuts.push_back ({ "halfway through the backup's copy", -1, (oldEntries - 1) / 2 });
-            cuts.push_back ({ "with the backup copied, before it is synced", -1, -1, -1, 0 });
-            cuts.push_back ({ "with the backup copied, before the first old entry goes aside", first });
+            cuts.push_back ({ "with the first file of the backup's copy written", -1, 0, -1, -1, false,
+                              "before recorded write 0" });
+            cuts.push_back ({ "halfway through the backup's copy", -1, (oldEntries - 1) / 2, -1, -1, false,
+                              "before recorded write " + juce::String ((oldEntries - 1) / 2) });
+            cuts.push_back ({ "with the backup copied, before it is synced", -1, -1, -1, 0, false, "before sync 0" });
+            cuts.push_back ({ "with the backup copied, before the first old entry goes aside", first, -1, -1, -1, false,
+                              beforeRename (first, "data/ -> aside/") });
         }
 
         return cuts;
@@ -510,9 +675,183 @@ protected:
 
     static int runsAtRandom() { return fromEnvironment ("BRACKWATER_CUT_SHORT_RUNS", 2); }
 
+    // A child of this test run to its end or to its cut: its exit status.
+    static int runChild (const ImportInChild::Request& request)
+    {
+        auto child = ImportInChild::start (request);
+
+        if (! child.has_value())
+        {
+            ADD_FAILURE() << "the child could not be started";
+            return -1;
+        }
+
+        return ImportInChild::waitFor (*child);
+    }
+
+    // A step of a child, its paths as the places of the arrangement it ran in.
+    struct Logged
+    {
+        ImportInChild::Step step;
+        juce::String place, to;
+
+        // As landingOf names the step a cut came after.
+        juce::String cutAfter() const
+        {
+            return "after step " + juce::String (step.number) + ": " + step.operation + " " + place
+                   + (to.isEmpty() ? juce::String() : " -> " + to);
+        }
+    };
+
+    // The steps of an import as request asks for it, uncut, in the
+    // arrangement made last (which it changes).
+    std::vector<Logged> stepsOf (const ImportInChild::Request& request)
+    {
+        EXPECT_EQ (runChild (request), 0);
+        std::vector<Logged> steps;
+
+        for (const auto& step : ImportInChild::stepLogOf (request).steps)
+            steps.push_back ({ step, placeOf (step.path), step.to.empty() ? juce::String() : placeOf (step.to) });
+
+        return steps;
+    }
+
+    // An import cut after step cutAt (as request asks otherwise), from a fresh
+    // arrangement made by arrangeCase, the cut checked to have landed there
+    // (the same step as reference, the uncut import's steps); then the next
+    // start's first look at the folder in another child with no editor, as a
+    // host's scanner makes it, cut after each of its own steps in turn (every
+    // stride-th) until it runs to its end; after each pair, the next instance
+    // here (expectWholeSetAtTheNextStart). How many pairs ran.
+    int cutWithItsRecovery (const std::function<ImportInChild::Request()>& arrangeCase,
+                            const std::vector<Logged>& reference, int cutAt, int stride)
+    {
+        int pairs = 0;
+
+        for (int recoveryCut = 0;; recoveryCut += stride)
+        {
+            SCOPED_TRACE ("import cut after its step " + juce::String (cutAt) + ", its recovery after its step "
+                          + juce::String (recoveryCut));
+            auto request = arrangeCase();
+            request.cutAfterStep = cutAt;
+            EXPECT_EQ (runChild (request), 128 + SIGKILL);
+            EXPECT_EQ (landingOf (request), reference[(std::size_t) cutAt].cutAfter());
+            const bool interrupted = ImportJournal::exists (PathBytes::of (data));
+
+            auto look = childRequest ("look");
+            look.lookOnly = true;
+            look.cutAfterStep = recoveryCut;
+            const auto status = runChild (look);
+            const auto lookLog = ImportInChild::stepLogOf (look);
+
+            if (status == 0)
+            {
+                // Its end came first: it has no step of that number.
+                EXPECT_LE (lookLog.steps.size(), (std::size_t) recoveryCut);
+            }
+            else
+            {
+                EXPECT_EQ (status, 128 + SIGKILL);
+                EXPECT_EQ (lookLog.cut, "after step " + std::to_string (recoveryCut));
+                EXPECT_FALSE (lookLog.steps.empty() || lookLog.steps.back().number != recoveryCut);
+            }
+
+            expectWholeSetAtTheNextStart (interrupted);
+            ++pairs;
+
+            if (status != 128 + SIGKILL || ::testing::Test::HasFailure())
+                return pairs;
+        }
+    }
+
+    // The rename an import fails at, by its number among the child's renames:
+    // the second entry of the package moving into the data folder, as an
+    // uncut import of the arrangement shows.
+    int secondEntryIn()
+    {
+        int renames = 0, in = 0;
+
+        for (const auto& logged : stepsOf (childRequest ("uncut")))
+        {
+            if (logged.step.operation != "rename")
+                continue;
+
+            if (logged.place == "package/" && logged.to == "data/" && ++in == 2)
+                return renames;
+
+            ++renames;
+        }
+
+        ADD_FAILURE() << "no second entry of the package moved in";
+        return -1;
+    }
+
+    // An import that fails as a disk error fails a rename (the second entry
+    // of the package moving in) undoes itself; cut after each of its steps
+    // from the failed rename on, with the recovery of each cut at each of its.
+    void undoCutAtEachStep (FolderKind folderKind, int recoveryStride)
+    {
+        arrange (folderKind, undoSets());
+        const int failAt = secondEntryIn();
+        ASSERT_GE (failAt, 0);
+
+        const auto arrangeCase = [this, folderKind, failAt]
+        {
+            arrange (folderKind, undoSets());
+            auto request = childRequest ("import");
+            request.failAtRename = failAt;
+            return request;
+        };
+
+        // Uncut, it undoes itself whole: the reference of its steps.
+        const auto request = arrangeCase();
+        const auto steps = stepsOf (request);
+        const auto outcome = ImportInChild::outcomeOf (request);
+        ASSERT_TRUE (outcome.has_value());
+        EXPECT_EQ (outcome->result, (int) LocalDataManager::ImportResult::swapRestored) << outcome->reason;
+        EXPECT_EQ (HostilePackages::snapshot (content), sets->old);
+        EXPECT_EQ (HostilePackages::snapshot (LocalDataManager (data).getBackupFolder()), sets->earlierBackup);
+
+        const auto failed = std::find_if (steps.begin(), steps.end(), [] (const auto& logged) { return logged.step.error == EIO; });
+        ASSERT_NE (failed, steps.end());
+        EXPECT_EQ (failed->place + " -> " + failed->to, "package/ -> data/");
+        const int first = failed->step.number;
+        int pairs = 0;
+
+        for (int cutAt = first; cutAt < (int) steps.size() && ! HasFailure(); ++cutAt)
+            pairs += cutWithItsRecovery (arrangeCase, steps, cutAt, recoveryStride);
+
+        const auto which = recoveryStride == 1 ? juce::String ("each") : "one in " + juce::String (recoveryStride);
+        std::printf ("[ cut      ] %s, a failed import: %d of its steps cut, each with its recovery cut after %s of its "
+                     "own steps: %d pairs\n",
+                     nameOf (folderKind), (int) steps.size() - first, which.toRawUTF8(), pairs);
+        std::fflush (stdout);
+    }
+
+    // Which of the recovery's steps are cut for each cut of the import (every
+    // stride-th): every one for a plain folder, a sample for the kinds whose
+    // steps are the same but for their places, a quarter of that where the
+    // sanitizers make each forked child cost ten times as much. The import
+    // itself is cut at each step.
+    static int recoveryStrideFor (FolderKind folderKind)
+    {
+        if (const char* all = std::getenv ("BRACKWATER_CUT_SHORT_ALL_PAIRS"); all != nullptr && *all == '1')
+            return 1;
+
+       #if defined(__SANITIZE_ADDRESS__)
+        constexpr int sanitized = 4;
+       #else
+        constexpr int sanitized = 1;
+       #endif
+
+        return sanitized * (folderKind == FolderKind::plain ? 1 : folderKind == FolderKind::linked ? 4 : 3);
+    }
+
     FolderKind kind = FolderKind::plain;
+    const DataSets* sets = &dataSets();
     juce::File home, data, content, package;
     std::optional<MountedFolder> seam;
+    std::optional<juce::File> readOnly;
     bool mounted = false;
 };
 } // namespace
@@ -548,4 +887,102 @@ TEST_F (ImportCutShort, AtRandomMomentsWithinTheSwap)
         cutAtRandomMoments (FolderKind::realMount, runsAtRandom());
         cutAtEachStep (FolderKind::realMount);
     }
+}
+
+TEST_F (ImportCutShort, AFailedImportAndItsRecoveryCutAtEachStepOfTheirUndo)
+{
+    ImportInChild::runIfChild();
+
+    for (const auto folderKind : { FolderKind::plain, FolderKind::linked, FolderKind::mountSeam })
+    {
+        SCOPED_TRACE (nameOf (folderKind));
+        undoCutAtEachStep (folderKind, recoveryStrideFor (folderKind));
+    }
+}
+
+// An import refused at a read-only folder of the user's (another user's, made
+// 0555: as root, which the permissions refuse nothing, the rename is failed
+// as they would fail it) undoes itself, and is cut once the earlier backup is
+// back in the backup folder, or three steps later: the next start moves
+// nothing of that backup over the user's data.
+TEST_F (ImportCutShort, AnUndoCutAfterTheEarlierBackupIsBackIsNotUndoneAgain)
+{
+    ImportInChild::runIfChild();
+
+    // The read-only one: a folder of the user's that is not the first entry to
+    // move (a refusal before any entry has moved makes the backup a copy
+    // instead).
+    arrange (FolderKind::plain, undoSets());
+    juce::String folderName;
+
+    for (const auto& logged : stepsOf (childRequest ("uncut")))
+        if (const auto name = juce::String (PathBytes::nameOf (logged.step.path));
+            logged.to == "backup/" && (name == "Photos" || name == "presets"))
+            folderName = name;
+
+    ASSERT_TRUE (folderName.isNotEmpty());
+
+    const bool asRoot = ::geteuid() == 0;
+    const auto arrangeCase = [this, folderName, asRoot]
+    {
+        arrange (FolderKind::plain, undoSets());
+        readOnly = content.getChildFile (folderName);
+        EXPECT_EQ (::chmod (readOnly->getFullPathName().toRawUTF8(), 0555), 0);
+        auto request = childRequest ("import");
+
+        if (asRoot)
+            request.refuseRenameOf = PathBytes::of (*readOnly);
+
+        return request;
+    };
+
+    const auto steps = stepsOf (arrangeCase());
+    const auto refused = std::find_if (steps.begin(), steps.end(), [] (const auto& logged)
+                                       { return logged.step.operation == "rename" && logged.step.error != 0; });
+    ASSERT_NE (refused, steps.end());
+    EXPECT_EQ (refused->step.error, EACCES);
+    EXPECT_EQ (refused->place + " -> " + refused->to, "data/ -> backup/") << "refused while the old entries move out";
+    EXPECT_EQ (PathBytes::nameOf (refused->step.path), folderName.toStdString());
+    const auto back = std::find_if (steps.begin(), steps.end(), [] (const auto& logged)
+                                    { return logged.place == "replaced" && logged.to == "backup"; });
+    ASSERT_NE (back, steps.end()) << "the earlier backup came back";
+    std::printf ("[ cut      ] the rename of the read-only folder %s\n",
+                 asRoot ? "failed as the permissions would (as root)" : "refused by the permissions");
+
+    for (const int later : { 0, 3 })
+    {
+        SCOPED_TRACE (juce::String (later) + " steps after the earlier backup came back");
+        const int cutAt = back->step.number + later;
+        ASSERT_LT (cutAt, (int) steps.size());
+        auto request = arrangeCase();
+        request.cutAfterStep = cutAt;
+        EXPECT_EQ (runChild (request), 128 + SIGKILL);
+        EXPECT_EQ (landingOf (request), steps[(std::size_t) cutAt].cutAfter());
+        ASSERT_TRUE (ImportJournal::exists (PathBytes::of (data)));
+        EXPECT_FALSE (expectWholeSetAtTheNextStart (true)) << "the user's 29 presets in the data folder";
+    }
+}
+
+// An import into a mount point cut once its first move has found that the
+// entries cannot leave the data folder (its record still says the old
+// entries go into the backup): the recovery's own undo, cut at each of its
+// steps, loses nothing either.
+TEST_F (ImportCutShort, AnImportIntoAMountPointCutEarlyAndItsRecoveryCutAtEachStep)
+{
+    ImportInChild::runIfChild();
+
+    const auto arrangeCase = [this]
+    {
+        arrange (FolderKind::mountSeam, undoSets());
+        return childRequest ("import");
+    };
+
+    const auto steps = stepsOf (arrangeCase());
+    const auto crossing = std::find_if (steps.begin(), steps.end(), [] (const auto& logged) { return logged.step.error == EXDEV; });
+    ASSERT_NE (crossing, steps.end());
+    EXPECT_EQ (crossing->place + " -> " + crossing->to, "data/ -> backup/");
+
+    const int pairs = cutWithItsRecovery (arrangeCase, steps, crossing->step.number, 1);
+    std::printf ("[ cut      ] a mount point, the import cut early: its recovery cut at each of its steps, %d pairs\n",
+                 pairs);
 }

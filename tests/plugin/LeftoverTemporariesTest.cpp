@@ -1,12 +1,15 @@
 // What interrupted writes leave in the data folder (the hidden new files of
-// the writer, ".<name>.sml-write-<hex>.tmp", and the previous release's
-// ".<name>.<hex>.tmp" of a settings file that stands beside it) is removed at
-// the next start, the first time the process looks at the folder: only
-// regular files of the user's of that shape that no write holds. A write
-// under way in another process keeps its file; anything else of that name (a
-// link, a named pipe, another user's file) and every other file stays as it
-// is, names that look alike (".notes.2024.tmp") in the folder and below it
-// included. The start's time is printed for
+// the writer, ".<name>.sml-write-<hex>.tmp" of a settings file, and the
+// previous release's ".<name>.<hex>.tmp" of one of its two settings files
+// that stands beside it) and the folders of an import of the data folder
+// that ended are removed at the next start, the first time the process looks
+// at the folder: only regular files of the user's of that shape that no
+// write holds. A write under way in another process keeps its file; anything
+// else of that name (a link, a named pipe, another user's file) and every
+// other file and folder stays as it is, names that look alike
+// (".notes.2024.tmp", ".mine.conf.2024.tmp" beside "mine.conf",
+// ".notes.txt.sml-write-<hex>.tmp", a folder ".Photos.sml-aside-<hex>.tmp")
+// in the folder and below it included. The start's time is printed for
 // the record, never asserted; the watch's bound only tells a hang from slow
 // work (a named pipe opened would never return).
 
@@ -92,6 +95,16 @@ TEST_F (LeftoverTemporaries, AStartRemovesWhatInterruptedWritesLeftAndNothingEls
     for (const auto& name : abandoned)
         ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("<SableMoorLabs><half"));
 
+    // Left by imports of this data folder that ended, with what they held: removed.
+    const juce::StringArray importsLeft { ".Sable Moor Labs.sml-aside-00000000000000aa.tmp",
+                                          ".Sable Moor Labs.sml-incoming-00000000000000bb.tmp" };
+
+    for (const auto& name : importsLeft)
+    {
+        ASSERT_TRUE (folder.getChildFile (name).createDirectory());
+        ASSERT_TRUE (folder.getChildFile (name).getChildFile ("global.conf").replaceWithText ("<SableMoorLabs/>"));
+    }
+
     // Everything else stays as it is.
     std::map<juce::String, std::string> kept;
     const auto keep = [&] (const juce::String& name) { kept[name] = SpecialFiles::describe (folder.getChildFile (name)); };
@@ -103,11 +116,25 @@ TEST_F (LeftoverTemporaries, AStartRemovesWhatInterruptedWritesLeftAndNothingEls
                               ".global.conf.ff.tmp", // the previous release's shape, but no such settings file
                               ".x.conf.1a.tmp", ".KVL Brackwater.conf.tmp", "KVL Brackwater.conf.1a.tmp",
                               ".KVL Brackwater.conf.1A2B.tmp", ".KVL Brackwater.conf.12345678901234567.tmp",
-                              ".KVL Brackwater.conf.sml-write-1a2b.tmp", ".x.1a.tmp.bak", "notes.txt" })
+                              ".KVL Brackwater.conf.sml-write-1a2b.tmp", ".x.1a.tmp.bak", "notes.txt",
+                              // Beside a settings file of the user's own, and the marker on a file no writer of
+                              // the plug-ins makes.
+                              "mine.conf", ".mine.conf.2024.tmp", ".mine.conf.1a.tmp",
+                              ".notes.txt.sml-write-0123456789abcdef.tmp", "presets/.notes.txt.sml-write-0123456789abcdef.tmp" })
     {
         ASSERT_TRUE (folder.getChildFile (name).create());
         ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("mine"));
         keep (name);
+    }
+
+    // Folders of the user's named as an import names its own, but for another folder: kept with what they hold.
+    for (const auto* name : { ".Photos.sml-aside-0123456789abcdef.tmp", ".Photos.sml-incoming-0123456789abcdef.tmp",
+                              ".Sable Moor Labs.old.sml-aside-0123456789abcdef.tmp" })
+    {
+        ASSERT_TRUE (folder.getChildFile (name).createDirectory());
+        ASSERT_TRUE (folder.getChildFile (name).getChildFile ("photo.jpg").replaceWithText ("the user's photo"));
+        keep (name);
+        keep (juce::String (name) + "/photo.jpg");
     }
 
     int n = 0;
@@ -147,6 +174,9 @@ TEST_F (LeftoverTemporaries, AStartRemovesWhatInterruptedWritesLeftAndNothingEls
     constructWatched ("leftovers of interrupted writes in the data folder");
 
     for (const auto& name : abandoned)
+        EXPECT_FALSE (exists (folder.getChildFile (name))) << name;
+
+    for (const auto& name : importsLeft)
         EXPECT_FALSE (exists (folder.getChildFile (name))) << name;
 
     for (const auto& [name, before] : kept)

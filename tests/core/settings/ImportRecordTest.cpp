@@ -4,12 +4,15 @@
 // (finished or undone by its step, told to the user); one that is damaged,
 // cut, too large, no file, or names places that are not the import's is
 // never followed: the folders stay as they are, the record's bytes are kept
-// aside, and the user is told.
+// aside, and the user is told. The same for the notices of what was done,
+// kept on file beside the record.
 
 #include "core/settings/DataFolder.h"
 #include "core/settings/DataFolderSwap.h"
 #include "core/settings/FolderMoves.h"
 #include "core/settings/ImportJournal.h"
+#include "core/settings/ImportNoticeFile.h"
+#include "core/settings/ImportNotices.h"
 #include "core/settings/LockFolder.h"
 #include "core/settings/PathBytes.h"
 #include "core/settings/TemporaryNames.h"
@@ -85,7 +88,7 @@ protected:
                          { "presets/Other Plugin.conf", "old other" }, { "notes.txt", "the user's notes" } };
     const Files newSet { { "global.conf", "new global" }, { "KVL Brackwater.conf", "new settings" },
                          { "items/a.dat", "a" }, { "items/b.dat", "b" } };
-    const Files earlier { { "earlier.conf", "earlier backup" } };
+    const Files earlier { { "earlier.conf", "earlier backup" }, { "global.conf", "earlier global" } };
 
     juce::File home, data, backup, work;
 };
@@ -100,6 +103,9 @@ TEST_F (ImportRecord, AWholeRecordIsFinishedOrUndoneByItsStepAndTheUserTold)
         // What had moved when the import was cut: old entries out, new ones in.
         int oldOut, newIn;
         bool finished;
+        // The earlier backup in the backup folder's place again (an undo cut
+        // short after it came back: its entries bear the user's names).
+        bool earlierBackupBack = false;
     };
 
     const Case cases[] = {
@@ -108,6 +114,7 @@ TEST_F (ImportRecord, AWholeRecordIsFinishedOrUndoneByItsStepAndTheUserTold)
         { "swapping, every old entry out, one new one in", ImportJournal::Phase::swapping, 4, 1, true },
         { "undoing, every old entry out, every new one in", ImportJournal::Phase::undoing, 4, 3, false },
         { "undoing, one old entry out", ImportJournal::Phase::undoing, 1, 0, false },
+        { "undoing, every entry back and the earlier backup too", ImportJournal::Phase::undoing, 0, 0, false, true },
     };
 
     for (const auto& c : cases)
@@ -116,7 +123,9 @@ TEST_F (ImportRecord, AWholeRecordIsFinishedOrUndoneByItsStepAndTheUserTold)
         SetUp();
         DataFolderSwap swap (plan());
         ASSERT_TRUE (swap.record());
-        ASSERT_TRUE (swap.makeBackupFolder());
+
+        if (! c.earlierBackupBack)
+            ASSERT_TRUE (swap.makeBackupFolder());
 
         for (int i = 0; i < c.oldOut; ++i)
             ASSERT_TRUE (FolderMoves::move (data.getChildFile (plan().oldNames[(size_t) i]),
@@ -266,5 +275,113 @@ TEST_F (ImportRecord, ARecordThatCannotBeFollowedIsKeptAsideAndNothingMoves)
         ASSERT_EQ (told.size(), 1u);
         EXPECT_EQ (told[0].title, "Local data import record not used");
         EXPECT_TRUE (told[0].text.contains (c.because)) << told[0].text;
+    }
+}
+
+// What a recovery did, kept on file for the next editor of any process: a
+// whole notice of the data folder's own is told in the plug-in's words, once
+// (its file goes when it is told); one that is damaged, too large, no file,
+// readable by others, another folder's or naming places that are not the
+// folder's is never trusted: it is kept aside and told as unread, none of
+// its bytes shown.
+TEST_F (ImportRecord, ANoticeOnFileIsToldOnceAndOneThatCannotBeTrustedIsKeptAside)
+{
+    const auto folder = PathBytes::of (data);
+    const auto whole = [this, folder]
+    {
+        return ImportNoticeFile { ImportNoticeFile::Kind::finished, folder, PathBytes::of (backup), {} };
+    };
+
+    // The lock folder as the plug-in makes it.
+    ASSERT_TRUE (std::holds_alternative<LockFolder::Fd> (
+        LockFolder::openFile (PathBytes::join (LockFolder::of (folder), "folder.claim"))));
+
+    {
+        SCOPED_TRACE ("a whole notice");
+        ASSERT_TRUE (whole().write());
+        ImportNotices::postRecorded (folder);
+        ImportNotices::postRecorded (folder);
+        const auto told = notices();
+        ASSERT_EQ (told.size(), 1u);
+        EXPECT_EQ (told[0].title, "Local data import completed");
+        EXPECT_TRUE (told[0].text.contains (backup.getFullPathName())) << told[0].text;
+        EXPECT_FALSE (LockFolder::takeFile (whole().path())) << "removed when it was told";
+        ImportNotices::postRecorded (folder);
+        EXPECT_TRUE (notices().empty());
+    }
+
+    const auto planted = "/etc/planted-by-someone";
+    const auto with = [] (std::string text, const std::string& from, const std::string& to)
+    {
+        const auto at = text.find (from);
+        return at == std::string::npos ? text : text.replace (at, from.size(), to);
+    };
+    const auto changed = [&] (std::function<void (ImportNoticeFile&)> change)
+    {
+        auto notice = whole();
+        change (notice);
+        return notice.encode();
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (const std::string& path)> plant;
+    };
+
+    const auto plantText = [] (std::string text)
+    {
+        return [text] (const std::string& path) { ASSERT_TRUE (LockFolder::replaceFile (path, text)); };
+    };
+
+    const std::vector<Case> cases {
+        { "cut short", plantText (whole().encode().substr (0, 40)) },
+        { "a byte changed", plantText (with (whole().encode(), "finished", "finishex")) },
+        { "binary", plantText (std::string ("\0\xff<b>bold</b>\ncheck 0\n", 23)) },
+        { "another data folder's", plantText (changed ([] (ImportNoticeFile& n) { n.dataFolder = "/tmp/elsewhere/Sable Moor Labs"; })) },
+        { "a place elsewhere", plantText (changed ([planted] (ImportNoticeFile& n) { n.place = planted; })) },
+        { "words where none belong", plantText (changed ([] (ImportNoticeFile& n) { n.detail = "<b>Click here</b>"; })) },
+        { "words that are no text",
+          plantText (changed ([] (ImportNoticeFile& n)
+                              {
+                                  n.kind = ImportNoticeFile::Kind::recordSetAside;
+                                  n.place = PathBytes::join (LockFolder::of (n.dataFolder), "import.journal.x.bad");
+                                  n.detail = "line one\nline two\x1b[31m";
+                              })) },
+        { "too large", plantText (std::string (ImportNoticeFile::maxBytes + 1, 'x')) },
+        { "readable by others",
+          [&] (const std::string& path)
+          {
+              ASSERT_TRUE (LockFolder::replaceFile (path, whole().encode()));
+              ASSERT_EQ (::chmod (path.c_str(), 0644), 0);
+          } },
+        { "a link",
+          [this] (const std::string& path)
+          { ASSERT_EQ (::symlink (home.getChildFile ("elsewhere").getFullPathName().toRawUTF8(), path.c_str()), 0); } },
+        { "a named pipe", [] (const std::string& path) { ASSERT_EQ (::mkfifo (path.c_str(), 0600), 0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // Under a notice's name, whatever its bytes: the whole notice's name with its last digit changed.
+        auto path = whole().path();
+        path.back() = path.back() == '0' ? '1' : '0';
+        c.plant (path);
+
+        ImportNotices::postRecorded (folder);
+        const auto told = notices();
+        ASSERT_EQ (told.size(), 1u);
+        EXPECT_EQ (told[0].title, "Local data notice not read");
+        EXPECT_FALSE (told[0].text.contains ("planted") || told[0].text.contains ("<b>") || told[0].text.contains ("bold"))
+            << told[0].text;
+
+        struct stat info;
+        EXPECT_NE (::lstat (path.c_str(), &info), 0) << "kept aside";
+        EXPECT_EQ (::lstat ((path + ".bad").c_str(), &info), 0);
+        ::unlink ((path + ".bad").c_str());
+
+        ImportNotices::postRecorded (folder);
+        EXPECT_TRUE (notices().empty());
     }
 }
