@@ -309,23 +309,51 @@ void EditorWindowTie::followTheEditorsWindows()
         w = *parent;
     }
 
-    // The window a window manager manages (it carries WM_STATE), outermost;
-    // without a manager, the host's window at the top.
-    auto host = topWindow;
-    const auto states = x->propertyOfEach (path, "WM_STATE");
+    lookAtTheHostsWindow();
+    lastPosition = x->screenPositionOf (editorWindow);
+    lookAtVisibility();
+}
 
-    for (size_t i = 0; i < path.size(); ++i)
-        if (states[i].has_value())
-            host = path[i];
+void EditorWindowTie::lookAtTheHostsWindow()
+{
+    auto* x = XConnection::get();
 
-    if (host != hostWindow)
+    if (x == nullptr || path.empty())
+        return;
+
+    if (const auto host = findTheHostsClientWindow (*x); host != hostWindow)
     {
         hostWindow = host;
         tieEveryWindowTo (hostWindow);
     }
+}
 
-    lastPosition = x->screenPositionOf (editorWindow);
-    lookAtVisibility();
+XWindow EditorWindowTie::findTheHostsClientWindow (XConnection& x) const
+{
+    // The window a window manager manages carries WM_STATE: the outermost.
+    const auto states = x.propertyOfEach (path, "WM_STATE");
+
+    for (auto i = path.size(); i-- > 0;)
+        if (states[i].has_value())
+            return path[i];
+
+    // Without a manager, the host's window at the top is its own.
+    const auto screen = x.attributesOf (x.root());
+
+    if (path.size() < 2 || ! screen.has_value() || ! screen->childrenRedirected)
+        return topWindow;
+
+    // A manager that has not named it yet (openbox names it only after it
+    // put it into its frame and showed it, and does it again for each new
+    // frame) made the windows around it itself: the host's window is the
+    // outermost one the client that holds the editor made.
+    const auto host = x.makerOf (path[1]);
+    auto outermost = path[1];
+
+    for (size_t i = 2; i < path.size() && x.makerOf (path[i]) == host; ++i)
+        outermost = path[i];
+
+    return outermost;
 }
 
 void EditorWindowTie::stopFollowing()
@@ -364,6 +392,13 @@ void EditorWindowTie::windowEvent (const XConnection::Event& event)
         case Kind::reparented:
         case Kind::destroyed:
             followTheEditorsWindows();
+            break;
+        case Kind::propertyChanged:
+            // The window manager names its client as it manages it, and no
+            // longer once it gave it up.
+            if (event.property == x->atom ("WM_STATE"))
+                lookAtTheHostsWindow();
+
             break;
         case Kind::mapped:
         case Kind::unmapped:

@@ -36,7 +36,12 @@
     (XConnection), watching the editor's window and every window around it
     up to the screen's root; the path is walked again whenever a window of
     it is reparented or destroyed, and when the editor moves to another
-    window of its own (full screen). Without an X connection the windows are
+    window of its own (full screen), and the host's window is looked for
+    again when a window manager names a window of it its client (WM_STATE)
+    or stops doing so. Every question about a window of the host's or of a
+    window manager's, which may be gone by the time it arrives, goes through
+    that connection, which answers an error to the question: through JUCE's
+    Xlib connection only the framework's own windows are asked about. Without an X connection the windows are
     neither transient nor followed, and the keys still go to the frontmost.
 
     Message thread only.
@@ -85,7 +90,10 @@ public:
     bool passKeyToTheFrontmost (const juce::Component& from, const juce::KeyPress& key);
 
     // The host's top-level window around the editor, for which the editor's
-    // windows are transient (0 when the editor is on no window).
+    // windows are transient (0 when the editor is on no window): the
+    // client window a window manager manages (it carries WM_STATE, or will:
+    // the outermost window of the host's around the editor, inside the
+    // manager's frame), or without a manager the host's child of the root.
     [[nodiscard]] XConnection::Window getHostWindow() const noexcept { return hostWindow; }
     // False while the host keeps the editor's window hidden: the window is
     // mapped, but not viewable.
@@ -102,6 +110,9 @@ private:
 
     // Walks the windows from the editor's up to the root again and watches them.
     void followTheEditorsWindows();
+    // Ties every window to the host's client window of the path anew, if it changed.
+    void lookAtTheHostsWindow();
+    [[nodiscard]] XConnection::Window findTheHostsClientWindow (XConnection& x) const;
     void stopFollowing();
     void tieEveryWindowTo (XConnection::Window window);
     void lookAtVisibility();

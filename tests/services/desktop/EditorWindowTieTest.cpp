@@ -4,6 +4,8 @@
 #include "tests/common/OwnXServer.h"
 #include "tests/common/ScreenUser.h"
 #include "tests/common/WaitLimits.h"
+#include "tests/common/WindowManager.h"
+#include "tests/common/XServerAtoms.h"
 
 #include <gtest/gtest.h>
 
@@ -272,4 +274,79 @@ TEST (EditorWindowTie, AWindowOfNoEditorGoesOnlyWithEveryEditor)
     first.setShown (true);
     EXPECT_TRUE (runUntil ([&] { return notice->isVisible(); })) << "it did not come back with an editor";
     EditorWindowTie::untieFromEveryEditor (*notice);
+}
+
+namespace
+{
+// Under a window manager that reparents the host's window into a frame of
+// its own and names it its client (WM_STATE) only after that, as openbox
+// does, and that destroys the frame when the host hides the window and
+// makes a new one when it shows it again: each tied window belongs to the
+// host's window itself, never to the manager's frame, from its opening and
+// after each hide and show, also before the manager has named the client
+// again; and nothing the tie does draws an X error (a host whose handler
+// ends the process on one would end).
+void tiedWindowsBelongToTheHostsClientWindowUnder (WindowManager::Kind kind)
+{
+    const WindowManager manager (kind);
+    ASSERT_TRUE (manager.isRunning()) << manager.failure();
+
+    ScreenUser user;
+    XErrorsNoted errors;
+    errors.leaveOut (user.connection());
+
+    {
+        HostWithEditor hosted ({ 100, 100 });
+        const auto client = windowIdOf (hosted.host);
+        auto page = windowNamed ("page", { 150, 150, 300, 200 });
+        hosted.tie->tie (*page);
+        EXPECT_TRUE (runUntil ([&] { return user.isInAFrame (client); })) << "the manager never took the host's window";
+
+        for (int round = 0; round < 3; ++round)
+        {
+            EXPECT_EQ (hosted.tie->getHostWindow(), client) << "round " << round;
+            EXPECT_EQ (user.transientFor (windowIdOf (*page)), client) << "round " << round;
+
+            hosted.setShown (false);
+            EXPECT_TRUE (runUntil ([&] { return ! page->isVisible(); })) << "round " << round;
+
+            // Opened while the host keeps the editor hidden, shown with it.
+            auto later = windowNamed ("later", { 200, 200, 200, 100 });
+            hosted.tie->tie (*later);
+
+            hosted.setShown (true);
+            EXPECT_TRUE (runUntil ([&] { return page->isVisible() && later->isVisible(); })) << "round " << round;
+            EXPECT_EQ (user.transientFor (windowIdOf (*page)), client) << "round " << round << ", shown again";
+            EXPECT_EQ (user.transientFor (windowIdOf (*later)), client) << "round " << round << ", shown again";
+
+            EXPECT_TRUE (runUntil ([&] { return user.isInAFrame (client); })) << "round " << round;
+            EXPECT_EQ (user.transientFor (windowIdOf (*later)), client) << "round " << round << ", in the new frame";
+            hosted.tie->untie (*later);
+        }
+    }
+
+    MessagePump::run (WaitLimits::quietMs (200));
+    EXPECT_EQ (errors.errors(), std::vector<std::string>()) << "X errors under " << WindowManager::nameOf (kind);
+}
+} // namespace
+
+TEST (EditorWindowTie, TiedWindowsBelongToTheHostsClientWindowUnderAReparentingManager)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    tiedWindowsBelongToTheHostsClientWindowUnder (WindowManager::Kind::fakeReparenting);
+}
+
+// The same under the desktop's openbox where it is installed (the suite's
+// set-up installs it); the fake above covers the behaviour where it is not.
+TEST (EditorWindowTie, TiedWindowsBelongToTheHostsClientWindowUnderOpenbox)
+{
+    if (! WindowManager::programOf (WindowManager::Kind::openbox).has_value())
+        GTEST_SKIP() << "openbox is not installed; the fake reparenting manager's test covers the behaviour";
+
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    tiedWindowsBelongToTheHostsClientWindowUnder (WindowManager::Kind::openbox);
 }
