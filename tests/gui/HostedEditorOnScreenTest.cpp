@@ -10,6 +10,7 @@
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/XServerAtoms.h"
 #include "tests/common/WaitLimits.h"
+#include "tests/common/WindowManager.h"
 #include "tests/host/Vst2MiniHost.h"
 #include "tests/host/Vst3TestHost.h"
 
@@ -1505,6 +1506,54 @@ protected:
         }
     }
 
+    // Under a window manager that reparents the host's window into a frame
+    // and names it its client (WM_STATE) only afterwards, and destroys the
+    // frame when the host hides the window (openbox, or the tests' fake):
+    // the host opens the plug-in, the user the settings page, the host hides
+    // and shows its window and closes the plug-in, a few times. The page
+    // belongs to the host's window itself (not the manager's frame) from its
+    // opening and after the show; nothing of the plug-in draws an X error
+    // (a host whose handler ends the process on one would end).
+    template <typename Window>
+    void theSettingsPageBelongsToTheHostsWindowUnder (WindowManager::Kind kind)
+    {
+        if (OwnXServer::ranThisTestThere())
+            return;
+
+        ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+        const WindowManager manager (kind);
+        ASSERT_TRUE (manager.isRunning()) << manager.failure();
+        XErrorsNoted errors;
+        errors.leaveOut (user.connection());
+
+        for (int round = 0; round < 2; ++round)
+        {
+            openAtRest<Window>();
+
+            if (::testing::Test::HasFatalFailure())
+                return;
+
+            const auto client = hosted->hostWindow();
+            EXPECT_TRUE (user.isInAFrame (client)) << "round " << round << ": the manager did not take the host's window";
+            const auto page = openSettingsPage();
+            ASSERT_FALSE (page.area.isEmpty()) << "round " << round << ": no settings page";
+            EXPECT_EQ (user.transientFor (page.id), client) << "round " << round << ": opened";
+
+            hosted->hideHostWindow();
+            EXPECT_TRUE (runUntil ([&] { return ! isMapped (page); })) << "round " << round << ": the page stayed";
+            hosted->showHostWindow();
+            EXPECT_TRUE (runUntil ([&] { return isMapped (page); })) << "round " << round << ": the page did not come back";
+            EXPECT_EQ (user.transientFor (page.id), client) << "round " << round << ": shown again";
+            EXPECT_TRUE (runUntil ([&] { return user.isInAFrame (client); })) << "round " << round;
+            EXPECT_EQ (user.transientFor (page.id), client) << "round " << round << ": in the new frame";
+
+            hosted.reset();
+            MessagePump::run (200);
+        }
+
+        EXPECT_EQ (errors.errors(), std::vector<std::string>()) << "X errors under " << WindowManager::nameOf (kind);
+    }
+
     // On an X server of the test's own: the deliverable opened by its host
     // program (Vst3Window or Vst2Window), the check, and the host closed.
     template <typename Window>
@@ -1607,4 +1656,32 @@ TEST_F (HostedEditorOnScreen, Vst3AClickOnTheEditorLeavesTheKeysWithTheQuestionO
 TEST_F (HostedEditorOnScreen, Vst2AClickOnTheEditorLeavesTheKeysWithTheQuestionOverThePage)
 {
     aClickOnTheEditorLeavesTheKeysWithTheQuestion<Vst2Window>();
+}
+
+TEST_F (HostedEditorOnScreen, Vst3SettingsPageBelongsToTheHostsWindowUnderAReparentingManager)
+{
+    theSettingsPageBelongsToTheHostsWindowUnder<Vst3Window> (WindowManager::Kind::fakeReparenting);
+}
+
+TEST_F (HostedEditorOnScreen, Vst2SettingsPageBelongsToTheHostsWindowUnderAReparentingManager)
+{
+    theSettingsPageBelongsToTheHostsWindowUnder<Vst2Window> (WindowManager::Kind::fakeReparenting);
+}
+
+// The same under the desktop's openbox where it is installed (the suite's
+// set-up installs it); the fake covers the behaviour where it is not.
+TEST_F (HostedEditorOnScreen, Vst3SettingsPageBelongsToTheHostsWindowUnderOpenbox)
+{
+    if (! WindowManager::programOf (WindowManager::Kind::openbox).has_value())
+        GTEST_SKIP() << "openbox is not installed; the fake reparenting manager's test covers the behaviour";
+
+    theSettingsPageBelongsToTheHostsWindowUnder<Vst3Window> (WindowManager::Kind::openbox);
+}
+
+TEST_F (HostedEditorOnScreen, Vst2SettingsPageBelongsToTheHostsWindowUnderOpenbox)
+{
+    if (! WindowManager::programOf (WindowManager::Kind::openbox).has_value())
+        GTEST_SKIP() << "openbox is not installed; the fake reparenting manager's test covers the behaviour";
+
+    theSettingsPageBelongsToTheHostsWindowUnder<Vst2Window> (WindowManager::Kind::openbox);
 }
