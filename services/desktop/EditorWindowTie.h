@@ -27,6 +27,9 @@
       editor as showing;
     - each moves with the editor when the host's window moves, and is raised
       over the host's window again when that window comes up over it;
+    - they come back stacked as they were when the host hid the editor,
+      the windows of no editor among them (a notice that was over the
+      settings page is over it again), and the frontmost has the keys;
     - the keys go to the frontmost of the framework's windows (the one tied
       last that is still tied) until it goes, wherever the user clicks in
       the editor or in another of them. The system's dialog is no part of
@@ -120,8 +123,22 @@ private:
     static void lookAtEveryEditor();
     [[nodiscard]] bool isOnTheScreen() const noexcept { return editorWindow != 0 && shown; }
     void lookAtPosition();
-    // Raises the tied windows over the host's window when any is under it.
+    // Raises the tied windows and the windows of no editor over the host's
+    // window when any is under it, keeping their order among themselves.
     void keepOverTheHostsWindow();
+    // Raises each window (bottom first) that is a child of the root (stack):
+    // those a window manager framed, it stacks itself.
+    static void raiseInTurn (const std::vector<XConnection::Window>& stack, const std::vector<TiedWindow*>& windows);
+    // The tied windows, then the windows of no editor while those are on the screen.
+    [[nodiscard]] std::vector<TiedWindow*> ourWindows() const;
+    // Their windows as the server stacks them now, bottom first.
+    [[nodiscard]] std::vector<XConnection::Window> stackingNow() const;
+    // Shows the tied windows, and the windows of no editor that come back
+    // with them, stacked as they were when the host hid the editor.
+    void showAsStackedBeforeHiding();
+    // The frontmost of those takes the keys once its window is mapped.
+    void giveTheKeysOnceMapped();
+    void stopWaitingToGiveTheKeys();
     void findProcessWindows (XConnection::Window candidate);
     void watchClicks();
     [[nodiscard]] bool holds (const juce::Component& c) const;
@@ -135,6 +152,10 @@ private:
     XConnection::Window editorWindow = 0, hostWindow = 0, topWindow = 0;
     // The editor's window and those around it, the editor's first.
     std::vector<XConnection::Window> path;
+    // How ourWindows were stacked when the host hid the editor, bottom first.
+    std::vector<XConnection::Window> stackedBeforeHiding;
+    // The frontmost window shown again, until it is mapped.
+    XConnection::Window keysOnceMapped = 0;
     bool shown = true, watchingRoot = false, watchingClicks = false, passingKey = false;
     std::optional<juce::Point<int>> lastPosition;
 

@@ -1250,17 +1250,19 @@ protected:
         return {};
     }
 
-    // Whether the server shows the window over the host's window.
-    bool isOverTheHostsWindow (const ScreenUser::Window& window)
+    // Whether the server shows the window over another one.
+    bool isOver (const ScreenUser::Window& window, unsigned long under)
     {
         const auto mapped = user.mappedWindows(); // bottom first
         const auto at = [&mapped] (unsigned long id)
         {
             return std::find_if (mapped.begin(), mapped.end(), [id] (const auto& w) { return w.id == id; });
         };
-        const auto host = at (hosted->hostWindow()), own = at (window.id);
-        return host != mapped.end() && own != mapped.end() && own > host;
+        const auto other = at (under), own = at (window.id);
+        return other != mapped.end() && own != mapped.end() && own > other;
     }
+
+    bool isOverTheHostsWindow (const ScreenUser::Window& window) { return isOver (window, hosted->hostWindow()); }
 
     // Ardour hides the plug-in's window when the user closes it, keeps the
     // plug-in's view and shows it again later. Whatever the editor opened
@@ -1395,6 +1397,12 @@ protected:
                 EXPECT_TRUE (runUntil ([&] { return isOverTheHostsWindow (w); }))
                     << c.what << ": \"" << w.name << "\" came back under the host's window";
 
+            // A notice of no editor comes back over the windows it was over.
+            if (c.lastOfNoEditor)
+                for (const auto& w : following)
+                    EXPECT_TRUE (runUntil ([&] { return isOver (opened.back(), w.id); }))
+                        << c.what << ": \"" << opened.back().name << "\" came back under \"" << w.name << "\"";
+
             std::vector<juce::Rectangle<int>> places;
 
             for (const auto& w : following)
@@ -1420,7 +1428,22 @@ protected:
                 EXPECT_TRUE (runUntil ([&] { return isOverTheHostsWindow (w); }))
                     << c.what << ": \"" << w.name << "\" stayed under the host's window when the host raised it";
 
-            if (! opened.empty())
+            if (c.lastOfNoEditor)
+            {
+                // Over the others, with the keys: Return answers it, and
+                // the page under it stays.
+                for (const auto& w : following)
+                    EXPECT_TRUE (runUntil ([&] { return isOver (opened.back(), w.id); }))
+                        << c.what << ": \"" << opened.back().name << "\" stayed under \"" << w.name
+                        << "\" when the host raised its window";
+
+                expectNothingStale (juce::String (c.what) + "_moved");
+                user.typeKey (XK_Return);
+                EXPECT_TRUE (waitUntilGone (opened.back())) << c.what << ": Return did not reach the notice";
+                EXPECT_TRUE (std::all_of (following.begin(), following.end(), [&] (const auto& w) { return isMapped (w); }))
+                    << c.what << ": Return closed the page under the notice";
+            }
+            else if (! opened.empty())
             {
                 expectNothingStale (juce::String (c.what) + "_moved");
             }

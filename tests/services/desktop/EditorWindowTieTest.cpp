@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -274,6 +275,88 @@ TEST (EditorWindowTie, AWindowOfNoEditorGoesOnlyWithEveryEditor)
     first.setShown (true);
     EXPECT_TRUE (runUntil ([&] { return notice->isVisible(); })) << "it did not come back with an editor";
     EditorWindowTie::untieFromEveryEditor (*notice);
+}
+
+// The host hides the editor and shows it again: a window of no editor (a
+// notice about what the editors share) comes back where it was among the
+// editor's windows, over those it was over and under those that were over
+// it, all of them over the host's window, and the frontmost has the keys.
+TEST (EditorWindowTie, WindowsComeBackStackedAsTheyWereWithTheKeysAtTheFrontmost)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    struct Case
+    {
+        const char* what;
+        bool noticeLast; // opened after the page, so over it
+    };
+
+    const Case cases[] = {
+        { "the notice over the page", true },
+        { "the page over the notice", false },
+    };
+
+    ScreenUser user;
+
+    for (const auto& c : cases)
+    {
+        HostWithEditor hosted ({ 100, 100 });
+        // Each made as it is opened: a new window comes up over the others.
+        std::unique_ptr<juce::DocumentWindow> page, notice;
+        const auto openPage = [&]
+        {
+            page = windowNamed ("page", { 150, 150, 300, 200 });
+            hosted.tie->tie (*page);
+        };
+        const auto openNotice = [&]
+        {
+            notice = windowNamed ("notice", { 250, 250, 300, 120 });
+            EditorWindowTie::tieToEveryEditor (*notice);
+        };
+
+        if (c.noticeLast)
+        {
+            openPage();
+            openNotice();
+        }
+        else
+        {
+            openNotice();
+            openPage();
+        }
+
+        auto& front = c.noticeLast ? *notice : *page;
+        auto& back = c.noticeLast ? *page : *notice;
+
+        // Bottom first, as the server stacks them.
+        const auto stacked = [&]
+        {
+            const auto mapped = user.mappedWindows();
+            const auto at = [&mapped] (unsigned long id)
+            {
+                return std::find_if (mapped.begin(), mapped.end(), [id] (const auto& w) { return w.id == id; });
+            };
+            const auto host = at (windowIdOf (hosted.host)), under = at (windowIdOf (back)), over = at (windowIdOf (front));
+            return host != mapped.end() && under != mapped.end() && over != mapped.end() && host < under && under < over;
+        };
+
+        EXPECT_TRUE (runUntil (stacked)) << c.what << ": not so at the opening";
+
+        hosted.setShown (false);
+        EXPECT_TRUE (runUntil ([&] { return ! page->isVisible() && ! notice->isVisible(); })) << c.what;
+        hosted.setShown (true);
+        EXPECT_TRUE (runUntil ([&] { return page->isVisible() && notice->isVisible(); })) << c.what;
+        EXPECT_TRUE (runUntil (stacked)) << c.what << ": not so after the host showed the editor again";
+        EXPECT_TRUE (runUntil ([&] { return front.hasKeyboardFocus (true); })) << c.what << ": the frontmost has not the keys";
+
+        // The host's window raised over them (the user clicked it): they
+        // come back over it, as they were.
+        user.raise (windowIdOf (hosted.host));
+        EXPECT_TRUE (runUntil (stacked)) << c.what << ": not so after the host raised its window";
+
+        EditorWindowTie::untieFromEveryEditor (*notice);
+    }
 }
 
 namespace
