@@ -1532,13 +1532,14 @@ protected:
     // Under a window manager that reparents the host's window into a frame
     // and names it its client (WM_STATE) only afterwards, and destroys the
     // frame when the host hides the window (openbox, or the tests' fake):
-    // the host opens the plug-in, the user the settings page, the host hides
-    // and shows its window and closes the plug-in, a few times. The page
-    // belongs to the host's window itself (not the manager's frame) from its
-    // opening and after the show; nothing of the plug-in draws an X error
-    // (a host whose handler ends the process on one would end).
+    // the host opens the plug-in, the user the settings page and the
+    // question over it, the host hides and shows its window and closes the
+    // plug-in, a few times. Both prompts belong to the host's window itself
+    // (not the manager's frame) from their opening and after the show;
+    // nothing of the plug-in draws an X error (a host whose handler ends the
+    // process on one would end).
     template <typename Window>
-    void theSettingsPageBelongsToTheHostsWindowUnder (WindowManager::Kind kind)
+    void promptsBelongToTheHostsWindowUnder (WindowManager::Kind kind)
     {
         if (OwnXServer::ranThisTestThere())
             return;
@@ -1558,17 +1559,28 @@ protected:
 
             const auto client = hosted->hostWindow();
             EXPECT_TRUE (user.isInAFrame (client)) << "round " << round << ": the manager did not take the host's window";
-            const auto page = openSettingsPage();
+            const auto page = openLocalDataSection();
             ASSERT_FALSE (page.area.isEmpty()) << "round " << round << ": no settings page";
-            EXPECT_EQ (user.transientFor (page.id), client) << "round " << round << ": opened";
+            const auto question = clickForWindow (onSettingsPage (page, { page.area.getWidth() - 2 - 58, 26 }),
+                                                  "Deletion of local data");
+            ASSERT_FALSE (question.area.isEmpty()) << "round " << round << ": no question";
+            const auto belongToTheHost = [&] (const char* when)
+            {
+                for (const auto& w : { page, question })
+                    EXPECT_EQ (user.transientFor (w.id), client) << "round " << round << ", " << when << ": \"" << w.name
+                                                                 << "\" does not belong to the host's window";
+            };
 
+            belongToTheHost ("opened");
             hosted->hideHostWindow();
-            EXPECT_TRUE (runUntil ([&] { return ! isMapped (page); })) << "round " << round << ": the page stayed";
+            EXPECT_TRUE (runUntil ([&] { return ! isMapped (page) && ! isMapped (question); }))
+                << "round " << round << ": the prompts stayed";
             hosted->showHostWindow();
-            EXPECT_TRUE (runUntil ([&] { return isMapped (page); })) << "round " << round << ": the page did not come back";
-            EXPECT_EQ (user.transientFor (page.id), client) << "round " << round << ": shown again";
+            EXPECT_TRUE (runUntil ([&] { return isMapped (page) && isMapped (question); }))
+                << "round " << round << ": the prompts did not come back";
+            belongToTheHost ("shown again");
             EXPECT_TRUE (runUntil ([&] { return user.isInAFrame (client); })) << "round " << round;
-            EXPECT_EQ (user.transientFor (page.id), client) << "round " << round << ": in the new frame";
+            belongToTheHost ("in the new frame");
 
             hosted.reset();
             MessagePump::run (200);
@@ -1681,30 +1693,30 @@ TEST_F (HostedEditorOnScreen, Vst2AClickOnTheEditorLeavesTheKeysWithTheQuestionO
     aClickOnTheEditorLeavesTheKeysWithTheQuestion<Vst2Window>();
 }
 
-TEST_F (HostedEditorOnScreen, Vst3SettingsPageBelongsToTheHostsWindowUnderAReparentingManager)
+TEST_F (HostedEditorOnScreen, Vst3PromptsBelongToTheHostsWindowUnderAReparentingManager)
 {
-    theSettingsPageBelongsToTheHostsWindowUnder<Vst3Window> (WindowManager::Kind::fakeReparenting);
+    promptsBelongToTheHostsWindowUnder<Vst3Window> (WindowManager::Kind::fakeReparenting);
 }
 
-TEST_F (HostedEditorOnScreen, Vst2SettingsPageBelongsToTheHostsWindowUnderAReparentingManager)
+TEST_F (HostedEditorOnScreen, Vst2PromptsBelongToTheHostsWindowUnderAReparentingManager)
 {
-    theSettingsPageBelongsToTheHostsWindowUnder<Vst2Window> (WindowManager::Kind::fakeReparenting);
+    promptsBelongToTheHostsWindowUnder<Vst2Window> (WindowManager::Kind::fakeReparenting);
 }
 
 // The same under the desktop's openbox where it is installed (the suite's
 // set-up installs it); the fake covers the behaviour where it is not.
-TEST_F (HostedEditorOnScreen, Vst3SettingsPageBelongsToTheHostsWindowUnderOpenbox)
+TEST_F (HostedEditorOnScreen, Vst3PromptsBelongToTheHostsWindowUnderOpenbox)
 {
     if (! WindowManager::programOf (WindowManager::Kind::openbox).has_value())
         GTEST_SKIP() << "openbox is not installed; the fake reparenting manager's test covers the behaviour";
 
-    theSettingsPageBelongsToTheHostsWindowUnder<Vst3Window> (WindowManager::Kind::openbox);
+    promptsBelongToTheHostsWindowUnder<Vst3Window> (WindowManager::Kind::openbox);
 }
 
-TEST_F (HostedEditorOnScreen, Vst2SettingsPageBelongsToTheHostsWindowUnderOpenbox)
+TEST_F (HostedEditorOnScreen, Vst2PromptsBelongToTheHostsWindowUnderOpenbox)
 {
     if (! WindowManager::programOf (WindowManager::Kind::openbox).has_value())
         GTEST_SKIP() << "openbox is not installed; the fake reparenting manager's test covers the behaviour";
 
-    theSettingsPageBelongsToTheHostsWindowUnder<Vst2Window> (WindowManager::Kind::openbox);
+    promptsBelongToTheHostsWindowUnder<Vst2Window> (WindowManager::Kind::openbox);
 }
