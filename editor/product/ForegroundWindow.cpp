@@ -1,9 +1,6 @@
-// The X11 declarations of JUCE's window system are needed here to reach its
-// display connection and its dynamically loaded Xlib functions.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include "editor/product/ForegroundWindow.h"
+
+#include "services/desktop/XConnection.h"
 
 #include <unistd.h>
 
@@ -19,65 +16,30 @@ ForegroundOwner classifyForegroundWindow (unsigned long activeWindow, long windo
 
 namespace
 {
-#if JUCE_LINUX || JUCE_BSD
-// One 32-bit-format property of a window, read through JUCE's connection; 0
-// when the window has no such property.
-unsigned long readCardinalProperty (::Display* display, ::Window window, const char* name, ::Atom type)
-{
-    auto* x = juce::X11Symbols::getInstance();
-    const auto atom = x->xInternAtom (display, name, True);
-
-    if (atom == None)
-        return 0;
-
-    ::Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long items = 0, bytesLeft = 0;
-    unsigned char* data = nullptr;
-
-    const auto status = x->xGetWindowProperty (display, window, atom, 0, 1, False, type, &actualType, &actualFormat,
-                                               &items, &bytesLeft, &data);
-    unsigned long value = 0;
-
-    if (status == Success && data != nullptr && actualFormat == 32 && items > 0)
-        value = *reinterpret_cast<const unsigned long*> (data);
-
-    if (data != nullptr)
-        x->xFree (data);
-
-    return value;
-}
-
 class X11ForegroundProbe final : public ForegroundWindowProbe
 {
 public:
+    // Through the process's own X connection: the active window is another
+    // program's as often as not, and may be gone by the time it is asked
+    // about; the error answers the question there, where through JUCE's
+    // Xlib connection it would reach the host's error handler, which may
+    // end the host.
     ForegroundOwner getForegroundOwner() override
     {
-        auto* windowSystem = juce::XWindowSystem::getInstance();
-        auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+        auto* x = XConnection::get();
 
-        if (display == nullptr)
+        if (x == nullptr)
             return ForegroundOwner::none;
 
-        juce::XWindowSystemUtilities::ScopedXLock xLock;
-        auto* x = juce::X11Symbols::getInstance();
-        const auto root = x->xDefaultRootWindow (display);
-        const auto active = readCardinalProperty (display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        const auto active = x->propertyOfEach ({ x->root() }, "_NET_ACTIVE_WINDOW").front();
 
-        if (active == 0)
+        if (! active.has_value() || *active == 0)
             return ForegroundOwner::none;
 
-        const auto pid = readCardinalProperty (display, (::Window) active, "_NET_WM_PID", XA_CARDINAL);
-        return classifyForegroundWindow (active, (long) pid, (long) getpid());
+        const auto pid = x->propertyOfEach ({ *active }, "_NET_WM_PID").front();
+        return classifyForegroundWindow (*active, (long) pid.value_or (0), (long) getpid());
     }
 };
-#else
-class X11ForegroundProbe final : public ForegroundWindowProbe
-{
-public:
-    ForegroundOwner getForegroundOwner() override { return ForegroundOwner::none; }
-};
-#endif
 } // namespace
 
 std::unique_ptr<ForegroundWindowProbe> makeDesktopForegroundProbe()

@@ -24,6 +24,48 @@ bool isOnThePath (const std::vector<XWindow>& path, XWindow w)
 {
     return std::find (path.begin(), path.end(), w) != path.end();
 }
+
+// A window's place among the root's children (stack, bottom first): its own,
+// or that of the window manager's frame it is in; none once it is gone.
+std::optional<size_t> placeInStack (XConnection& x, const std::vector<XWindow>& stack, XWindow window)
+{
+    // A frame holds its client a level or two down; a deeper tree is no
+    // frame's.
+    for (int level = 0; level < 8 && window != 0; ++level)
+    {
+        if (const auto at = std::find (stack.begin(), stack.end(), window); at != stack.end())
+            return (size_t) (at - stack.begin());
+
+        const auto parent = x.parentOf (window);
+
+        if (! parent.has_value() || *parent == x.root())
+            return std::nullopt;
+
+        window = *parent;
+    }
+
+    return std::nullopt;
+}
+
+// Orders the windows as the stacking given (window ids, bottom first): one
+// of several windows by its topmost. Those it does not hold come last, in
+// the order they had.
+void sortAsStacked (std::vector<TiedWindow*>& windows, const std::vector<XWindow>& stacking)
+{
+    const auto placeOf = [&stacking] (const TiedWindow* t)
+    {
+        std::optional<size_t> place;
+
+        for (const auto w : t->windows())
+            if (const auto at = std::find (stacking.begin(), stacking.end(), w); at != stacking.end())
+                place = std::max (place.value_or (0), (size_t) (at - stacking.begin()));
+
+        return place.value_or (stacking.size());
+    };
+
+    std::stable_sort (windows.begin(), windows.end(),
+                      [&placeOf] (const TiedWindow* a, const TiedWindow* b) { return placeOf (a) < placeOf (b); });
+}
 } // namespace
 
 //==============================================================================
@@ -104,6 +146,7 @@ EditorWindowTie::~EditorWindowTie()
         juce::Desktop::getInstance().removeGlobalMouseListener (this);
 
     tied.clear();
+    stopWaitingToGiveTheKeys();
     stopFollowing();
 
     if (auto* x = XConnection::getIfOpen())
@@ -309,23 +352,51 @@ void EditorWindowTie::followTheEditorsWindows()
         w = *parent;
     }
 
-    // The window a window manager manages (it carries WM_STATE), outermost;
-    // without a manager, the host's window at the top.
-    auto host = topWindow;
-    const auto states = x->propertyOfEach (path, "WM_STATE");
+    lookAtTheHostsWindow();
+    lastPosition = x->screenPositionOf (editorWindow);
+    lookAtVisibility();
+}
 
-    for (size_t i = 0; i < path.size(); ++i)
-        if (states[i].has_value())
-            host = path[i];
+void EditorWindowTie::lookAtTheHostsWindow()
+{
+    auto* x = XConnection::get();
 
-    if (host != hostWindow)
+    if (x == nullptr || path.empty())
+        return;
+
+    if (const auto host = findTheHostsClientWindow (*x); host != hostWindow)
     {
         hostWindow = host;
         tieEveryWindowTo (hostWindow);
     }
+}
 
-    lastPosition = x->screenPositionOf (editorWindow);
-    lookAtVisibility();
+XWindow EditorWindowTie::findTheHostsClientWindow (XConnection& x) const
+{
+    // The window a window manager manages carries WM_STATE: the outermost.
+    const auto states = x.propertyOfEach (path, "WM_STATE");
+
+    for (auto i = path.size(); i-- > 0;)
+        if (states[i].has_value())
+            return path[i];
+
+    // Without a manager, the host's window at the top is its own.
+    const auto screen = x.attributesOf (x.root());
+
+    if (path.size() < 2 || ! screen.has_value() || ! screen->childrenRedirected)
+        return topWindow;
+
+    // A manager that has not named it yet (openbox names it only after it
+    // put it into its frame and showed it, and does it again for each new
+    // frame) made the windows around it itself: the host's window is the
+    // outermost one the client that holds the editor made.
+    const auto host = x.makerOf (path[1]);
+    auto outermost = path[1];
+
+    for (size_t i = 2; i < path.size() && x.makerOf (path[i]) == host; ++i)
+        outermost = path[i];
+
+    return outermost;
 }
 
 void EditorWindowTie::stopFollowing()
@@ -355,6 +426,9 @@ void EditorWindowTie::windowEvent (const XConnection::Event& event)
     if (watchingRoot && event.watched == x->root() && (event.kind == Kind::mapped || event.kind == Kind::reparented))
         findProcessWindows (event.window);
 
+    if (event.kind == Kind::mapped && event.window == keysOnceMapped && event.watched == keysOnceMapped)
+        giveTheKeysOnceMapped();
+
     // Only what the windows of the path report of themselves.
     if (event.watched != event.window || ! isOnThePath (path, event.window))
         return;
@@ -364,6 +438,13 @@ void EditorWindowTie::windowEvent (const XConnection::Event& event)
         case Kind::reparented:
         case Kind::destroyed:
             followTheEditorsWindows();
+            break;
+        case Kind::propertyChanged:
+            // The window manager names its client as it manages it, and no
+            // longer once it gave it up.
+            if (event.property == x->atom ("WM_STATE"))
+                lookAtTheHostsWindow();
+
             break;
         case Kind::mapped:
         case Kind::unmapped:
@@ -398,22 +479,131 @@ void EditorWindowTie::lookAtVisibility()
         return;
     }
 
-    shown = nowShown;
-    lookAtEveryEditor();
-
-    if (! shown)
+    if (! nowShown)
     {
+        // Noted before anything leaves the screen, for the show.
+        stackedBeforeHiding = stackingNow();
+        stopWaitingToGiveTheKeys();
+        shown = false;
+        lookAtEveryEditor();
+
         for (auto& t : tied)
             t->hide();
 
         return;
     }
 
-    // Oldest first: the frontmost comes up last, over the others.
-    for (auto& t : tied)
+    shown = true;
+    showAsStackedBeforeHiding();
+    lookAtEveryEditor();
+    keepOverTheHostsWindow();
+}
+
+std::vector<TiedWindow*> EditorWindowTie::ourWindows() const
+{
+    std::vector<TiedWindow*> windows;
+
+    for (const auto& t : tied)
+        windows.push_back (t.get());
+
+    if (auto& noEditor = WindowsOfNoEditor::get(); noEditor.shown)
+        for (const auto& w : noEditor.windows)
+            windows.push_back (w.get());
+
+    return windows;
+}
+
+std::vector<XWindow> EditorWindowTie::stackingNow() const
+{
+    auto* x = XConnection::get();
+
+    if (x == nullptr)
+        return {};
+
+    const auto stack = x->childrenOf (x->root());
+    std::vector<std::pair<size_t, XWindow>> placed;
+
+    for (const auto* t : ourWindows())
+        for (const auto w : t->windows())
+            if (const auto place = placeInStack (*x, stack, w))
+                placed.emplace_back (*place, w);
+
+    std::stable_sort (placed.begin(), placed.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<XWindow> stacking;
+
+    for (const auto& [place, w] : placed)
+        stacking.push_back (w);
+
+    return stacking;
+}
+
+void EditorWindowTie::showAsStackedBeforeHiding()
+{
+    std::vector<TiedWindow*> windows;
+
+    for (const auto& t : tied)
+        windows.push_back (t.get());
+
+    // The windows of no editor come back with this one, where they were
+    // among its windows: a notice that was over its page is over it again.
+    if (auto& noEditor = WindowsOfNoEditor::get(); ! noEditor.shown)
+    {
+        noEditor.forget (nullptr);
+        noEditor.shown = true;
+
+        for (const auto& w : noEditor.windows)
+            windows.push_back (w.get());
+    }
+
+    const auto stacking = std::exchange (stackedBeforeHiding, {});
+    sortAsStacked (windows, stacking);
+
+    // Bottom first: the frontmost comes up last, with the keys (a top-level
+    // window of the framework's takes the keyboard focus as it appears), and
+    // a window manager stacks each it maps over the others. Without one,
+    // mapping a window does not restack it: each is raised in turn too.
+    for (auto* t : windows)
         t->show();
 
-    keepOverTheHostsWindow();
+    if (auto* x = XConnection::get())
+        raiseInTurn (x->childrenOf (x->root()), windows);
+
+    // A window manager maps a window only once it has framed it, and the
+    // framework asks it to activate the window before: it would not. The
+    // frontmost takes the keys once the manager has mapped it.
+    const auto front = std::find_if (windows.rbegin(), windows.rend(), [] (const TiedWindow* t) { return t->takesKeys(); });
+
+    if (auto* x = XConnection::get(); x != nullptr && front != windows.rend() && ! (*front)->windows().empty())
+    {
+        stopWaitingToGiveTheKeys();
+        keysOnceMapped = (*front)->windows().front();
+        x->watch (keysOnceMapped);
+
+        if (const auto attributes = x->attributesOf (keysOnceMapped); attributes.has_value() && attributes->viewable)
+            giveTheKeysOnceMapped();
+    }
+}
+
+void EditorWindowTie::giveTheKeysOnceMapped()
+{
+    const auto window = keysOnceMapped;
+    stopWaitingToGiveTheKeys();
+
+    for (auto* t : ourWindows())
+    {
+        const auto own = t->windows();
+
+        if (shown && t->takesKeys() && std::find (own.begin(), own.end(), window) != own.end())
+            t->takeKeys();
+    }
+}
+
+void EditorWindowTie::stopWaitingToGiveTheKeys()
+{
+    if (auto* x = XConnection::getIfOpen(); x != nullptr && keysOnceMapped != 0)
+        x->unwatch (keysOnceMapped);
+
+    keysOnceMapped = 0;
 }
 
 void EditorWindowTie::lookAtPosition()
@@ -445,7 +635,9 @@ void EditorWindowTie::keepOverTheHostsWindow()
 {
     auto* x = XConnection::get();
 
-    if (x == nullptr || ! shown || topWindow == 0 || tied.empty())
+    auto windows = ourWindows();
+
+    if (x == nullptr || ! shown || topWindow == 0 || windows.empty())
         return;
 
     // The root's children, bottom first. A window under a window manager's
@@ -457,10 +649,10 @@ void EditorWindowTie::keepOverTheHostsWindow()
     if (host == stack.end())
         return;
 
-    const bool anyUnder = std::any_of (tied.begin(), tied.end(), [&] (const auto& t)
+    const bool anyUnder = std::any_of (windows.begin(), windows.end(), [&] (const TiedWindow* t)
     {
-        const auto windows = t->windows();
-        return std::any_of (windows.begin(), windows.end(), [&] (XWindow w)
+        const auto own = t->windows();
+        return std::any_of (own.begin(), own.end(), [&] (XWindow w)
         {
             const auto at = std::find (stack.begin(), stack.end(), w);
             return at != stack.end() && at < host;
@@ -470,8 +662,24 @@ void EditorWindowTie::keepOverTheHostsWindow()
     if (! anyUnder)
         return;
 
-    for (auto& t : tied)
-        t->raise();
+    // All of them, in the order they have among themselves.
+    sortAsStacked (windows, stack);
+    raiseInTurn (stack, windows);
+}
+
+void EditorWindowTie::raiseInTurn (const std::vector<XWindow>& stack, const std::vector<TiedWindow*>& windows)
+{
+    // Those a window manager framed, it stacks itself: it keeps a window
+    // over the one it is transient for, and raising one may raise that one
+    // with it, over the others.
+    for (auto* t : windows)
+    {
+        const auto own = t->windows();
+
+        if (! own.empty() && std::all_of (own.begin(), own.end(), [&stack] (XWindow w)
+                                          { return std::find (stack.begin(), stack.end(), w) != stack.end(); }))
+            t->raise();
+    }
 }
 
 void EditorWindowTie::findProcessWindows (XWindow candidate)

@@ -27,6 +27,9 @@
       editor as showing;
     - each moves with the editor when the host's window moves, and is raised
       over the host's window again when that window comes up over it;
+    - they come back stacked as they were when the host hid the editor,
+      the windows of no editor among them (a notice that was over the
+      settings page is over it again), and the frontmost has the keys;
     - the keys go to the frontmost of the framework's windows (the one tied
       last that is still tied) until it goes, wherever the user clicks in
       the editor or in another of them. The system's dialog is no part of
@@ -36,7 +39,12 @@
     (XConnection), watching the editor's window and every window around it
     up to the screen's root; the path is walked again whenever a window of
     it is reparented or destroyed, and when the editor moves to another
-    window of its own (full screen). Without an X connection the windows are
+    window of its own (full screen), and the host's window is looked for
+    again when a window manager names a window of it its client (WM_STATE)
+    or stops doing so. Every question about a window of the host's or of a
+    window manager's, which may be gone by the time it arrives, goes through
+    that connection, which answers an error to the question: through JUCE's
+    Xlib connection only the framework's own windows are asked about. Without an X connection the windows are
     neither transient nor followed, and the keys still go to the frontmost.
 
     Message thread only.
@@ -85,7 +93,10 @@ public:
     bool passKeyToTheFrontmost (const juce::Component& from, const juce::KeyPress& key);
 
     // The host's top-level window around the editor, for which the editor's
-    // windows are transient (0 when the editor is on no window).
+    // windows are transient (0 when the editor is on no window): the
+    // client window a window manager manages (it carries WM_STATE, or will:
+    // the outermost window of the host's around the editor, inside the
+    // manager's frame), or without a manager the host's child of the root.
     [[nodiscard]] XConnection::Window getHostWindow() const noexcept { return hostWindow; }
     // False while the host keeps the editor's window hidden: the window is
     // mapped, but not viewable.
@@ -102,6 +113,9 @@ private:
 
     // Walks the windows from the editor's up to the root again and watches them.
     void followTheEditorsWindows();
+    // Ties every window to the host's client window of the path anew, if it changed.
+    void lookAtTheHostsWindow();
+    [[nodiscard]] XConnection::Window findTheHostsClientWindow (XConnection& x) const;
     void stopFollowing();
     void tieEveryWindowTo (XConnection::Window window);
     void lookAtVisibility();
@@ -109,8 +123,22 @@ private:
     static void lookAtEveryEditor();
     [[nodiscard]] bool isOnTheScreen() const noexcept { return editorWindow != 0 && shown; }
     void lookAtPosition();
-    // Raises the tied windows over the host's window when any is under it.
+    // Raises the tied windows and the windows of no editor over the host's
+    // window when any is under it, keeping their order among themselves.
     void keepOverTheHostsWindow();
+    // Raises each window (bottom first) that is a child of the root (stack):
+    // those a window manager framed, it stacks itself.
+    static void raiseInTurn (const std::vector<XConnection::Window>& stack, const std::vector<TiedWindow*>& windows);
+    // The tied windows, then the windows of no editor while those are on the screen.
+    [[nodiscard]] std::vector<TiedWindow*> ourWindows() const;
+    // Their windows as the server stacks them now, bottom first.
+    [[nodiscard]] std::vector<XConnection::Window> stackingNow() const;
+    // Shows the tied windows, and the windows of no editor that come back
+    // with them, stacked as they were when the host hid the editor.
+    void showAsStackedBeforeHiding();
+    // The frontmost of those takes the keys once its window is mapped.
+    void giveTheKeysOnceMapped();
+    void stopWaitingToGiveTheKeys();
     void findProcessWindows (XConnection::Window candidate);
     void watchClicks();
     [[nodiscard]] bool holds (const juce::Component& c) const;
@@ -124,6 +152,10 @@ private:
     XConnection::Window editorWindow = 0, hostWindow = 0, topWindow = 0;
     // The editor's window and those around it, the editor's first.
     std::vector<XConnection::Window> path;
+    // How ourWindows were stacked when the host hid the editor, bottom first.
+    std::vector<XConnection::Window> stackedBeforeHiding;
+    // The frontmost window shown again, until it is mapped.
+    XConnection::Window keysOnceMapped = 0;
     bool shown = true, watchingRoot = false, watchingClicks = false, passingKey = false;
     std::optional<juce::Point<int>> lastPosition;
 

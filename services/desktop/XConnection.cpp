@@ -73,6 +73,7 @@ bool XConnection::open()
     }
 
     rootWindow = screens.data->root;
+    resourceIdMask = xcb_get_setup (connection)->resource_id_mask;
     socket = xcb_get_file_descriptor (connection);
     juce::LinuxEventLoop::registerFdCallback (socket, [this] (int) { readEvents(); });
     return true;
@@ -165,7 +166,9 @@ void XConnection::updateMask (Window window)
         return;
 
     const auto counts = watched[window];
-    const std::uint32_t mask = (counts.self > 0 ? (std::uint32_t) XCB_EVENT_MASK_STRUCTURE_NOTIFY : 0u)
+    const std::uint32_t mask = (counts.self > 0 ? (std::uint32_t) (XCB_EVENT_MASK_STRUCTURE_NOTIFY
+                                                                   | XCB_EVENT_MASK_PROPERTY_CHANGE)
+                                                : 0u)
                                | (counts.children > 0 ? (std::uint32_t) XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY : 0u);
     // This connection's own selection on the window: other clients' stay as
     // they are. A window that is gone answers with an error event, dropped.
@@ -256,7 +259,7 @@ void XConnection::deliver (const void* delivered)
     {
         using Notify = std::remove_pointer_t<decltype (type)>;
         const auto& e = reinterpret_cast<const Notify&> (generic);
-        event = Event { kind, e.window, e.event };
+        event = Event { kind, e.window, e.event, 0 };
     };
 
     // The top bit marks an event another client sent.
@@ -267,6 +270,13 @@ void XConnection::deliver (const void* delivered)
         case XCB_CONFIGURE_NOTIFY: as ((xcb_configure_notify_event_t*) nullptr, Event::Kind::configured); break;
         case XCB_REPARENT_NOTIFY:  as ((xcb_reparent_notify_event_t*) nullptr, Event::Kind::reparented); break;
         case XCB_DESTROY_NOTIFY:   as ((xcb_destroy_notify_event_t*) nullptr, Event::Kind::destroyed); break;
+        case XCB_PROPERTY_NOTIFY:
+        {
+            // Only ever reported to the window itself.
+            const auto& e = reinterpret_cast<const xcb_property_notify_event_t&> (generic);
+            event = Event { Event::Kind::propertyChanged, e.window, e.window, e.atom };
+            break;
+        }
         default:
             // Errors of requests nobody waited for (a window gone meanwhile),
             // and events nobody asked for.
@@ -339,6 +349,7 @@ std::optional<XConnection::Attributes> XConnection::attributesOf (Window window)
     attributes.mapped = reply->map_state != XCB_MAP_STATE_UNMAPPED;
     attributes.viewable = reply->map_state == XCB_MAP_STATE_VIEWABLE;
     attributes.overrideRedirect = reply->override_redirect != 0;
+    attributes.childrenRedirected = (reply->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
     std::free (reply);
     return attributes;
 }

@@ -58,12 +58,14 @@ public:
             unmapped,
             configured, // moved, resized or restacked
             reparented,
-            destroyed
+            destroyed,
+            propertyChanged // set, changed or deleted
         };
 
         Kind kind;
         Window window = 0;   // the window it happened to
         Window watched = 0;  // the watched window it was reported for: the window itself, or its parent
+        std::uint32_t property = 0; // the atom of the property changed
     };
 
     class Watcher
@@ -78,8 +80,8 @@ public:
     void removeWatcher (Watcher& watcher);
 
     // Reports what happens to the window itself (mapped, unmapped, moved,
-    // reparented, destroyed), or with children, to its children. Counted:
-    // each watch needs its unwatch.
+    // reparented, destroyed, a property changed), or with children, to its
+    // children (not their properties). Counted: each watch needs its unwatch.
     void watch (Window window, bool children = false);
     void unwatch (Window window, bool children = false);
 
@@ -96,6 +98,9 @@ public:
         bool mapped = false;
         bool viewable = false; // mapped, and every ancestor too
         bool overrideRedirect = false;
+        // A client (for the root: a window manager) has the mapping and
+        // placing of its children redirected to itself.
+        bool childrenRedirected = false;
     };
 
     [[nodiscard]] std::optional<Attributes> attributesOf (Window window);
@@ -104,6 +109,11 @@ public:
     // A 32-bit property's first value, for each window (asked all at once).
     [[nodiscard]] std::vector<std::optional<std::uint32_t>> propertyOfEach (const std::vector<Window>& windows,
                                                                            const std::string& name);
+    // The server's atom for a name (None without a connection), asked once.
+    [[nodiscard]] std::uint32_t atom (const std::string& name);
+    // The part of a window's id that names the X client that made it: the
+    // same for every window of one connection, and asked of no one.
+    [[nodiscard]] std::uint32_t makerOf (Window window) const noexcept { return window & ~resourceIdMask; }
 
     //==============================================================================
     // Requests: the server acts on them in order; one about a window that is
@@ -131,11 +141,11 @@ private:
     // After a request: sent at once; a broken connection is closed.
     void flush();
     [[nodiscard]] bool isBroken() const;
-    std::uint32_t atom (const std::string& name);
     void updateMask (Window window);
 
     xcb_connection_t* connection = nullptr;
     Window rootWindow = 0;
+    std::uint32_t resourceIdMask = 0;
     int socket = -1;
 
     struct WatchCounts

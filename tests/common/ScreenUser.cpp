@@ -130,6 +130,25 @@ void ScreenUser::raise (unsigned long window)
     sync();
 }
 
+bool ScreenUser::isInAFrame (unsigned long window)
+{
+    if (display == nullptr)
+        return false;
+
+    sync();
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+
+    if (XQueryTree (display, (::Window) window, &root, &parent, &children, &count) == 0)
+        return false;
+
+    if (children != nullptr)
+        XFree (children);
+
+    return parent != root && hasProperty (window, XInternAtom (display, "WM_STATE", False));
+}
+
 unsigned long ScreenUser::transientFor (unsigned long window)
 {
     if (display == nullptr)
@@ -147,12 +166,19 @@ std::vector<ScreenUser::Window> ScreenUser::mappedWindows()
     if (display == nullptr)
         return windows;
 
-    ::Window root = 0, parent = 0;
+    const auto root = DefaultRootWindow (display);
+    ::Window rootAgain = 0, parent = 0;
     ::Window* children = nullptr;
     unsigned count = 0;
 
-    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+    if (XQueryTree (display, root, &rootAgain, &parent, &children, &count) == 0)
         return windows;
+
+    // Only a window manager redirects the mapping of the root's children.
+    XWindowAttributes rootAttributes {};
+    const bool managed = XGetWindowAttributes (display, root, &rootAttributes) != 0
+                         && (rootAttributes.all_event_masks & SubstructureRedirectMask) != 0;
+    const auto wmState = XInternAtom (display, "WM_STATE", False);
 
     for (unsigned i = 0; i < count; ++i)
     {
@@ -166,10 +192,28 @@ std::vector<ScreenUser::Window> ScreenUser::mappedWindows()
         Window w;
         w.id = children[i];
         w.area = { attributes.x, attributes.y, attributes.width, attributes.height };
+
+        if (managed && ! hasProperty (children[i], wmState))
+        {
+            if (const auto client = clientIn (children[i], wmState); client != 0)
+            {
+                int x = 0, y = 0;
+                ::Window child = 0;
+                XWindowAttributes clientAttributes {};
+
+                if (XGetWindowAttributes (display, client, &clientAttributes) != 0
+                    && XTranslateCoordinates (display, client, root, 0, 0, &x, &y, &child) != 0)
+                {
+                    w.id = client;
+                    w.area = { x, y, clientAttributes.width, clientAttributes.height };
+                }
+            }
+        }
+
         XTextProperty name {};
 
         // JUCE writes its titles as UTF8_STRING, which XFetchName passes over.
-        if (XGetWMName (display, children[i], &name) != 0 && name.value != nullptr)
+        if (XGetWMName (display, (::Window) w.id, &name) != 0 && name.value != nullptr)
         {
             w.name = juce::String::fromUTF8 ((const char*) name.value, (int) name.nitems);
             XFree (name.value);
@@ -182,6 +226,42 @@ std::vector<ScreenUser::Window> ScreenUser::mappedWindows()
         XFree (children);
 
     return windows;
+}
+
+bool ScreenUser::hasProperty (unsigned long window, unsigned long property)
+{
+    ::Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty (display, (::Window) window, (::Atom) property, 0, 1, False, AnyPropertyType,
+                                         &type, &format, &items, &left, &data) == Success
+                     && type != None;
+
+    if (data != nullptr)
+        XFree (data);
+
+    return has;
+}
+
+unsigned long ScreenUser::clientIn (unsigned long frame, unsigned long wmState)
+{
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    unsigned long client = 0;
+
+    if (XQueryTree (display, (::Window) frame, &root, &parent, &children, &count) == 0)
+        return 0;
+
+    for (unsigned i = 0; i < count && client == 0; ++i)
+        if (hasProperty (children[i], wmState))
+            client = children[i];
+
+    if (children != nullptr)
+        XFree (children);
+
+    return client;
 }
 
 void ScreenUser::cover (juce::Rectangle<int> area, juce::Colour colour)

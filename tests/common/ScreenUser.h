@@ -39,8 +39,14 @@ public:
     };
 
     // The mapped children of the root window, bottom first, the cover
-    // excluded.
+    // excluded. Under a window manager, a frame stands for the client
+    // window it holds (its child that carries WM_STATE), with the client's
+    // id, name and area.
     [[nodiscard]] std::vector<Window> mappedWindows();
+
+    // The connection's own, for a test that tells its X errors from the
+    // plug-in's.
+    [[nodiscard]] const void* connection() const noexcept { return display; }
 
     // The ids of the children of a window that exists, mapped or not, as the
     // server has them once everything this connection sent has reached it.
@@ -49,6 +55,10 @@ public:
     // Raises a window over every other, as a window manager does for the
     // window the user clicks.
     void raise (unsigned long window);
+
+    // Whether a window manager has the window in a frame of its own and
+    // manages it: its parent is no longer the root, and it carries WM_STATE.
+    [[nodiscard]] bool isInAFrame (unsigned long window);
 
     // The window a window says it belongs to (WM_TRANSIENT_FOR); 0 for none.
     [[nodiscard]] unsigned long transientFor (unsigned long window);
@@ -61,6 +71,9 @@ public:
 
 private:
     void sync();
+    [[nodiscard]] bool hasProperty (unsigned long window, unsigned long property);
+    // A window manager's frame's child that carries WM_STATE; 0 when none does.
+    [[nodiscard]] unsigned long clientIn (unsigned long frame, unsigned long wmState);
 
     struct _XDisplay* display = nullptr;
     unsigned long coverWindow = 0;

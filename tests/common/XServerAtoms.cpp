@@ -1,7 +1,11 @@
 #include "tests/common/XServerAtoms.h"
 
 #include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 void primeXServerAtoms()
 {
@@ -57,4 +61,69 @@ XErrorsEndTheProcess::XErrorsEndTheProcess()
 XErrorsEndTheProcess::~XErrorsEndTheProcess()
 {
     XSetErrorHandler (reinterpret_cast<XErrorHandler> (previous));
+}
+
+namespace
+{
+// The errors XErrorsNoted notes. Xlib calls its handler on the thread whose
+// request failed, with that connection's lock held.
+struct NotedErrors
+{
+    std::mutex lock;
+    std::vector<std::string> errors;
+    std::vector<const void*> leftOut;
+
+    static NotedErrors& get()
+    {
+        static NotedErrors noted;
+        return noted;
+    }
+};
+
+int noteXError (Display* display, XErrorEvent* error)
+{
+    char text[128] = {};
+    XGetErrorText (display, error->error_code, text, sizeof (text) - 1);
+    char described[256] = {};
+    std::snprintf (described, sizeof (described), "%s for request %d.%d about 0x%lx", text, (int) error->request_code,
+                   (int) error->minor_code, error->resourceid);
+
+    auto& noted = NotedErrors::get();
+    const std::lock_guard<std::mutex> guard (noted.lock);
+
+    if (std::find (noted.leftOut.begin(), noted.leftOut.end(), display) == noted.leftOut.end())
+        noted.errors.emplace_back (described);
+
+    return 0;
+}
+} // namespace
+
+XErrorsNoted::XErrorsNoted()
+{
+    auto& noted = NotedErrors::get();
+    {
+        const std::lock_guard<std::mutex> guard (noted.lock);
+        noted.errors.clear();
+        noted.leftOut.clear();
+    }
+    previous = reinterpret_cast<Handler> (XSetErrorHandler (noteXError));
+}
+
+XErrorsNoted::~XErrorsNoted()
+{
+    XSetErrorHandler (reinterpret_cast<XErrorHandler> (previous));
+}
+
+void XErrorsNoted::leaveOut (const void* connection)
+{
+    auto& noted = NotedErrors::get();
+    const std::lock_guard<std::mutex> guard (noted.lock);
+    noted.leftOut.push_back (connection);
+}
+
+std::vector<std::string> XErrorsNoted::errors() const
+{
+    auto& noted = NotedErrors::get();
+    const std::lock_guard<std::mutex> guard (noted.lock);
+    return noted.errors;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 // A bare virtual X server has no window manager, so the window-manager atoms
 // that JUCE looks up with "only if exists" are missing and its property calls
 // fail with BadAtom. Interning them up front makes the server look like a
@@ -30,6 +33,31 @@ public:
 
 private:
     // Xlib's handler type, without Xlib's header here.
+    using Handler = int (*) (void*, void*);
+    Handler previous = nullptr;
+};
+
+// While it lives, each X protocol error any Xlib connection of the process
+// draws (JUCE's, a loaded plug-in's, the test's own) is noted instead of
+// ignored: a host whose handler ends the process on an X error would have
+// ended there. Errors of connections the test names as its own are left
+// out. Restores the handler it found. One at a time; message thread.
+class XErrorsNoted
+{
+public:
+    XErrorsNoted();
+    ~XErrorsNoted();
+
+    XErrorsNoted (const XErrorsNoted&) = delete;
+    XErrorsNoted& operator= (const XErrorsNoted&) = delete;
+
+    // A connection (an Xlib Display) whose errors are the test's own.
+    void leaveOut (const void* connection);
+
+    // Each error noted, in words: the error, the request and the resource.
+    [[nodiscard]] std::vector<std::string> errors() const;
+
+private:
     using Handler = int (*) (void*, void*);
     Handler previous = nullptr;
 };

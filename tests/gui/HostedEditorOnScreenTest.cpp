@@ -10,6 +10,7 @@
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/XServerAtoms.h"
 #include "tests/common/WaitLimits.h"
+#include "tests/common/WindowManager.h"
 #include "tests/host/Vst2MiniHost.h"
 #include "tests/host/Vst3TestHost.h"
 
@@ -1253,17 +1254,19 @@ protected:
         return {};
     }
 
-    // Whether the server shows the window over the host's window.
-    bool isOverTheHostsWindow (const ScreenUser::Window& window)
+    // Whether the server shows the window over another one.
+    bool isOver (const ScreenUser::Window& window, unsigned long under)
     {
         const auto mapped = user.mappedWindows(); // bottom first
         const auto at = [&mapped] (unsigned long id)
         {
             return std::find_if (mapped.begin(), mapped.end(), [id] (const auto& w) { return w.id == id; });
         };
-        const auto host = at (hosted->hostWindow()), own = at (window.id);
-        return host != mapped.end() && own != mapped.end() && own > host;
+        const auto other = at (under), own = at (window.id);
+        return other != mapped.end() && own != mapped.end() && own > other;
     }
+
+    bool isOverTheHostsWindow (const ScreenUser::Window& window) { return isOver (window, hosted->hostWindow()); }
 
     // Ardour hides the plug-in's window when the user closes it, keeps the
     // plug-in's view and shows it again later. Whatever the editor opened
@@ -1402,6 +1405,12 @@ protected:
                 EXPECT_TRUE (runUntil ([&] { return isOverTheHostsWindow (w); }))
                     << c.what << ": \"" << w.name << "\" came back under the host's window";
 
+            // A notice of no editor comes back over the windows it was over.
+            if (c.lastOfNoEditor)
+                for (const auto& w : following)
+                    EXPECT_TRUE (runUntil ([&] { return isOver (opened.back(), w.id); }))
+                        << c.what << ": \"" << opened.back().name << "\" came back under \"" << w.name << "\"";
+
             std::vector<juce::Rectangle<int>> places;
 
             for (const auto& w : following)
@@ -1427,7 +1436,22 @@ protected:
                 EXPECT_TRUE (runUntil ([&] { return isOverTheHostsWindow (w); }))
                     << c.what << ": \"" << w.name << "\" stayed under the host's window when the host raised it";
 
-            if (! opened.empty())
+            if (c.lastOfNoEditor)
+            {
+                // Over the others, with the keys: Return answers it, and
+                // the page under it stays.
+                for (const auto& w : following)
+                    EXPECT_TRUE (runUntil ([&] { return isOver (opened.back(), w.id); }))
+                        << c.what << ": \"" << opened.back().name << "\" stayed under \"" << w.name
+                        << "\" when the host raised its window";
+
+                expectNothingStale (juce::String (c.what) + "_moved");
+                user.typeKey (XK_Return);
+                EXPECT_TRUE (waitUntilGone (opened.back())) << c.what << ": Return did not reach the notice";
+                EXPECT_TRUE (std::all_of (following.begin(), following.end(), [&] (const auto& w) { return isMapped (w); }))
+                    << c.what << ": Return closed the page under the notice";
+            }
+            else if (! opened.empty())
             {
                 expectNothingStale (juce::String (c.what) + "_moved");
             }
@@ -1511,6 +1535,66 @@ protected:
             hosted.reset();
             MessagePump::run (200);
         }
+    }
+
+    // Under a window manager that reparents the host's window into a frame
+    // and names it its client (WM_STATE) only afterwards, and destroys the
+    // frame when the host hides the window (openbox, or the tests' fake):
+    // the host opens the plug-in, the user the settings page and the
+    // question over it, the host hides and shows its window and closes the
+    // plug-in, a few times. Both prompts belong to the host's window itself
+    // (not the manager's frame) from their opening and after the show;
+    // nothing of the plug-in draws an X error (a host whose handler ends the
+    // process on one would end).
+    template <typename Window>
+    void promptsBelongToTheHostsWindowUnder (WindowManager::Kind kind)
+    {
+        if (OwnXServer::ranThisTestThere())
+            return;
+
+        ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+        const WindowManager manager (kind);
+        ASSERT_TRUE (manager.isRunning()) << manager.failure();
+        XErrorsNoted errors;
+        errors.leaveOut (user.connection());
+
+        for (int round = 0; round < 2; ++round)
+        {
+            openAtRest<Window>();
+
+            if (::testing::Test::HasFatalFailure())
+                return;
+
+            const auto client = hosted->hostWindow();
+            EXPECT_TRUE (user.isInAFrame (client)) << "round " << round << ": the manager did not take the host's window";
+            const auto page = openLocalDataSection();
+            ASSERT_FALSE (page.area.isEmpty()) << "round " << round << ": no settings page";
+            const auto question = clickForWindow (onSettingsPage (page, { page.area.getWidth() - 2 - 58, 26 }),
+                                                  "Deletion of local data");
+            ASSERT_FALSE (question.area.isEmpty()) << "round " << round << ": no question";
+            const auto belongToTheHost = [&] (const char* when)
+            {
+                for (const auto& w : { page, question })
+                    EXPECT_EQ (user.transientFor (w.id), client) << "round " << round << ", " << when << ": \"" << w.name
+                                                                 << "\" does not belong to the host's window";
+            };
+
+            belongToTheHost ("opened");
+            hosted->hideHostWindow();
+            EXPECT_TRUE (runUntil ([&] { return ! isMapped (page) && ! isMapped (question); }))
+                << "round " << round << ": the prompts stayed";
+            hosted->showHostWindow();
+            EXPECT_TRUE (runUntil ([&] { return isMapped (page) && isMapped (question); }))
+                << "round " << round << ": the prompts did not come back";
+            belongToTheHost ("shown again");
+            EXPECT_TRUE (runUntil ([&] { return user.isInAFrame (client); })) << "round " << round;
+            belongToTheHost ("in the new frame");
+
+            hosted.reset();
+            MessagePump::run (200);
+        }
+
+        EXPECT_EQ (errors.errors(), std::vector<std::string>()) << "X errors under " << WindowManager::nameOf (kind);
     }
 
     // On an X server of the test's own: the deliverable opened by its host
@@ -1615,4 +1699,32 @@ TEST_F (HostedEditorOnScreen, Vst3AClickOnTheEditorLeavesTheKeysWithTheQuestionO
 TEST_F (HostedEditorOnScreen, Vst2AClickOnTheEditorLeavesTheKeysWithTheQuestionOverThePage)
 {
     aClickOnTheEditorLeavesTheKeysWithTheQuestion<Vst2Window>();
+}
+
+TEST_F (HostedEditorOnScreen, Vst3PromptsBelongToTheHostsWindowUnderAReparentingManager)
+{
+    promptsBelongToTheHostsWindowUnder<Vst3Window> (WindowManager::Kind::fakeReparenting);
+}
+
+TEST_F (HostedEditorOnScreen, Vst2PromptsBelongToTheHostsWindowUnderAReparentingManager)
+{
+    promptsBelongToTheHostsWindowUnder<Vst2Window> (WindowManager::Kind::fakeReparenting);
+}
+
+// The same under the desktop's openbox where it is installed (the suite's
+// set-up installs it); the fake covers the behaviour where it is not.
+TEST_F (HostedEditorOnScreen, Vst3PromptsBelongToTheHostsWindowUnderOpenbox)
+{
+    if (! WindowManager::programOf (WindowManager::Kind::openbox).has_value())
+        GTEST_SKIP() << "openbox is not installed; the fake reparenting manager's test covers the behaviour";
+
+    promptsBelongToTheHostsWindowUnder<Vst3Window> (WindowManager::Kind::openbox);
+}
+
+TEST_F (HostedEditorOnScreen, Vst2PromptsBelongToTheHostsWindowUnderOpenbox)
+{
+    if (! WindowManager::programOf (WindowManager::Kind::openbox).has_value())
+        GTEST_SKIP() << "openbox is not installed; the fake reparenting manager's test covers the behaviour";
+
+    promptsBelongToTheHostsWindowUnder<Vst2Window> (WindowManager::Kind::openbox);
 }

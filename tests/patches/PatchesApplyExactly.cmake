@@ -6,7 +6,7 @@
 # would ignore), and a copy with every hunk moved one line down (which patch
 # would apply at an offset), each stop the step.
 #
-# Run as: cmake -DSOURCE_DIR=<repository> -DJUCE_CLIENT_DIR=<JUCE's juce_audio_plugin_client>
+# Run as: cmake -DSOURCE_DIR=<repository> -DJUCE_MODULES_DIR=<JUCE's modules folder>
 #               -DWORK_DIR=<scratch folder> -P PatchesApplyExactly.cmake
 # It runs the step in a child cmake of its own for each case (with APPLY_* set),
 # where a stop ends the child as it ends the configure.
@@ -94,7 +94,13 @@ foreach(patch IN LISTS patches)
     get_filename_component(patch_name ${patch} NAME)
     file(STRINGS ${patch} target_line REGEX "^--- a/" LIMIT_COUNT 1)
     string(REGEX REPLACE "^--- a/([^\t ]+).*$" "\\1" relative_path "${target_line}")
-    set(pristine ${JUCE_CLIENT_DIR}/${relative_path})
+    # The module whose file it patches, by the name's tag (as
+    # cmake/PatchedJuceWrappers.cmake picks the file).
+    if(patch_name MATCHES "^juce-[0-9.]+-x11-")
+        set(pristine ${JUCE_MODULES_DIR}/juce_gui_basics/${relative_path})
+    else()
+        set(pristine ${JUCE_MODULES_DIR}/juce_audio_plugin_client/${relative_path})
+    endif()
 
     # The file as this patch finds it: JUCE's, with the patches before it of
     # the same file applied (the step itself, so that a patch may build on them).

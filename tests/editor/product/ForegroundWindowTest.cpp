@@ -1,4 +1,6 @@
 #include "editor/product/ForegroundWindow.h"
+#include "tests/common/OwnXServer.h"
+#include "tests/common/XServerAtoms.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -48,6 +50,17 @@ public:
     }
 
     bool isConnected() const { return display != nullptr; }
+
+    // A window that was there and is gone.
+    Window goneWindow()
+    {
+        const auto w = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 10, 10, 0, 0, 0);
+        XDestroyWindow (display, w);
+        XSync (display, False);
+        return w;
+    }
+
+    [[nodiscard]] const void* connection() const noexcept { return display; }
 
     // A window labelled with a process id (none when pid is 0).
     Window makeWindow (long pid)
@@ -120,4 +133,27 @@ TEST (ForegroundWindow, DesktopProbeReadsTheWindowManagersActiveWindow)
 
     manager.clearActiveWindow();
     EXPECT_EQ (probe->getForegroundOwner(), ForegroundOwner::none);
+}
+
+// The active window is another program's as often as not, and may be gone
+// when it is asked about: that draws no X error into the process's handler
+// (in a host, the host's, which may end the host), and the window is no
+// window of this process. On an X server of its own: the root's active
+// window is one for every program on a server.
+TEST (ForegroundWindow, AnActiveWindowThatIsGoneDrawsNoXError)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    PretendWindowManager manager;
+    ASSERT_TRUE (manager.isConnected());
+    auto probe = makeDesktopForegroundProbe();
+    XErrorsNoted errors;
+    errors.leaveOut (manager.connection());
+
+    manager.setActiveWindow (manager.goneWindow());
+    EXPECT_EQ (probe->getForegroundOwner(), ForegroundOwner::otherProcess);
+    EXPECT_EQ (errors.errors(), std::vector<std::string>());
+
+    manager.clearActiveWindow();
 }

@@ -4,9 +4,12 @@
 #include "tests/common/OwnXServer.h"
 #include "tests/common/ScreenUser.h"
 #include "tests/common/WaitLimits.h"
+#include "tests/common/WindowManager.h"
+#include "tests/common/XServerAtoms.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -272,4 +275,161 @@ TEST (EditorWindowTie, AWindowOfNoEditorGoesOnlyWithEveryEditor)
     first.setShown (true);
     EXPECT_TRUE (runUntil ([&] { return notice->isVisible(); })) << "it did not come back with an editor";
     EditorWindowTie::untieFromEveryEditor (*notice);
+}
+
+// The host hides the editor and shows it again: a window of no editor (a
+// notice about what the editors share) comes back where it was among the
+// editor's windows, over those it was over and under those that were over
+// it, all of them over the host's window, and the frontmost has the keys.
+TEST (EditorWindowTie, WindowsComeBackStackedAsTheyWereWithTheKeysAtTheFrontmost)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    struct Case
+    {
+        const char* what;
+        bool noticeLast; // opened after the page, so over it
+    };
+
+    const Case cases[] = {
+        { "the notice over the page", true },
+        { "the page over the notice", false },
+    };
+
+    ScreenUser user;
+
+    for (const auto& c : cases)
+    {
+        HostWithEditor hosted ({ 100, 100 });
+        // Each made as it is opened: a new window comes up over the others.
+        std::unique_ptr<juce::DocumentWindow> page, notice;
+        const auto openPage = [&]
+        {
+            page = windowNamed ("page", { 150, 150, 300, 200 });
+            hosted.tie->tie (*page);
+        };
+        const auto openNotice = [&]
+        {
+            notice = windowNamed ("notice", { 250, 250, 300, 120 });
+            EditorWindowTie::tieToEveryEditor (*notice);
+        };
+
+        if (c.noticeLast)
+        {
+            openPage();
+            openNotice();
+        }
+        else
+        {
+            openNotice();
+            openPage();
+        }
+
+        auto& front = c.noticeLast ? *notice : *page;
+        auto& back = c.noticeLast ? *page : *notice;
+
+        // Bottom first, as the server stacks them.
+        const auto stacked = [&]
+        {
+            const auto mapped = user.mappedWindows();
+            const auto at = [&mapped] (unsigned long id)
+            {
+                return std::find_if (mapped.begin(), mapped.end(), [id] (const auto& w) { return w.id == id; });
+            };
+            const auto host = at (windowIdOf (hosted.host)), under = at (windowIdOf (back)), over = at (windowIdOf (front));
+            return host != mapped.end() && under != mapped.end() && over != mapped.end() && host < under && under < over;
+        };
+
+        EXPECT_TRUE (runUntil (stacked)) << c.what << ": not so at the opening";
+
+        hosted.setShown (false);
+        EXPECT_TRUE (runUntil ([&] { return ! page->isVisible() && ! notice->isVisible(); })) << c.what;
+        hosted.setShown (true);
+        EXPECT_TRUE (runUntil ([&] { return page->isVisible() && notice->isVisible(); })) << c.what;
+        EXPECT_TRUE (runUntil (stacked)) << c.what << ": not so after the host showed the editor again";
+        EXPECT_TRUE (runUntil ([&] { return front.hasKeyboardFocus (true); })) << c.what << ": the frontmost has not the keys";
+
+        // The host's window raised over them (the user clicked it): they
+        // come back over it, as they were.
+        user.raise (windowIdOf (hosted.host));
+        EXPECT_TRUE (runUntil (stacked)) << c.what << ": not so after the host raised its window";
+
+        EditorWindowTie::untieFromEveryEditor (*notice);
+    }
+}
+
+namespace
+{
+// Under a window manager that reparents the host's window into a frame of
+// its own and names it its client (WM_STATE) only after that, as openbox
+// does, and that destroys the frame when the host hides the window and
+// makes a new one when it shows it again: each tied window belongs to the
+// host's window itself, never to the manager's frame, from its opening and
+// after each hide and show, also before the manager has named the client
+// again; and nothing the tie does draws an X error (a host whose handler
+// ends the process on one would end).
+void tiedWindowsBelongToTheHostsClientWindowUnder (WindowManager::Kind kind)
+{
+    const WindowManager manager (kind);
+    ASSERT_TRUE (manager.isRunning()) << manager.failure();
+
+    ScreenUser user;
+    XErrorsNoted errors;
+    errors.leaveOut (user.connection());
+
+    {
+        HostWithEditor hosted ({ 100, 100 });
+        const auto client = windowIdOf (hosted.host);
+        auto page = windowNamed ("page", { 150, 150, 300, 200 });
+        hosted.tie->tie (*page);
+        EXPECT_TRUE (runUntil ([&] { return user.isInAFrame (client); })) << "the manager never took the host's window";
+
+        for (int round = 0; round < 3; ++round)
+        {
+            EXPECT_EQ (hosted.tie->getHostWindow(), client) << "round " << round;
+            EXPECT_EQ (user.transientFor (windowIdOf (*page)), client) << "round " << round;
+
+            hosted.setShown (false);
+            EXPECT_TRUE (runUntil ([&] { return ! page->isVisible(); })) << "round " << round;
+
+            // Opened while the host keeps the editor hidden, shown with it.
+            auto later = windowNamed ("later", { 200, 200, 200, 100 });
+            hosted.tie->tie (*later);
+
+            hosted.setShown (true);
+            EXPECT_TRUE (runUntil ([&] { return page->isVisible() && later->isVisible(); })) << "round " << round;
+            EXPECT_EQ (user.transientFor (windowIdOf (*page)), client) << "round " << round << ", shown again";
+            EXPECT_EQ (user.transientFor (windowIdOf (*later)), client) << "round " << round << ", shown again";
+
+            EXPECT_TRUE (runUntil ([&] { return user.isInAFrame (client); })) << "round " << round;
+            EXPECT_EQ (user.transientFor (windowIdOf (*later)), client) << "round " << round << ", in the new frame";
+            hosted.tie->untie (*later);
+        }
+    }
+
+    MessagePump::run (WaitLimits::quietMs (200));
+    EXPECT_EQ (errors.errors(), std::vector<std::string>()) << "X errors under " << WindowManager::nameOf (kind);
+}
+} // namespace
+
+TEST (EditorWindowTie, TiedWindowsBelongToTheHostsClientWindowUnderAReparentingManager)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    tiedWindowsBelongToTheHostsClientWindowUnder (WindowManager::Kind::fakeReparenting);
+}
+
+// The same under the desktop's openbox where it is installed (the suite's
+// set-up installs it); the fake above covers the behaviour where it is not.
+TEST (EditorWindowTie, TiedWindowsBelongToTheHostsClientWindowUnderOpenbox)
+{
+    if (! WindowManager::programOf (WindowManager::Kind::openbox).has_value())
+        GTEST_SKIP() << "openbox is not installed; the fake reparenting manager's test covers the behaviour";
+
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    tiedWindowsBelongToTheHostsClientWindowUnder (WindowManager::Kind::openbox);
 }
