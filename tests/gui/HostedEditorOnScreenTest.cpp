@@ -1711,20 +1711,19 @@ TEST_F (HostedEditorOnScreen, Vst2PromptsBelongToTheHostsWindowUnderAReparenting
     promptsBelongToTheHostsWindowUnder<Vst2Window> (WindowManager::Kind::fakeReparenting);
 }
 
-// The same under the desktop's openbox where it is installed (the suite's
-// set-up installs it); the fake covers the behaviour where it is not.
+// The same under the desktop's openbox, which the suite's set-up installs.
 TEST_F (HostedEditorOnScreen, Vst3PromptsBelongToTheHostsWindowUnderOpenbox)
 {
-    if (! WindowManager::programOf (WindowManager::Kind::openbox).has_value())
-        GTEST_SKIP() << "openbox is not installed; the fake reparenting manager's test covers the behaviour";
+    ASSERT_TRUE (WindowManager::programOf (WindowManager::Kind::openbox).has_value())
+        << "openbox is missing: the suite's set-up (scripts/bootstrap.sh) installs it";
 
     promptsBelongToTheHostsWindowUnder<Vst3Window> (WindowManager::Kind::openbox);
 }
 
 TEST_F (HostedEditorOnScreen, Vst2PromptsBelongToTheHostsWindowUnderOpenbox)
 {
-    if (! WindowManager::programOf (WindowManager::Kind::openbox).has_value())
-        GTEST_SKIP() << "openbox is not installed; the fake reparenting manager's test covers the behaviour";
+    ASSERT_TRUE (WindowManager::programOf (WindowManager::Kind::openbox).has_value())
+        << "openbox is missing: the suite's set-up (scripts/bootstrap.sh) installs it";
 
     promptsBelongToTheHostsWindowUnder<Vst2Window> (WindowManager::Kind::openbox);
 }

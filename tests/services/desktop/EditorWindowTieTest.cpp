@@ -421,12 +421,11 @@ TEST (EditorWindowTie, TiedWindowsBelongToTheHostsClientWindowUnderAReparentingM
     tiedWindowsBelongToTheHostsClientWindowUnder (WindowManager::Kind::fakeReparenting);
 }
 
-// The same under the desktop's openbox where it is installed (the suite's
-// set-up installs it); the fake above covers the behaviour where it is not.
+// The same under the desktop's openbox, which the suite's set-up installs.
 TEST (EditorWindowTie, TiedWindowsBelongToTheHostsClientWindowUnderOpenbox)
 {
-    if (! WindowManager::programOf (WindowManager::Kind::openbox).has_value())
-        GTEST_SKIP() << "openbox is not installed; the fake reparenting manager's test covers the behaviour";
+    ASSERT_TRUE (WindowManager::programOf (WindowManager::Kind::openbox).has_value())
+        << "openbox is missing: the suite's set-up (scripts/bootstrap.sh) installs it";
 
     if (OwnXServer::ranThisTestThere())
         return;
