@@ -282,10 +282,25 @@ void HostNotices::readBack (Vst3HostView::AskedOn thread, const std::function<bo
     }
 
     auto result = Vst3HostView::ReadBack::unavailable;
+    const int program = host.getCurrentProgram();
 
-    if (auto request = vst3HostView.prepareReadBack (host.getHostValues(), host.getCurrentProgram(), thread))
-        if (! toHost ([&result, &request] { result = request->ask(); }))
+    if (auto request = vst3HostView.prepareReadBack (host.getHostValues(), program, thread))
+    {
+        if (! toHost ([&result, &request] { result = request->readBack(); }))
             return; // the instance ended meanwhile: nothing of it is touched
+
+        // A host that holds the request until its call returns answers once
+        // JUCE's wrapper has stored the program position the host asked for;
+        // the program's own position goes back before the host hears which
+        // program is loaded (see Vst3HostView::showProgram).
+        if (result == Vst3HostView::ReadBack::done && request->tellsProgram())
+        {
+            vst3HostView.showProgram (program);
+
+            if (! toHost ([&request] { request->tellProgram(); }))
+                return;
+        }
+    }
 
     // The host's view now holds the program's values: what it sets from
     // here on is its user's, unless an old copy of its came in meanwhile,

@@ -277,15 +277,51 @@ Vst3HostView::Request::~Request()
         handler->release();
 }
 
-Vst3HostView::ReadBack Vst3HostView::Request::ask() const
+Vst3HostView::ReadBack Vst3HostView::Request::readBack() const
 {
-    // A host that refuses the request has not read anything back, and hears
-    // of no program either.
+    // A host that refuses the request has not read anything back.
     if (handler == nullptr || handler->restartComponent (Steinberg::Vst::kParamValuesChanged) != Steinberg::kResultOk)
         return ReadBack::unavailable;
 
+    return ReadBack::done;
+}
+
+void Vst3HostView::Request::tellProgram() const
+{
     if (unitHandler != nullptr)
         unitHandler->notifyProgramListChange (programList, program);
+}
 
-    return ReadBack::done;
+bool Vst3HostView::showProgram (int program)
+{
+    using namespace Steinberg;
+
+    const std::lock_guard held (lock);
+
+    if (editController == nullptr)
+        return false;
+
+    const int count = (int) editController->getParameterCount();
+
+    for (int index = 0; index < count; ++index)
+    {
+        Vst::ParameterInfo info {};
+
+        if (editController->getParameterInfo (index, info) != kResultOk
+            || (info.flags & Vst::ParameterInfo::kIsProgramChange) == 0)
+            continue;
+
+        if (info.stepCount <= 0 || program < 0 || program > info.stepCount)
+            return false;
+
+        const auto position = programPosition (program, info.stepCount);
+
+        if (editController->getParamNormalized (info.id) == position)
+            return false;
+
+        editController->setParamNormalized (info.id, position);
+        return true;
+    }
+
+    return false;
 }

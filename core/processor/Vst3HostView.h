@@ -50,9 +50,14 @@ class IUnitHandler;
     - prepareReadBack (outside the host's calls) hands the values over again,
       since the host may have set its older copies meanwhile
       (ProgramPickGuard keeps the processor from taking them), and makes the
-      request: its ask() has the host read every value back and then tells
-      its unit handler that the program list's current program is the one
-      the controller shows (notifyProgramListChange). Ardour 7 takes each
+      request: it has the host read every value back, and then tells its
+      unit handler that the program list's current program is the one the
+      controller shows (notifyProgramListChange), after showProgram has put
+      the program's own position back into the controller (JUCE's wrapper
+      stores the host's position after the processor's call, and Ardour 7
+      cuts off its single-precision product with the steps, which may name
+      the program below; a read-back asked by the request thread can be
+      made ready before that store). Ardour 7 takes each
       value a read-back changes for an edit of the user's and marks its
       preset modified; on that notice it takes the program shown as its
       loaded preset again, unmodified. The notice goes to a host on its UI
@@ -71,10 +76,11 @@ class IUnitHandler;
     host ending the instance, its terminate()).
 
     Threads: handOver, setComponentHandler and the listener calls on the
-    host's threads; prepareReadBack on the plug-in's message thread or its
-    request thread, outside the host's calls; a request's ask() on the
-    thread that may call the host then; never the audio thread. The handles
-    are guarded, and nothing holds the guard while the host is called.
+    host's threads; prepareReadBack and showProgram on the plug-in's message
+    thread or its request thread, outside the host's calls; a request's
+    parts on the thread that may call the host then; never the audio thread.
+    The handles are guarded, and nothing holds the guard while the host is
+    called.
 */
 class Vst3HostView
 {
@@ -121,16 +127,19 @@ public:
     };
 
     // A read-back made ready: it holds its own references to the host's
-    // handlers and nothing of the view's.
+    // handlers and nothing of the view's. Each part calls the host: never
+    // under a lock of the plug-in's.
     class Request
     {
     public:
         // Asks the host to read every value back (restartComponent with
-        // kParamValuesChanged) and then, when the request names a program
-        // list, tells the host's unit handler that its current program is
-        // the request's program. Calls the host: never under a lock of the
-        // plug-in's.
-        [[nodiscard]] ReadBack ask() const;
+        // kParamValuesChanged).
+        [[nodiscard]] ReadBack readBack() const;
+
+        // Whether the request tells the host's unit handler which program
+        // of the list is loaded, and the telling.
+        [[nodiscard]] bool tellsProgram() const noexcept { return unitHandler != nullptr; }
+        void tellProgram() const;
 
         Request (Request&&) noexcept;
         Request& operator= (Request&&) = delete;
@@ -153,6 +162,14 @@ public:
     // host's UI thread, and off it for Ardour and Mixbus only. Nothing without
     // a controller or a handler, or when the controller cannot take the values.
     [[nodiscard]] std::optional<Request> prepareReadBack (const std::vector<float>& values, int program, AskedOn thread);
+
+    // Sets the edit controller's program parameter to the position of
+    // `program` (programPosition) where it holds another, and tells the host
+    // nothing: JUCE's wrapper stores the position the host asked for once
+    // the processor's call has returned, which a host that reads it in
+    // single precision may take for the program below it. True when it was
+    // put back.
+    bool showProgram (int program);
 
     // The normalised position of a program on a program parameter of this
     // many steps: program / steps, or the next value up that a host reading

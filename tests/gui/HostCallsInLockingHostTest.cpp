@@ -64,6 +64,9 @@ struct HostCall
     std::function<bool (LockingVst3Host&)> make;
     int runs; // the program the plug-in is on afterwards
     std::optional<std::pair<juce::String, double>> valueSet;
+    // A program or a state: a host told which program is loaded takes the
+    // program the plug-in runs as its loaded preset.
+    bool changesTheProgram() const { return ! valueSet.has_value(); }
 };
 
 int programShown (double position)
@@ -72,7 +75,9 @@ int programShown (double position)
 }
 
 // Where the host's view and the plug-in differ after a call, in words.
-juce::String differences (LockingVst3Host& host, const HostCall& call)
+// toldTheProgram: the host hears which program is loaded (on its UI thread,
+// or on any thread as Ardour).
+juce::String differences (LockingVst3Host& host, const HostCall& call, bool toldTheProgram)
 {
     juce::String found;
     const auto state = host.processorState();
@@ -110,6 +115,14 @@ juce::String differences (LockingVst3Host& host, const HostCall& call)
         if (const auto value = host.hostValue (call.valueSet->first); value != call.valueSet->second)
             found << "the host shows " << call.valueSet->first << " at " << value.value_or (-1.0) << "\n";
 
+    if (toldTheProgram && call.changesTheProgram())
+    {
+        const auto taken = host.getRecords().programsTakenAsLoaded;
+
+        if (taken.empty() || taken.back() != call.runs)
+            found << "the host takes program " << (taken.empty() ? -1 : taken.back()) << " as its loaded preset\n";
+    }
+
     return found;
 }
 
@@ -128,7 +141,7 @@ HostCall set (const juce::String& name, double value, int runs)
 
 // Runs the call, then waits until the host's view is right (for good, within
 // the hang bound) and checks what the host saw of it.
-void makeAndCheck (LockingVst3Host& host, const HostCall& call, std::chrono::milliseconds& slowest)
+void makeAndCheck (LockingVst3Host& host, const HostCall& call, bool toldTheProgram, std::chrono::milliseconds& slowest)
 {
     SCOPED_TRACE (call.what);
     host.clearRecords();
@@ -137,9 +150,9 @@ void makeAndCheck (LockingVst3Host& host, const HostCall& call, std::chrono::mil
     ASSERT_TRUE (host.isResponsive());
     const auto returned = std::chrono::steady_clock::now();
 
-    const bool right = host.runUntil ([&] { return differences (host, call).isEmpty(); });
+    const bool right = host.runUntil ([&] { return differences (host, call, toldTheProgram).isEmpty(); });
     slowest = std::max (slowest, std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - returned));
-    EXPECT_TRUE (right) << differences (host, call);
+    EXPECT_TRUE (right) << differences (host, call, toldTheProgram);
 
     const auto records = host.getRecords();
     EXPECT_EQ (records.restartsInsideHostCalls, 0) << "asked inside the host's call: a host of this lock would freeze";
@@ -183,10 +196,12 @@ TEST_P (HostCallsInLockingHost, EveryCallReturnsAndTheHostShowsWhatThePluginRuns
     }
 
     auto slowest = std::chrono::milliseconds (0);
+    const bool ardour = juce::String (c.hostName) == "Ardour";
+    const bool attached = c.view == ViewState::open;
 
     // The first call comes without the host's lock (a preset browser).
     host->makeCallsWithoutLock (1);
-    makeAndCheck (*host, pick (5, 5), slowest);
+    makeAndCheck (*host, pick (5, 5), ardour || attached, slowest);
     ASSERT_FALSE (HasFatalFailure());
 
     const auto saved = host->saveState();
@@ -207,7 +222,7 @@ TEST_P (HostCallsInLockingHost, EveryCallReturnsAndTheHostShowsWhatThePluginRuns
 
     for (const auto& call : underLock)
     {
-        makeAndCheck (*host, call, slowest);
+        makeAndCheck (*host, call, ardour || attached, slowest);
         ASSERT_FALSE (HasFatalFailure());
     }
 
@@ -215,7 +230,7 @@ TEST_P (HostCallsInLockingHost, EveryCallReturnsAndTheHostShowsWhatThePluginRuns
     {
         // The view attached again takes the host's loop over again.
         ASSERT_TRUE (host->attachEditorAgain());
-        makeAndCheck (*host, pick (2, 2), slowest);
+        makeAndCheck (*host, pick (2, 2), true, slowest);
     }
 
     std::cout << "[ slowest ] the host's view was right " << slowest.count() << " ms after its call returned" << std::endl;

@@ -396,8 +396,17 @@ struct LockingVst3Host::Parts
             tresult PLUGIN_API notifyUnitSelection (Vst::UnitID) override { return kResultOk; }
             tresult PLUGIN_API notifyProgramListChange (Vst::ProgramListID, int32 programIndex) override
             {
+                // As Ardour 7 does: the program it takes as loaded is the one
+                // the controller's program parameter names at the notice,
+                // its product with the steps cut off in single precision.
+                int takenAsLoaded = -1;
+
+                if (owner.programId.has_value() && owner.controller != nullptr)
+                    takenAsLoaded = (int) ((float) owner.controller->getParamNormalized (*owner.programId) * (float) owner.programSteps);
+
                 const std::lock_guard held (owner.recordsLock);
                 owner.records.programListNotices.push_back ((int) programIndex);
+                owner.records.programsTakenAsLoaded.push_back (takenAsLoaded);
 
                 if (std::this_thread::get_id() != owner.uiThreadId)
                     ++owner.records.programListNoticesOffUiThread;
@@ -1428,7 +1437,8 @@ bool LockingVst3Host::pickProgramByParameter (int program, bool controlsReadAfte
     if (! p.programId.has_value() || p.programSteps <= 0)
         return false;
 
-    const double position = (double) program / (double) p.programSteps;
+    // In single precision, as Ardour computes it.
+    const double position = (double) ((float) program / (float) p.programSteps);
     responsive = responsive && p.onUiThread ([&] { pickProgram (p, position, controlsReadAfterwards); });
     return responsive;
 }
@@ -1473,7 +1483,7 @@ bool LockingVst3Host::pickProgramFromList (const juce::String& name, bool contro
             return;
 
         found = true;
-        pickProgram (p, (double) program / (double) (list.programCount - 1), controlsReadAfterwards);
+        pickProgram (p, (double) ((float) program / (float) (list.programCount - 1)), controlsReadAfterwards);
     });
 
     return responsive && found;

@@ -86,8 +86,10 @@ public:
     // Programs, as a host picks them inside its lock: through the program
     // parameter (its value handed to the processor in process() and to the
     // edit controller), or by name from the program list the edit controller
-    // offers (IUnitInfo), through that list's program parameter. The host's
-    // generic controls read every value after the pick when told to.
+    // offers (IUnitInfo), through that list's program parameter. The
+    // position is the program over the steps in single precision, as Ardour
+    // computes it. The host's generic controls read every value after the
+    // pick when told to.
     [[nodiscard]] bool pickProgramByParameter (int program, bool controlsReadAfterwards);
     [[nodiscard]] bool pickProgramFromList (const juce::String& name, bool controlsReadAfterwards);
 
@@ -168,6 +170,7 @@ public:
         int valuesChangedByReadBacks = 0;  // Ardour takes each for an edit of its user's
         int edits = 0;                     // performEdit
         std::vector<int> programListNotices; // notifyProgramListChange, the program named
+        std::vector<int> programsTakenAsLoaded; // at each notice, the program the controller names, as Ardour takes it
         int programListNoticesOffUiThread = 0; // JUCE's hosting, for one, takes them on its UI thread only
         int lockWaitsPastBound = 0;
     };

@@ -112,7 +112,9 @@ TEST (Vst3HostView, ReadBackHandsTheValuesOverAgainAsksTheHostOnceAndNamesThePro
         ASSERT_TRUE (request.has_value());
         EXPECT_EQ (log, (Log { "set 100", "set 101", "set 7" })) << "the host was asked before the request";
 
-        ASSERT_EQ (request->ask(), Vst3HostView::ReadBack::done);
+        ASSERT_EQ (request->readBack(), Vst3HostView::ReadBack::done);
+        EXPECT_EQ (request->tellsProgram(), c.told);
+        request->tellProgram();
         Log expected { "set 100", "set 101", "set 7", "restart " + std::to_string (Steinberg::Vst::kParamValuesChanged) };
 
         if (c.told)
@@ -206,7 +208,8 @@ TEST (Vst3HostView, ARequestHoldsTheHostsHandlerUntilItIsDoneWithIt)
         if (! endsWhileAsking)
             end();
 
-        EXPECT_EQ (request->ask(), Vst3HostView::ReadBack::done);
+        EXPECT_EQ (request->readBack(), Vst3HostView::ReadBack::done);
+        request->tellProgram();
         EXPECT_EQ (referencesWhileAsked, 2) << "the request's handler and unit handler";
         EXPECT_EQ (log.back(), "programList 7 1");
 
@@ -230,8 +233,33 @@ TEST (Vst3HostView, AHostThatRefusesTheReadBackHearsOfNoProgram)
 
     const auto request = view.prepareReadBack ({ 0.5f, 0.5f }, 1, Vst3HostView::AskedOn::hostsUiThread);
     ASSERT_TRUE (request.has_value());
-    EXPECT_EQ (request->ask(), Vst3HostView::ReadBack::unavailable);
+    EXPECT_EQ (request->readBack(), Vst3HostView::ReadBack::unavailable);
     EXPECT_FALSE (logHas (log, "programList"));
+}
+
+// The controller's program put back to the position of the program the
+// plug-in is on, with nothing asked of the host; nothing when it holds that
+// position already or when there is no controller.
+TEST (Vst3HostView, ShowProgramPutsTheControllersProgramBackWithoutAskingTheHost)
+{
+    using FakeVst3Host::EditController;
+    Log log;
+    EditController controller (log, 2, 38);
+    FakeVst3Host::ComponentHandler handler (log);
+
+    Vst3HostView view;
+    EXPECT_FALSE (view.showProgram (3)) << "without a controller";
+    view.setComponentHandler (&handler);
+    view.listenerAdded (&controller);
+
+    controller.values[EditController::programId] = (double) (3.0f / 37.0f); // as a host computes it in single precision
+    EXPECT_TRUE (view.showProgram (3));
+    EXPECT_DOUBLE_EQ (controller.values[EditController::programId], Vst3HostView::programPosition (3, 37));
+    EXPECT_EQ (log, (Log { "set 7" }));
+
+    EXPECT_FALSE (view.showProgram (3));
+    EXPECT_FALSE (view.showProgram (38)) << "no such program";
+    EXPECT_EQ (log, (Log { "set 7" }));
 }
 
 TEST (Vst3HostView, HoldsOneReferenceToTheHandlerWhileItHasIt)
