@@ -33,7 +33,7 @@ class ParamController;
     - otherwise by the plug-in's request thread (HostRequestThread), whose
       request the host's call waits for only until the thread has begun it;
       a host that locks lets it through after its call, one that does not
-      has it under way before its call returns;
+      has it begun (though not always answered) before its call returns;
     - the latency inside a call off the message thread goes to JUCE's wrapper
       at once, which asks the host from its message thread after the call
       (see Latency).

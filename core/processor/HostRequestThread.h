@@ -20,8 +20,8 @@
       along). The thread begins a round before it takes any lock or calls
       anything, so the caller waits for the plug-in's own idle thread to wake
       and never for the host: a host that answers requests at once has this
-      one under way before its call returns; one that locks lets it through
-      after.
+      one begun, though not always answered, before its call returns; one
+      that locks lets it through after.
     - request (Wait::no): the same without waiting (a step of the message
       thread that must not call the host itself).
 

@@ -252,6 +252,35 @@ INSTANTIATE_TEST_SUITE_P (
     caseName);
 
 //==============================================================================
+// A program picked with the editor's view attached, its view removed (kept or
+// released) before the host's loop runs again: what the plug-in had left for
+// the host's UI thread reaches the host all the same, whatever it calls
+// itself, and the host's view shows the program.
+TEST (HostCallsInLockingHostViewRemoval, AProgramPickedJustBeforeTheViewIsRemovedReachesTheHost)
+{
+    for (const bool release : { false, true })
+    {
+        for (const auto* name : { "Ardour", "Some Host" })
+        {
+            SCOPED_TRACE (std::string (name) + (release ? ", the view released" : ", the view kept"));
+            TestDataFolder::makeFresh();
+            std::string error;
+            auto host = LockingVst3Host::load (BRACKWATER_VST3_BINARY, name, sampleRate, blockSize, error);
+            ASSERT_NE (host, nullptr) << error;
+            ASSERT_TRUE (host->openEditor());
+
+            const HostCall call = pick (5, 5);
+            host->clearRecords();
+            ASSERT_TRUE (host->pickProgramThenRemoveEditor (5, release));
+            EXPECT_TRUE (host->runUntil ([&] { return differences (*host, call, false).isEmpty(); }))
+                << differences (*host, call, false);
+            EXPECT_EQ (host->getRecords().restartsInsideHostCalls, 0);
+            ASSERT_TRUE (host->isResponsive());
+        }
+    }
+}
+
+//==============================================================================
 // The host ends the instance inside a call that holds its lock, while the
 // plug-in's request for a read-back waits for that lock: every call returns,
 // and once the host lets its lock go and unloads the library, no thread of

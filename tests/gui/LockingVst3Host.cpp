@@ -1521,6 +1521,33 @@ bool LockingVst3Host::readControls()
     return responsive;
 }
 
+bool LockingVst3Host::pickProgramThenRemoveEditor (int program, bool release)
+{
+    auto& p = *parts;
+    bool removed = false;
+
+    if (! p.programId.has_value() || p.programSteps <= 0)
+        return false;
+
+    responsive = responsive && p.onUiThread ([&] {
+        if (p.view == nullptr || ! p.viewAttached)
+            return;
+
+        pickProgram (p, (double) ((float) program / (float) p.programSteps), false);
+        removed = p.view->removed() == kResultOk;
+        p.viewAttached = false;
+
+        if (release)
+        {
+            p.view->setFrame (nullptr);
+            p.view->release();
+            p.view = nullptr;
+        }
+    });
+
+    return responsive && removed;
+}
+
 bool LockingVst3Host::setParameter (const juce::String& parameterName, double normalised)
 {
     auto& p = *parts;

@@ -103,6 +103,11 @@ public:
     // controller last had it goes to the controller (Ardour's get_parameter).
     [[nodiscard]] bool readControls();
 
+    // A program picked as above and, in the same turn of the host's UI
+    // thread (before its loop runs again), the editor's view removed: kept,
+    // or released too.
+    [[nodiscard]] bool pickProgramThenRemoveEditor (int program, bool release);
+
     // A value the host sets under its lock, as automation or a host's own
     // control does: to the edit controller, to the processor in the next
     // process() call, and to the host's copy.
