@@ -6,7 +6,6 @@ HostCallCount::HostCallCount (std::function<void()> whenLastEnds) : lastEnded (s
 
 HostCallCount::Scope::Scope (HostCallCount& owner) : count (owner)
 {
-    count.callingThread = std::this_thread::get_id();
     ++count.calls;
 }
 

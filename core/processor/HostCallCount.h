@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 
 /**
     How many of the host's calls into the plug-in are under way (a program,
@@ -12,33 +11,22 @@
     A host may hold a lock of its own around its call that its callbacks take
     as well: Ardour holds one around the program calls of its preset list
     and takes it again in restartComponent. A callback made inside such a
-    call waits for the host, which waits for the plug-in, for good. So what
-    the plug-in tells the host on its own (a read-back, a latency, a refused
-    program) goes to the plug-in's message thread as a step, for every host
-    that may hold such a lock (a read-back of a host shown to hold none is
-    asked inside its call: see Vst3HostView).
-    Where the host drives that thread (an editor attached to the host's run
-    loop, which makes the host's UI thread the message thread) a step posted
-    inside the call runs after it anyway. Without an editor the message
-    thread is a thread of JUCE's own, which may take the step up while the
-    host's call is still under way: there the step looks at this count and,
-    while a call is under way, leaves its work to the end of the last one
-    (whenLastEnds).
+    call waits for the host, which waits for the plug-in, for good. What the
+    plug-in tells the host on the host's UI thread is a step of the message
+    thread (HostNotices); where the host drives that thread (a view attached
+    to the host's run loop) a step posted inside the call runs after it
+    anyway. A host's call on another thread may be under way while the step
+    runs, though: there the step looks at this count and, while a call is
+    under way, leaves its work to the end of the last one (whenLastEnds).
 
     The count ends with the processor's part of the call: the wrapper's own
-    steps after it (JUCE's VST3 wrapper stores the program asked for) still
-    run under the host's lock. A step that reaches the host just then waits
-    for that lock until the host's call returns; none of those wrapper steps
-    waits for the plug-in's message thread, so nothing waits in a circle.
-
-    It also keeps the thread of the host's last call (its UI thread, where
-    VST3 hosts call the edit controller): a few of the host's interfaces are
-    safe on that thread only, and the message thread is that thread only
-    while the host drives it.
+    steps after it still run under the host's lock. A step that reaches the
+    host just then waits for that lock until the host's call returns; none of
+    those wrapper steps waits for the plug-in's message thread, so nothing
+    waits in a circle.
 
     Threads: a Scope on the thread of the host's call, never the audio thread
-    (its end may post a message); anyInProgress and isThreadOfTheHostsCalls on
-    any thread.
+    (its end may post a message); anyInProgress on any thread.
 */
 class HostCallCount
 {
@@ -64,11 +52,7 @@ public:
     [[nodiscard]] Scope enter() { return Scope (*this); }
     [[nodiscard]] bool anyInProgress() const noexcept { return calls.load() > 0; }
 
-    // True on the thread the host's last call came on.
-    [[nodiscard]] bool isThreadOfTheHostsCalls() const noexcept { return callingThread.load() == std::this_thread::get_id(); }
-
 private:
     std::atomic<int> calls { 0 };
-    std::atomic<std::thread::id> callingThread {};
     const std::function<void()> lastEnded;
 };

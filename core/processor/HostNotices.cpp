@@ -19,13 +19,22 @@ HostNotices::~HostNotices()
 
 void HostNotices::detach()
 {
+    // The steps first: a step may hand a request on.
     messageThreadSteps.detach();
+    hostRequests.end();
 }
 
 //==============================================================================
 bool HostNotices::valuesWaitForStateRead() const
 {
     return isVst3 && ! juce::MessageManager::existsAndIsCurrentThread();
+}
+
+bool HostNotices::isTheHostsUiThread()
+{
+    // The wrapper's message thread is a juce::Thread; a host's thread never is
+    // one of this plug-in's JUCE.
+    return juce::MessageManager::existsAndIsCurrentThread() && juce::Thread::getCurrentThread() == nullptr;
 }
 
 bool HostNotices::anyPending() const
@@ -58,10 +67,10 @@ void HostNotices::tellChangedValues()
         sendPending();
 }
 
-HostNotices::HandOver HostNotices::handOverToVst3HostView()
+bool HostNotices::handOverToVst3HostView (const std::vector<float>* guardValues)
 {
     if (! vst3HostView.canReload())
-        return HandOver::none;
+        return false;
 
     // No edit: the host only reads back what the processor holds, so a host
     // writing automation records nothing and nothing comes back later.
@@ -79,7 +88,7 @@ HostNotices::HandOver HostNotices::handOverToVst3HostView()
         for (int index : cleared)
             parameters[index].addChangeFlags (ParameterChangeBits::host);
 
-        return HandOver::none;
+        return false;
     }
 
     {
@@ -87,24 +96,26 @@ HostNotices::HandOver HostNotices::handOverToVst3HostView()
         handedOver.insert (handedOver.end(), cleared.begin(), cleared.end());
     }
 
-    // After the host's call where a step of the message thread runs on its
-    // UI thread: this thread, while an editor is attached to the host's
-    // loop. Otherwise the message thread is a thread of the plug-in's own.
-    // A host that answers at once while its call is under way (JUCE's
-    // hosting does) is asked inside the call then, on its thread: off it,
-    // JUCE's hosting takes a request up later and may have ended the
-    // instance by then. A host whose calls hold its requests back (Ardour)
-    // is asked after the call from the message thread, and takes the
-    // request up there itself.
-    if (! juce::MessageManager::existsAndIsCurrentThread() && vst3HostView.answersDuringItsCalls())
-    {
-        readBackNow (Vst3HostView::Asked::insideTheHostsCall);
-        return HandOver::readBack;
-    }
+    // Until the host has read the program back, its old copies stay out:
+    // armed before the read-back is asked, which disarms it.
+    if (guardValues != nullptr)
+        programPickGuard.arm (*guardValues);
 
     readBackDue = true;
-    messageThreadSteps.postDeferred();
-    return HandOver::readBackDue;
+    askAfterTheCall();
+    return true;
+}
+
+void HostNotices::askAfterTheCall()
+{
+    // On the host's UI thread driving the message thread (a view attached
+    // to its loop) a step posted now runs after the call, on that thread.
+    // Anywhere else the request thread asks: this call waits only until it
+    // has begun, never for the host.
+    if (isTheHostsUiThread())
+        messageThreadSteps.postDeferred();
+    else
+        hostRequests.request (HostRequestThread::Wait::untilBegun);
 }
 
 void HostNotices::tellProgramValues (const std::vector<float>& valuesBeforePick)
@@ -112,19 +123,8 @@ void HostNotices::tellProgramValues (const std::vector<float>& valuesBeforePick)
     if (! anyPending())
         return;
 
-    switch (handOverToVst3HostView())
-    {
-        case HandOver::readBackDue:
-            // Until the host has read the program back, its old copies stay out.
-            programPickGuard.arm (valuesBeforePick);
-            return;
-
-        case HandOver::readBack:
-            return;
-
-        case HandOver::none:
-            break;
-    }
+    if (handOverToVst3HostView (&valuesBeforePick))
+        return;
 
     if (isVst2)
     {
@@ -152,26 +152,19 @@ bool HostNotices::refusesHostsOldValue (int hostPosition, float hostValue) noexc
 
 void HostNotices::tellProgramRefused()
 {
-    // Only a VST3 host keeps a program of its own, in the wrapper's controller.
-    if (! vst3HostView.canReload())
-        return;
-
-    const auto handOver = handOverToVst3HostView();
-
-    if (handOver == HandOver::none)
+    // Only a VST3 host keeps a program of its own, in the wrapper's
+    // controller: the patched wrapper leaves its program parameter on the
+    // program the plug-in is on, and the host reads it back.
+    if (vst3HostView.canReload() && ! handOverToVst3HostView (nullptr))
         tellChangedValues();
+}
 
-    // JUCE's wrapper stores the slot the host asked for in its controller
-    // after this call has returned, over the program handed over above. A
-    // host that read back inside its call has its view already; any other
-    // reads the program put back after the call.
-    nextProgramLook = 0;
-    programLooksLeft = 2;
-
-    if (handOver != HandOver::readBack)
-        readBackDue = true;
-
-    messageThreadSteps.postDeferred();
+void HostNotices::tellStateValues()
+{
+    // A host without a handler, or whose controller cannot take the values,
+    // has them from JUCE's setComponentState, which it calls next.
+    if (! handOverToVst3HostView (nullptr))
+        clearPending();
 }
 
 void HostNotices::tellPendingValuesBeforeStateRead()
@@ -195,9 +188,20 @@ void HostNotices::clearPending()
 void HostNotices::listenerLeaves (juce::AudioProcessorListener* listener)
 {
     if (vst3HostView.isEditController (listener))
+    {
+        // The request thread's round ends here; a request of it still
+        // inside the host holds its own references and is not waited for.
+        hostRequests.end();
         messageThreadSteps.waitForRunningStep();
+    }
 
     vst3HostView.listenerRemoved (listener);
+}
+
+void HostNotices::editorLeaves()
+{
+    if (isVst3 && isTheHostsUiThread() && (readBackDue.load() || latencyUntold()))
+        hostRequests.request (HostRequestThread::Wait::untilBegun);
 }
 
 void HostNotices::discardPending()
@@ -247,17 +251,28 @@ void HostNotices::endGesture (int internalIndex)
 }
 
 //==============================================================================
-void HostNotices::tellLatencyNow()
+void HostNotices::tellLatency()
 {
     // The latency alone: a general display update would also make a VST3
     // host read back every value from the wrapper's controller, whose copies
-    // may be older than what the host has set meanwhile.
-    const int samples = latencySamples.load();
-    latencyToldToHost = samples;
-    host.tellLatency (samples);
+    // may be older than what the host has set meanwhile. One thread at a
+    // time; one that finds another telling leaves it the newest latency,
+    // which that one tells before it lets go (a teller on the host's UI
+    // thread may be held inside the host until the host's call returns).
+    while (latencyUntold() && ! latencyTeller.exchange (true))
+    {
+        while (latencyUntold())
+        {
+            const int samples = latencySamples.load();
+            latencyToldToHost = samples;
+            host.tellLatency (samples);
+        }
+
+        latencyTeller = false;
+    }
 }
 
-void HostNotices::readBackNow (Vst3HostView::Asked where)
+void HostNotices::readBack (Vst3HostView::AskedOn thread, const std::function<bool (const std::function<void()>&)>& toHost)
 {
     std::vector<int> told;
 
@@ -266,7 +281,26 @@ void HostNotices::readBackNow (Vst3HostView::Asked where)
         told.swap (handedOver);
     }
 
-    const auto result = vst3HostView.readBack (host.getHostValues(), host.getCurrentProgram(), where);
+    auto result = Vst3HostView::ReadBack::unavailable;
+    const int program = host.getCurrentProgram();
+
+    if (auto request = vst3HostView.prepareReadBack (host.getHostValues(), program, thread))
+    {
+        if (! toHost ([&result, &request] { result = request->readBack(); }))
+            return; // the instance ended meanwhile: nothing of it is touched
+
+        // A host that holds the request until its call returns answers once
+        // JUCE's wrapper has stored the program position the host asked for;
+        // the program's own position goes back before the host hears which
+        // program is loaded (see Vst3HostView::showProgram).
+        if (result == Vst3HostView::ReadBack::done && request->tellsProgram())
+        {
+            vst3HostView.showProgram (program);
+
+            if (! toHost ([&request] { request->tellProgram(); }))
+                return;
+        }
+    }
 
     // The host's view now holds the program's values: what it sets from
     // here on is its user's, unless an old copy of its came in meanwhile,
@@ -278,8 +312,7 @@ void HostNotices::readBackNow (Vst3HostView::Asked where)
         return;
 
     // A host that refused to read back (or whose controller went) has not
-    // seen the values: it is told them the usual way, here on the message
-    // thread outside its calls.
+    // seen the values: it is told them the usual way, outside its calls.
     auto& parameters = controller.getParameters();
 
     for (int index : told)
@@ -299,46 +332,36 @@ void HostNotices::runDeferredSteps()
 
     stepsHeldBack = false;
 
-    if (latencySamples.load() != latencyToldToHost.load())
-        tellLatencyNow();
-
-    // The controller's program first: a host asked to read back reads it too.
-    // A look that finds nothing to put back came before the wrapper stored
-    // the refused slot (the host's thread held up just after the plug-in's
-    // call): it looks once more, a watch interval later, and the read-back
-    // waits for that.
-    if (programLooksLeft.load() > 0)
+    // A thread of JUCE's own serves the message queue (no view attached to
+    // the host's loop): it calls nothing of the host's, where it might wait
+    // for the host while the host's end of the instance waits for this step.
+    if (! isTheHostsUiThread())
     {
-        const auto now = juce::Time::getMillisecondCounter();
+        if (readBackDue.load() || latencyUntold())
+            hostRequests.request (HostRequestThread::Wait::no);
 
-        if (const auto after = nextProgramLook.load(); after != 0 && (int) (now - after) < 0)
-        {
-            messageThreadSteps.requestDeferred();
-            return;
-        }
-
-        const int looks = programLooksLeft.exchange (0);
-
-        if (! vst3HostView.showProgram (host.getCurrentProgram()) && looks > 1)
-        {
-            programLooksLeft = looks - 1;
-            nextProgramLook = juce::jmax (1u, now + (juce::uint32) MessageThreadSteps::watchIntervalMs);
-            messageThreadSteps.requestDeferred();
-            return;
-        }
-
-        nextProgramLook = 0;
+        return;
     }
 
-    // The host's UI thread is the thread of its calls, and runs this step
-    // while the host drives the message thread. A thread of the plug-in's
-    // own never is: on Linux JUCE's wrapper runs the message thread itself
-    // while no editor is attached to the host's loop (Vst3HostView says
-    // which hosts are asked there all the same).
+    if (latencyUntold())
+        tellLatency();
+
     if (readBackDue.exchange (false))
-        readBackNow (hostCalls.isThreadOfTheHostsCalls() && juce::Thread::getCurrentThread() == nullptr
-                         ? Vst3HostView::Asked::afterTheHostsCall
-                         : Vst3HostView::Asked::offTheHostsUiThread);
+        readBack (Vst3HostView::AskedOn::hostsUiThread, [] (const std::function<void()>& call) {
+            call();
+            return true;
+        });
+}
+
+void HostNotices::runRequests (HostRequestThread::Crossing& crossing)
+{
+    // Off the message thread JUCE's wrapper posts its own request to it.
+    if (latencyUntold())
+        tellLatency();
+
+    if (readBackDue.exchange (false))
+        readBack (Vst3HostView::AskedOn::anotherThread,
+                  [&crossing] (const std::function<void()>& call) { return crossing.toHost (call); });
 }
 
 void HostNotices::lastHostCallEnded()
@@ -354,13 +377,16 @@ void HostNotices::setLatency (int samples, bool mayBeAudioThread)
 
     const int old = latencySamples.exchange (samples);
 
-    // Telling the host from the audio thread could block or allocate, and
-    // inside a host's call (a program, a state, whose flush pushes the phase
-    // switch) it could wait for a lock the host holds around that call.
+    // From the audio thread telling the host could block or allocate. On the
+    // message thread JUCE's VST3 wrapper calls the host at once, which may
+    // not happen inside a host's call, nor from a thread of JUCE's own.
+    // Anywhere else JUCE's wrappers post what they ask of the host.
     if (mayBeAudioThread)
         messageThreadSteps.requestDeferred();
-    else if (juce::MessageManager::existsAndIsCurrentThread() && ! hostCalls.anyInProgress())
-        tellLatencyNow();
+    else if (! juce::MessageManager::existsAndIsCurrentThread())
+        tellLatency();
+    else if (isTheHostsUiThread() && ! hostCalls.anyInProgress())
+        tellLatency();
     else
         messageThreadSteps.postDeferred();
 

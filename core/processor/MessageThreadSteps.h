@@ -11,8 +11,8 @@
 
     Hosts call a plug-in on threads of their own. JUCE's plug-in wrappers keep
     a message thread of their own as well, which is the host's UI thread only
-    while the host drives the plug-in's event loop (on Linux: while an editor
-    is open). JUCE's VST3 wrapper hands a value the processor announces to the
+    while the host drives the plug-in's event loop (on Linux: while a view of
+    the plug-in is attached to the host's run loop). JUCE's VST3 wrapper hands a value the processor announces to the
     host at once only on that message thread; from any other thread the value
     waits in the wrapper for the next audio block, and by then the host may
     have set another. So a host-facing step runs on the message thread, and

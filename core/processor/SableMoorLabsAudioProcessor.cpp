@@ -327,6 +327,11 @@ void SableMoorLabsAudioProcessor::removeListener (juce::AudioProcessorListener* 
     juce::AudioProcessor::removeListener (listenerToRemove);
 }
 
+void SableMoorLabsAudioProcessor::editorLeaves()
+{
+    hostNotices.editorLeaves();
+}
+
 void SableMoorLabsAudioProcessor::setIHostApplication (Steinberg::FUnknown* context)
 {
     hostExtensions.setHostContext (context);
@@ -423,14 +428,14 @@ void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int siz
     }
 
     // Everything that changed reaches the signal path before the next block,
-    // and the host learns the restored values: JUCE's VST3 wrapper hands them
-    // over itself once the state is loaded (and drops notices during the
-    // load), so there they are not told twice; the other wrappers are told.
+    // and the host learns the restored values: a VST3 host finds them in the
+    // edit controller and reads them back after its call (JUCE's wrapper
+    // drops notices during the load); the other wrappers are told.
     flushAllChangedParameters();
     hostNotices.forgetProgramPick();
 
     if (wrapperType == wrapperType_VST3)
-        hostNotices.discardPending();
+        hostNotices.tellStateValues();
     else
         notifyHostOfChangedParameters();
 }

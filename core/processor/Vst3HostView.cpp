@@ -10,8 +10,8 @@
 #include <pluginterfaces/vst/ivstunits.h>
 #pragma GCC diagnostic pop
 
-#include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -74,7 +74,6 @@ Steinberg::Vst::ParamValue Vst3HostView::programPosition (int program, int stepC
 Vst3HostView::~Vst3HostView()
 {
     setComponentHandler (nullptr);
-    endAnswerQuestion();
 }
 
 void Vst3HostView::setComponentHandler (Steinberg::FUnknown* handler)
@@ -84,9 +83,9 @@ void Vst3HostView::setComponentHandler (Steinberg::FUnknown* handler)
     if (handler != nullptr)
         handler->queryInterface (Steinberg::Vst::IComponentHandler::iid, (void**) &newHandler); // counted when found
 
-    std::unique_lock held (lock);
-    waitForCallsToHost (held);
+    const std::lock_guard held (lock);
 
+    // A request under way holds its own reference: nothing waits for it.
     if (componentHandler != nullptr)
         componentHandler->release();
 
@@ -104,12 +103,10 @@ void Vst3HostView::setHostApplication (Steinberg::FUnknown* context)
     name[std::size (name) - 1] = 0;
     const auto hostName = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
 
+    // The name decides only whether the program list's notice may go off the
+    // host's UI thread, never whether anything may wait for the host.
     const std::lock_guard held (lock);
-    hostTakesRequestsOffUiThread = hostName.containsIgnoreCase ("Ardour") || hostName.containsIgnoreCase ("Mixbus");
-
-    // Known to hold its requests during its calls: never asked.
-    if (hostTakesRequestsOffUiThread)
-        answers = Answers::afterItsCall;
+    hostTakesNoticesOffUiThread = hostName.containsIgnoreCase ("Ardour") || hostName.containsIgnoreCase ("Mixbus");
 }
 
 void Vst3HostView::listenerAdded (juce::AudioProcessorListener* listener)
@@ -126,21 +123,16 @@ void Vst3HostView::listenerRemoved (juce::AudioProcessorListener* listener)
 {
     if (auto* controller = dynamic_cast<Steinberg::Vst::IEditController*> (listener))
     {
-        // The host's question ends with the instance (before the lock: the
-        // question takes the lock after its own).
-        endAnswerQuestion();
-
-        std::unique_lock held (lock);
+        const std::lock_guard held (lock);
 
         if (editController != controller)
             return;
 
-        waitForCallsToHost (held);
-
         // The wrapper's controller leaves in its terminate(), after which a
         // plug-in holds no host interface: the host may free its handler
-        // then, whatever its reference count says. A controller connected
-        // again brings the handler again.
+        // then, whatever its reference count says (a request still inside
+        // the host holds its own). A controller connected again brings the
+        // handler again.
         editController = nullptr;
 
         if (componentHandler != nullptr)
@@ -149,13 +141,6 @@ void Vst3HostView::listenerRemoved (juce::AudioProcessorListener* listener)
             componentHandler = nullptr;
         }
     }
-}
-
-void Vst3HostView::waitForCallsToHost (std::unique_lock<std::recursive_mutex>& held)
-{
-    // A read-back that makes the host end the instance inside its own call
-    // (on this thread) would wait for itself.
-    callsToHostEnded.wait (held, [this] { return callsToHost == 0 || callsToHostThread == std::this_thread::get_id(); });
 }
 
 bool Vst3HostView::isEditController (juce::AudioProcessorListener* listener) const
@@ -235,145 +220,76 @@ bool Vst3HostView::handOver (const std::vector<float>& values, int program)
     return true;
 }
 
-Vst3HostView::ReadBack Vst3HostView::readBack (const std::vector<float>& values, int program, Asked where)
+std::optional<Vst3HostView::Request> Vst3HostView::prepareReadBack (const std::vector<float>& values, int program, AskedOn thread)
 {
     using namespace Steinberg;
 
-    Vst::IComponentHandler* handler = nullptr;
-    Vst::IEditController* controller = nullptr;
-    bool tellsProgramListOffUiThread = false;
+    const std::lock_guard held (lock);
+    const auto layout = layoutFor (values.size());
 
+    if (! layout.has_value())
+        return std::nullopt;
+
+    // Whatever the host set meanwhile goes: the controller shows the
+    // processor's values when the host reads them.
+    handOverLocked (*layout, values, program);
+
+    Request request;
+    componentHandler->addRef();
+    request.handler = componentHandler;
+
+    if (thread == AskedOn::hostsUiThread || hostTakesNoticesOffUiThread)
     {
-        const std::lock_guard held (lock);
-
-        // Off the host's UI thread a host may take the request up later, on
-        // its own: JUCE's hosting does, and reads the controller then even
-        // when it has ended the instance meanwhile (on another thread), so
-        // the request would outlive what it reads.
-        if (where == Asked::offTheHostsUiThread && answers.load() != Answers::afterItsCall)
-            return ReadBack::unavailable;
-
-        const auto layout = layoutFor (values.size());
-
-        if (! layout.has_value() || componentHandler == nullptr)
-            return ReadBack::unavailable;
-
-        // Whatever the host set meanwhile goes: the controller shows the
-        // processor's values when the host reads them.
-        handOverLocked (*layout, values, program);
-
-        // Both stay until this call ends: their release waits for it.
-        handler = componentHandler;
-        controller = editController;
-        tellsProgramListOffUiThread = hostTakesRequestsOffUiThread;
-        ++callsToHost;
-        callsToHostThread = std::this_thread::get_id();
-    }
-
-    // Not under the lock: the host may call the controller while it reads,
-    // from this thread or its own.
-    const auto result = [&]
-    {
-        // A host that refuses the request has not read anything back.
-        if (handler->restartComponent (Vst::kParamValuesChanged) != kResultOk)
-            return ReadBack::unavailable;
-
-        // Inside its call the host has not yet stored the program it asked
-        // for: the notice waits for a read-back after the call. Off its UI
-        // thread only a host known to take the notice there is told.
-        if (where == Asked::insideTheHostsCall || (where == Asked::offTheHostsUiThread && ! tellsProgramListOffUiThread))
-            return ReadBack::done;
-
         // The program list whose current program the controller's program
         // parameter shows: its first one, as JUCE's wrapper keeps one.
-        Counted<Vst::IUnitHandler> unitHandler (handler);
-        Counted<Vst::IUnitInfo> units (controller);
+        Counted<Vst::IUnitInfo> units (editController);
         Vst::ProgramListInfo list {};
 
-        if (unitHandler && units && units->getProgramListCount() > 0 && units->getProgramListInfo (0, list) == kResultOk
-            && program >= 0 && program < list.programCount)
-            unitHandler->notifyProgramListChange (list.id, program);
+        const bool listed = units && units->getProgramListCount() > 0 && units->getProgramListInfo (0, list) == kResultOk
+                         && program >= 0 && program < list.programCount;
 
-        return ReadBack::done;
-    }();
+        // Counted when found.
+        if (listed && componentHandler->queryInterface (Vst::IUnitHandler::iid, (void**) &request.unitHandler) != kResultOk)
+            request.unitHandler = nullptr;
 
-    {
-        const std::lock_guard held (lock);
-        --callsToHost;
+        request.programList = (int) list.id;
+        request.program = program;
     }
 
-    callsToHostEnded.notify_all();
-    return result;
+    return request;
 }
 
-bool Vst3HostView::answersDuringItsCalls()
+//==============================================================================
+Vst3HostView::Request::Request (Request&& other) noexcept
+    : handler (std::exchange (other.handler, nullptr)),
+      unitHandler (std::exchange (other.unitHandler, nullptr)),
+      programList (other.programList),
+      program (other.program)
 {
-    const std::lock_guard asking (answerLock);
-
-    if (const auto known = answers.load(); known != Answers::unknown)
-        return known == Answers::atOnce;
-
-    Steinberg::Vst::IComponentHandler* handler = nullptr;
-
-    {
-        const std::lock_guard held (lock);
-
-        if (componentHandler == nullptr)
-            return false;
-
-        handler = componentHandler;
-        handler->addRef(); // the question's own, given back on its thread
-    }
-
-    auto question = std::make_shared<AnswerQuestion>();
-    answerQuestion = question;
-    answerThread = std::thread ([handler, question]
-                                {
-                                    // No flags: nothing for any host to do.
-                                    handler->restartComponent (0);
-                                    handler->release();
-
-                                    {
-                                        const std::lock_guard done (question->lock);
-                                        question->done = true;
-                                    }
-
-                                    question->answered.notify_all();
-                                });
-
-    bool atOnce = false;
-
-    {
-        std::unique_lock waiting (question->lock);
-        atOnce = question->answered.wait_for (waiting, std::chrono::milliseconds (answerWaitMs), [&question] { return question->done; });
-    }
-
-    answers = atOnce ? Answers::atOnce : Answers::afterItsCall;
-
-    if (atOnce)
-        answerThread.join();
-
-    return atOnce;
 }
 
-void Vst3HostView::endAnswerQuestion()
+Vst3HostView::Request::~Request()
 {
-    const std::lock_guard asking (answerLock);
+    if (unitHandler != nullptr)
+        unitHandler->release();
 
-    if (! answerThread.joinable())
-        return;
+    if (handler != nullptr)
+        handler->release();
+}
 
-    bool done = false;
+Vst3HostView::ReadBack Vst3HostView::Request::readBack() const
+{
+    // A host that refuses the request has not read anything back.
+    if (handler == nullptr || handler->restartComponent (Steinberg::Vst::kParamValuesChanged) != Steinberg::kResultOk)
+        return ReadBack::unavailable;
 
-    {
-        std::unique_lock waiting (answerQuestion->lock);
-        done = answerQuestion->answered.wait_for (waiting, std::chrono::seconds (2), [this] { return answerQuestion->done; });
-    }
+    return ReadBack::done;
+}
 
-    if (done)
-        answerThread.join();
-    else
-        answerThread.detach();
+void Vst3HostView::Request::tellProgram() const
+{
+    if (unitHandler != nullptr)
+        unitHandler->notifyProgramListChange (programList, program);
 }
 
 bool Vst3HostView::showProgram (int program)

@@ -2,12 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace Steinberg
@@ -18,12 +14,14 @@ namespace Vst
 {
 class IComponentHandler;
 class IEditController;
+class IUnitHandler;
 } // namespace Vst
 } // namespace Steinberg
 
 /**
     What a VST3 host shows of the plug-in's values, and the way to bring it in
-    line with the processor after a program the host picked.
+    line with the processor after a program the host picked or a state it
+    loaded.
 
     A VST3 host reads values from the plug-in's edit controller. JUCE's wrapper
     keeps a copy of each value there, which it updates only on the plug-in's
@@ -31,68 +29,58 @@ class IEditController;
     the user's: a host writing automation records it, and JUCE's own hosting
     hands it back to the plug-in later, after whatever the host did next. On
     Linux that message thread is a thread of the wrapper's own while no editor
-    is open, so a program the host picks would reach its view late or never.
+    is attached to the host's loop, so a program the host picks would reach
+    its view late or never.
 
-    VST3's way to announce a program change is restartComponent with
+    VST3's way to announce such a change is restartComponent with
     kParamValuesChanged: the host then reads every value back from the edit
     controller. It is no edit: nothing is recorded, and the request carries no
     values, so one that comes late can only make the host read what the
-    controller holds then. A host may hold a lock of its own around its
-    program call that its restartComponent takes too (Ardour does), and any
-    host may, whatever it calls itself: asked inside that call, it would wait
-    for good. So the read-back is asked after the host's call on its UI
-    thread where the plug-in's message thread is that thread (HostNotices).
-    Where it is not (Linux with no editor attached to the host's loop), a
-    host that answers a request from another thread at once while its call
-    is under way holds no such lock, and is asked inside its call, on its
-    own thread (answersDuringItsCalls): JUCE's hosting is one, and fails on
-    a request from another thread (see readBack). A host that holds the
-    request back until its call returns is asked after the call from the
-    plug-in's own thread: it takes the request up itself, whatever the thread.
+    controller holds then. A host may hold a lock of its own around its call
+    that its restartComponent takes too (Ardour does), and any host may,
+    whatever it calls itself: asked inside that call, it would wait for good.
+    So nothing here is asked inside the host's call; HostNotices says on
+    which thread it is asked after it.
 
     - handOver (inside the host's call) gives the controller the processor's
       values through its own setParamNormalized, which tells the processor
       nothing new since the values are its own, and calls nothing of the
       host's: a host that reads the controller right after its call finds
       the program there.
-    - readBack (on the message thread after the host's call, or inside it
-      for a host that answers there) hands the values
-      over again, since the host may have set its older copies meanwhile
-      (ProgramPickGuard keeps the processor from taking them), asks the host
-      to read every value back, then tells its unit handler that the program
-      list's current program is the one the controller shows
-      (notifyProgramListChange). Ardour 7 takes each value a read-back
-      changes for an edit of the user's and marks its preset modified; on
-      that notice it takes the program shown as its loaded preset again,
-      unmodified. Both go to the host on its UI thread: VST3 asks for that,
-      and JUCE's hosting, for one, fails off it. It rebuilds its program
-      names in the notice while its own UI thread may be reading them, and
-      it takes the request up later on its UI thread, where it reads the
-      controller even after it has ended the instance on another thread
-      meanwhile. On Linux the plug-in's message thread is the host's UI
-      thread only while an editor is attached to the host's loop. Off it the
-      request goes only to a host whose calls hold requests back (Ardour,
-      Mixbus, or one answersDuringItsCalls found), which takes it up itself;
-      the notice only to Ardour and Mixbus, which hand it to their UI thread
-      themselves. Any other host is refused there, and the caller tells it
-      the values the usual way.
-    - showProgram puts the controller's program parameter back to the program
-      the plug-in is on, telling the host nothing: JUCE's wrapper stores a
-      program the processor refused there after the processor's call.
+    - prepareReadBack (outside the host's calls) hands the values over again,
+      since the host may have set its older copies meanwhile
+      (ProgramPickGuard keeps the processor from taking them), and makes the
+      request: it has the host read every value back, and then tells its
+      unit handler that the program list's current program is the one the
+      controller shows (notifyProgramListChange), after showProgram has put
+      the program's own position back into the controller (JUCE's wrapper
+      stores the host's position after the processor's call, and Ardour 7
+      cuts off its single-precision product with the steps, which may name
+      the program below; a read-back asked by the request thread can be
+      made ready before that store). Ardour 7 takes each
+      value a read-back changes for an edit of the user's and marks its
+      preset modified; on that notice it takes the program shown as its
+      loaded preset again, unmodified. The notice goes to a host on its UI
+      thread, and off it only to Ardour and Mixbus (by their name, which
+      decides nothing else), which hand it to their UI thread themselves:
+      JUCE's hosting, for one, rebuilds its program names in it while its
+      own UI thread may be reading them. A request holds its own counted
+      references to the host's handlers, so it may be asked on a thread that
+      comes back from the host after the instance has ended.
 
     JUCE's wrapper gives the processor the host's component handler through
     VST3ClientExtensions and registers its edit controller as a listener of
     the processor; the processor passes them on here. Without a controller or
     a handler (another format, or a host that gives no handler) nothing can
-    be read back. The controller's leaving (the host ending the instance)
-    waits for a read-back that is calling the host on another thread: the
-    host may free what the read-back still calls into, or find a request of
-    it for an instance that has gone.
+    be read back. The handler is given back when the controller leaves (the
+    host ending the instance, its terminate()).
 
     Threads: handOver, setComponentHandler and the listener calls on the
-    host's thread that calls the edit controller (VST3's UI thread); readBack
-    and showProgram on the plug-in's message thread, outside any call of the
-    host's; never the audio thread. The handles are guarded.
+    host's threads; prepareReadBack and showProgram on the plug-in's message
+    thread or its request thread, outside the host's calls; a request's
+    parts on the thread that may call the host then; never the audio thread.
+    The handles are guarded, and nothing holds the guard while the host is
+    called.
 */
 class Vst3HostView
 {
@@ -127,45 +115,60 @@ public:
 
     enum class ReadBack
     {
-        unavailable, // no controller or handler, off the host's UI thread, or the host refused: it read nothing back
+        unavailable, // no controller or handler, or the host refused: it read nothing back
         done,        // the host has read every value back
     };
 
-    // Where a read-back is asked.
-    enum class Asked
+    // The thread a read-back is asked on.
+    enum class AskedOn
     {
-        afterTheHostsCall,   // on the host's UI thread, once its call has returned
-        insideTheHostsCall,  // on the host's thread, inside its call (see answersDuringItsCalls)
-        offTheHostsUiThread, // on a thread of the plug-in's own
+        hostsUiThread, // after the host's call, on the thread of its calls that drives the plug-in's message thread
+        anotherThread, // a thread of the plug-in's own
     };
 
-    // Hands the values and the program over again, asks the host to read
-    // every value back (restartComponent with kParamValuesChanged) and, after
-    // the host's call, tells its unit handler, when it has one, that the
-    // program list's current program is `program`. Off the host's UI thread
-    // only a host known to take requests there is asked: Ardour and Mixbus,
-    // or a host whose calls hold its requests back (answersDuringItsCalls),
-    // which takes each up itself whatever the thread.
-    [[nodiscard]] ReadBack readBack (const std::vector<float>& values, int program, Asked where);
+    // A read-back made ready: it holds its own references to the host's
+    // handlers and nothing of the view's. Each part calls the host: never
+    // under a lock of the plug-in's.
+    class Request
+    {
+    public:
+        // Asks the host to read every value back (restartComponent with
+        // kParamValuesChanged).
+        [[nodiscard]] ReadBack readBack() const;
 
-    // Whether the host answers a request made on another thread at once
-    // while one of its calls is under way, which a host that holds a lock
-    // of its own around its calls and takes it in its requests (Ardour does)
-    // does not. Such a host would wait for good for a read-back asked inside
-    // its call; any other host can be asked there. Found once, inside the
-    // host's call on its thread, by a request without flags (nothing to do
-    // for any host) from a thread of the view's own, waited for up to
-    // answerWaitMs; false for Ardour and Mixbus, which are known to hold
-    // such a lock (setHostApplication), and without a handler.
-    [[nodiscard]] bool answersDuringItsCalls();
-    static constexpr int answerWaitMs = 50;
+        // Whether the request tells the host's unit handler which program
+        // of the list is loaded, and the telling.
+        [[nodiscard]] bool tellsProgram() const noexcept { return unitHandler != nullptr; }
+        void tellProgram() const;
 
-    // Sets the edit controller's program parameter to `program` where it
-    // holds another, and tells the host nothing: JUCE's wrapper stores the
-    // program a host asks for in its controller after the processor's
-    // setCurrentProgram has returned, a program the processor refused too,
-    // and a host reads it from there whenever it reads the values back.
-    // True when it was put back.
+        Request (Request&&) noexcept;
+        Request& operator= (Request&&) = delete;
+        Request (const Request&) = delete;
+        Request& operator= (const Request&) = delete;
+        ~Request();
+
+    private:
+        friend class Vst3HostView;
+        Request() = default;
+
+        Steinberg::Vst::IComponentHandler* handler = nullptr; // counted
+        Steinberg::Vst::IUnitHandler* unitHandler = nullptr;  // counted; null: no notice
+        int programList = 0;
+        int program = -1;
+    };
+
+    // Hands the values and the program over again and makes the request for
+    // asking on that thread: the program list's notice is part of it on the
+    // host's UI thread, and off it for Ardour and Mixbus only. Nothing without
+    // a controller or a handler, or when the controller cannot take the values.
+    [[nodiscard]] std::optional<Request> prepareReadBack (const std::vector<float>& values, int program, AskedOn thread);
+
+    // Sets the edit controller's program parameter to the position of
+    // `program` (programPosition) where it holds another, and tells the host
+    // nothing: JUCE's wrapper stores the position the host asked for once
+    // the processor's call has returned, which a host that reads it in
+    // single precision may take for the program below it. True when it was
+    // put back.
     bool showProgram (int program);
 
     // The normalised position of a program on a program parameter of this
@@ -186,37 +189,8 @@ private:
     [[nodiscard]] std::optional<ControllerLayout> layoutFor (size_t numValues) const;
     void handOverLocked (const ControllerLayout& layout, const std::vector<float>& values, int program);
 
-    // Waits (lock held) until no read-back calls the host from another thread.
-    void waitForCallsToHost (std::unique_lock<std::recursive_mutex>& held);
-    // Waits for the request of answersDuringItsCalls to come back: a host
-    // takes it up once its call has returned. Bounded: a host that never
-    // lets it through leaves the thread to end on its own.
-    void endAnswerQuestion();
-
-    // The request of answersDuringItsCalls, on its thread: shared with it,
-    // since that thread may outlive a view whose host never answers.
-    struct AnswerQuestion
-    {
-        std::mutex lock;
-        std::condition_variable answered;
-        bool done = false;
-    };
-    std::mutex answerLock; // one question at a time
-    std::shared_ptr<AnswerQuestion> answerQuestion;
-    std::thread answerThread;
-    enum class Answers
-    {
-        unknown,
-        atOnce,
-        afterItsCall,
-    };
-    std::atomic<Answers> answers { Answers::unknown };
-
-    mutable std::recursive_mutex lock; // the host may call back while it is told
-    std::condition_variable_any callsToHostEnded;
-    int callsToHost = 0; // read-backs calling the host outside the lock
-    bool hostTakesRequestsOffUiThread = false;
-    std::thread::id callsToHostThread;
+    mutable std::recursive_mutex lock; // the wrapper may call back into the processor while the controller takes values
+    bool hostTakesNoticesOffUiThread = false;
     Steinberg::Vst::IEditController* editController = nullptr; // the wrapper's: not counted, it leaves the listeners first
     Steinberg::Vst::IComponentHandler* componentHandler = nullptr; // counted, until the controller leaves
 

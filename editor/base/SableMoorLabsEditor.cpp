@@ -66,6 +66,10 @@ SableMoorLabsEditor::SableMoorLabsEditor (SableMoorLabsAudioProcessor& p, Update
 
 SableMoorLabsEditor::~SableMoorLabsEditor()
 {
+    // The host may be removing the editor's view from its loop: nothing the
+    // processor has yet to tell the host waits for a thread that stops
+    // serving it.
+    processor.editorLeaves();
     closeWhatItOpened();
     timerThread.stopThread (5000);
 

@@ -396,8 +396,17 @@ struct LockingVst3Host::Parts
             tresult PLUGIN_API notifyUnitSelection (Vst::UnitID) override { return kResultOk; }
             tresult PLUGIN_API notifyProgramListChange (Vst::ProgramListID, int32 programIndex) override
             {
+                // As Ardour 7 does: the program it takes as loaded is the one
+                // the controller's program parameter names at the notice,
+                // its product with the steps cut off in single precision.
+                int takenAsLoaded = -1;
+
+                if (owner.programId.has_value() && owner.controller != nullptr)
+                    takenAsLoaded = (int) ((float) owner.controller->getParamNormalized (*owner.programId) * (float) owner.programSteps);
+
                 const std::lock_guard held (owner.recordsLock);
                 owner.records.programListNotices.push_back ((int) programIndex);
+                owner.records.programsTakenAsLoaded.push_back (takenAsLoaded);
 
                 if (std::this_thread::get_id() != owner.uiThreadId)
                     ++owner.records.programListNoticesOffUiThread;
@@ -656,6 +665,24 @@ struct LockingVst3Host::Parts
         hostLock.unlock();
     }
 
+    // A call into the plug-in that changes what it runs (a program, a
+    // value, a state): under the host's lock, unless the host makes it
+    // without (makeCallsWithoutLock: a preset browser, a session load).
+    template <typename Call>
+    void callIntoPlugin (Call&& call)
+    {
+        for (int unlocked = callsWithoutLock.load(); unlocked > 0;)
+        {
+            if (callsWithoutLock.compare_exchange_weak (unlocked, unlocked - 1))
+            {
+                call();
+                return;
+            }
+        }
+
+        underHostLock (std::forward<Call> (call));
+    }
+
     tresult restartComponent (int32 flags)
     {
         const bool fromProcess = inProcess.load() && std::this_thread::get_id() == audioThreadId;
@@ -665,9 +692,18 @@ struct LockingVst3Host::Parts
             ++records.restarts;
         }
 
+        // Nothing to do for a request without flags: this kind of host
+        // answers it at once, without its lock.
+        if (flags == 0 && lockKind.load() == LockingVst3Host::LockKind::flaggedRequests)
+            return kResultOk;
+
         if (! fromProcess)
         {
-            switch (hostLock.lock (WaitLimits::hang()))
+            ++requestsWaitingForLock;
+            const auto taken = hostLock.lock (WaitLimits::hang());
+            --requestsWaitingForLock;
+
+            switch (taken)
             {
                 case HostLock::Result::taken:
                     break;
@@ -687,6 +723,16 @@ struct LockingVst3Host::Parts
                     return kResultOk;
                 }
             }
+        }
+
+        // A request that comes after the host has ended the instance finds
+        // nothing left to read.
+        if (instanceEnded.load())
+        {
+            if (! fromProcess)
+                hostLock.unlock();
+
+            return kResultOk;
         }
 
         if ((flags & Vst::kParamValuesChanged) != 0)
@@ -756,6 +802,9 @@ struct LockingVst3Host::Parts
                     ++changed;
                 }
             }
+
+            if (programId.has_value())
+                hostProgram = controller->getParamNormalized (*programId);
         }
 
         const std::lock_guard held (recordsLock);
@@ -912,6 +961,84 @@ struct LockingVst3Host::Parts
     }
 
     //==============================================================================
+    // Ends the instance, on the UI thread: its view, processing, handler and
+    // connection, the controller's and the component's terminate, their
+    // release and the module's exit. The library stays loaded.
+    void takeDown()
+    {
+        if (component == nullptr)
+            return;
+
+        instanceEnded = true;
+
+        if (view != nullptr)
+        {
+            if (viewAttached)
+                view->removed();
+
+            view->setFrame (nullptr);
+            view->release();
+            view = nullptr;
+            viewAttached = false;
+        }
+
+        if (display != nullptr)
+        {
+            XDestroyWindow (display, window);
+            XCloseDisplay (display);
+            display = nullptr;
+        }
+
+        if (processor != nullptr)
+        {
+            processor->setProcessing (false);
+            component->setActive (false);
+            processor->release();
+            processor = nullptr;
+        }
+
+        if (controller != nullptr)
+            controller->setComponentHandler (nullptr);
+
+        if (componentConnection != nullptr && controllerConnection != nullptr)
+        {
+            componentConnection->disconnect (controllerConnection);
+            controllerConnection->disconnect (componentConnection);
+        }
+
+        if (componentConnection != nullptr)
+            componentConnection->release();
+
+        if (controllerConnection != nullptr)
+            controllerConnection->release();
+
+        componentConnection = controllerConnection = nullptr;
+
+        if (controller != nullptr)
+        {
+            if (separateController)
+                controller->terminate();
+
+            controller->release();
+            controller = nullptr;
+        }
+
+        component->terminate();
+        component->release();
+        component = nullptr;
+
+        if (factory != nullptr)
+            factory->release();
+
+        factory = nullptr;
+
+        if (moduleExit != nullptr)
+            moduleExit();
+
+        moduleExit = nullptr;
+    }
+
+    //==============================================================================
     HostContext hostContext;
     Handler handler { *this };
     Frame frame { *this };
@@ -937,6 +1064,7 @@ struct LockingVst3Host::Parts
     std::mutex viewLock; // the host's copies and its latency; never held while the host lock is waited for
     std::vector<double> shadow;
     std::vector<bool> toController;
+    double hostProgram = -1.0;
     int hostLatency = -1;
 
     std::mutex inputLock;
@@ -949,6 +1077,10 @@ struct LockingVst3Host::Parts
     std::thread::id uiThreadId, audioThreadId;
     std::atomic<bool> inProcess { false };
     std::atomic<bool> controlsReadDuringReadBacks { false };
+    std::atomic<LockingVst3Host::LockKind> lockKind { LockingVst3Host::LockKind::everyRequest };
+    std::atomic<int> callsWithoutLock { 0 };
+    std::atomic<int> requestsWaitingForLock { 0 };
+    std::atomic<bool> instanceEnded { false };
     std::mutex queueLock;
     std::deque<std::function<void()>> queue;
     std::vector<FdHandler> fdHandlers;
@@ -962,6 +1094,7 @@ struct LockingVst3Host::Parts
     std::vector<float> measured;
 
     IPlugView* view = nullptr;
+    bool viewAttached = false;
     Display* display = nullptr;
     ::Window window = 0;
 
@@ -1081,6 +1214,9 @@ std::unique_ptr<LockingVst3Host> LockingVst3Host::load (const std::string& binar
             p.toController.push_back (false);
         }
 
+        if (p.programId.has_value())
+            p.hostProgram = p.controller->getParamNormalized (*p.programId);
+
         if (p.component->queryInterface (Vst::IAudioProcessor::iid, (void**) &p.processor) != kResultOk || p.processor == nullptr)
         {
             error = "no audio processor";
@@ -1138,67 +1274,7 @@ LockingVst3Host::~LockingVst3Host()
     if (p.audioThread.joinable())
         p.audioThread.join();
 
-    const bool returned = p.onUiThread ([&p] {
-        if (p.view != nullptr)
-        {
-            p.view->removed();
-            p.view->setFrame (nullptr);
-            p.view->release();
-            p.view = nullptr;
-        }
-
-        if (p.display != nullptr)
-        {
-            XDestroyWindow (p.display, p.window);
-            XCloseDisplay (p.display);
-            p.display = nullptr;
-        }
-
-        if (p.processor != nullptr)
-        {
-            p.processor->setProcessing (false);
-            p.component->setActive (false);
-            p.processor->release();
-        }
-
-        if (p.controller != nullptr)
-            p.controller->setComponentHandler (nullptr);
-
-        if (p.componentConnection != nullptr && p.controllerConnection != nullptr)
-        {
-            p.componentConnection->disconnect (p.controllerConnection);
-            p.controllerConnection->disconnect (p.componentConnection);
-        }
-
-        if (p.componentConnection != nullptr)
-            p.componentConnection->release();
-
-        if (p.controllerConnection != nullptr)
-            p.controllerConnection->release();
-
-        if (p.controller != nullptr)
-        {
-            if (p.separateController)
-                p.controller->terminate();
-
-            p.controller->release();
-        }
-
-        if (p.component != nullptr)
-        {
-            p.component->terminate();
-            p.component->release();
-        }
-
-        if (p.factory != nullptr)
-            p.factory->release();
-
-        if (p.moduleExit != nullptr)
-            p.moduleExit();
-
-        // The library stays loaded: JUCE's threads and statics in it may
-        // outlive this host.
-    });
+    const bool returned = p.onUiThread ([&p] { p.takeDown(); });
 
     if (! returned)
     {
@@ -1238,9 +1314,74 @@ bool LockingVst3Host::openEditor()
 
         p.view->setFrame (&p.frame);
         opened = p.view->attached (reinterpret_cast<void*> (p.window), kPlatformTypeX11EmbedWindowID) == kResultOk;
+        p.viewAttached = opened;
     });
 
     return responsive && opened;
+}
+
+bool LockingVst3Host::removeEditor()
+{
+    auto& p = *parts;
+    bool removed = false;
+
+    responsive = responsive && p.onUiThread ([&p, &removed] {
+        if (p.view == nullptr || ! p.viewAttached)
+            return;
+
+        removed = p.view->removed() == kResultOk;
+        p.viewAttached = false;
+    });
+
+    return responsive && removed;
+}
+
+bool LockingVst3Host::attachEditorAgain()
+{
+    auto& p = *parts;
+    bool attached = false;
+
+    responsive = responsive && p.onUiThread ([&p, &attached] {
+        if (p.view == nullptr || p.viewAttached || p.display == nullptr)
+            return;
+
+        attached = p.view->attached (reinterpret_cast<void*> (p.window), kPlatformTypeX11EmbedWindowID) == kResultOk;
+        p.viewAttached = attached;
+    });
+
+    return responsive && attached;
+}
+
+bool LockingVst3Host::releaseEditor()
+{
+    auto& p = *parts;
+    bool released = false;
+
+    responsive = responsive && p.onUiThread ([&p, &released] {
+        if (p.view == nullptr)
+            return;
+
+        if (p.viewAttached)
+            p.view->removed();
+
+        p.view->setFrame (nullptr);
+        p.view->release();
+        p.view = nullptr;
+        p.viewAttached = false;
+        released = true;
+    });
+
+    return responsive && released;
+}
+
+void LockingVst3Host::setLockKind (LockKind kind)
+{
+    parts->lockKind = kind;
+}
+
+void LockingVst3Host::makeCallsWithoutLock (int count)
+{
+    parts->callsWithoutLock = count;
 }
 
 bool LockingVst3Host::hideEditor()
@@ -1271,7 +1412,13 @@ void readControlsNow (LockingVst3Host::Parts& p)
 
 void pickProgram (LockingVst3Host::Parts& p, double position, bool controlsReadAfterwards)
 {
-    p.underHostLock ([&] {
+    p.callIntoPlugin ([&] {
+        {
+            // The host's copy of the program: the slot it picked.
+            const std::lock_guard held (p.viewLock);
+            p.hostProgram = position;
+        }
+
         p.queueInput (*p.programId, position);
         p.controller->setParamNormalized (*p.programId, position);
     });
@@ -1290,7 +1437,8 @@ bool LockingVst3Host::pickProgramByParameter (int program, bool controlsReadAfte
     if (! p.programId.has_value() || p.programSteps <= 0)
         return false;
 
-    const double position = (double) program / (double) p.programSteps;
+    // In single precision, as Ardour computes it.
+    const double position = (double) ((float) program / (float) p.programSteps);
     responsive = responsive && p.onUiThread ([&] { pickProgram (p, position, controlsReadAfterwards); });
     return responsive;
 }
@@ -1335,7 +1483,7 @@ bool LockingVst3Host::pickProgramFromList (const juce::String& name, bool contro
             return;
 
         found = true;
-        pickProgram (p, (double) program / (double) (list.programCount - 1), controlsReadAfterwards);
+        pickProgram (p, (double) ((float) program / (float) (list.programCount - 1)), controlsReadAfterwards);
     });
 
     return responsive && found;
@@ -1373,6 +1521,151 @@ bool LockingVst3Host::readControls()
     return responsive;
 }
 
+bool LockingVst3Host::pickProgramThenRemoveEditor (int program, bool release)
+{
+    auto& p = *parts;
+    bool removed = false;
+
+    if (! p.programId.has_value() || p.programSteps <= 0)
+        return false;
+
+    responsive = responsive && p.onUiThread ([&] {
+        if (p.view == nullptr || ! p.viewAttached)
+            return;
+
+        pickProgram (p, (double) ((float) program / (float) p.programSteps), false);
+        removed = p.view->removed() == kResultOk;
+        p.viewAttached = false;
+
+        if (release)
+        {
+            p.view->setFrame (nullptr);
+            p.view->release();
+            p.view = nullptr;
+        }
+    });
+
+    return responsive && removed;
+}
+
+bool LockingVst3Host::setParameter (const juce::String& parameterName, double normalised)
+{
+    auto& p = *parts;
+    bool set = false;
+
+    responsive = responsive && p.onUiThread ([&] {
+        const auto index = p.indexOf (parameterName);
+
+        if (! index.has_value())
+            return;
+
+        p.callIntoPlugin ([&] {
+            {
+                const std::lock_guard held (p.viewLock);
+                p.shadow[*index] = normalised;
+                p.toController[*index] = false;
+            }
+
+            p.queueInput (p.ids[*index], normalised);
+            p.controller->setParamNormalized (p.ids[*index], normalised);
+            set = true;
+        });
+    });
+
+    return responsive && set;
+}
+
+std::optional<std::vector<char>> LockingVst3Host::saveState()
+{
+    auto& p = *parts;
+    MemoryStream stream;
+    bool saved = false;
+
+    responsive = responsive && p.onUiThread ([&] { p.underHostLock ([&] { saved = p.component->getState (&stream) == kResultOk; }); });
+
+    if (! responsive || ! saved)
+        return std::nullopt;
+
+    return stream.bytes();
+}
+
+bool LockingVst3Host::loadState (const std::vector<char>& state)
+{
+    auto& p = *parts;
+    bool loaded = false;
+
+    responsive = responsive && p.onUiThread ([&] {
+        p.callIntoPlugin ([&] {
+            MemoryStream stream;
+            int32 written = 0;
+            stream.write (const_cast<char*> (state.data()), (int32) state.size(), &written);
+            stream.rewind();
+            loaded = p.component->setState (&stream) == kResultOk;
+
+            // What the controller answers is no matter (JUCE's answers that
+            // it implements nothing beyond taking the values).
+            stream.rewind();
+            p.controller->setComponentState (&stream);
+        });
+    });
+
+    return responsive && loaded;
+}
+
+bool LockingVst3Host::endInstanceUnderLockWhileARequestWaits (int program)
+{
+    auto& p = *parts;
+
+    if (! p.programId.has_value() || p.programSteps <= 0)
+        return false;
+
+    // No block may run once the instance ends.
+    p.audioStopping = true;
+
+    if (p.audioThread.joinable())
+        p.audioThread.join();
+
+    bool requestWaited = false;
+
+    responsive = responsive && p.onUiThread ([&] {
+        if (p.hostLock.lock (WaitLimits::hang()) != HostLock::Result::taken)
+            return;
+
+        const double position = (double) program / (double) p.programSteps;
+        p.queueInput (*p.programId, position);
+        p.controller->setParamNormalized (*p.programId, position);
+
+        const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+        while (p.requestsWaitingForLock.load() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        requestWaited = p.requestsWaitingForLock.load() > 0;
+        p.takeDown();
+        p.hostLock.unlock();
+    });
+
+    if (! responsive)
+        return false;
+
+    // The library goes too, as a host unloads a plug-in it no longer uses.
+    const bool unloaded = p.onUiThread ([&p] {
+        dlclose (p.library);
+        p.library = nullptr;
+    });
+
+    return requestWaited && unloaded;
+}
+
+bool LockingVst3Host::threadRunning (const juce::String& name)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == name)
+            return true;
+
+    return false;
+}
+
 //==============================================================================
 std::optional<LockingVst3Host::View> LockingVst3Host::getView()
 {
@@ -1385,12 +1678,16 @@ std::optional<LockingVst3Host::View> LockingVst3Host::getView()
             const std::lock_guard held (p.viewLock);
             v.values = p.shadow;
             v.latency = p.hostLatency;
+            v.program = p.hostProgram;
         }
         v.names = p.names;
 
         p.underHostLock ([&] {
+            for (const auto id : p.ids)
+                v.controllerValues.push_back (p.controller->getParamNormalized (id));
+
             if (p.programId.has_value())
-                v.program = p.controller->getParamNormalized (*p.programId);
+                v.controllerProgram = p.controller->getParamNormalized (*p.programId);
         });
 
         view = std::move (v);

@@ -17,7 +17,11 @@
 // called from inside process(). A plug-in that asks the host to restart
 // inside one of the host's calls would wait for the host for good: this host
 // records such a request instead of waiting (restartsInsideHostCalls) and
-// answers it with nothing done.
+// answers it with nothing done. Two kinds of lock (setLockKind): taken by
+// every request, or only by a request with flags (a request without any
+// returns at once); and the next calls may be made without the lock
+// (makeCallsWithoutLock: a preset browser, a session load) before the later
+// ones take it again.
 //
 // Its "UI thread" makes every call into the plug-in, runs queued actions and,
 // while a plug-in view is attached, the run loop (Linux::IRunLoop) it hands
@@ -58,16 +62,34 @@ public:
     //==============================================================================
     // The editor: created and attached into a window of the host on the X
     // server (DISPLAY); hidden as Ardour hides it when the user closes it
-    // (its window unmapped, the view left attached).
+    // (its window unmapped, the view left attached); removed from the host's
+    // window and kept (IPlugView::removed, the view object held), to be
+    // attached again later; removed and released (the view object gone).
     [[nodiscard]] bool openEditor();
     [[nodiscard]] bool hideEditor();
+    [[nodiscard]] bool removeEditor();
+    [[nodiscard]] bool attachEditorAgain();
+    [[nodiscard]] bool releaseEditor();
+
+    enum class LockKind
+    {
+        everyRequest,   // restartComponent takes the lock whatever it is asked
+        flaggedRequests, // a request without flags returns at once, without the lock
+    };
+
+    void setLockKind (LockKind kind);
+    // The next `count` calls into the plug-in are made without the host's
+    // lock; the ones after take it again.
+    void makeCallsWithoutLock (int count);
 
     //==============================================================================
     // Programs, as a host picks them inside its lock: through the program
     // parameter (its value handed to the processor in process() and to the
     // edit controller), or by name from the program list the edit controller
-    // offers (IUnitInfo), through that list's program parameter. The host's
-    // generic controls read every value after the pick when told to.
+    // offers (IUnitInfo), through that list's program parameter. The
+    // position is the program over the steps in single precision, as Ardour
+    // computes it. The host's generic controls read every value after the
+    // pick when told to.
     [[nodiscard]] bool pickProgramByParameter (int program, bool controlsReadAfterwards);
     [[nodiscard]] bool pickProgramFromList (const juce::String& name, bool controlsReadAfterwards);
 
@@ -81,6 +103,34 @@ public:
     // controller last had it goes to the controller (Ardour's get_parameter).
     [[nodiscard]] bool readControls();
 
+    // A program picked as above and, in the same turn of the host's UI
+    // thread (before its loop runs again), the editor's view removed: kept,
+    // or released too.
+    [[nodiscard]] bool pickProgramThenRemoveEditor (int program, bool release);
+
+    // A value the host sets under its lock, as automation or a host's own
+    // control does: to the edit controller, to the processor in the next
+    // process() call, and to the host's copy.
+    [[nodiscard]] bool setParameter (const juce::String& parameterName, double normalised);
+
+    // The processor's state as the host saves it (the component's getState),
+    // and a load of such a state (the component's setState, then the
+    // controller's setComponentState), each under the host's lock.
+    [[nodiscard]] std::optional<std::vector<char>> saveState();
+    [[nodiscard]] bool loadState (const std::vector<char>& state);
+
+    // The host picks a program under its lock and, holding the lock on, ends
+    // the instance (its view, processing, handler, connection, the
+    // controller's and the component's terminate, their release, the
+    // module's exit) once a request of the plug-in waits for the lock; then
+    // it lets the lock go and unloads the library. False when a call did not
+    // return or no request came to wait for the lock. The host is of no
+    // further use afterwards.
+    [[nodiscard]] bool endInstanceUnderLockWhileARequestWaits (int program);
+
+    // Whether a thread of this name runs in the process.
+    [[nodiscard]] static bool threadRunning (const juce::String& name);
+
     // When set, the generic controls refresh also comes just before the host
     // reads the values back in restartComponent, as Ardour's GUI thread may
     // refresh while another thread asks it to read back: the worst order.
@@ -92,8 +142,10 @@ public:
     {
         std::vector<double> values; // the host's copies, in the controller's order (program parameter left out)
         std::vector<juce::String> names;
-        double program = -1.0;       // the controller's program parameter, normalised
+        double program = -1.0;       // the host's copy of the program parameter, normalised
         int latency = -1;            // what the host last read
+        std::vector<double> controllerValues; // what the controller holds, in the same order
+        double controllerProgram = -1.0;      // the controller's program parameter
     };
 
     [[nodiscard]] std::optional<View> getView();
@@ -123,6 +175,7 @@ public:
         int valuesChangedByReadBacks = 0;  // Ardour takes each for an edit of its user's
         int edits = 0;                     // performEdit
         std::vector<int> programListNotices; // notifyProgramListChange, the program named
+        std::vector<int> programsTakenAsLoaded; // at each notice, the program the controller names, as Ardour takes it
         int programListNoticesOffUiThread = 0; // JUCE's hosting, for one, takes them on its UI thread only
         int lockWaitsPastBound = 0;
     };

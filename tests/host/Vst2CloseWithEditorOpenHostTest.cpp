@@ -110,8 +110,12 @@ public:
 
         if (! page.area.isEmpty())
         {
+            // The section shows once the page has changed after the click and
+            // come to rest again.
+            const auto before = stillArea (page.area);
             user.click (onSettingsPage (page, { 65, 15 + 3 * 23 + 11 }));
-            hosted.run (300);
+            hosted.runUntil ([&] { return ScreenGrab::difference (before, ScreenGrab::read (page.area), 0).pixels > 0; });
+            stillArea (page.area);
         }
 
         return page;

@@ -283,19 +283,13 @@ public:
 
     Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue v) override { return v; }
     Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue v) override { return v; }
-    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized (Steinberg::Vst::ParamID id) override
-    {
-        if (id == programId)
-            ++programReads;
-
-        return values[id];
-    }
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized (Steinberg::Vst::ParamID id) override { return values[id]; }
 
     Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override
     {
-        // As JUCE's program parameter: the processor is asked for the
-        // program first, and the value is stored once that call has
-        // returned, whether the processor took the program or not.
+        // As the patched wrapper's program parameter: the processor is asked
+        // for the program first, and the value is stored once that call has
+        // returned only when the processor took the program.
         if (id == programId && programOwner != nullptr && ! inProgramCall)
         {
             const int program = std::min (programs - 1, (int) (value * programs));
@@ -306,12 +300,8 @@ public:
                 programOwner->setCurrentProgram (program);
                 inProgramCall = false;
 
-                if (storesLate)
-                {
-                    storesLate = false;
-                    lateProgram = value;
+                if (program != programOwner->getCurrentProgram())
                     return Steinberg::kResultOk;
-                }
             }
         }
 
@@ -321,14 +311,6 @@ public:
 
     // When set, the program parameter hands programs to this processor.
     juce::AudioProcessor* programOwner = nullptr;
-    // With storesLate, the next program handed to programOwner is stored only
-    // by storeLateProgram(), as when the host's thread is held up just after
-    // the processor's call.
-    bool storesLate = false;
-    double lateProgram = 0.0;
-    void storeLateProgram() { setParamNormalizedNow (programId, lateProgram); }
-    // How often the program parameter was read.
-    std::atomic<int> programReads { 0 };
 
     Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler*) override { return Steinberg::kResultOk; }
     Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString) override { return nullptr; }

@@ -223,12 +223,14 @@ TEST_F (HostNoticesOnTheTestProduct, LatencyFromTheAudioThreadArrivesFromTheMess
     EXPECT_EQ (host.entries().back(), "latency 900") << "a step ran after detach";
 }
 
-// While one of the host's calls is under way nothing reaches the host, on
-// whichever thread the call runs: on the message thread itself (an editor
-// attached to the host's run loop), even where something runs the message
-// loop inside the call, or on a host thread while the plug-in's message
-// thread, a thread of its own, is free to take the step up. The step reaches
-// the host once the last call has ended, on the message thread.
+// While one of the host's calls is under way nothing of the host's is
+// called. On the message thread (a view attached to the host's run loop:
+// the host's UI thread), where JUCE's VST3 wrapper would call the host at
+// once, the latency waits for the end of the last call, even where something
+// runs the message loop inside the call, and is told then on that thread. On
+// a host's thread of its own it goes to JUCE's wrapper at once, which only
+// posts its request to the host there: the processor reports it when the
+// host's call returns.
 TEST_F (HostNoticesOnTheTestProduct, NothingReachesTheHostWhileOneOfItsCallsIsUnderWay)
 {
     for (const bool onMessageThread : { true, false })
@@ -238,6 +240,7 @@ TEST_F (HostNoticesOnTheTestProduct, NothingReachesTheHostWhileOneOfItsCallsIsUn
         host.onMessageThread.clear();
         auto notices = makeNotices (juce::AudioProcessor::wrapperType_VST3);
         const int latency = onMessageThread ? 480 : 960;
+        const std::vector<std::string> told { "latency " + std::to_string (latency) };
 
         if (onMessageThread)
         {
@@ -247,30 +250,36 @@ TEST_F (HostNoticesOnTheTestProduct, NothingReachesTheHostWhileOneOfItsCallsIsUn
                 notices->setLatency (latency, false);
             }
 
-            MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
+            // The step posted inside the call has run by now, and held back.
+            MessagePump::flush();
             EXPECT_TRUE (host.entries().empty()) << "told inside the host's call";
         }
         else
         {
-            juce::WaitableEvent inside, mayEnd;
+            std::vector<std::string> toldWhenTheCallReturned;
             std::thread hostThread ([&] {
-                const auto call = notices->hostCall();
-                notices->setLatency (latency, false);
-                inside.signal();
-                mayEnd.wait (WaitLimits::hangMs());
-            });
+                {
+                    const auto call = notices->hostCall();
+                    notices->setLatency (latency, false);
+                }
 
-            ASSERT_TRUE (inside.wait (WaitLimits::hangMs()));
-            MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
-            EXPECT_TRUE (host.entries().empty()) << "told while the host's call was under way";
-            mayEnd.signal();
+                toldWhenTheCallReturned = host.entries();
+            });
             hostThread.join();
+
+            EXPECT_EQ (toldWhenTheCallReturned, told) << "JUCE's wrapper was not told on the host's thread";
+            EXPECT_FALSE (host.onMessageThread.back());
         }
 
         EXPECT_EQ (notices->getLatencySamples(), latency);
         EXPECT_TRUE (MessagePump::runUntil ([&] { return ! host.entries().empty(); }));
-        EXPECT_EQ (host.entries(), std::vector<std::string> { "latency " + std::to_string (latency) });
-        EXPECT_TRUE (host.onMessageThread.back());
+        MessagePump::flush();
+        EXPECT_EQ (host.entries(), told) << "told more than once";
+
+        if (onMessageThread)
+        {
+            EXPECT_TRUE (host.onMessageThread.back());
+        }
     }
 }
 

@@ -362,13 +362,28 @@ TEST (ParameterFlush, FlushToZeroHoldsOnlyDuringTheFlush)
     EXPECT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled());
 }
 
+// A latency the audio thread's push sets reaches JUCE's wrapper (and so the
+// host) only later, from the message thread: nothing is told on the audio
+// thread itself. (A host's own thread tells JUCE's wrapper at once, which
+// posts its request to the host: HostNoticesTest.)
 TEST (ParameterFlush, LatencySetOnTheAudioThreadReachesTheHostFromTheMessageThread)
 {
     T processor;
     processor.settle();
+    processor.onParameterChanged = [&processor] (int index)
+    {
+        if (index == T::gain)
+            processor.setLatency (300);
+    };
+    processor.param (T::gain).addChangeFlags (ParameterChangeBits::signalPath);
 
-    std::thread audio ([&processor] { processor.setLatency (300); });
+    // Every parameter's turn comes within the ticks of one round.
+    std::thread audio ([&processor] {
+        for (int turn = 0; turn < T::numParameters; ++turn)
+            processor.getParameterFlusher().tick (32);
+    });
     audio.join();
+    ASSERT_EQ (processor.getLatencyInSamples(), 300) << "the audio thread's push did not set the latency";
 
     // Nothing was told to the host from the audio thread itself.
     EXPECT_EQ (processor.getLatencySamples(), 0);

@@ -54,43 +54,37 @@ TEST (Vst3HostView, HandOverGivesTheControllerEveryValueAndTheProgramAndCallsNot
 }
 
 // Whatever the host set in the controller meanwhile (its older copies) is
-// replaced and the host reads every value back once. After its call a host
-// with a unit handler is told which program of the list is loaded; inside
-// its call it has not stored the program it asked for yet. Off its UI thread
-// only a host known to take requests there is asked anything (the caller
-// tells any other the values the usual way), and only Ardour and Mixbus are
-// told of the program there.
+// replaced and the host reads every value back once. A host with a unit
+// handler is told which program of the list is loaded on its UI thread; off
+// it only Ardour and Mixbus are (JUCE's hosting, for one, rebuilds its
+// program names in the notice).
 TEST (Vst3HostView, ReadBackHandsTheValuesOverAgainAsksTheHostOnceAndNamesTheProgram)
 {
-    using Asked = Vst3HostView::Asked;
+    using AskedOn = Vst3HostView::AskedOn;
 
     struct Case
     {
         bool offersUnitHandler;
-        Asked where;
+        AskedOn thread;
         const char* hostName; // null: the host gives no application interface
-        bool asked;           // the read-back expected
         bool told;            // the program list's notice expected
     };
 
     const Case cases[] = {
-        { true, Asked::afterTheHostsCall, nullptr, true, true },
-        { false, Asked::afterTheHostsCall, nullptr, true, false },
-        { true, Asked::afterTheHostsCall, "Some Host", true, true },
-        { true, Asked::insideTheHostsCall, "Some Host", true, false },
-        { true, Asked::offTheHostsUiThread, nullptr, false, false },
-        { true, Asked::offTheHostsUiThread, "Some Host", false, false },
-        { true, Asked::offTheHostsUiThread, "Ardour", true, true },
-        { true, Asked::offTheHostsUiThread, "Mixbus32C", true, true },
-        { false, Asked::offTheHostsUiThread, "Ardour", true, false },
+        { true, AskedOn::hostsUiThread, nullptr, true },
+        { false, AskedOn::hostsUiThread, nullptr, false },
+        { true, AskedOn::hostsUiThread, "Some Host", true },
+        { true, AskedOn::anotherThread, nullptr, false },
+        { true, AskedOn::anotherThread, "Some Host", false },
+        { true, AskedOn::anotherThread, "Ardour", true },
+        { true, AskedOn::anotherThread, "Mixbus32C", true },
+        { false, AskedOn::anotherThread, "Ardour", false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::string (c.offersUnitHandler ? "with a unit handler" : "without a unit handler") + ", asked "
-                      + (c.where == Asked::afterTheHostsCall    ? "after the host's call"
-                         : c.where == Asked::insideTheHostsCall ? "inside the host's call"
-                                                                : "off the host's UI thread")
+                      + (c.thread == AskedOn::hostsUiThread ? "on the host's UI thread" : "on another thread")
                       + ", host " + (c.hostName != nullptr ? c.hostName : "without a name"));
         Log log;
         FakeVst3Host::EditController controller (log, 2, 38);
@@ -114,16 +108,13 @@ TEST (Vst3HostView, ReadBackHandsTheValuesOverAgainAsksTheHostOnceAndNamesThePro
         handler.onRestart = [&] { readBack = { controller.values[100], controller.values[101] }; };
         log.clear();
 
-        const auto result = view.readBack ({ 0.5f, 0.75f }, 2, c.where);
+        const auto request = view.prepareReadBack ({ 0.5f, 0.75f }, 2, c.thread);
+        ASSERT_TRUE (request.has_value());
+        EXPECT_EQ (log, (Log { "set 100", "set 101", "set 7" })) << "the host was asked before the request";
 
-        if (! c.asked)
-        {
-            EXPECT_EQ (result, Vst3HostView::ReadBack::unavailable);
-            EXPECT_TRUE (log.empty()) << log.front();
-            continue;
-        }
-
-        ASSERT_EQ (result, Vst3HostView::ReadBack::done);
+        ASSERT_EQ (request->readBack(), Vst3HostView::ReadBack::done);
+        EXPECT_EQ (request->tellsProgram(), c.told);
+        request->tellProgram();
         Log expected { "set 100", "set 101", "set 7", "restart " + std::to_string (Steinberg::Vst::kParamValuesChanged) };
 
         if (c.told)
@@ -131,84 +122,6 @@ TEST (Vst3HostView, ReadBackHandsTheValuesOverAgainAsksTheHostOnceAndNamesThePro
 
         EXPECT_EQ (log, expected);
         EXPECT_EQ (readBack, (std::vector<double> { 0.5, 0.75 }));
-    }
-}
-
-// Whether a host answers a request from another thread while its call is
-// under way: asked once, with no flags. A host that answers at once (JUCE's
-// hosting) is not asked off its UI thread afterwards; one that holds the
-// request until its call ends (a lock of its own, as Ardour's) is, since it
-// takes requests up itself on any thread. Ardour and Mixbus are not asked.
-TEST (Vst3HostView, AHostIsAskedOnceWhetherItAnswersDuringItsCalls)
-{
-    struct Case
-    {
-        const char* hostName;
-        bool holdsRequests; // its restartComponent waits until its call ends
-        bool questionAsked;
-        bool answersAtOnce;
-    };
-
-    const Case cases[] = {
-        { "Some Host", false, true, true },
-        { "Some Host", true, true, false },
-        { "Ardour", true, false, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (std::string (c.hostName) + (c.holdsRequests ? ", holding requests during its calls" : ", answering at once"));
-        Log log;
-        FakeVst3Host::EditController controller (log, 2, 38);
-        FakeVst3Host::ComponentHandler handler (log);
-        FakeVst3Host::HostApplication application (c.hostName);
-
-        std::mutex callLock; // what the host holds around its call
-        std::unique_lock inTheCall (callLock);
-        std::atomic<int> questions { 0 };
-        handler.onRestart = [&]
-        {
-            ++questions;
-
-            if (c.holdsRequests)
-                const std::lock_guard waitsForTheCall (callLock);
-        };
-
-        {
-            Vst3HostView view;
-            view.setComponentHandler (&handler);
-            view.setHostApplication (&application);
-            view.listenerAdded (&controller);
-
-            const auto started = std::chrono::steady_clock::now();
-            EXPECT_EQ (view.answersDuringItsCalls(), c.answersAtOnce);
-            EXPECT_EQ (view.answersDuringItsCalls(), c.answersAtOnce) << "the answer is kept";
-
-            if (! c.answersAtOnce && c.questionAsked)
-            {
-                EXPECT_GE (std::chrono::steady_clock::now() - started, std::chrono::milliseconds (Vst3HostView::answerWaitMs));
-            }
-
-            inTheCall.unlock(); // the host's call returns
-
-            // The question's entry in the log is made before it counts.
-            while (questions.load() < (c.questionAsked ? 1 : 0))
-                std::this_thread::yield();
-
-            // Off the host's UI thread the host is asked when it holds its
-            // requests back, and not when it answers at once.
-            log.clear();
-            const auto offThread = view.readBack ({ 0.5f, 0.5f }, 1, Vst3HostView::Asked::offTheHostsUiThread);
-            EXPECT_EQ (offThread == Vst3HostView::ReadBack::done, ! c.answersAtOnce);
-
-            view.listenerRemoved (&controller); // the question has ended with the instance
-        }
-
-        EXPECT_EQ (questions.load(), (c.questionAsked ? 1 : 0) + (c.answersAtOnce ? 0 : 1));
-        EXPECT_EQ (handler.references.load(), 0) << "the question kept the host's handler";
-
-        if (inTheCall.owns_lock())
-            inTheCall.unlock();
     }
 }
 
@@ -251,57 +164,58 @@ TEST (Vst3HostView, NothingReachesTheHostWithoutBothAControllerAndAHandler)
             view.setComponentHandler (nullptr);
 
         EXPECT_FALSE (view.handOver ({ 0.5f, 0.5f, 0.5f }, 1));
-        EXPECT_EQ (view.readBack ({ 0.5f, 0.5f, 0.5f }, 1, Vst3HostView::Asked::afterTheHostsCall), Vst3HostView::ReadBack::unavailable);
+        EXPECT_FALSE (view.prepareReadBack ({ 0.5f, 0.5f, 0.5f }, 1, Vst3HostView::AskedOn::hostsUiThread).has_value());
         EXPECT_TRUE (log.empty()) << log.front();
     }
 }
 
-// The host ends the instance (its controller leaves) while a read-back calls
-// it from the plug-in's message thread (a host that takes it off its UI
-// thread): the leaving waits until the host's call has returned, so the host
-// never frees what the read-back still calls into, nor finds a request of it
-// after the instance has gone.
-TEST (Vst3HostView, TheControllersLeavingWaitsForAReadBackThatIsCallingTheHost)
+// A request holds its own references to the host's handlers: the host may
+// end the instance (the controller leaves, the handler is withdrawn) while a
+// request calls it on another thread, or before it is asked, and nothing
+// waits for the request; the handler stays counted until the request is done
+// with it.
+TEST (Vst3HostView, ARequestHoldsTheHostsHandlerUntilItIsDoneWithIt)
 {
-    Log log;
-    FakeVst3Host::EditController controller (log, 2, 38);
-    FakeVst3Host::ComponentHandler handler (log);
-    FakeVst3Host::HostApplication application ("Ardour");
-
-    Vst3HostView view;
-    view.setComponentHandler (&handler);
-    view.setHostApplication (&application);
-    view.listenerAdded (&controller);
-
-    std::atomic<bool> inRestart { false }, letRestartEnd { false }, left { false };
-    handler.onRestart = [&]
+    for (const bool endsWhileAsking : { true, false })
     {
-        inRestart = true;
+        SCOPED_TRACE (endsWhileAsking ? "the instance ends while the host is asked" : "the instance ends before the host is asked");
+        Log log;
+        FakeVst3Host::EditController controller (log, 2, 38);
+        FakeVst3Host::ComponentHandler handler (log);
+        FakeVst3Host::HostApplication application ("Ardour");
 
-        while (! letRestartEnd)
-            std::this_thread::yield();
-    };
+        auto view = std::make_unique<Vst3HostView>();
+        view->setComponentHandler (&handler);
+        view->setHostApplication (&application);
+        view->listenerAdded (&controller);
 
-    std::thread messageThread ([&] { EXPECT_EQ (view.readBack ({ 0.5f, 0.5f }, 1, Vst3HostView::Asked::offTheHostsUiThread), Vst3HostView::ReadBack::done); });
+        auto request = view->prepareReadBack ({ 0.5f, 0.5f }, 1, Vst3HostView::AskedOn::anotherThread);
+        ASSERT_TRUE (request.has_value());
+        const auto end = [&] {
+            view->listenerRemoved (&controller);
+            view->setComponentHandler (nullptr);
+            view.reset();
+        };
 
-    while (! inRestart)
-        std::this_thread::yield();
+        int referencesWhileAsked = -1;
+        handler.onRestart = [&] {
+            if (endsWhileAsking)
+                end();
 
-    std::thread hostsThread ([&]
-                             {
-                                 view.listenerRemoved (&controller);
-                                 left = true;
-                             });
+            referencesWhileAsked = handler.references.load();
+        };
 
-    // Long enough for a leaving that does not wait to have left.
-    std::this_thread::sleep_for (std::chrono::milliseconds (100));
-    EXPECT_FALSE (left.load()) << "the controller left while the host was being called";
+        if (! endsWhileAsking)
+            end();
 
-    letRestartEnd = true;
-    messageThread.join();
-    hostsThread.join();
-    EXPECT_TRUE (left.load());
-    EXPECT_FALSE (view.canReload());
+        EXPECT_EQ (request->readBack(), Vst3HostView::ReadBack::done);
+        request->tellProgram();
+        EXPECT_EQ (referencesWhileAsked, 2) << "the request's handler and unit handler";
+        EXPECT_EQ (log.back(), "programList 7 1");
+
+        request.reset();
+        EXPECT_EQ (handler.references.load(), 0);
+    }
 }
 
 // A host that refuses the request has read nothing back: it hears of no
@@ -317,13 +231,15 @@ TEST (Vst3HostView, AHostThatRefusesTheReadBackHearsOfNoProgram)
     view.setComponentHandler (&handler);
     view.listenerAdded (&controller);
 
-    EXPECT_EQ (view.readBack ({ 0.5f, 0.5f }, 1, Vst3HostView::Asked::afterTheHostsCall), Vst3HostView::ReadBack::unavailable);
+    const auto request = view.prepareReadBack ({ 0.5f, 0.5f }, 1, Vst3HostView::AskedOn::hostsUiThread);
+    ASSERT_TRUE (request.has_value());
+    EXPECT_EQ (request->readBack(), Vst3HostView::ReadBack::unavailable);
     EXPECT_FALSE (logHas (log, "programList"));
 }
 
-// The controller's program put back to the program the plug-in is on, with
-// nothing asked of the host; nothing when it holds that program already or
-// when there is no controller.
+// The controller's program put back to the position of the program the
+// plug-in is on, with nothing asked of the host; nothing when it holds that
+// position already or when there is no controller.
 TEST (Vst3HostView, ShowProgramPutsTheControllersProgramBackWithoutAskingTheHost)
 {
     using FakeVst3Host::EditController;
@@ -336,7 +252,7 @@ TEST (Vst3HostView, ShowProgramPutsTheControllersProgramBackWithoutAskingTheHost
     view.setComponentHandler (&handler);
     view.listenerAdded (&controller);
 
-    controller.values[EditController::programId] = 14.0 / 37.0;
+    controller.values[EditController::programId] = (double) (3.0f / 37.0f); // as a host computes it in single precision
     EXPECT_TRUE (view.showProgram (3));
     EXPECT_DOUBLE_EQ (controller.values[EditController::programId], Vst3HostView::programPosition (3, 37));
     EXPECT_EQ (log, (Log { "set 7" }));
@@ -568,12 +484,11 @@ TEST_F (ProcessorVst3HostView, WithoutAHandlerTheHostIsToldAsBefore)
 }
 
 // A host that picks an empty user slot through the program parameter has
-// made it its current program before the plug-in refuses it, and JUCE's
-// wrapper stores it in its controller once the plug-in's call has returned.
-// Nothing of the host's is called inside the call; after it, the controller
-// holds the program the plug-in is on again, and then the host reads
+// made it its current program before the plug-in refuses it; the patched
+// wrapper leaves its program parameter on the program the plug-in is on.
+// Nothing of the host's is called inside the call; after it the host reads
 // everything back with that program and hears it named as the loaded one,
-// with no edit, whatever the host calls itself.
+// with no edit, whatever the host calls itself, and once only.
 TEST_F (ProcessorVst3HostView, AnEmptySlotTheHostAsksForNeverStaysItsCurrentProgram)
 {
     using FakeVst3Host::EditController;
@@ -601,48 +516,21 @@ TEST_F (ProcessorVst3HostView, AnEmptySlotTheHostAsksForNeverStaysItsCurrentProg
 
         EXPECT_EQ (processor->getCurrentProgram(), 3);
         EXPECT_TRUE (programsReadBack.empty()) << "the host was called back inside its call";
-        EXPECT_DOUBLE_EQ (controller->values[EditController::programId] * steps, emptySlot) << "the wrapper's store";
+        EXPECT_DOUBLE_EQ (controller->values[EditController::programId], Vst3HostView::programPosition (3, (int) steps))
+            << "the controller stored the refused slot";
 
         EXPECT_TRUE (MessagePump::runUntil ([&] { return ! programsReadBack.empty() && logHas (log, "programList"); }));
         ASSERT_EQ (programsReadBack.size(), 1u);
         EXPECT_NEAR (programsReadBack[0], 3.0, 1.0e-5);
-        EXPECT_DOUBLE_EQ (controller->values[EditController::programId], Vst3HostView::programPosition (3, (int) steps));
         EXPECT_EQ (log.back(), "programList 7 3");
         EXPECT_FALSE (logHas (log, "notice")) << "a value was told as an edit";
 
-        MessagePump::run (3 * MessageThreadSteps::watchIntervalMs); // a later step that would ask the host again
+        // Every step posted until now has run: none asked the host again.
+        MessagePump::flush();
         EXPECT_EQ (programsReadBack.size(), 1u);
         EXPECT_EQ (processor->getCurrentProgram(), 3);
         handler.onRestart = nullptr;
     }
-}
-
-// A host thread held up just after the plug-in refused a program stores the
-// slot late: the message thread's first look finds the program the plug-in
-// is on and looks again, and the read-back waits for that second look.
-TEST_F (ProcessorVst3HostView, ARefusedSlotStoredLateIsStillPutBack)
-{
-    using FakeVst3Host::EditController;
-    processor->setIComponentHandler (&handler);
-    controller->programOwner = processor.get();
-    controller->storesLate = true;
-    const double steps = processor->getNumPrograms() - 1;
-
-    std::vector<double> programsReadBack;
-    handler.onRestart = [&] { programsReadBack.push_back (controller->values[EditController::programId] * steps); };
-
-    controller->setParamNormalized (EditController::programId, (TestProductProcessor::factorySlots + 3) / steps);
-    const int readsInTheCall = controller->programReads.load();
-
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return controller->programReads.load() > readsInTheCall; }, 30000))
-        << "the message thread never looked at the controller's program";
-    EXPECT_TRUE (programsReadBack.empty()) << "read back before the slot was stored";
-
-    controller->storeLateProgram();
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! programsReadBack.empty(); }, 30000));
-    ASSERT_EQ (programsReadBack.size(), 1u);
-    EXPECT_DOUBLE_EQ (programsReadBack[0], 0.0);
-    EXPECT_DOUBLE_EQ (controller->values[EditController::programId], 0.0);
 }
 
 // The program parameter's position reads back as its program however a host
