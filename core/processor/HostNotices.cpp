@@ -261,11 +261,17 @@ void HostNotices::tellLatency()
     // thread may be held inside the host until the host's call returns).
     while (latencyUntold() && ! latencyTeller.exchange (true))
     {
-        while (latencyUntold())
+        // A prepare tells its latency at once on the host's thread, past the
+        // teller (setLatencyWithoutNotice): when it comes while this one is
+        // telling an older latency, the older one may land last. So this
+        // one tells again until what it told last is still the newest.
+        for (auto samples = latencySamples.load();; samples = latencySamples.load())
         {
-            const int samples = latencySamples.load();
             latencyToldToHost = samples;
             host.tellLatency (samples);
+
+            if (latencySamples.load() == samples && ! latencyUntold())
+                break;
         }
 
         latencyTeller = false;

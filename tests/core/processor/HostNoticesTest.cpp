@@ -11,6 +11,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 // The test's main thread is the message thread; other threads stand in for
 // the host's.
@@ -221,6 +222,43 @@ TEST_F (HostNoticesOnTheTestProduct, LatencyFromTheAudioThreadArrivesFromTheMess
     notices->detach();
     MessagePump::run (3 * MessageThreadSteps::watchIntervalMs);
     EXPECT_EQ (host.entries().back(), "latency 900") << "a step ran after detach";
+}
+
+// A prepare tells its latency at once on the host's thread, whatever
+// another thread is telling meanwhile: when an older latency that thread
+// tells lands after the prepare's, the newest is told again, so the host
+// ends on what the processor runs.
+TEST_F (HostNoticesOnTheTestProduct, ALatencyAPrepareToldMeanwhileIsTheLastTheHostHears)
+{
+    struct OverlappingHost : RecordingHost
+    {
+        void tellLatency (int samples) override
+        {
+            // The first latency lands only after a prepare on another
+            // thread has told its own.
+            if (std::exchange (first, false))
+                onHostThread ([this] { notices->setLatencyWithoutNotice (900); });
+
+            RecordingHost::tellLatency (samples);
+        }
+
+        bool first = true;
+        HostNotices* notices = nullptr;
+    };
+
+    OverlappingHost overlapping;
+    HostNotices notices (controller, overlapping, juce::AudioProcessor::wrapperType_VST3);
+    notices.discardPending();
+    overlapping.notices = &notices;
+
+    onHostThread ([&notices] { notices.setLatency (300, false); });
+
+    const auto entries = overlapping.entries();
+    ASSERT_GE (entries.size(), 2u);
+    EXPECT_EQ (entries[0], "latency 900") << "the prepare's latency came first";
+    EXPECT_EQ (entries.back(), "latency 900");
+    EXPECT_EQ (notices.getLatencySamples(), 900);
+    notices.detach();
 }
 
 // While one of the host's calls is under way nothing of the host's is

@@ -125,7 +125,9 @@ TEST_F (ImportRecord, AWholeRecordIsFinishedOrUndoneByItsStepAndTheUserTold)
         ASSERT_TRUE (swap.record());
 
         if (! c.earlierBackupBack)
+        {
             ASSERT_TRUE (swap.makeBackupFolder());
+        }
 
         for (int i = 0; i < c.oldOut; ++i)
             ASSERT_TRUE (FolderMoves::move (data.getChildFile (plan().oldNames[(size_t) i]),

@@ -203,8 +203,10 @@ TEST_F (VerifiedFileWriterTest, WhatIsNoFileAtTheTargetIsLeftAsItIs)
 
         // The one regular file among them is the kernel's, which takes no new file beside it.
         if (c.what.find ("regular file") == std::string::npos)
+        {
             EXPECT_TRUE (written.getProblem().contains (target.getFullPathName() + "\" is " + c.reason.upToFirstOccurrenceOf (",", false, false)))
                 << written.getProblem();
+        }
     }
 }
 
