@@ -123,9 +123,12 @@ ensure_test_locale() {
 }
 
 # pluginval at strictness 10 on the Release VST3: once in process, then in a
-# child process twice over in random order. Without PLUGINVAL it is skipped.
-# One software-rasteriser thread draws its editor tests: the same pictures at
-# a fraction of the CPU time.
+# child process twice over in random order, then once more in process with a
+# product settings file the plug-in cannot read, whose notice its editor test
+# opens. Each run has a data folder of its own (XDG_CONFIG_HOME), never the
+# user's, and a bare X server (xvfb-run: no window manager ever ran there).
+# Without PLUGINVAL it is skipped. One software-rasteriser thread draws its
+# editor tests: the same pictures at a fraction of the CPU time.
 run_pluginval() {
     if [ -z "$pluginval" ]; then
         echo "pluginval: skipped (set PLUGINVAL to a pluginval binary to run it)"
@@ -136,8 +139,19 @@ run_pluginval() {
         return 1
     fi
     local vst3_bundle="$build_dir/KVLBrackwater_artefacts/Release/VST3/KVL Brackwater.vst3"
-    LP_NUM_THREADS=1 xvfb-run -a "$pluginval" --strictness-level 10 --validate-in-process "$vst3_bundle"
-    LP_NUM_THREADS=1 xvfb-run -a "$pluginval" --strictness-level 10 --repeat 2 --randomise "$vst3_bundle"
+    local data
+    data="$(mktemp -d)"
+    mkdir -p "$data/fresh" "$data/damaged/Sable Moor Labs"
+    printf 'garbage<<<not xml' >"$data/damaged/Sable Moor Labs/KVL Brackwater.conf"
+    local status=0
+    XDG_CONFIG_HOME="$data/fresh" LP_NUM_THREADS=1 xvfb-run -a "$pluginval" --strictness-level 10 \
+        --validate-in-process "$vst3_bundle" || status=1
+    XDG_CONFIG_HOME="$data/fresh" LP_NUM_THREADS=1 xvfb-run -a "$pluginval" --strictness-level 10 \
+        --repeat 2 --randomise "$vst3_bundle" || status=1
+    XDG_CONFIG_HOME="$data/damaged" LP_NUM_THREADS=1 xvfb-run -a "$pluginval" --strictness-level 10 \
+        --validate-in-process "$vst3_bundle" || status=1
+    rm -rf "$data"
+    return "$status"
 }
 
 run_release_tests() {

@@ -11,6 +11,13 @@
 namespace
 {
 constexpr const char* childMarker = "BRACKWATER_OWN_XSERVER";
+constexpr const char* unnamedAtomsMarker = "BRACKWATER_OWN_XSERVER_ATOMS_UNNAMED";
+
+bool isSet (const char* marker)
+{
+    const char* value = std::getenv (marker);
+    return value != nullptr && std::strcmp (value, "1") == 0;
+}
 
 // The shared server's script starts and stops this one too: it picks a free
 // display from :99 up (never :0) and writes its number to a file.
@@ -31,8 +38,12 @@ namespace OwnXServer
 {
 bool isThisProcessOnIt()
 {
-    const char* marker = std::getenv (childMarker);
-    return marker != nullptr && std::strcmp (marker, "1") == 0;
+    return isSet (childMarker);
+}
+
+bool leavesTheAtomsUnnamed()
+{
+    return isThisProcessOnIt() && isSet (unnamedAtomsMarker);
 }
 
 Server::Server()
@@ -63,10 +74,16 @@ std::string Server::displayName() const
     return ":" + juce::File (displayFile()).loadFileAsString().trim().toStdString();
 }
 
-TestInChild::Environment Server::childEnvironment() const
+TestInChild::Environment Server::childEnvironment (Atoms atoms) const
 {
-    return { { std::string (childMarker) + "=1", "LP_NUM_THREADS=0", "BRACKWATER_DISPLAY_FILE=" + displayFile() },
-             { "DISPLAY=" } };
+    TestInChild::Environment environment { { std::string (childMarker) + "=1", "LP_NUM_THREADS=0",
+                                             "BRACKWATER_DISPLAY_FILE=" + displayFile() },
+                                           { "DISPLAY=", std::string (unnamedAtomsMarker) + "=" } };
+
+    if (atoms == Atoms::noneNamed)
+        environment.set.push_back (std::string (unnamedAtomsMarker) + "=1");
+
+    return environment;
 }
 
 void Server::stop()
@@ -77,14 +94,14 @@ void Server::stop()
     running = false;
 }
 
-int runTest (const std::string& testName, int limitSeconds)
+int runTest (const std::string& testName, Atoms atoms, int limitSeconds)
 {
     const Server server;
 
     if (! server.isRunning())
         return -1;
 
-    return TestInChild::run (testName, server.childEnvironment(), limitSeconds, { "--gtest_brief=1" });
+    return TestInChild::run (testName, server.childEnvironment (atoms), limitSeconds, { "--gtest_brief=1" });
 }
 
 std::string describe (int status)

@@ -26,6 +26,23 @@ namespace OwnXServer
 // Whether this process is such a child.
 [[nodiscard]] bool isThisProcessOnIt();
 
+// Which atoms the child's server holds when its test starts.
+enum class Atoms
+{
+    // The window manager's atoms, named by the test program's main() as a
+    // desktop session leaves them on a server (tests/common/XServerAtoms.h).
+    named,
+    // None of them: a server where no window manager ever ran and no client
+    // named them (a bare Xvfb, as validators and build machines run hosts
+    // on). main() names nothing, and the test's own code is the first to
+    // reach the server.
+    noneNamed
+};
+
+// Whether this process is such a child whose server is to keep its atoms
+// unnamed (main() asks it before it names any).
+[[nodiscard]] bool leavesTheAtomsUnnamed();
+
 // One such server, started by the shared server's script (a free display
 // from :99 up, never :0) and stopped when this is destroyed. Test thread.
 class Server
@@ -46,7 +63,7 @@ public:
     [[nodiscard]] std::string displayName() const;
 
     // What a child test process needs to run on it (and on no other display).
-    [[nodiscard]] TestInChild::Environment childEnvironment() const;
+    [[nodiscard]] TestInChild::Environment childEnvironment (Atoms atoms = Atoms::named) const;
 
     // Shuts the server down now: every client's connection ends, as when a
     // server ends under the programs that use it.
@@ -61,7 +78,7 @@ private:
 // no server or child could be started, -2 when the child did not end within
 // the limit (it is killed then). The limit is a base for the suite's hang
 // bound (tests/common/WaitLimits.h), below the limit CTest gives the test.
-[[nodiscard]] int runTest (const std::string& testName, int limitSeconds = 600);
+[[nodiscard]] int runTest (const std::string& testName, Atoms atoms = Atoms::named, int limitSeconds = 600);
 
 // What a status of runTest says of the test, in words.
 [[nodiscard]] std::string describe (int status);
@@ -69,14 +86,14 @@ private:
 // In the test's first process: runs the running test in a child on a server
 // of its own, adds a failure unless it passed there, and gives true. In the
 // child: false, and the test goes on.
-[[nodiscard]] inline bool ranThisTestThere (int limitSeconds = 600)
+[[nodiscard]] inline bool ranThisTestThere (Atoms atoms = Atoms::named, int limitSeconds = 600)
 {
     if (isThisProcessOnIt())
         return false;
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const auto name = std::string (info->test_suite_name()) + "." + info->name();
-    const int status = runTest (name, limitSeconds);
+    const int status = runTest (name, atoms, limitSeconds);
     EXPECT_EQ (status, 0) << name << " on an X server of its own: " << describe (status);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "services/online/AsyncUrl.h"
+#include "tests/common/OwnXServer.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/TestDisplay.h"
 #include "tests/common/XServerAtoms.h"
@@ -36,7 +37,10 @@ int main (int argc, char** argv)
     TestDataFolder::installForProcess();
     // Only the loopback servers the tests start are ever fetched from.
     AsyncUrl::setAddressGuard (&AsyncUrl::isLoopbackAddress);
-    primeXServerAtoms();
+    // Except on a server a test keeps as no window manager ever left one.
+    if (! OwnXServer::leavesTheAtomsUnnamed())
+        primeXServerAtoms();
+
     tolerateXProtocolErrors();
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     ::testing::InitGoogleTest (&argc, argv);

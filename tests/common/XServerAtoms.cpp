@@ -1,10 +1,18 @@
+// The X11 declarations of JUCE's window system, to reach its connection;
+// before the X11 headers, whose macros (None, Bool) clash with JUCE's names.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "tests/common/XServerAtoms.h"
 
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 void primeXServerAtoms()
@@ -126,4 +134,85 @@ std::vector<std::string> XErrorsNoted::errors() const
     auto& noted = NotedErrors::get();
     const std::lock_guard<std::mutex> guard (noted.lock);
     return noted.errors;
+}
+
+void syncJucesXConnection()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+        return;
+
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xSync (windowSystem->getDisplay(), False);
+}
+
+XAtomLookup::XAtomLookup()
+{
+    const char* displayName = std::getenv ("DISPLAY");
+
+    if (displayName == nullptr || *displayName == '\0')
+        return;
+
+    connection = xcb_connect (displayName, nullptr);
+
+    if (xcb_connection_has_error (connection) != 0)
+    {
+        xcb_disconnect (connection);
+        connection = nullptr;
+    }
+}
+
+XAtomLookup::~XAtomLookup()
+{
+    if (connection != nullptr)
+        xcb_disconnect (connection);
+}
+
+unsigned long XAtomLookup::find (const char* name)
+{
+    if (connection == nullptr)
+        return 0;
+
+    const auto cookie = xcb_intern_atom (connection, 1, (std::uint16_t) std::strlen (name), name);
+    auto* reply = xcb_intern_atom_reply (connection, cookie, nullptr);
+
+    if (reply == nullptr)
+        return 0;
+
+    const auto atom = reply->atom;
+    std::free (reply);
+    return atom;
+}
+
+std::vector<unsigned long> XAtomLookup::atomsIn (unsigned long window, const char* property)
+{
+    const auto name = find (property);
+
+    if (name == 0)
+        return {};
+
+    // A list far longer than any window's protocols, so that a bound read
+    // holds all of it.
+    constexpr std::uint32_t longestList = 256;
+    const auto cookie = xcb_get_property (connection, 0, (xcb_window_t) window, (xcb_atom_t) name, XCB_ATOM_ATOM, 0,
+                                          longestList);
+    xcb_generic_error_t* error = nullptr;
+    auto* reply = xcb_get_property_reply (connection, cookie, &error);
+    std::free (error);
+
+    if (reply == nullptr)
+        return {};
+
+    std::vector<unsigned long> atoms;
+
+    if (reply->type == XCB_ATOM_ATOM && reply->format == 32)
+    {
+        const auto* values = static_cast<const xcb_atom_t*> (xcb_get_property_value (reply));
+        const auto count = (std::size_t) xcb_get_property_value_length (reply) / sizeof (xcb_atom_t);
+        atoms.assign (values, values + count);
+    }
+
+    std::free (reply);
+    return atoms;
 }

@@ -3,10 +3,14 @@
 #include <string>
 #include <vector>
 
+struct xcb_connection_t;
+
 // A bare virtual X server has no window manager, so the window-manager atoms
-// that JUCE looks up with "only if exists" are missing and its property calls
-// fail with BadAtom. Interning them up front makes the server look like a
-// desktop session. Does nothing when no display is set.
+// that JUCE looks up with "only if exists" are missing. Interning them up
+// front makes the server look like a desktop session, where a window manager
+// named them long before any plug-in ran (a test of the bare server's case
+// keeps its own server without: OwnXServer::Atoms::noneNamed). Does nothing
+// when no display is set.
 void primeXServerAtoms();
 
 // JUCE installs an X error handler only in stand-alone applications, so in a
@@ -60,4 +64,39 @@ public:
 private:
     using Handler = int (*) (void*, void*);
     Handler previous = nullptr;
+};
+
+// Waits until the X server has answered every request JUCE's own connection
+// (this program's, not a loaded plug-in's) sent so far, so that each error
+// they drew has reached the process's handler (XErrorsNoted). Does nothing
+// while JUCE has no connection. Message thread.
+void syncJucesXConnection();
+
+// The X server's atoms, and the atom lists on its windows, asked through an
+// XCB connection of its own to the display DISPLAY names: it only looks
+// atoms up, never names one, and its errors come back with its replies,
+// never into Xlib's process-wide handler. For a test that proves a server
+// bare before the code under test reaches it, and checks what that code
+// left on its windows. One thread.
+class XAtomLookup
+{
+public:
+    XAtomLookup();
+    ~XAtomLookup();
+
+    XAtomLookup (const XAtomLookup&) = delete;
+    XAtomLookup& operator= (const XAtomLookup&) = delete;
+
+    // False without a display.
+    [[nodiscard]] bool isConnected() const noexcept { return connection != nullptr; }
+
+    // The atom of that name; 0 while no client has named it.
+    [[nodiscard]] unsigned long find (const char* name);
+
+    // The atoms a window's property holds (of type ATOM); none when the
+    // window, the property or its name is not there.
+    [[nodiscard]] std::vector<unsigned long> atomsIn (unsigned long window, const char* property);
+
+private:
+    xcb_connection_t* connection = nullptr;
 };
