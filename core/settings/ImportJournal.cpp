@@ -26,12 +26,11 @@ const char* phaseWord (ImportJournal::Phase phase)
     return "swapping";
 }
 
-// One entry's name, as a folder holds it: no path, none of an import's own folders.
+// One entry's name, as a folder holds it: no path.
 bool isSingleName (const std::string& name)
 {
     return ! name.empty() && name != "." && name != ".." && name.find ('/') == std::string::npos
-           && name.find ('\0') == std::string::npos && ! TemporaryNames::isOfKind (name, TemporaryNames::Kind::incoming)
-           && ! TemporaryNames::isOfKind (name, TemporaryNames::Kind::aside);
+           && name.find ('\0') == std::string::npos;
 }
 
 // An absolute path without "." or ".." parts nor empty ones.
@@ -200,9 +199,17 @@ std::optional<juce::String> ImportJournal::whyNotPlausible (const std::string& c
             || ! TemporaryNames::isReplacedBackup (PathBytes::nameOf (replacedBackup), PathBytes::nameOf (backupFolder))))
         return wrong ("as the backup it replaced", replacedBackup);
 
+    // An entry that moves is never one of the import's own places in the
+    // data's folder; any other name may be the user's.
+    const auto isOwnPlace = [&] (const std::string& name)
+    {
+        return (incomingWithin && name == PathBytes::nameOf (incoming))
+               || (backup == Backup::copied && name == PathBytes::nameOf (aside));
+    };
+
     for (const auto* names : { &oldNames, &newNames })
         for (const auto& name : *names)
-            if (! isSingleName (name))
+            if (! isSingleName (name) || isOwnPlace (name))
                 return juce::String ("it names an entry \"") + PathBytes::readable (name) + "\" that is no single entry";
 
     return std::nullopt;

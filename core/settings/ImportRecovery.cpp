@@ -161,18 +161,22 @@ Leftovers findLeftovers (const std::string& dataFolder)
 {
     Leftovers found;
 
-    // Only the names an import of this data folder gives its own folders: a
-    // folder of the user's may bear the marker on another name.
+    // Only the folders an import of this data folder makes, by the one rule
+    // for the plug-in's own (TemporaryNames::ownEntry): an entry of the
+    // user's may bear the marker on another name, or be no folder.
     const auto owner = PathBytes::nameOf (dataFolder);
 
     if (const auto content = ImportRecovery::contentOf (dataFolder))
         if (const auto listed = FolderMoves::namesIn (fileOfBytes (*content));
             std::holds_alternative<juce::StringArray> (listed))
             for (const auto& name : std::get<juce::StringArray> (listed))
-                if (const std::string bytes (name.toRawUTF8());
-                    TemporaryNames::isMadeFor (bytes, owner, TemporaryNames::Kind::incoming)
-                    || TemporaryNames::isMadeFor (bytes, owner, TemporaryNames::Kind::aside))
+            {
+                const std::string bytes (name.toRawUTF8());
+                const auto own = TemporaryNames::ownEntryIn (*content, bytes, owner);
+
+                if (own == TemporaryNames::Kind::incoming || own == TemporaryNames::Kind::aside)
                     found.ownFolders.push_back (fileOfBytes (PathBytes::join (*content, bytes)));
+            }
 
     const auto backup = ImportRecovery::backupFolderOf (dataFolder);
     const auto beside = PathBytes::folderOf (backup);

@@ -1,15 +1,19 @@
 #include "core/settings/TemporaryNames.h"
 
 #include "core/settings/GlobalSettings.h"
+#include "core/settings/PathBytes.h"
 
 #include <cstdint>
 #include <random>
+
+#include <sys/stat.h>
 
 namespace
 {
 constexpr int markerDigits = 16;
 const std::string ownMarker = ".sml-";
 const std::string temporarySuffix = ".tmp";
+const std::string settingsSuffix = ".conf";
 
 const char* kindName (TemporaryNames::Kind kind)
 {
@@ -119,6 +123,58 @@ std::optional<std::string> writeTarget (const std::string& name)
     const auto tail = ownMarker.size() + std::string (kindName (Kind::write)).size() + 1 + (std::size_t) markerDigits
                       + temporarySuffix.size();
     return name.substr (1, name.size() - 1 - tail);
+}
+
+std::optional<Kind> ownEntry (const std::string& name, Entry entry, const std::string& dataFolderName,
+                              const std::function<bool (const std::string&)>& settingsFileBeside)
+{
+    switch (entry)
+    {
+        case Entry::file:
+            // The plug-ins write nothing but ".conf" files in the data folder.
+            if (const auto written = writeTarget (name))
+                return written->size() > settingsSuffix.size() && endsWith (*written, settingsSuffix)
+                           ? std::optional (Kind::write)
+                           : std::nullopt;
+
+            if (const auto target = previousWriterTarget (name); target.has_value() && settingsFileBeside (*target))
+                return Kind::write;
+
+            return std::nullopt;
+
+        case Entry::folder:
+            for (const auto kind : { Kind::incoming, Kind::aside })
+                if (isMadeFor (name, dataFolderName, kind))
+                    return kind;
+
+            return std::nullopt;
+
+        case Entry::other:
+            break;
+    }
+
+    return std::nullopt;
+}
+
+std::optional<Kind> ownEntryIn (const std::string& content, const std::string& name, const std::string& dataFolderName)
+{
+    struct stat info;
+
+    // Only names of ours are worth a look at the disk.
+    if ((! isOurs (name) && ! previousWriterTarget (name).has_value())
+        || ::lstat (PathBytes::join (content, name).c_str(), &info) != 0)
+        return std::nullopt;
+
+    const auto entry = S_ISREG (info.st_mode) ? Entry::file : S_ISDIR (info.st_mode) ? Entry::folder : Entry::other;
+
+    // A settings file kept elsewhere behind a link is the settings file.
+    const auto beside = [&content] (const std::string& target)
+    {
+        struct stat file;
+        return ::stat (PathBytes::join (content, target).c_str(), &file) == 0 && S_ISREG (file.st_mode);
+    };
+
+    return ownEntry (name, entry, dataFolderName, beside);
 }
 
 std::optional<std::string> previousWriterTarget (const std::string& name)

@@ -100,21 +100,6 @@ std::optional<juce::String> notAFileAt (const juce::File& target)
     return S_ISSOCK (info.st_mode) ? "a socket" : "something other than a file";
 }
 
-// A file the clean-up may remove: what an interrupted write of a settings
-// file left (the writer's marker; the plug-ins write nothing else at the data
-// folder's top), or the previous release's new file of one of its two
-// settings files that stands beside it. Every other name is the user's
-// (".notes.txt.sml-write-<hex>.tmp" included).
-bool isAbandonedWriteName (int folderFd, const std::string& name)
-{
-    if (const auto written = TemporaryNames::writeTarget (name))
-        return written->size() > 5 && written->compare (written->size() - 5, 5, ".conf") == 0;
-
-    const auto target = TemporaryNames::previousWriterTarget (name);
-    struct stat info;
-    return target.has_value() && ::fstatat (folderFd, target->c_str(), &info, 0) == 0 && S_ISREG (info.st_mode);
-}
-
 int openFolder (const std::string& folder)
 {
     return ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -235,7 +220,11 @@ int VerifiedFileWriter::removeAbandonedTemporaries (const std::string& folder)
     {
         const std::string name (entry->d_name);
 
-        if (! isAbandonedWriteName (folderFd, name))
+        // What an interrupted write of a settings file left, by the one rule
+        // for the plug-in's own (TemporaryNames::ownEntry): the plug-ins
+        // write nothing else in the data folder. Every other name is the
+        // user's (".notes.txt.sml-write-<hex>.tmp" included).
+        if (TemporaryNames::ownEntryIn (folder, name, PathBytes::nameOf (folder)) != TemporaryNames::Kind::write)
             continue;
 
         // A regular file of this user's, looked at without following a link

@@ -98,11 +98,12 @@ public:
     [[nodiscard]] static WriteResult syncFileSystemOf (const juce::File& folder);
 
     // Removes from the data folder (its bytes) the new files that interrupted
-    // writes of settings files left: names this writer gives the new file of
-    // a ".conf" file (TemporaryNames), and the previous release's new files
-    // of its two settings files that stand beside them, that are regular
-    // files of this user (links are never followed) and that no write holds
-    // locked at that moment. Every other file stays, whatever its name.
+    // writes of settings files left, as the one rule for the plug-in's own
+    // tells them (TemporaryNames::ownEntry: names this writer gives the new
+    // file of a ".conf" file, and the previous release's new files of its
+    // two settings files that stand beside them), that are regular files of
+    // this user (links are never followed) and that no write holds locked at
+    // that moment. Every other file stays, whatever its name.
     // Waits for nothing (a write under way keeps its file); returns how many
     // it removed.
     static int removeAbandonedTemporaries (const std::string& folder);

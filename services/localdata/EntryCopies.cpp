@@ -123,9 +123,10 @@ WriteResult makePrivateFolder (const juce::File& folder)
 }
 
 
-WriteResult copyTree (const juce::File& from, const juce::File& to, ImportProgress* progress)
+WriteResult copyTree (const juce::File& from, const juce::File& to, ImportProgress* progress,
+                      const std::optional<FolderListing::DataFolderTop>& top)
 {
-    const auto listed = FolderListing::childrenOf (from);
+    const auto listed = FolderListing::childrenOf (from, top);
 
     if (const auto* problem = std::get_if<juce::String> (&listed))
         return WriteResult::failed (*problem);
@@ -154,8 +155,9 @@ WriteResult copyTree (const juce::File& from, const juce::File& to, ImportProgre
             progress->fileWritten();
     }
 
+    // Nothing below the data's top is the plug-in's own.
     for (const auto& name : children.folders)
-        if (auto copied = copyTree (copyEntryIn (from, name), copyEntryIn (to, name), progress); ! copied)
+        if (auto copied = copyTree (copyEntryIn (from, name), copyEntryIn (to, name), progress, std::nullopt); ! copied)
             return copied;
 
     // Opened to others (as far as the original is) only once it is filled.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/WriteResult.h"
+#include "services/localdata/FolderListing.h"
 #include "services/localdata/ImportProgress.h"
 
 #include <juce_core/juce_core.h>
@@ -27,9 +28,12 @@ namespace EntryCopies
 // Copies from into to (made when missing), each file whole (VerifiedFileWriter,
 // read through BoundedFile), none synced, each with its original's access; a
 // folder it makes is opened to others only once it is filled. Links, named
-// pipes, devices, sockets and the plug-in's own temporary entries are left
-// out (FolderListing). Each file copied is told to progress.
-[[nodiscard]] WriteResult copyTree (const juce::File& from, const juce::File& to, ImportProgress* progress);
+// pipes, devices and sockets are left out, and so are the plug-in's own
+// entries at the top when from is the data's folder (top; FolderListing):
+// everything else is the user's and copied. Each file copied is told to
+// progress.
+[[nodiscard]] WriteResult copyTree (const juce::File& from, const juce::File& to, ImportProgress* progress,
+                                    const std::optional<FolderListing::DataFolderTop>& top);
 
 // made (a folder) given the access of original's.
 void giveAccessOf (const juce::File& made, const juce::File& original);

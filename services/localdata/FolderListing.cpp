@@ -11,7 +11,7 @@
 
 namespace FolderListing
 {
-std::variant<Children, juce::String> childrenOf (const juce::File& folder)
+std::variant<Children, juce::String> childrenOf (const juce::File& folder, const std::optional<DataFolderTop>& top)
 {
     const auto listed = FolderMoves::namesIn (folder);
 
@@ -19,10 +19,11 @@ std::variant<Children, juce::String> childrenOf (const juce::File& folder)
         return *problem;
 
     Children children;
+    const auto path = PathBytes::of (folder);
 
     for (const auto& name : std::get<juce::StringArray> (listed))
     {
-        if (TemporaryNames::isOurs (name))
+        if (top.has_value() && TemporaryNames::ownEntryIn (path, name.toRawUTF8(), top->dataFolderName).has_value())
             continue;
 
         const auto child = PathBytes::childOf (folder, name.toRawUTF8());
@@ -47,15 +48,19 @@ std::variant<Children, juce::String> childrenOf (const juce::File& folder)
     return children;
 }
 
-std::variant<juce::Array<juce::File>, juce::String> filesBelow (const juce::File& folder)
+std::variant<juce::Array<juce::File>, juce::String> filesBelow (const juce::File& folder,
+                                                                const std::optional<DataFolderTop>& top)
 {
     juce::Array<juce::File> files;
     juce::Array<juce::File> pending { folder };
+    bool atTop = true;
 
     while (! pending.isEmpty())
     {
         const auto next = pending.removeAndReturn (0);
-        const auto listed = childrenOf (next);
+        // Nothing below the data's top is the plug-in's own.
+        const auto listed = childrenOf (next, atTop ? top : std::nullopt);
+        atTop = false;
 
         if (const auto* problem = std::get_if<juce::String> (&listed))
             return *problem;

@@ -216,7 +216,7 @@ std::variant<juce::Array<juce::File>, juce::String> LocalDataManager::collectFil
     if (! content.has_value())
         return juce::Array<juce::File>();
 
-    return FolderListing::filesBelow (*content);
+    return FolderListing::filesBelow (*content, dataFolderTop());
 }
 
 //==============================================================================
@@ -291,7 +291,12 @@ bool LocalDataManager::makeFresh (const juce::File& work)
            && EntryCopies::makePrivateFolder (work) && work.isDirectory();
 }
 
-juce::File LocalDataManager::ownEntryIn (const juce::File& content, TemporaryNames::Kind kind) const
+FolderListing::DataFolderTop LocalDataManager::dataFolderTop() const
+{
+    return { PathBytes::nameOf (PathBytes::of (dataFolder)) };
+}
+
+juce::File LocalDataManager::newOwnFolderIn (const juce::File& content, TemporaryNames::Kind kind) const
 {
     return PathBytes::childOf (content, TemporaryNames::make (PathBytes::nameOf (dataFolder), kind));
 }
@@ -308,7 +313,7 @@ LocalDataManager::ImportOutcome LocalDataManager::unpackAndCheck (const juce::Fi
     LocalDataPackage::UnpackWatch watch;
     watch.entriesFound = [&progress] (int entries) { progress.begin (ImportProgress::Step::unpacking, entries); };
     watch.entryUnpacked = [&progress] { progress.fileWritten(); };
-    const auto refusal = LocalDataPackage::unpackChecked (package, folder, {}, watch);
+    const auto refusal = LocalDataPackage::unpackChecked (package, folder, dataFolderTop().dataFolderName, {}, watch);
 
     if (! refusal.has_value())
         return { ImportResult::done, {} };
@@ -328,9 +333,15 @@ LocalDataManager::ImportOutcome LocalDataManager::unpackAndCheck (const juce::Fi
 
 namespace
 {
-// The names of a folder's entries as the swap records them (bytes), an
-// import's own folders left out (the package may wait among them).
-std::variant<std::vector<std::string>, juce::String> entryNamesIn (const juce::File& folder)
+// The names of a folder's entries as the swap records them (bytes). In the
+// data's folder (top), an import's own folders stay where they are (the
+// package may wait in one, the old entries go to the other), as the one
+// rule for the plug-in's own tells them (TemporaryNames::ownEntry); every
+// other entry moves, a file of the user's named like them included, and
+// the new files interrupted writes left too: the data is the package's
+// alone afterwards.
+std::variant<std::vector<std::string>, juce::String> entryNamesIn (const juce::File& folder,
+                                                                  const std::optional<FolderListing::DataFolderTop>& top)
 {
     const auto listed = FolderMoves::namesIn (folder);
 
@@ -338,12 +349,16 @@ std::variant<std::vector<std::string>, juce::String> entryNamesIn (const juce::F
         return *problem;
 
     std::vector<std::string> names;
+    const auto path = PathBytes::of (folder);
 
     for (const auto& name : std::get<juce::StringArray> (listed))
-        if (const std::string bytes (name.toRawUTF8());
-            ! TemporaryNames::isOfKind (bytes, TemporaryNames::Kind::incoming)
-            && ! TemporaryNames::isOfKind (bytes, TemporaryNames::Kind::aside))
+    {
+        const std::string bytes (name.toRawUTF8());
+        const auto own = top.has_value() ? TemporaryNames::ownEntryIn (path, bytes, top->dataFolderName) : std::nullopt;
+
+        if (own != TemporaryNames::Kind::incoming && own != TemporaryNames::Kind::aside)
             names.push_back (bytes);
+    }
 
     return names;
 }
@@ -357,7 +372,7 @@ juce::StringArray settingsFileNamesIn (const juce::File& folder)
 
     if (const auto* all = std::get_if<juce::StringArray> (&listed))
         for (const auto& name : *all)
-            if (name.endsWith (".conf") && ! TemporaryNames::isOurs (name))
+            if (name.endsWith (".conf"))
                 names.add (name);
 
     return names;
@@ -375,8 +390,9 @@ LocalDataManager::ImportOutcome LocalDataManager::swapIn (const juce::File& cont
 {
     progress.begin (ImportProgress::Step::backingUp);
 
-    const auto oldNames = entryNamesIn (content);
-    const auto newNames = entryNamesIn (unpacked);
+    const auto oldNames = entryNamesIn (content, dataFolderTop());
+    // Every entry of the unpacked package is the user's (unpacked without the plug-in's own).
+    const auto newNames = entryNamesIn (unpacked, std::nullopt);
 
     if (const auto* problem = std::get_if<juce::String> (&oldNames))
         return { ImportResult::backupFailed, *problem };
@@ -440,18 +456,18 @@ LocalDataManager::ImportOutcome LocalDataManager::swapIn (const juce::File& cont
         // the data's entries, inside its folder, and they change places by
         // renames there.
         const bool within = PathBytes::folderOf (PathBytes::of (unpacked)) == PathBytes::of (content);
-        const auto incoming = within ? unpacked : ownEntryIn (content, TemporaryNames::Kind::incoming);
+        const auto incoming = within ? unpacked : newOwnFolderIn (content, TemporaryNames::Kind::incoming);
 
         if (auto copying = swap.copyInstead (PathBytes::of (incoming),
-                                             PathBytes::of (ownEntryIn (content, TemporaryNames::Kind::aside)));
+                                             PathBytes::of (newOwnFolderIn (content, TemporaryNames::Kind::aside)));
             ! copying)
             return undo (ImportResult::backupFailed, copying);
 
-        const auto toCopy = FolderListing::filesBelow (content);
+        const auto toCopy = FolderListing::filesBelow (content, dataFolderTop());
         progress.begin (ImportProgress::Step::backingUp, std::holds_alternative<juce::Array<juce::File>> (toCopy)
                                                              ? std::get<juce::Array<juce::File>> (toCopy).size()
                                                              : 0);
-        auto copied = EntryCopies::copyTree (content, backupFolder, &progress);
+        auto copied = EntryCopies::copyTree (content, backupFolder, &progress, dataFolderTop());
 
         if (copied)
             copied = EntryCopies::syncFileSystemsOf ({ backupFolder });
@@ -464,7 +480,7 @@ LocalDataManager::ImportOutcome LocalDataManager::swapIn (const juce::File& cont
         // The package in beside the data, renamed where it can be, else copied and synced.
         if (! within && ! FolderMoves::move (unpacked, incoming))
         {
-            auto staged = EntryCopies::copyTree (unpacked, incoming, &progress);
+            auto staged = EntryCopies::copyTree (unpacked, incoming, &progress, std::nullopt);
 
             if (staged)
                 staged = EntryCopies::syncFileSystemsOf ({ incoming });
@@ -585,7 +601,7 @@ LocalDataManager::ImportOutcome LocalDataManager::importFrom (const juce::File& 
         unpacked = FolderMoves::get().onOneFileSystem (PathBytes::folderOf (PathBytes::of (workFolder)).c_str(),
                                                        PathBytes::of (*content).c_str())
                        ? workFolder
-                       : ownEntryIn (*content, TemporaryNames::Kind::incoming);
+                       : newOwnFolderIn (*content, TemporaryNames::Kind::incoming);
 
         if (auto checked = unpackAndCheck (package, unpacked, progress); checked.result != ImportResult::done)
             return checked;

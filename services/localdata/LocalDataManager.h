@@ -3,6 +3,7 @@
 #include "core/settings/FolderClaimFile.h"
 #include "core/settings/TemporaryNames.h"
 #include "core/settings/WriteResult.h"
+#include "services/localdata/FolderListing.h"
 #include "services/localdata/ImportProgress.h"
 
 #include <juce_core/juce_core.h>
@@ -32,9 +33,13 @@ class DataFolderClaim;
     devices and sockets in them are neither packed nor copied, while a file
     or folder it may not read fails the export or the backup (nothing of the
     user's is left out of either without a word). What the plug-in's writers
-    and imports make for a while carries a marker in its name (TemporaryNames)
-    and is no data of the user's: neither packed, nor copied, nor unpacked;
-    every other file is the user's, whatever it is called. Every file it
+    and imports make for a while at the data folder's top carries a marker
+    in its name, and the one rule that also guides the start's clean-up
+    (TemporaryNames::ownEntry) tells it from the user's files: it is neither
+    packed, nor copied, nor unpacked. Every other file is the user's,
+    whatever it is called and wherever it lies (a look-alike name below the
+    top, on a file no writer of the plug-ins makes, or on another folder's
+    name), and is packed, copied, moved and kept like any other. Every file it
     writes (the package, the unpacked files, a copied backup) goes through
     VerifiedFileWriter, so a full disk fails the step instead of leaving a
     cut file that looks whole.
@@ -108,8 +113,8 @@ public:
 
     // The package's entries: one per file, named by its path relative to the
     // content folder with forward slashes; symbolic links and what an
-    // interrupted write or import left (VerifiedFileWriter::isTemporaryName,
-    // files and folders) are left out. Or,
+    // interrupted write or import left at the top (TemporaryNames::ownEntry)
+    // are left out. Or,
     // when a folder or file below cannot be looked at (its permissions), why:
     // a package without what it holds would look whole and not be.
     [[nodiscard]] std::variant<juce::Array<juce::File>, juce::String> collectFiles() const;
@@ -243,9 +248,12 @@ private:
 
     // The folder made anew and empty, for this user alone.
     [[nodiscard]] static bool makeFresh (const juce::File& work);
+    // The data's folder as listings see it: the plug-in's own entries at its
+    // top told by the data folder's name (TemporaryNames::ownEntry).
+    [[nodiscard]] FolderListing::DataFolderTop dataFolderTop() const;
     // A new name for a folder of the import's own inside content, which
     // nothing packs or backs up (TemporaryNames).
-    [[nodiscard]] juce::File ownEntryIn (const juce::File& content, TemporaryNames::Kind kind) const;
+    [[nodiscard]] juce::File newOwnFolderIn (const juce::File& content, TemporaryNames::Kind kind) const;
     [[nodiscard]] ImportOutcome unpackAndCheck (const juce::File& package, const juce::File& folder,
                                                 ImportProgress& progress) const;
     // The unpacked package's entries in place of content's, which become the

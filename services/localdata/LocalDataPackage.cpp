@@ -10,6 +10,7 @@
 #include "services/localdata/FolderListing.h"
 
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -278,17 +279,45 @@ std::optional<std::vector<juce::uint32>> checksumsOf (const juce::MemoryBlock& d
     return pos <= size ? std::optional (checksums) : std::nullopt;
 }
 
-// An entry named as the plug-in names what it makes for a while (a new file
-// of its writer, an import's own folder), or inside a folder so named: what
-// an interrupted write or import left where the package was made, none of
-// the user's data.
-bool isLeftOver (const juce::String& name)
+// Whether an entry names a folder ("a/b", or "a/" alone) rather than a file.
+bool namesAFolder (const juce::String& name, const std::vector<std::string>& parts)
 {
-    for (const auto& part : partsOf (name))
-        if (TemporaryNames::isOurs (part))
-            return true;
+    return parts.size() > 1 || name.endsWithChar ('/') || name.endsWithChar ('\\');
+}
 
-    return false;
+// The regular files at the package's top, by name: what stands beside an
+// entry there once it is unpacked.
+std::set<std::string> filesAtTopOf (const juce::ZipFile& zip)
+{
+    std::set<std::string> files;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto& name = zip.getEntry (i)->filename;
+
+        if (const auto parts = partsOf (name); parts.size() == 1 && ! namesAFolder (name, parts))
+            files.insert (parts.front());
+    }
+
+    return files;
+}
+
+// An entry that is, or lies in, what the plug-in makes for a while at the
+// data folder's top, as the one rule for the plug-in's own tells it
+// (TemporaryNames::ownEntry, for the data folder named dataFolderName, with
+// the package's own files beside it): what an interrupted write or import
+// left where the package was made, none of the user's data. Every other
+// entry is the user's, whatever it is called and however deep it lies.
+bool isOwnEntry (const juce::String& name, const std::string& dataFolderName, const std::set<std::string>& filesAtTop)
+{
+    const auto parts = partsOf (name);
+
+    if (parts.empty())
+        return false;
+
+    const auto entry = namesAFolder (name, parts) ? TemporaryNames::Entry::folder : TemporaryNames::Entry::file;
+    const auto beside = [&filesAtTop] (const std::string& file) { return filesAtTop.count (file) > 0; };
+    return TemporaryNames::ownEntry (parts.front(), entry, dataFolderName, beside).has_value();
 }
 
 std::optional<Refusal> checkSettingsFile (const juce::File& file, const juce::File& folder)
@@ -389,17 +418,18 @@ std::optional<std::vector<juce::uint32>> readChecksums (juce::InputStream& packa
 }
 
 std::optional<Refusal> unpack (juce::ZipFile& zip, const std::vector<juce::uint32>& checksums,
-                               const juce::File& folder, const Limits& limits,
+                               const juce::File& folder, const std::string& dataFolderName, const Limits& limits,
                                const std::function<void()>& entryUnpacked)
 {
     if ((size_t) zip.getNumEntries() != checksums.size())
         return Refusal { Kind::unreadable, "The zip file's directory is damaged." };
 
     auto totalLeft = limits.maxTotalBytes;
+    const auto filesAtTop = filesAtTopOf (zip);
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
-        if (! isLeftOver (zip.getEntry (i)->filename))
+        if (! isOwnEntry (zip.getEntry (i)->filename, dataFolderName, filesAtTop))
             if (auto refusal = unpackEntry (zip, i, checksums[(size_t) i], folder, totalLeft, limits))
                 return refusal;
 
@@ -415,7 +445,8 @@ std::optional<Refusal> checkUnpacked (const juce::File& folder)
     if (! PathBytes::childOf (folder, markerFileName).existsAsFile())
         return Refusal { Kind::invalid, "It holds no \"global.conf\" at its top level." };
 
-    const auto listed = FolderListing::filesBelow (folder);
+    // Every file unpacked is the user's: the plug-in's own were left out.
+    const auto listed = FolderListing::filesBelow (folder, std::nullopt);
 
     if (const auto* problem = std::get_if<juce::String> (&listed))
         return Refusal { Kind::notWritten, "The unpacked package cannot be looked at: " + *problem + "." };
@@ -462,8 +493,8 @@ std::optional<Refusal> checkForExport (const juce::File& folder, const juce::Arr
     return std::nullopt;
 }
 
-std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder, const Limits& limits,
-                                      const UnpackWatch& watch)
+std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder,
+                                      const std::string& dataFolderName, const Limits& limits, const UnpackWatch& watch)
 {
     // Whatever the chooser returned may be a named pipe, a device or a link
     // to one: opened without waiting, and read no further than the limit.
@@ -503,7 +534,7 @@ std::optional<Refusal> unpackChecked (const juce::File& package, const juce::Fil
     if (watch.entriesFound)
         watch.entriesFound (zip.getNumEntries());
 
-    if (auto refusal = unpack (zip, *checksums, folder, limits, watch.entryUnpacked))
+    if (auto refusal = unpack (zip, *checksums, folder, dataFolderName, limits, watch.entryUnpacked))
         return refusal;
 
     return checkUnpacked (folder);

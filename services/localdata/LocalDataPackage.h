@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 /**
@@ -75,14 +76,16 @@ struct Refusal
 // whole (VerifiedFileWriter) but not synced: the caller syncs the folder's
 // file system once (VerifiedFileWriter::syncFileSystemOf) before it relies
 // on them. What was unpacked stays in folder for the caller to remove. An
-// entry named as the plug-in names what it makes for a while
-// (TemporaryNames: a new file of its writer, an import's own folder), or
-// inside a folder so named, is what an interrupted write or import left
-// behind: it is not unpacked.
+// entry at the package's top that the one rule for the plug-in's own takes
+// for what the plug-in makes for a while in the data folder named
+// dataFolderName (TemporaryNames::ownEntry: the new file of a write of a
+// settings file, an import's own folder), or an entry inside such a folder,
+// is what an interrupted write or import left behind: it is not unpacked.
+// Every other entry is the user's and unpacked, whatever it is called.
 // entryUnpacked, when given, is called after each entry written.
 [[nodiscard]] std::optional<Refusal> unpack (juce::ZipFile& zip, const std::vector<juce::uint32>& checksums,
-                                             const juce::File& folder, const Limits& limits,
-                                             const std::function<void()>& entryUnpacked = {});
+                                             const juce::File& folder, const std::string& dataFolderName,
+                                             const Limits& limits, const std::function<void()>& entryUnpacked = {});
 
 // The unpacked package: "global.conf" at its root, and every ".conf" file at
 // any depth read as the plug-in reads its settings and preset files.
@@ -96,9 +99,10 @@ struct Refusal
 [[nodiscard]] std::optional<Refusal> checkForExport (const juce::File& folder, const juce::Array<juce::File>& files,
                                                      const Limits& limits = {});
 
-// All of the above for the package file, unpacking into folder. Once the
-// directory has passed, entriesFound (when given) learns how many entries it
-// holds; entryUnpacked is called after each one written.
+// All of the above for the package file, unpacking into folder what it
+// holds for the data folder named dataFolderName. Once the directory has
+// passed, entriesFound (when given) learns how many entries it holds;
+// entryUnpacked is called after each one written.
 struct UnpackWatch
 {
     std::function<void (int)> entriesFound;
@@ -106,5 +110,6 @@ struct UnpackWatch
 };
 
 [[nodiscard]] std::optional<Refusal> unpackChecked (const juce::File& package, const juce::File& folder,
-                                                    const Limits& limits = {}, const UnpackWatch& watch = {});
+                                                    const std::string& dataFolderName, const Limits& limits = {},
+                                                    const UnpackWatch& watch = {});
 } // namespace LocalDataPackage

@@ -8,8 +8,9 @@
 // else of that name (a link, a named pipe, another user's file) and every
 // other file and folder stays as it is, names that look alike
 // (".notes.2024.tmp", ".mine.conf.2024.tmp" beside "mine.conf",
-// ".notes.txt.sml-write-<hex>.tmp", a folder ".Photos.sml-aside-<hex>.tmp")
-// in the folder and below it included. The start's time is printed for
+// ".notes.txt.sml-write-<hex>.tmp", a folder ".Photos.sml-aside-<hex>.tmp",
+// a file named as an import of the folder names its own folders) in the
+// folder and below it included. The start's time is printed for
 // the record, never asserted; the watch's bound only tells a hang from slow
 // work (a named pipe opened would never return).
 
@@ -120,7 +121,10 @@ TEST_F (LeftoverTemporaries, AStartRemovesWhatInterruptedWritesLeftAndNothingEls
                               // Beside a settings file of the user's own, and the marker on a file no writer of
                               // the plug-ins makes.
                               "mine.conf", ".mine.conf.2024.tmp", ".mine.conf.1a.tmp",
-                              ".notes.txt.sml-write-0123456789abcdef.tmp", "presets/.notes.txt.sml-write-0123456789abcdef.tmp" })
+                              ".notes.txt.sml-write-0123456789abcdef.tmp", "presets/.notes.txt.sml-write-0123456789abcdef.tmp",
+                              // Files, where an import of this data folder makes folders of these names.
+                              ".Sable Moor Labs.sml-aside-0123456789abcdef.tmp",
+                              ".Sable Moor Labs.sml-incoming-0123456789abcdef.tmp" })
     {
         ASSERT_TRUE (folder.getChildFile (name).create());
         ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("mine"));

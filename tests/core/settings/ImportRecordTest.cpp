@@ -165,6 +165,35 @@ TEST_F (ImportRecord, AWholeRecordIsFinishedOrUndoneByItsStepAndTheUserTold)
     }
 }
 
+TEST_F (ImportRecord, EntriesOfTheUsersNamedLikeAnImportsOwnAreFollowedAsAnyOther)
+{
+    // The user's, at the data folder's top: a folder named as an import of
+    // another folder names its own, a file named as one of this folder's,
+    // a file with the writer's marker. They move as every entry does.
+    const Files lookAlikes { { ".Photos.sml-aside-0123456789abcdef.tmp/photo.jpg", "the user's photo" },
+                             { ".Sable Moor Labs.sml-incoming-0123456789abcdef.tmp", "the user's file" },
+                             { ".notes.txt.sml-write-0123456789abcdef.tmp", "the user's notes" } };
+    writeFiles (data, lookAlikes);
+    auto journal = plan();
+
+    for (const auto* name : { ".Photos.sml-aside-0123456789abcdef.tmp", ".Sable Moor Labs.sml-incoming-0123456789abcdef.tmp",
+                              ".notes.txt.sml-write-0123456789abcdef.tmp" })
+        journal.oldNames.push_back (name);
+
+    // Cut with the backup folder made, before the first entry moved.
+    DataFolderSwap swap (journal);
+    ASSERT_TRUE (swap.record());
+    ASSERT_TRUE (swap.makeBackupFolder());
+
+    EXPECT_EQ (DataFolder::prepare(), std::nullopt);
+
+    EXPECT_FALSE (ImportJournal::exists (PathBytes::of (data)));
+    EXPECT_EQ (filesBelow (data), newSet);
+    auto backedUp = oldSet;
+    backedUp.insert (lookAlikes.begin(), lookAlikes.end());
+    EXPECT_EQ (filesBelow (backup), backedUp);
+}
+
 TEST_F (ImportRecord, WhatAnotherProgramWroteMeanwhileIsKeptBesideItsPlace)
 {
     // Cut with every old entry out; a program that knows nothing of the record
@@ -236,6 +265,15 @@ TEST_F (ImportRecord, ARecordThatCannotBeFollowedIsKeptAsideAndNothingMoves)
         { "an entry with a path", plantPlan ([] (ImportJournal& j) { j.oldNames.push_back ("../../outside"); }),
           "no single entry" },
         { "an entry \"..\"", plantPlan ([] (ImportJournal& j) { j.newNames.push_back (".."); }), "no single entry" },
+        { "an entry that is the folder the old entries go to",
+          plantPlan ([] (ImportJournal& j)
+                     {
+                         j.backup = ImportJournal::Backup::copied;
+                         j.aside = PathBytes::join (j.content, TemporaryNames::make ("Sable Moor Labs",
+                                                                                     TemporaryNames::Kind::aside));
+                         j.oldNames.push_back (PathBytes::nameOf (j.aside));
+                     }),
+          "no single entry" },
         { "a replaced backup that is no such folder",
           plantPlan ([] (ImportJournal& j) { j.replacedBackup = PathBytes::folderOf (j.dataFolder) + "/Documents"; }),
           "no place" },

@@ -1524,15 +1524,20 @@ TEST_F (LocalDataManagerTest, WhatAnInterruptedWriteLeftIsNeitherPackedNorUnpack
         bool userData;
     };
 
-    // Only names with the plug-in's marker are its own: every other file is
-    // the user's, whatever it looks like (the previous release's new files
-    // and import folders included, which nothing must lose).
+    // Only what the start's clean-up takes for the plug-in's own is left out,
+    // by the same rule: at the data folder's top, the new files of writes of
+    // settings files (and the previous release's of one of its two settings
+    // files, standing beside it) and the folders of this data folder's
+    // imports. Every other file is the user's, whatever it looks like (the
+    // previous release's import folders included, which nothing must lose).
     const Name names[] = {
         { ".KVL Brackwater.conf.sml-write-1f2e3d4c5b6a7980.tmp", false },
         { ".global.conf.sml-write-00000000000000ab.tmp", false },
-        { "presets/.Other Plugin.conf.sml-write-0000000000000000.tmp", false },
         { ".Sable Moor Labs.sml-incoming-00000000000012ab.tmp/global.conf", false }, // an import cut short
         { ".Sable Moor Labs.sml-aside-000000000000cafe.tmp/presets/a.conf", false },
+        { ".KVL Brackwater.conf.1f2e3d4c5b6a7980.tmp", false }, // the previous release's, its settings file beside it
+        // The plug-ins write nothing below the top.
+        { "presets/.Other Plugin.conf.sml-write-0000000000000000.tmp", true },
         // Names that only look alike are the user's.
         { "notes.tmp", true },
         { ".x.zz.tmp", true },
@@ -1544,8 +1549,8 @@ TEST_F (LocalDataManagerTest, WhatAnInterruptedWriteLeftIsNeitherPackedNorUnpack
         { ".a.1.tmp", true },
         { ".session.20261214.tmp", true },
         { "presets/.session.20261214.tmp", true },
-        { ".KVL Brackwater.conf.1f2e3d4c5b6a7980.tmp", true },        // the previous release's shape
-        { ".Sable Moor Labs.replaced.cafe.tmp/presets/a.conf", true }, // and its import's folders
+        { ".Other Plugin.conf.1f2e3d4c5b6a7980.tmp", true },           // the previous release never wrote that file
+        { ".Sable Moor Labs.replaced.cafe.tmp/presets/a.conf", true }, // the previous release's import folders
     };
 
     int userFiles = 0;
@@ -1567,8 +1572,11 @@ TEST_F (LocalDataManagerTest, WhatAnInterruptedWriteLeftIsNeitherPackedNorUnpack
             EXPECT_EQ (zip.getIndexOfFileName (name.path) >= 0, name.userData) << name.path;
     }
 
-    // A package made elsewhere that holds them: unpacked without them.
-    std::vector<std::pair<juce::String, juce::String>> entries { { "global.conf", newGlobal } };
+    // A package made elsewhere that holds them (and the settings file the
+    // previous release's new file belongs to): unpacked without them.
+    const juce::String newSettings = "<SableMoorLabs><carried/></SableMoorLabs>";
+    std::vector<std::pair<juce::String, juce::String>> entries { { "global.conf", newGlobal },
+                                                                 { "KVL Brackwater.conf", newSettings } };
 
     for (const auto& name : names)
         entries.push_back ({ name.path, "<SableMoorLabs><carried/></SableMoorLabs>" });
@@ -1579,11 +1587,12 @@ TEST_F (LocalDataManagerTest, WhatAnInterruptedWriteLeftIsNeitherPackedNorUnpack
     FolderRemoval::finish();
 
     EXPECT_EQ (data.getChildFile ("global.conf").loadFileAsString(), newGlobal);
+    EXPECT_EQ (data.getChildFile ("KVL Brackwater.conf").loadFileAsString(), newSettings);
 
     for (const auto& name : names)
         EXPECT_EQ (data.getChildFile (name.path).existsAsFile(), name.userData) << name.path;
 
-    EXPECT_EQ (snapshot (data).size(), 1u + (size_t) userFiles);
+    EXPECT_EQ (snapshot (data).size(), 2u + (size_t) userFiles);
 
     // And the user's files of the data folder before are all in the backup.
     for (const auto& name : names)
@@ -1592,6 +1601,101 @@ TEST_F (LocalDataManagerTest, WhatAnInterruptedWriteLeftIsNeitherPackedNorUnpack
         {
             EXPECT_TRUE (manager.getBackupFolder().getChildFile (name.path).existsAsFile()) << name.path;
         }
+    }
+}
+
+namespace
+{
+// Files of the user's named as the plug-in names what it makes for a while,
+// each where the plug-in never makes one: the writer's marker on a file that
+// is no settings file, on a folder, or below the data folder's top; an
+// import's marker on another folder's name, on a file, or below the top.
+const char* const lookAlikes[] = {
+    ".notes.txt.sml-write-0123456789abcdef.tmp",
+    ".KVL Brackwater.conf.sml-write-0123456789abcdef.tmp/notes.txt",
+    ".Photos.sml-aside-0123456789abcdef.tmp/photo.jpg",
+    ".Photos.sml-incoming-0123456789abcdef.tmp/photo.jpg",
+    ".Sable Moor Labs.sml-aside-0123456789abcdef.tmp",
+    "presets/.KVL Brackwater.conf.sml-write-1a2b3c4d5e6f7a8b.tmp",
+    "presets/.notes.txt.sml-write-0123456789abcdef.tmp",
+    "Photos/.Sable Moor Labs.sml-aside-0123456789abcdef.tmp/photo.jpg",
+    "Photos/.Sable Moor Labs.sml-incoming-0123456789abcdef.tmp/photo.jpg",
+};
+
+// What interrupted writes of the plug-in's settings files and an import of
+// this data folder that ended left at its top: the plug-in's own.
+const char* const ownLeftovers[] = {
+    ".KVL Brackwater.conf.sml-write-1a2b3c4d5e6f7a8b.tmp",
+    ".global.conf.sml-write-00000000000000ff.tmp",
+    ".Sable Moor Labs.sml-aside-00000000000000aa.tmp/presets/a.conf",
+};
+} // namespace
+
+TEST_F (LocalDataManagerTest, AUsersFileNamedLikeATemporaryIsExportedBackedUpAndImportedWhateverKindOfFolderItIsIn)
+{
+    const auto other = HostilePackages::zipOf (otherData());
+
+    for (const auto& kind : dataFolderKinds)
+    {
+        SCOPED_TRACE (kind.what);
+        SetUp();
+        const auto content = arrangeDataFolder (kind, root, data);
+
+        for (const auto* name : lookAlikes)
+            write (content.getChildFile (name), juce::String ("the user's ") + name);
+
+        const auto users = snapshot (content);
+
+        for (const auto* name : ownLeftovers)
+            write (content.getChildFile (name), "<SableMoorLabs><half");
+
+        std::optional<MountedFolder> mount;
+
+        if (kind.mounted.has_value())
+            mount.emplace (std::vector<juce::File> { content }, *kind.mounted);
+
+        // Exported: every file of the user's, and nothing of the plug-in's own.
+        const auto exported = root.getChildFile ("exported.zip");
+        const auto packed = manager.exportTo (exported);
+        ASSERT_EQ (packed.result, LocalDataManager::ExportResult::done) << packed.reason;
+        {
+            juce::ZipFile zip (exported);
+            std::set<juce::String> names;
+
+            for (int i = 0; i < zip.getNumEntries(); ++i)
+                names.insert (zip.getEntry (i)->filename);
+
+            std::set<juce::String> expected;
+
+            for (const auto& file : users)
+                expected.insert (file.first);
+
+            EXPECT_EQ (names, expected);
+        }
+
+        // Other data imported: every file of the user's in the backup, byte
+        // for byte (none left out of a copy and removed with the entries put
+        // aside), the data the package's.
+        const auto otherPackage = root.getChildFile ("other.zip");
+        ASSERT_TRUE (HostilePackages::writePackage (otherPackage, other));
+        const auto replaced = manager.importFrom (otherPackage);
+        FolderRemoval::finish();
+        ASSERT_EQ (replaced.result, LocalDataManager::ImportResult::done) << replaced.reason;
+        EXPECT_EQ (snapshot (content), filesOf (otherData()));
+        const auto backup = snapshot (manager.getBackupFolder());
+
+        for (const auto& [name, bytes] : users)
+        {
+            const auto kept = backup.find (name);
+            EXPECT_TRUE (kept != backup.end() && kept->second == bytes) << name;
+        }
+
+        // The export imported again: every file of the user's is back where it was.
+        const auto back = manager.importFrom (exported);
+        FolderRemoval::finish();
+        ASSERT_EQ (back.result, LocalDataManager::ImportResult::done) << back.reason;
+        EXPECT_EQ (snapshot (content), users);
+        EXPECT_EQ (snapshot (manager.getBackupFolder()), filesOf (otherData()));
     }
 }
 

@@ -120,7 +120,7 @@ TEST_F (LocalDataPackageTest, SizesAreEnforcedWhileUnpacking)
 
         folder.deleteRecursively();
         ASSERT_TRUE (folder.createDirectory());
-        const auto refusal = LocalDataPackage::unpack (reader, *checksums, folder, limits);
+        const auto refusal = LocalDataPackage::unpack (reader, *checksums, folder, "Sable Moor Labs", limits);
         ASSERT_TRUE (refusal.has_value()) << level;
         EXPECT_EQ (refusal->kind, Kind::tooLarge) << level;
         EXPECT_LE (folder.getChildFile ("a.bin").getSize(), 10) << "stops at the declared size";
@@ -135,7 +135,7 @@ TEST_F (LocalDataPackageTest, SizesAreEnforcedWhileUnpacking)
     juce::ZipFile reader (in);
     folder.deleteRecursively();
     ASSERT_TRUE (folder.createDirectory());
-    ASSERT_FALSE (LocalDataPackage::unpack (reader, *checksums, folder, limits).has_value());
+    ASSERT_FALSE (LocalDataPackage::unpack (reader, *checksums, folder, "Sable Moor Labs", limits).has_value());
     EXPECT_EQ (folder.getChildFile ("a.bin").getSize(), 1000);
     EXPECT_EQ (folder.getChildFile ("sub/b.bin").getSize(), 500);
     EXPECT_EQ (folder.getChildFile ("a.bin").getLastModificationTime().getYear(), 2024);
