@@ -388,9 +388,39 @@ TEST (ChooserProcess, LeavesTheHostsProcessAsItWas)
     folder.deleteRecursively();
 }
 
+namespace
+{
+// Starts a dialog that answers, or one the plug-in ends first, and ends its
+// process: the dialog is reaped by then, and it answered the chosen file
+// once, or nothing.
+void expectAnsweredOnceAndReaped (FakeZenity& zenity, const juce::File& chosen, bool answers)
+{
+    SCOPED_TRACE (answers ? "answers" : "ended first");
+    const ScopedVariable answer ("FAKE_ZENITY_ANSWER",
+                                 answers ? std::optional<std::string> (chosen.getFullPathName().toStdString())
+                                         : std::nullopt);
+    std::vector<std::optional<juce::File>> answered;
+    auto process = ChooserProcess::start ({}, [&] (std::optional<juce::File> f) { answered.push_back (f); });
+    ASSERT_NE (process, nullptr);
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return zenity.hasStarted(); }));
+    const auto pid = zenity.takeProcessId();
+    ASSERT_TRUE (pid.has_value());
+
+    if (answers)
+    {
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return ! answered.empty(); }));
+    }
+
+    process.reset();
+    EXPECT_TRUE (FakeZenity::hasBeenReaped (*pid));
+    EXPECT_EQ (answered, answers ? std::vector<std::optional<juce::File>> { chosen }
+                                 : std::vector<std::optional<juce::File>>());
+}
+} // namespace
+
 // The answer is the file the dialog printed, once; a dialog that ended by
-// itself, or that the plug-in ended first, is reaped either way, and one
-// ended first answers nothing.
+// itself, or that the plug-in ended first, is reaped by the time its process
+// is gone, and one ended first answers nothing.
 TEST (ChooserProcess, AnswersOnceAndLeavesNoZombie)
 {
     FakeZenity zenity;
@@ -398,31 +428,7 @@ TEST (ChooserProcess, AnswersOnceAndLeavesNoZombie)
     const auto chosen = zenity.fileNamed ("chosen.zip");
 
     for (const bool answers : { true, false })
-    {
-        const ScopedVariable answer ("FAKE_ZENITY_ANSWER",
-                                     answers ? std::optional<std::string> (chosen.getFullPathName().toStdString())
-                                             : std::nullopt);
-        std::vector<std::optional<juce::File>> answered;
-        auto process = ChooserProcess::start ({}, [&] (std::optional<juce::File> f) { answered.push_back (f); });
-        ASSERT_NE (process, nullptr);
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return zenity.hasStarted(); }));
-        const auto pid = zenity.takeProcessId();
-        ASSERT_TRUE (pid.has_value());
-
-        if (answers)
-        {
-            ASSERT_TRUE (MessagePump::runUntil ([&] { return ! answered.empty(); }));
-        }
-
-        process.reset();
-        EXPECT_TRUE (MessagePump::runUntil ([&] { return FakeZenity::hasBeenReaped (*pid); })) << "answers " << answers;
-        MessagePump::run (100);
-
-        if (answers)
-            EXPECT_EQ (answered, std::vector<std::optional<juce::File>> { chosen });
-        else
-            EXPECT_TRUE (answered.empty());
-    }
+        expectAnsweredOnceAndReaped (zenity, chosen, answers);
 }
 
 // Whatever the host does with SIGCHLD (waits for its own children, ignores
@@ -455,28 +461,7 @@ TEST (ChildSpawn, ReapsItsOwnChildrenOnlyWhateverTheHostDoesWithSigchld)
         const HostsSigchld host (disposition);
 
         for (const bool answers : { true, false })
-        {
-            const ScopedVariable answer ("FAKE_ZENITY_ANSWER",
-                                         answers ? std::optional<std::string> (chosen.getFullPathName().toStdString())
-                                                 : std::nullopt);
-            std::vector<std::optional<juce::File>> answered;
-            auto process = ChooserProcess::start ({}, [&] (std::optional<juce::File> f) { answered.push_back (f); });
-            ASSERT_NE (process, nullptr);
-            ASSERT_TRUE (MessagePump::runUntil ([&] { return zenity.hasStarted(); }));
-            const auto pid = zenity.takeProcessId();
-            ASSERT_TRUE (pid.has_value());
-
-            if (answers)
-            {
-                ASSERT_TRUE (MessagePump::runUntil ([&] { return ! answered.empty(); }));
-            }
-
-            process.reset();
-            EXPECT_TRUE (FakeZenity::hasBeenReaped (*pid)) << "answers " << answers;
-            EXPECT_EQ (answered, answers ? std::vector<std::optional<juce::File>> { chosen }
-                                         : std::vector<std::optional<juce::File>>())
-                << "answers " << answers;
-        }
+            expectAnsweredOnceAndReaped (zenity, chosen, answers);
 
         {
             FakeOpeners openers;

@@ -195,7 +195,7 @@ namespace
 UserNotices::Notice toldAs (const LocalDataManager::ImportOutcome& outcome, const juce::File& backup)
 {
     return { {}, outcome.result == LocalDataManager::ImportResult::done ? "done" : "failed",
-             backup.getFullPathName() };
+             backup.getFullPathName(), {} };
 }
 } // namespace
 
