@@ -27,7 +27,7 @@ public:
         juce::String text;  // whole sentences, naming the file and what the user can do
         // The file in a lock folder that keeps the notice for the editors of
         // other processes (ImportNotices), its path's bytes; none when empty.
-        std::string recordedIn;
+        std::string recordedIn {};
     };
 
     // Adds the notice unless its key is waiting or was told and not cleared

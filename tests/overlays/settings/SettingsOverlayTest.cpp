@@ -58,7 +58,9 @@ protected:
         MessagePump::flush();
 
         if (page != nullptr)
+        {
             EXPECT_TRUE (MessagePump::runUntil ([this] { return ! page->isImportUnderWay(); }));
+        }
     }
 
     SettingsOverlay& open (P::WrapperType wrapper = P::wrapperType_VST3, float scale = 1.0f)
