@@ -74,7 +74,7 @@ std::string Server::displayName() const
     return ":" + juce::File (displayFile()).loadFileAsString().trim().toStdString();
 }
 
-TestInChild::Environment Server::childEnvironment (Atoms atoms) const
+TestInChild::Environment Server::childEnvironment (Atoms atoms, LeakCheck leaks) const
 {
     TestInChild::Environment environment { { std::string (childMarker) + "=1", "LP_NUM_THREADS=0",
                                              "BRACKWATER_DISPLAY_FILE=" + displayFile() },
@@ -82,6 +82,14 @@ TestInChild::Environment Server::childEnvironment (Atoms atoms) const
 
     if (atoms == Atoms::noneNamed)
         environment.set.push_back (std::string (unnamedAtomsMarker) + "=1");
+
+    if (leaks == LeakCheck::off)
+    {
+        // The sanitizer's other options stay; the last of a name counts.
+        const char* inherited = std::getenv ("ASAN_OPTIONS");
+        environment.set.push_back ("ASAN_OPTIONS=" + std::string (inherited != nullptr ? inherited : "")
+                                   + ":detect_leaks=0");
+    }
 
     return environment;
 }
@@ -94,14 +102,14 @@ void Server::stop()
     running = false;
 }
 
-int runTest (const std::string& testName, Atoms atoms, int limitSeconds)
+int runTest (const std::string& testName, Atoms atoms, int limitSeconds, LeakCheck leaks)
 {
     const Server server;
 
     if (! server.isRunning())
         return -1;
 
-    return TestInChild::run (testName, server.childEnvironment (atoms), limitSeconds, { "--gtest_brief=1" });
+    return TestInChild::run (testName, server.childEnvironment (atoms, leaks), limitSeconds, { "--gtest_brief=1" });
 }
 
 std::string describe (int status)

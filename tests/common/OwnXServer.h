@@ -39,6 +39,16 @@ enum class Atoms
     noneNamed
 };
 
+// Whether the child's leaks are looked for at its end in a sanitized build.
+enum class LeakCheck
+{
+    // As in every test program.
+    asEverywhere,
+    // Not: for a child whose only leaks are another library's, reported
+    // without a frame a suppression could name (say why where it is used).
+    off
+};
+
 // Whether this process is such a child whose server is to keep its atoms
 // unnamed (main() asks it before it names any).
 [[nodiscard]] bool leavesTheAtomsUnnamed();
@@ -63,7 +73,8 @@ public:
     [[nodiscard]] std::string displayName() const;
 
     // What a child test process needs to run on it (and on no other display).
-    [[nodiscard]] TestInChild::Environment childEnvironment (Atoms atoms = Atoms::named) const;
+    [[nodiscard]] TestInChild::Environment childEnvironment (Atoms atoms = Atoms::named,
+                                                             LeakCheck leaks = LeakCheck::asEverywhere) const;
 
     // Shuts the server down now: every client's connection ends, as when a
     // server ends under the programs that use it.
@@ -78,7 +89,8 @@ private:
 // no server or child could be started, -2 when the child did not end within
 // the limit (it is killed then). The limit is a base for the suite's hang
 // bound (tests/common/WaitLimits.h), below the limit CTest gives the test.
-[[nodiscard]] int runTest (const std::string& testName, Atoms atoms = Atoms::named, int limitSeconds = 600);
+[[nodiscard]] int runTest (const std::string& testName, Atoms atoms = Atoms::named, int limitSeconds = 600,
+                          LeakCheck leaks = LeakCheck::asEverywhere);
 
 // What a status of runTest says of the test, in words.
 [[nodiscard]] std::string describe (int status);
@@ -86,14 +98,15 @@ private:
 // In the test's first process: runs the running test in a child on a server
 // of its own, adds a failure unless it passed there, and gives true. In the
 // child: false, and the test goes on.
-[[nodiscard]] inline bool ranThisTestThere (Atoms atoms = Atoms::named, int limitSeconds = 600)
+[[nodiscard]] inline bool ranThisTestThere (Atoms atoms = Atoms::named, int limitSeconds = 600,
+                                            LeakCheck leaks = LeakCheck::asEverywhere)
 {
     if (isThisProcessOnIt())
         return false;
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const auto name = std::string (info->test_suite_name()) + "." + info->name();
-    const int status = runTest (name, atoms, limitSeconds);
+    const int status = runTest (name, atoms, limitSeconds, leaks);
     EXPECT_EQ (status, 0) << name << " on an X server of its own: " << describe (status);
     return true;
 }
