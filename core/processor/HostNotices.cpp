@@ -384,14 +384,15 @@ void HostNotices::setLatency (int samples, bool mayBeAudioThread)
     const int old = latencySamples.exchange (samples);
 
     // From the audio thread telling the host could block or allocate. On the
-    // message thread JUCE's VST3 wrapper calls the host at once, which may
-    // not happen inside a host's call, nor from a thread of JUCE's own.
-    // Anywhere else JUCE's wrappers post what they ask of the host.
+    // message thread JUCE's VST3 wrapper calls the host at once, and the
+    // caller holds the processor's callback lock (every push into the signal
+    // path does): a host that holds its own lock through process(), which
+    // then waits for the callback lock, would wait for this thread while this
+    // thread waits for it. So there the step after the lock tells it. Off the
+    // message thread JUCE's wrappers post what they ask of the host.
     if (mayBeAudioThread)
         messageThreadSteps.requestDeferred();
     else if (! juce::MessageManager::existsAndIsCurrentThread())
-        tellLatency();
-    else if (isTheHostsUiThread() && ! hostCalls.anyInProgress())
         tellLatency();
     else
         messageThreadSteps.postDeferred();

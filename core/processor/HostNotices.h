@@ -97,10 +97,11 @@ class ParamController;
     calls included: JUCE's VST3 wrapper then asks the host from its message
     thread, after the call on the host's UI thread or held by a host that
     locks until its call returns, and JUCE's VST2 wrapper always posts. On
-    the message thread it tells at once only on the host's UI thread outside
-    any host call (an edit in the editor): there JUCE's VST3 wrapper calls the
-    host at once. Elsewhere it leaves a step: posted at once from a host's
-    thread, and from the audio thread a flag that a watch thread hands on
+    the message thread, where JUCE's VST3 wrapper would call the host at
+    once, it never tells: its caller holds the callback lock, which a host
+    that holds its own lock through process() waits for. It leaves a step
+    there: posted at once on the message thread (an edit in the editor too),
+    and from the audio thread a flag that a watch thread hands on
     within about 50 ms. A step on the host's UI thread tells it; one on
     JUCE's own thread hands it to the request thread. One thread tells at a
     time; another that finds it telling leaves the newest latency to it. A
@@ -168,6 +169,8 @@ public:
     void beginGesture (int internalIndex);
     void endGesture (int internalIndex);
 
+    // A push into the signal path changed the latency; the caller holds the
+    // processor's callback lock, so nothing here waits for the host.
     // mayBeAudioThread: the caller may run on the audio thread (a push from
     // the audio thread's tick), where even asking JUCE which thread this is
     // would take a lock.

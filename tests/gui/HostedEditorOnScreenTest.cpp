@@ -1407,9 +1407,13 @@ protected:
 
             // A notice of no editor comes back over the windows it was over.
             if (c.lastOfNoEditor)
+            {
                 for (const auto& w : following)
+                {
                     EXPECT_TRUE (runUntil ([&] { return isOver (opened.back(), w.id); }))
                         << c.what << ": \"" << opened.back().name << "\" came back under \"" << w.name << "\"";
+                }
+            }
 
             std::vector<juce::Rectangle<int>> places;
 

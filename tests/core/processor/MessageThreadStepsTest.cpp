@@ -217,9 +217,17 @@ TEST_F (ProcessorMessageThread, LatencyFromTheAudioThreadReachesTheHostAsLatency
     EXPECT_EQ (host.changes.load(), 1);
     EXPECT_TRUE (host.latencyOnly.load());
 
-    // On the message thread it is told at once, the same way.
-    processor.setLatency (0);
-    EXPECT_EQ (processor.getLatencySamples(), 0);
+    // On the message thread the caller holds the callback lock, as every
+    // push into the signal path does: a host that holds its own lock through
+    // process() waits for that lock, so the host is told only after it, in a
+    // step, the same way.
+    {
+        const juce::ScopedLock heldCallbackLock (processor.getCallbackLock());
+        processor.setLatency (0);
+        EXPECT_EQ (host.changes.load(), 1) << "the host was asked while the callback lock was held";
+    }
+
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return processor.getLatencySamples() == 0 && host.changes.load() == 2; }));
     EXPECT_EQ (host.changes.load(), 2);
     EXPECT_TRUE (host.latencyOnly.load());
     processor.removeListener (&host);

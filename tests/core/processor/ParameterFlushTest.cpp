@@ -273,7 +273,7 @@ TEST (ParameterFlush, LatencyChangeFromAUserEditIsReportedOnce)
     processor.getParamController().clearChangeBits();
 
     processor.setLatency (100);
-    EXPECT_EQ (processor.getLatencySamples(), 100);
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return processor.getLatencySamples() == 100; }));
     EXPECT_FALSE (processor.getLatencyChanged (false));
 
     processor.getParamController().setParameterWithUndo (T::gain, 0.7f);
