@@ -6,6 +6,7 @@
 
 #include "tests/host/ExpectedPlugin.h"
 #include "tests/host/HostedDeliverable.h"
+#include "tests/host/MidSideSines.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,7 @@ constexpr int testBlockSize = 512;
 // (40 Hz at the lowest) takes away at least in part.
 juce::AudioBuffer<float> lowSideSignal (int numSamples)
 {
-    juce::AudioBuffer<float> buffer (2, numSamples);
-    const double twoPi = juce::MathConstants<double>::twoPi;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double m = 0.3 * std::sin (twoPi * 1000.0 * i / testRate);
-        const double s = 0.5 * std::sin (twoPi * 30.0 * i / testRate);
-        buffer.setSample (0, i, (float) (m + s));
-        buffer.setSample (1, i, (float) (m - s));
-    }
-
-    return buffer;
+    return midSideSines (numSamples, testRate, 0.3, 1000.0, 0.5, 30.0);
 }
 
 enum class Heard

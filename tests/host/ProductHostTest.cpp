@@ -4,6 +4,7 @@
 #include "tests/common/MessagePump.h"
 #include "tests/host/ExpectedPlugin.h"
 #include "tests/host/HostedDeliverable.h"
+#include "tests/host/MidSideSines.h"
 
 #include <gtest/gtest.h>
 
@@ -40,24 +41,6 @@ std::string formatName (const ::testing::TestParamInfo<Format>& info)
 }
 
 double toDecibels (double gain) { return 20.0 * std::log10 (gain); }
-
-// left = mid + side, right = mid - side, sines of the given amplitudes.
-juce::AudioBuffer<float> midSideSines (int numSamples, double rate, double midAmplitude, double midHz,
-                                       double sideAmplitude, double sideHz)
-{
-    juce::AudioBuffer<float> buffer (2, numSamples);
-    const double twoPi = juce::MathConstants<double>::twoPi;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double m = midAmplitude * std::sin (twoPi * midHz * i / rate);
-        const double s = sideAmplitude * std::sin (twoPi * sideHz * i / rate);
-        buffer.setSample (0, i, (float) (m + s));
-        buffer.setSample (1, i, (float) (m - s));
-    }
-
-    return buffer;
-}
 
 juce::AudioBuffer<float> monoNoise (int numSamples, juce::int64 seed)
 {

@@ -11,6 +11,7 @@
 #include "tests/common/ScreenUser.h"
 #include "tests/common/WaitLimits.h"
 #include "tests/host/ExpectedPlugin.h"
+#include "tests/host/MidSideSines.h"
 #include "tests/host/Vst2EditorWindow.h"
 #include "tests/host/Vst2HostCallLog.h"
 #include "tests/host/Vst2MiniHost.h"
@@ -41,18 +42,7 @@ constexpr double bypassSideFrequency = 30.0; // well below the crossover (120 Hz
 // left = mid + side: a 1 kHz mid and a side at bypassSideFrequency.
 juce::AudioBuffer<float> lowSideTestSignal (int numSamples)
 {
-    juce::AudioBuffer<float> buffer (2, numSamples);
-    const double twoPi = juce::MathConstants<double>::twoPi;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double m = 0.3 * std::sin (twoPi * 1000.0 * i / bypassTestRate);
-        const double s = 0.5 * std::sin (twoPi * bypassSideFrequency * i / bypassTestRate);
-        buffer.setSample (0, i, (float) (m + s));
-        buffer.setSample (1, i, (float) (m - s));
-    }
-
-    return buffer;
+    return midSideSines (numSamples, bypassTestRate, 0.3, 1000.0, 0.5, bypassSideFrequency);
 }
 
 // How much the side's component below the crossover loses through the

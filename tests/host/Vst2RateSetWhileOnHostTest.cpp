@@ -11,6 +11,7 @@
 #include "tests/common/FakeReaper.h"
 #include "tests/common/WaitLimits.h"
 #include "tests/host/ExpectedPlugin.h"
+#include "tests/host/MidSideSines.h"
 #include "tests/host/Vst2HostCallLog.h"
 #include "tests/host/Vst2MiniHost.h"
 
@@ -101,19 +102,7 @@ HostOrder asIfSwitchedOffAndOn (const HostOrder& order)
 // left = mid + side: a 1 kHz mid and a side at sideFrequency.
 juce::AudioBuffer<float> lowSideSignal (double rate)
 {
-    const int numSamples = Expected::defaultSignalLength (rate);
-    juce::AudioBuffer<float> buffer (2, numSamples);
-    const double twoPi = juce::MathConstants<double>::twoPi;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double m = 0.3 * std::sin (twoPi * 1000.0 * i / rate);
-        const double s = 0.5 * std::sin (twoPi * sideFrequency * i / rate);
-        buffer.setSample (0, i, (float) (m + s));
-        buffer.setSample (1, i, (float) (m - s));
-    }
-
-    return buffer;
+    return midSideSines (Expected::defaultSignalLength (rate), rate, 0.3, 1000.0, 0.5, sideFrequency);
 }
 
 // The side's level at sideFrequency through the plug-in in dB, once the
