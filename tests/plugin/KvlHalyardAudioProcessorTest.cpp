@@ -242,7 +242,10 @@ TEST_F (ProcessorTest, ParameterChangesReachTheEngine)
         set (P::fixedLatency, mode.fixed ? 1.0 : 0.0);
         EXPECT_EQ (engine.isLinearPhase(), mode.linear);
         EXPECT_EQ (engine.isFixedLatency(), mode.fixed);
-        EXPECT_EQ (processor->getLatencySamples(), mode.latency);
+        // Pushed under the callback lock on the message thread: JUCE's copy
+        // follows in a step after it.
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return processor->getLatencySamples() == mode.latency; }))
+            << processor->getLatencySamples() << " instead of " << mode.latency;
         EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), mode.latency / 44100.0);
     }
 
