@@ -270,7 +270,7 @@ void HostNotices::tellLatency()
             latencyToldToHost = samples;
             host.tellLatency (samples);
 
-            if (latencySamples.load() == samples && ! latencyUntold())
+            if (latencySamples.load() == samples)
                 break;
         }
 
