@@ -118,7 +118,9 @@ public:
     {
     }
 
-    ~RequestWatch() override { stopThread (5000); }
+    // Never killed (a killed thread leaves a half-posted message and the queue's
+    // lock behind): it looks for the exit request every watch interval.
+    ~RequestWatch() override { stopThread (-1); }
 
     void run() override
     {

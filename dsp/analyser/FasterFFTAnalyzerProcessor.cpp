@@ -68,7 +68,15 @@ FasterFFTAnalyzerProcessor::AsyncThread::AsyncThread (FasterFFTAnalyzerProcessor
 
 FasterFFTAnalyzerProcessor::AsyncThread::~AsyncThread()
 {
-    stopThread (stopTimeoutMs);
+    stop();
+}
+
+void FasterFFTAnalyzerProcessor::AsyncThread::stop()
+{
+    // However long a busy machine makes the batch in hand, never killed: a
+    // worker killed in the middle of a transform would go on writing into the
+    // buffers its owner frees next. It looks for the request between batches.
+    stopThread (-1);
 }
 
 void FasterFFTAnalyzerProcessor::AsyncThread::run()
@@ -109,7 +117,7 @@ FasterFFTAnalyzerProcessor::FasterFFTAnalyzerProcessor()
 FasterFFTAnalyzerProcessor::~FasterFFTAnalyzerProcessor()
 {
     // Before any buffer goes: the worker may be in the middle of a transform.
-    worker.stopThread (stopTimeoutMs);
+    worker.stop();
 }
 
 uint64_t FasterFFTAnalyzerProcessor::findFftSizeForTarget (uint64_t target)

@@ -40,7 +40,6 @@ public:
     static constexpr int primaryOverlap = 10;
     static constexpr int secondaryOverlap = 5;
     static constexpr int maxCellsPerWakeUp = 128;
-    static constexpr int stopTimeoutMs = 1000;
     // How often the worker looks for samples: while they arrive, and after
     // this many looks found none (a quarter of a second).
     static constexpr int pollIntervalMs = 4;
@@ -103,6 +102,9 @@ public:
     public:
         explicit AsyncThread (FasterFFTAnalyzerProcessor& owner);
         ~AsyncThread() override;
+
+        // The owner's thread: returns once the worker has ended.
+        void stop();
 
         void run() override;
 

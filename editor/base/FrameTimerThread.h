@@ -23,7 +23,14 @@ public:
     static constexpr int spacingMs = 2;
 
     FrameTimerThread() : juce::Thread ({}) {}
-    ~FrameTimerThread() override { stopThread (5000); }
+    ~FrameTimerThread() override { stop(); }
+
+    // Waits for the thread however long it takes and never kills it: a thread
+    // killed in the middle of a frame leaves the locks it held and the memory
+    // it was writing behind. Each of its waits ends within a delivery step of
+    // the request to exit, and nothing it waits for needs the message thread
+    // to turn, so the wait is short even while the message thread stops it.
+    void stop() { stopThread (-1); }
 
     // Only while the thread is stopped.
     void setClient (FrameClient* newClient, int newWaitMs) noexcept;

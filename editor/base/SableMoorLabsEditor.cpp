@@ -71,7 +71,7 @@ SableMoorLabsEditor::~SableMoorLabsEditor()
     // serving it.
     processor.editorLeaves();
     closeWhatItOpened();
-    timerThread.stopThread (5000);
+    timerThread.stop();
 
     // Aborts a running version query before waiting for it, within the stop
     // limit: a server that never answers cannot hold the host's window open.
@@ -226,7 +226,7 @@ void SableMoorLabsEditor::buildToolbar()
 void SableMoorLabsEditor::setFrameRate (int framesPerSecond)
 {
     frameRate = EditorScale::clampFrameRate (framesPerSecond);
-    timerThread.stopThread (5000);
+    timerThread.stop();
     timerThread.setClient (this, EditorScale::frameWaitMs (frameRate));
     timerThread.startThread (juce::Thread::Priority::normal);
 }

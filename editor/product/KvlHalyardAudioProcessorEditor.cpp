@@ -60,7 +60,7 @@ KvlHalyardAudioProcessorEditor::~KvlHalyardAudioProcessorEditor()
     closeWhatItOpened();
 
     // No frame may start while the parts it touches go.
-    timerThread.stopThread (5000);
+    timerThread.stop();
 
     // The plot's render thread paints the controls over the curves and reads
     // the handle list: it stops before any of them goes, and before the

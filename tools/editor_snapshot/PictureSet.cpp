@@ -69,7 +69,7 @@ public:
     explicit StillEditor (KvlHalyardAudioProcessor& p)
         : KvlHalyardAudioProcessorEditor (p, std::make_unique<NoForegroundWindow>())
     {
-        timerThread.stopThread (5000);
+        timerThread.stop();
     }
 
     // Nothing of the pictures may come from the network.
