@@ -144,11 +144,14 @@ run_pluginval() {
     mkdir -p "$data/fresh" "$data/damaged/Sable Moor Labs"
     printf 'garbage<<<not xml' >"$data/damaged/Sable Moor Labs/KVL Brackwater.conf"
     local status=0
-    XDG_CONFIG_HOME="$data/fresh" LP_NUM_THREADS=1 xvfb-run -a "$pluginval" --strictness-level 10 \
+    # No rasteriser thread for Mesa's software OpenGL: with one, Mesa 22 may
+    # free a fence that thread is still unlocking, and the damaged heap ends
+    # the validator now and then (the suite's own programs draw the same way).
+    XDG_CONFIG_HOME="$data/fresh" LP_NUM_THREADS=0 xvfb-run -a "$pluginval" --strictness-level 10 \
         --validate-in-process "$vst3_bundle" || status=1
-    XDG_CONFIG_HOME="$data/fresh" LP_NUM_THREADS=1 xvfb-run -a "$pluginval" --strictness-level 10 \
+    XDG_CONFIG_HOME="$data/fresh" LP_NUM_THREADS=0 xvfb-run -a "$pluginval" --strictness-level 10 \
         --repeat 2 --randomise "$vst3_bundle" || status=1
-    XDG_CONFIG_HOME="$data/damaged" LP_NUM_THREADS=1 xvfb-run -a "$pluginval" --strictness-level 10 \
+    XDG_CONFIG_HOME="$data/damaged" LP_NUM_THREADS=0 xvfb-run -a "$pluginval" --strictness-level 10 \
         --validate-in-process "$vst3_bundle" || status=1
     rm -rf "$data"
     return "$status"

@@ -28,10 +28,15 @@ class RunningTestForTheDisplay final : public ::testing::EmptyTestEventListener
 // suite started for it or on none (tests/common/TestDisplay.h).
 int main (int argc, char** argv)
 {
-    // OpenGL on the virtual X server is Mesa's software renderer, whose
-    // rasteriser threads (one per core) cost several times the CPU time of a
-    // single one on the small windows the tests draw, and finish no sooner.
-    setenv ("LP_NUM_THREADS", "1", 0);
+    // OpenGL on the virtual X server is Mesa's software renderer, which
+    // rasterises on the drawing thread itself with no threads of its own.
+    // With any (LP_NUM_THREADS >= 1; the default is one per core) Mesa 22's
+    // fence finish reads the fence's count without its lock and may free the
+    // fence while the rasteriser thread is still unlocking it, which damages
+    // the heap of a process that draws long enough. The threads also cost
+    // several times the CPU time on the small windows the tests draw. Set
+    // whatever the caller's environment says.
+    setenv ("LP_NUM_THREADS", "0", 1);
     TestDisplay::useOnlyTheSuitesServer();
     TestDisplay::endTheProcessWhenTheServerGoes();
     TestDataFolder::installForProcess();
