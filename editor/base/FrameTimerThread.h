@@ -27,9 +27,10 @@ public:
 
     // Waits for the thread however long it takes and never kills it: a thread
     // killed in the middle of a frame leaves the locks it held and the memory
-    // it was writing behind. Each of its waits ends within a delivery step of
-    // the request to exit, and nothing it waits for needs the message thread
-    // to turn, so the wait is short even while the message thread stops it.
+    // it was writing behind. Its waits, the one for a frame's delivery too,
+    // look for the request to exit at least every delivery step, so the wait
+    // is short even when the message thread, which delivers, is the one
+    // stopping it.
     void stop() { stopThread (-1); }
 
     // Only while the thread is stopped.

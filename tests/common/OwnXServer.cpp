@@ -76,8 +76,7 @@ std::string Server::displayName() const
 
 TestInChild::Environment Server::childEnvironment (Atoms atoms, LeakCheck leaks) const
 {
-    TestInChild::Environment environment { { std::string (childMarker) + "=1", "LP_NUM_THREADS=0",
-                                             "BRACKWATER_DISPLAY_FILE=" + displayFile() },
+    TestInChild::Environment environment { { std::string (childMarker) + "=1", "BRACKWATER_DISPLAY_FILE=" + displayFile() },
                                            { "DISPLAY=", std::string (unnamedAtomsMarker) + "=" } };
 
     if (atoms == Atoms::noneNamed)

@@ -8,8 +8,8 @@
 
 // Runs one test of this program again in a child process on a virtual X
 // server of its own, started like the shared one (1920 x 1080, 24 bits) and
-// stopped when the child ends, with Mesa's software OpenGL on one rasteriser
-// thread (LP_NUM_THREADS=0).
+// stopped when the child ends. The child is this same program, so its main
+// sets Mesa's software OpenGL up as for every test (no rasteriser thread).
 //
 // For tests that read the screen back or take the whole screen (full screen):
 // on the shared server another test program's window may pass over theirs,
