@@ -17,7 +17,8 @@ import sys
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
-from program_picks import plugin_in
+sys.dont_write_bytecode = True  # nothing of a check's left in the work tree
+from program_picks import plugin_in  # noqa: E402
 
 PRESETS = Path(__file__).resolve().parents[2] / "resources" / "presets.xml"
 

@@ -101,13 +101,18 @@ headless_watch() {
             if command -v gdb > /dev/null; then
                 gdb -p "$pid" -batch -ex "info threads" -ex "thread apply all bt 40" \
                     -ex "generate-core-file $run/core.hang" 2>&1 \
-                    | grep -v -e "^\[New LWP" -e "^warning: " -e "^BFD: " > "$run/backtrace.txt"
+                    | headless_gdb_quiet > "$run/backtrace.txt"
             fi
             kill -9 "$pid" 2> /dev/null
             return
         fi
         sleep 1
     done
+}
+
+# gdb's output less its notes on reading the core and debug files.
+headless_gdb_quiet() {
+    grep -v -e "^\[New LWP" -e "^warning: " -e "^BFD: " | sed -E "s/warning: Section [^ ]+ in core file too small\.//"
 }
 
 # headless_run <run folder> <Lua script> [arguments...]: runs the script in
@@ -183,7 +188,7 @@ headless_crash_backtrace() {
     # The crashing thread first, then every thread.
     gdb -batch -ex "echo == crashing thread\n" -ex "bt 40" -ex "echo == every thread\n" \
         -ex "info threads" -ex "thread apply all bt 40" "$headless_lib/luasession" "$core" 2>&1 \
-        | grep -v -e "^\[New LWP" -e "^warning: " -e "^BFD: " > "$run/backtrace.txt"
+        | headless_gdb_quiet > "$run/backtrace.txt"
 }
 
 # The crashing (or, on a hang, the main) thread's frames in short.

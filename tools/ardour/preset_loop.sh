@@ -18,9 +18,9 @@
 # A run passes when the process ends by itself after the last pick and the
 # session it saved holds the last program ("Sharp Center" for an even number
 # of rounds) in the plug-in's state, with Ardour's preset that program,
-# unmodified (headless_checks.py preset), for the VST3 and the VST2 alike
-# (with no editor's event thread, headless Ardour hands a VST2 plug-in its
-# program at once).
+# unmodified (headless_checks.py preset), for the VST3 and the VST2 alike:
+# the headless session hands a VST2 plug-in the programs it picks, unlike
+# Ardour's GUI with the plug-in's editor closed (see program_picks.sh).
 #
 # A crash keeps its core and the backtraces of every thread (with gdb) in
 # its run's folder, and the crashing thread's frames are printed; a run
