@@ -21,8 +21,9 @@
 #
 # A reload passes when the process ends by itself, Ardour's controls of the
 # plug-in show every saved value within a minute of the load (the log says
-# how long after it), and the plug-in's state in a snapshot saved then holds
-# every value of its state in the saved session (headless_checks.py same).
+# how long after it) and still show them after a snapshot is saved, and the
+# plug-in's state in that snapshot holds every value of its state in the
+# saved session (headless_checks.py same).
 #
 # A crash keeps its core and the backtraces of every thread (with gdb) in
 # its run's folder, and the crashing thread's frames are printed; a run
@@ -111,8 +112,8 @@ for n in $(seq 1 "$reloads"); do
     headless_run "$run" "$here/session_reload_load.lua" "$run/session" "$name" "$made/values.txt"
     if [ "$RUN_RESULT" != done ]; then
         report "reload $n" "$run"
-    elif grep -q "^VALUES DID NOT COME BACK" "$run/ardour.log"; then
-        echo "reload $n: FAILED: $(grep "^VALUES DID NOT COME BACK" "$run/ardour.log")"
+    elif grep -q "^VALUES" "$run/ardour.log"; then
+        echo "reload $n: FAILED: $(grep "^VALUES" "$run/ardour.log")"
         failures=$((failures + 1))
     elif ! verdict=$(python3 "$here/headless_checks.py" same "$made/session/$name.ardour" "$run/session/reloaded.ardour"); then
         echo "reload $n: FAILED: $verdict"

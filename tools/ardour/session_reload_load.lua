@@ -5,7 +5,8 @@
 -- "reloaded" of the session, which holds the plug-in's state as it is now.
 -- Arguments: session folder, session name, values file.
 -- Prints a line at every step, "values came back after N ms" or "VALUES
--- DID NOT COME BACK" with what differs, and "done" at its end.
+-- DID NOT COME BACK" with what differs, "VALUES CHANGED" when they differ
+-- again after the snapshot, and "done" at its end.
 local folder, name, values = arg[1], arg[2], arg[3]
 
 local function say (...)
@@ -69,5 +70,12 @@ end
 
 Session:save_state ("reloaded", false, false, false, false, false)
 say ("saved reloaded")
+
+-- Ardour's controls start from the values its session file keeps; the
+-- plug-in's own read-back comes later and must not take them elsewhere.
+if #wrong == 0 then
+	wrong = differences ()
+	if #wrong > 0 then say ("VALUES CHANGED after they came back: " .. table.concat (wrong, "; ")) end
+end
 close_session ()
 say ("done")
