@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # RUN_* are read by the checks that source this
 # Sourced by the headless checks of Ardour 7 (preset_loop.sh,
 # session_reload.sh); not run by itself. Each Ardour run is one process of
 # Ardour's headless Lua session (ardour7-lua) in a folder of its own, with a
@@ -159,8 +160,8 @@ headless_run() {
         RUN_RESULT=crash
         RUN_DETAIL="signal $((status - 128)) ($(kill -l $((status - 128)) 2> /dev/null))"
         headless_crash_backtrace "$run"
-    elif [ "$status" -eq 0 ] && [ "$(grep -v -e '^\[WARNING\]' -e '^Butler drops' "$log" | tail -1)" = done ]; then
-        RUN_RESULT=done
+    elif [ "$status" -eq 0 ] && [ "$(grep -v -e '^\[WARNING\]' -e '^Butler drops' "$log" | tail -1)" = "done" ]; then
+        RUN_RESULT="done"
         RUN_DETAIL=""
     else
         RUN_RESULT=error
@@ -199,6 +200,6 @@ headless_frames() {
 # A run that passed keeps its log and session but not the copy of the
 # plug-in; one that crashed or hung keeps it, for gdb to read the core with.
 headless_tidy() {
-    [ "$RUN_RESULT" = done ] && rm -rf "$1/home/.vst3" "$1/home/.vst"
+    [ "$RUN_RESULT" = "done" ] && rm -rf "$1/home/.vst3" "$1/home/.vst"
     return 0
 }

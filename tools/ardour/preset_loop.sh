@@ -59,7 +59,7 @@ for n in $(seq 1 "$runs"); do
     fi
     headless_run "$run" "$here/preset_loop.lua" "$run/session" "$format" "$rounds"
     done_rounds=$(grep -c "^round" "$run/ardour.log")
-    if [ "$RUN_RESULT" = done ]; then
+    if [ "$RUN_RESULT" = "done" ]; then
         where="$done_rounds rounds in ${RUN_SECONDS} s"
     elif grep -q "^start" "$run/ardour.log"; then
         where="in round $((done_rounds + 1)), ${RUN_SECONDS} s after the start"

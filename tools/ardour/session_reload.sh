@@ -90,7 +90,7 @@ if ! headless_home "$made" "$plugin"; then
     exit 1
 fi
 headless_run "$made" "$here/session_reload_make.lua" "$made/session" "$name" "$format" "$made/values.txt"
-if [ "$RUN_RESULT" != done ]; then
+if [ "$RUN_RESULT" != "done" ]; then
     report "making the session" "$made"
     echo "== session reload, $format: no session to reload (see $made)"
     exit 1
@@ -110,7 +110,7 @@ for n in $(seq 1 "$reloads"); do
         continue
     fi
     headless_run "$run" "$here/session_reload_load.lua" "$run/session" "$name" "$made/values.txt"
-    if [ "$RUN_RESULT" != done ]; then
+    if [ "$RUN_RESULT" != "done" ]; then
         report "reload $n" "$run"
     elif grep -q "^VALUES" "$run/ardour.log"; then
         echo "reload $n: FAILED: $(grep "^VALUES" "$run/ardour.log")"
