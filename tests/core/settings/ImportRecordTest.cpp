@@ -602,11 +602,13 @@ protected:
         EXPECT_EQ (ImportInChild::waitFor (*child), 0);
     }
 
-    // The lock folder and all of the home given to the ordinary user, the
-    // lock folder made read-only (0500).
+    // The lock folder and all of the home given to the ordinary user (when
+    // it is not this one already), the lock folder made read-only (0500).
     void makeLockFolderReadOnly()
     {
-        giveTree (home, ordinaryUser());
+        if (ordinaryUser() != ::geteuid())
+            giveTree (home, ordinaryUser());
+
         ASSERT_EQ (::chmod (PathBytes::asString (lockFolder()).toRawUTF8(), 0500), 0);
     }
 
@@ -718,7 +720,6 @@ TEST_F (RecoveriesTold, OnceEachWithWhereTheDataIsWhereverTheirNoticeIsKept)
           {
               // Under a notice's name, but cut short.
               const ImportNoticeFile notice { ImportNoticeFile::Kind::finished, PathBytes::of (data), PathBytes::of (backup), {} };
-              EXPECT_TRUE (notice.write());
               EXPECT_TRUE (LockFolder::replaceFile (notice.path(), notice.encode().substr (0, 30)));
               makeLockFolderReadOnly();
               return std::vector<Told>();
