@@ -736,8 +736,12 @@ TEST_F (RecoveriesTold, OnceEachWithWhereTheDataIsWhereverTheirNoticeIsKept)
         EXPECT_EQ (countTitled (toldHere, completed), c.completedHere) << textsOf (toldHere);
 
         for (const auto& t : toldHere)
+        {
             if (t.title == completed)
+            {
                 EXPECT_TRUE (t.text.contains ("\"" + backup.getFullPathName() + "\"")) << t.text;
+            }
+        }
 
         if (c.completedHere > 0)
         {
@@ -757,17 +761,23 @@ TEST_F (RecoveriesTold, OnceEachWithWhereTheDataIsWhereverTheirNoticeIsKept)
             for (const auto& t : toldLater)
             {
                 if (t.title == completed)
+                {
                     EXPECT_TRUE (t.text.contains ("\"" + backup.getFullPathName() + "\"")) << t.text;
+                }
 
                 // Where, why, and what the user can do.
                 if (t.title == shownAgain)
+                {
                     EXPECT_TRUE (t.text.contains (PathBytes::readable (lockFolder())) && t.text.contains ("Permission denied")
                                  && t.text.contains ("each time the plug-in starts"))
                         << t.text;
+                }
 
                 if (t.title == unread)
+                {
                     EXPECT_TRUE (t.text.contains ("could not be kept aside") && t.text.contains ("Permission denied"))
                         << t.text;
+                }
             }
         }
 
