@@ -294,6 +294,7 @@ TEST_P (CallbackThreadsInARawHost, EveryCallbackOnTheHostsUiThreadOrJucesMessage
     EXPECT_TRUE (host.runUntil ([&] { return differences (host, c.call).isEmpty(); })) << differences (host, c.call);
 
     ASSERT_TRUE (host.endInstance()) << "the host's end of the instance did not return";
+    EXPECT_TRUE (host.noCallbackUnderWay()) << "a callback was still inside the host";
     const auto records = host.getRecords();
     EXPECT_TRUE (wrongCallbacks (records).isEmpty()) << wrongCallbacks (records);
     EXPECT_EQ (records.restartsInsideHostCalls, 0);
@@ -357,6 +358,8 @@ TEST_P (TeardownRightAfterACall, ReturnsAndNothingReachesTheHostAfterTerminate)
     ASSERT_TRUE (host.endInstanceRightAfter (actionFor (c.call, prepared), c.teardown == Teardown::underTheHostsLock))
         << "the call or the teardown did not return";
 
+    // A callback still inside the host now would end after terminate().
+    EXPECT_TRUE (host.noCallbackUnderWay()) << "a callback was still inside the host";
     const auto records = host.getRecords();
     EXPECT_TRUE (wrongCallbacks (records).isEmpty()) << wrongCallbacks (records);
     EXPECT_EQ (records.restartsInsideHostCalls, 0);

@@ -714,6 +714,7 @@ struct LockingVst3Host::Parts
             const std::lock_guard held (recordsLock);
             index = records.callbacks.size();
             records.callbacks.push_back (entry);
+            ++callbacksUnderWay;
         }
 
         tresult result = kResultOk;
@@ -735,12 +736,12 @@ struct LockingVst3Host::Parts
             }
         }
 
-        if (controllerTerminated.load())
-        {
-            const std::lock_guard held (recordsLock);
-            records.callbacks[index].afterTerminate = true;
-        }
+        const std::lock_guard held (recordsLock);
 
+        if (controllerTerminated.load())
+            records.callbacks[index].afterTerminate = true;
+
+        --callbacksUnderWay;
         return result;
     }
 
@@ -1177,6 +1178,7 @@ struct LockingVst3Host::Parts
 
     mutable std::mutex recordsLock;
     Records records;
+    int callbacksUnderWay = 0; // guarded by recordsLock
 
     std::atomic<bool> uiStopping { false }, audioStopping { false };
     std::thread::id uiThreadId, audioThreadId;
@@ -1764,6 +1766,27 @@ bool LockingVst3Host::endInstanceRightAfter (const std::function<bool (LockingVs
     });
 
     return responsive && called;
+}
+
+bool LockingVst3Host::noCallbackUnderWay()
+{
+    auto& p = *parts;
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+    for (;;)
+    {
+        {
+            const std::lock_guard held (p.recordsLock);
+
+            if (p.callbacksUnderWay == 0)
+                return true;
+        }
+
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
 }
 
 void LockingVst3Host::setReadBackTime (std::chrono::milliseconds time)

@@ -142,6 +142,11 @@ public:
     // either did not return.
     [[nodiscard]] bool endInstanceRightAfter (const std::function<bool (LockingVst3Host&)>& call, bool holdingLock);
 
+    // Waits until no callback of the plug-in's is under way (within the hang
+    // bound): what the records say of one that was is then complete. False
+    // when one was still under way at the bound.
+    [[nodiscard]] bool noCallbackUnderWay();
+
     // A slow host: each read-back (restartComponent with kParamValuesChanged)
     // takes this long, under the host's lock.
     void setReadBackTime (std::chrono::milliseconds time);
