@@ -327,15 +327,9 @@ void SableMoorLabsAudioProcessor::removeListener (juce::AudioProcessorListener* 
     juce::AudioProcessor::removeListener (listenerToRemove);
 }
 
-void SableMoorLabsAudioProcessor::editorLeaves()
-{
-    hostNotices.editorLeaves();
-}
-
 void SableMoorLabsAudioProcessor::setIHostApplication (Steinberg::FUnknown* context)
 {
     hostExtensions.setHostContext (context);
-    hostNotices.getVst3HostView().setHostApplication (context);
 }
 
 void SableMoorLabsAudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler)

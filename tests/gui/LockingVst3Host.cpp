@@ -25,6 +25,7 @@
 
 #include <dlfcn.h>
 #include <poll.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +37,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 // Last: Xlib's macros (None, Bool, Status) would reach everything above.
 #include <X11/Xlib.h>
@@ -377,10 +379,25 @@ struct LockingVst3Host::Parts
 
         LOCKING_HOST_UNCOUNTED
 
-        tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
-        tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
-        tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override { return owner.performEdit (id, value); }
-        tresult PLUGIN_API restartComponent (int32 flags) override { return owner.restartComponent (flags); }
+        tresult PLUGIN_API beginEdit (Vst::ParamID) override
+        {
+            return owner.callback ("beginEdit", [] { return kResultOk; });
+        }
+
+        tresult PLUGIN_API endEdit (Vst::ParamID) override
+        {
+            return owner.callback ("endEdit", [] { return kResultOk; });
+        }
+
+        tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
+        {
+            return owner.callback ("performEdit", [this, id, value] { return owner.performEdit (id, value); });
+        }
+
+        tresult PLUGIN_API restartComponent (int32 flags) override
+        {
+            return owner.callback ("restart " + std::to_string (flags), [this, flags] { return owner.restartComponent (flags); });
+        }
 
         struct Units : public Vst::IUnitHandler
         {
@@ -396,22 +413,27 @@ struct LockingVst3Host::Parts
             tresult PLUGIN_API notifyUnitSelection (Vst::UnitID) override { return kResultOk; }
             tresult PLUGIN_API notifyProgramListChange (Vst::ProgramListID, int32 programIndex) override
             {
-                // As Ardour 7 does: the program it takes as loaded is the one
-                // the controller's program parameter names at the notice,
-                // its product with the steps cut off in single precision.
-                int takenAsLoaded = -1;
+                const bool offUiThread = std::this_thread::get_id() != owner.uiThreadId;
 
-                if (owner.programId.has_value() && owner.controller != nullptr)
-                    takenAsLoaded = (int) ((float) owner.controller->getParamNormalized (*owner.programId) * (float) owner.programSteps);
+                return owner.callback ("programList " + std::to_string (programIndex), [this, programIndex, offUiThread] {
+                    // As Ardour 7 does: the program it takes as loaded is the
+                    // one the controller's program parameter names at the
+                    // notice, its product with the steps cut off in single
+                    // precision.
+                    int takenAsLoaded = -1;
 
-                const std::lock_guard held (owner.recordsLock);
-                owner.records.programListNotices.push_back ((int) programIndex);
-                owner.records.programsTakenAsLoaded.push_back (takenAsLoaded);
+                    if (owner.programId.has_value() && owner.controller != nullptr)
+                        takenAsLoaded = (int) ((float) owner.controller->getParamNormalized (*owner.programId) * (float) owner.programSteps);
 
-                if (std::this_thread::get_id() != owner.uiThreadId)
-                    ++owner.records.programListNoticesOffUiThread;
+                    const std::lock_guard held (owner.recordsLock);
+                    owner.records.programListNotices.push_back ((int) programIndex);
+                    owner.records.programsTakenAsLoaded.push_back (takenAsLoaded);
 
-                return kResultOk;
+                    if (offUiThread)
+                        ++owner.records.programListNoticesOffUiThread;
+
+                    return kResultOk;
+                });
             }
 
             Parts& owner;
@@ -525,10 +547,15 @@ struct LockingVst3Host::Parts
     void uiLoop()
     {
         uiThreadId = std::this_thread::get_id();
+        pthread_setname_np (pthread_self(), uiThreadName);
 
         while (! uiStopping.load())
         {
             runQueuedActions();
+
+            while (uiParked.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+
             serveRunLoop (std::chrono::milliseconds (5));
         }
 
@@ -650,19 +677,95 @@ struct LockingVst3Host::Parts
     }
 
     //==============================================================================
-    // Every call into the plug-in under the host's lock, as Ardour makes it.
+    // A callback of the plug-in's: recorded with its thread, then answered by
+    // `answer`, on the UI thread when the host hands callbacks of other
+    // threads to it. One that comes after the controller's terminate() has
+    // returned is answered with nothing read: its controller has gone.
+    template <typename Answer>
+    tresult callback (std::string what, Answer&& answer)
+    {
+        LockingVst3Host::Callback entry;
+        entry.what = std::move (what);
+        entry.viewAttached = viewAttachedNow.load();
+
+        if (std::this_thread::get_id() == uiThreadId)
+        {
+            entry.thread = LockingVst3Host::Callback::Thread::hostsUi;
+            entry.insideHostCall = uiInsideCall;
+        }
+        else
+        {
+            // JUCE 7.0.5 names its message thread "JUCE Plugin Message
+            // Thread", longer than the 15 characters Linux takes, so the
+            // thread keeps the name of the thread that started it: the UI
+            // thread, which makes the plug-in's objects and removes its views.
+            // No other thread of the plug-in's is so started without a name
+            // of its own.
+            char name[32] {};
+            pthread_getname_np (pthread_self(), name, sizeof (name));
+            entry.threadName = name;
+            entry.thread = std::string (name) == uiThreadName ? LockingVst3Host::Callback::Thread::pluginsMessageThread
+                                                              : LockingVst3Host::Callback::Thread::other;
+        }
+
+        size_t index = 0;
+
+        {
+            const std::lock_guard held (recordsLock);
+            index = records.callbacks.size();
+            records.callbacks.push_back (entry);
+            ++callbacksUnderWay;
+        }
+
+        tresult result = kResultOk;
+
+        if (! controllerTerminated.load())
+        {
+            if (handsCallbacksToUiThread.load() && std::this_thread::get_id() != uiThreadId)
+            {
+                ++callbacksWaiting;
+                const bool ran = onUiThread ([&] { result = answer(); });
+                --callbacksWaiting;
+
+                if (! ran)
+                    result = kResultFalse;
+            }
+            else
+            {
+                result = answer();
+            }
+        }
+
+        const std::lock_guard held (recordsLock);
+
+        if (controllerTerminated.load())
+            records.callbacks[index].afterTerminate = true;
+
+        --callbacksUnderWay;
+        return result;
+    }
+
+    //==============================================================================
+    // Every call into the plug-in under the host's lock, as Ardour makes it;
+    // made inside a call that holds the lock already, it runs on in it.
     template <typename Call>
     void underHostLock (Call&& call)
     {
-        if (hostLock.lock (WaitLimits::hang()) != HostLock::Result::taken)
+        const auto taken = hostLock.lock (WaitLimits::hang());
+
+        if (taken == HostLock::Result::timedOut)
         {
             const std::lock_guard held (recordsLock);
             ++records.lockWaitsPastBound;
             return;
         }
 
+        const bool wasInside = std::exchange (uiInsideCall, true);
         call();
-        hostLock.unlock();
+        uiInsideCall = wasInside;
+
+        if (taken == HostLock::Result::taken)
+            hostLock.unlock();
     }
 
     // A call into the plug-in that changes what it runs (a program, a
@@ -675,7 +778,9 @@ struct LockingVst3Host::Parts
         {
             if (callsWithoutLock.compare_exchange_weak (unlocked, unlocked - 1))
             {
+                const bool wasInside = std::exchange (uiInsideCall, true);
                 call();
+                uiInsideCall = wasInside;
                 return;
             }
         }
@@ -699,9 +804,7 @@ struct LockingVst3Host::Parts
 
         if (! fromProcess)
         {
-            ++requestsWaitingForLock;
             const auto taken = hostLock.lock (WaitLimits::hang());
-            --requestsWaitingForLock;
 
             switch (taken)
             {
@@ -725,20 +828,14 @@ struct LockingVst3Host::Parts
             }
         }
 
-        // A request that comes after the host has ended the instance finds
-        // nothing left to read.
-        if (instanceEnded.load())
-        {
-            if (! fromProcess)
-                hostLock.unlock();
-
-            return kResultOk;
-        }
-
         if ((flags & Vst::kParamValuesChanged) != 0)
         {
             if (controlsReadDuringReadBacks.load())
                 handMarkedCopiesToController();
+
+            // A slow host reads back for a while (never in a test's own wait).
+            if (const auto time = readBackTime.load(); time.count() > 0)
+                std::this_thread::sleep_for (time);
 
             readBack();
         }
@@ -859,6 +956,7 @@ struct LockingVst3Host::Parts
     void audioLoop()
     {
         audioThreadId = std::this_thread::get_id();
+        pthread_setname_np (pthread_self(), "Host audio");
         std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize), outLeft ((size_t) blockSize),
             outRight ((size_t) blockSize);
         float* inputChannels[] = { left.data(), right.data() };
@@ -969,10 +1067,10 @@ struct LockingVst3Host::Parts
         if (component == nullptr)
             return;
 
-        instanceEnded = true;
-
         if (view != nullptr)
         {
+            viewAttachedNow = false;
+
             if (viewAttached)
                 view->removed();
 
@@ -989,12 +1087,13 @@ struct LockingVst3Host::Parts
             display = nullptr;
         }
 
+        // The interfaces stay valid until the component is released: a
+        // callback that comes during the teardown still reads the controller
+        // and the processor.
         if (processor != nullptr)
         {
             processor->setProcessing (false);
             component->setActive (false);
-            processor->release();
-            processor = nullptr;
         }
 
         if (controller != nullptr)
@@ -1014,17 +1113,22 @@ struct LockingVst3Host::Parts
 
         componentConnection = controllerConnection = nullptr;
 
-        if (controller != nullptr)
-        {
-            if (separateController)
-                controller->terminate();
+        if (controller != nullptr && separateController)
+            controller->terminate();
 
+        // From here on the plug-in keeps no interface of the host's.
+        controllerTerminated = true;
+
+        if (controller != nullptr)
             controller->release();
-            controller = nullptr;
-        }
+
+        if (processor != nullptr)
+            processor->release();
 
         component->terminate();
         component->release();
+        controller = nullptr;
+        processor = nullptr;
         component = nullptr;
 
         if (factory != nullptr)
@@ -1039,6 +1143,8 @@ struct LockingVst3Host::Parts
     }
 
     //==============================================================================
+    static constexpr const char* uiThreadName = "Host UI";
+
     HostContext hostContext;
     Handler handler { *this };
     Frame frame { *this };
@@ -1072,6 +1178,7 @@ struct LockingVst3Host::Parts
 
     mutable std::mutex recordsLock;
     Records records;
+    int callbacksUnderWay = 0; // guarded by recordsLock
 
     std::atomic<bool> uiStopping { false }, audioStopping { false };
     std::thread::id uiThreadId, audioThreadId;
@@ -1079,8 +1186,13 @@ struct LockingVst3Host::Parts
     std::atomic<bool> controlsReadDuringReadBacks { false };
     std::atomic<LockingVst3Host::LockKind> lockKind { LockingVst3Host::LockKind::everyRequest };
     std::atomic<int> callsWithoutLock { 0 };
-    std::atomic<int> requestsWaitingForLock { 0 };
-    std::atomic<bool> instanceEnded { false };
+    std::atomic<bool> controllerTerminated { false };
+    std::atomic<bool> uiParked { false };
+    std::atomic<bool> viewAttachedNow { false };
+    std::atomic<bool> handsCallbacksToUiThread { false };
+    std::atomic<int> callbacksWaiting { 0 };
+    std::atomic<std::chrono::milliseconds> readBackTime { std::chrono::milliseconds (0) };
+    bool uiInsideCall = false; // the UI thread's own
     std::mutex queueLock;
     std::deque<std::function<void()>> queue;
     std::vector<FdHandler> fdHandlers;
@@ -1315,6 +1427,7 @@ bool LockingVst3Host::openEditor()
         p.view->setFrame (&p.frame);
         opened = p.view->attached (reinterpret_cast<void*> (p.window), kPlatformTypeX11EmbedWindowID) == kResultOk;
         p.viewAttached = opened;
+        p.viewAttachedNow = opened;
     });
 
     return responsive && opened;
@@ -1329,6 +1442,7 @@ bool LockingVst3Host::removeEditor()
         if (p.view == nullptr || ! p.viewAttached)
             return;
 
+        p.viewAttachedNow = false;
         removed = p.view->removed() == kResultOk;
         p.viewAttached = false;
     });
@@ -1347,6 +1461,7 @@ bool LockingVst3Host::attachEditorAgain()
 
         attached = p.view->attached (reinterpret_cast<void*> (p.window), kPlatformTypeX11EmbedWindowID) == kResultOk;
         p.viewAttached = attached;
+        p.viewAttachedNow = attached;
     });
 
     return responsive && attached;
@@ -1360,6 +1475,8 @@ bool LockingVst3Host::releaseEditor()
     responsive = responsive && p.onUiThread ([&p, &released] {
         if (p.view == nullptr)
             return;
+
+        p.viewAttachedNow = false;
 
         if (p.viewAttached)
             p.view->removed();
@@ -1534,6 +1651,7 @@ bool LockingVst3Host::pickProgramThenRemoveEditor (int program, bool release)
             return;
 
         pickProgram (p, (double) ((float) program / (float) p.programSteps), false);
+        p.viewAttachedNow = false;
         removed = p.view->removed() == kResultOk;
         p.viewAttached = false;
 
@@ -1606,18 +1724,23 @@ bool LockingVst3Host::loadState (const std::vector<char>& state)
             // it implements nothing beyond taking the values).
             stream.rewind();
             p.controller->setComponentState (&stream);
+
+            // As Ardour's load_state: the host reads every value back itself.
+            p.readBack();
         });
     });
 
     return responsive && loaded;
 }
 
-bool LockingVst3Host::endInstanceUnderLockWhileARequestWaits (int program)
+bool LockingVst3Host::endInstance()
+{
+    return endInstanceRightAfter ([] (LockingVst3Host&) { return true; }, false);
+}
+
+bool LockingVst3Host::endInstanceRightAfter (const std::function<bool (LockingVst3Host&)>& call, bool holdingLock)
 {
     auto& p = *parts;
-
-    if (! p.programId.has_value() || p.programSteps <= 0)
-        return false;
 
     // No block may run once the instance ends.
     p.audioStopping = true;
@@ -1625,36 +1748,89 @@ bool LockingVst3Host::endInstanceUnderLockWhileARequestWaits (int program)
     if (p.audioThread.joinable())
         p.audioThread.join();
 
-    bool requestWaited = false;
+    bool called = false;
 
     responsive = responsive && p.onUiThread ([&] {
-        if (p.hostLock.lock (WaitLimits::hang()) != HostLock::Result::taken)
+        const bool locked = holdingLock && p.hostLock.lock (WaitLimits::hang()) == HostLock::Result::taken;
+
+        if (holdingLock && ! locked)
             return;
 
-        const double position = (double) program / (double) p.programSteps;
-        p.queueInput (*p.programId, position);
-        p.controller->setParamNormalized (*p.programId, position);
-
-        const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
-
-        while (p.requestsWaitingForLock.load() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-        requestWaited = p.requestsWaitingForLock.load() > 0;
+        // Inside this turn the host's actions run at once, under the lock
+        // held here when it is.
+        called = call (*this);
         p.takeDown();
-        p.hostLock.unlock();
+
+        if (locked)
+            p.hostLock.unlock();
     });
 
-    if (! responsive)
-        return false;
+    return responsive && called;
+}
 
-    // The library goes too, as a host unloads a plug-in it no longer uses.
-    const bool unloaded = p.onUiThread ([&p] {
-        dlclose (p.library);
-        p.library = nullptr;
-    });
+bool LockingVst3Host::noCallbackUnderWay()
+{
+    auto& p = *parts;
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
 
-    return requestWaited && unloaded;
+    for (;;)
+    {
+        {
+            const std::lock_guard held (p.recordsLock);
+
+            if (p.callbacksUnderWay == 0)
+                return true;
+        }
+
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
+
+void LockingVst3Host::setReadBackTime (std::chrono::milliseconds time)
+{
+    parts->readBackTime = time;
+}
+
+void LockingVst3Host::handCallbacksToUiThread (bool shouldHand)
+{
+    parts->handsCallbacksToUiThread = shouldHand;
+}
+
+void LockingVst3Host::exitProcessRightAfter (const std::function<bool (LockingVst3Host&)>& call)
+{
+    auto& p = *parts;
+    p.audioStopping = true;
+
+    if (p.audioThread.joinable())
+        p.audioThread.join();
+
+    // The call, and from the same turn on the UI thread answers nothing more,
+    // as in a host on its way out: a callback made on another thread waits on.
+    bool called = false;
+
+    if (! p.onUiThread ([&] {
+            called = call (*this);
+            p.uiParked = true;
+        }))
+        std::_Exit (exitStatusUnanswered);
+
+    if (! called)
+        std::_Exit (exitStatusCallFailed);
+
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+    while (p.callbacksWaiting.load() == 0)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            std::_Exit (exitStatusNoCallbackWaited);
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    std::exit (0);
 }
 
 bool LockingVst3Host::threadRunning (const juce::String& name)
