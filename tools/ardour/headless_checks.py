@@ -4,9 +4,11 @@ standard library only).
 
   headless_checks.py frames BACKTRACE              the crashing thread's frames in short (on a
                                                    hang: the main thread's)
-  headless_checks.py preset SESSION.ardour NAME    whether the plug-in's state in the session holds
+  headless_checks.py preset SESSION.ardour NAME [modified-allowed]
+                                                   whether the plug-in's state in the session holds
                                                    the factory program NAME (resources/presets.xml)
                                                    and Ardour takes that preset as loaded, unmodified
+                                                   (modified-allowed: it may be marked modified)
   headless_checks.py same SAVED.ardour OTHER.ardour
                                                    whether the plug-in's state in OTHER holds the
                                                    values of its state in SAVED
@@ -76,7 +78,7 @@ def factory_program(name):
     raise SystemExit("no factory program " + name + " in " + str(PRESETS))
 
 
-def preset(session, name):
+def preset(session, name, modified_allowed=""):
     index, values = factory_program(name)
     modified, label, state = plugin_in(session)
     wrong = ["%s %s (the program has %s)" % (key, state.get(key), value)
@@ -85,12 +87,13 @@ def preset(session, name):
         wrong.append("program %s (%s is %d)" % (state.get("_Current_"), name, index))
     if label not in (name, name[:24]):  # Ardour cuts a VST2 program's name to 24 characters
         wrong.append("Ardour's preset is %r" % label)
-    if modified:
+    if modified and not modified_allowed:
         wrong.append("Ardour marks the preset modified")
     if wrong:
         print("the plug-in's saved state is not " + name + ": " + "; ".join(wrong))
         return 1
-    print("the plug-in's saved state holds " + name + ", and Ardour's preset is it, unmodified")
+    print("the plug-in's saved state holds " + name + ", and Ardour's preset is it, "
+          + ("marked modified" if modified else "unmodified"))
     return 0
 
 

@@ -20,7 +20,11 @@
 # of rounds) in the plug-in's state, with Ardour's preset that program,
 # unmodified (headless_checks.py preset), for the VST3 and the VST2 alike:
 # the headless session hands a VST2 plug-in the programs it picks, unlike
-# Ardour's GUI with the plug-in's editor closed (see program_picks.sh).
+# Ardour's GUI with the plug-in's editor closed (see program_picks.sh). A
+# VST3 preset may be marked modified: with no view of the plug-in attached
+# the read-back comes from JUCE's message thread, which Ardour takes for the
+# user's edits, and the program notice that would clear the mark is sent on
+# Ardour's UI thread only (README, "Telling the host").
 #
 # A crash keeps its core and the backtraces of every thread (with gdb) in
 # its run's folder, and the crashing thread's frames are printed; a run
@@ -70,7 +74,9 @@ for n in $(seq 1 "$runs"); do
         done)
             program="Sharp Center"
             [ $((rounds % 2)) -eq 1 ] && program="Morning Coffee (Linear Phase)"
-            if verdict=$(python3 "$here/headless_checks.py" preset "$run/session/preset_loop.ardour" "$program"); then
+            modified_allowed=""
+            [ "$format" = VST3 ] && modified_allowed=modified-allowed
+            if verdict=$(python3 "$here/headless_checks.py" preset "$run/session/preset_loop.ardour" "$program" $modified_allowed); then
                 echo "run $n: passed ($where; $verdict)"
             else
                 echo "run $n: FAILED ($where): $verdict"
