@@ -23,7 +23,9 @@ public:
     };
 
     // Starts it and waits until it manages the screen (it has redirected the
-    // root's children to itself), within the suite's hang bound.
+    // root's children to itself) and has taken a window of its own into a
+    // frame (openbox loses a window mapped in the last moments of its
+    // start), within the suite's hang bound.
     explicit WindowManager (Kind kind);
     ~WindowManager();
 
