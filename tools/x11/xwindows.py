@@ -12,12 +12,15 @@ ctypes.
 
 As a module: XDisplay answers about windows by id. A window may be gone by
 the time it is asked about: Xlib's error handler is replaced by one that
-ignores every error, and the answer is then "none" (None, or False).
+ignores every error, and the answer is then "none" (None, or False). Pilot
+acts as a user does (xdotool), waiting for the windows' state before each
+step and after it, never for a fixed time.
 """
 
 import ctypes
 import ctypes.util
 import struct
+import subprocess
 import sys
 import time
 import zlib
@@ -81,6 +84,10 @@ def _library():
     lib.XSync.argtypes = [p, i]
     lib.XGetImage.restype = ctypes.POINTER(_Image)
     lib.XGetImage.argtypes = [p, w, i, i, u, u, ctypes.c_ulong, i]
+    lib.XQueryPointer.argtypes = [p, w, ctypes.POINTER(w), ctypes.POINTER(w), ctypes.POINTER(i), ctypes.POINTER(i),
+                                  ctypes.POINTER(i), ctypes.POINTER(i), ctypes.POINTER(u)]
+    lib.XGrabPointer.argtypes = [p, w, i, u, i, i, w, ctypes.c_ulong, ctypes.c_ulong]
+    lib.XUngrabPointer.argtypes = [p, ctypes.c_ulong]
     lib.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
     lib.XSetErrorHandler.restype = ctypes.c_void_p
     return lib
@@ -270,6 +277,39 @@ class XDisplay:
     def sync(self):
         self.lib.XSync(self.display, 0)
 
+    def pointer(self):
+        """Where the pointer is on the screen."""
+        root, child, x, y, wx, wy, mask = Window(), Window(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), \
+            ctypes.c_int(), ctypes.c_uint()
+        self.lib.XQueryPointer(self.display, self.root, ctypes.byref(root), ctypes.byref(child), ctypes.byref(x),
+                               ctypes.byref(y), ctypes.byref(wx), ctypes.byref(wy), ctypes.byref(mask))
+        return x.value, y.value
+
+    def pointer_free(self):
+        """True when no client holds the pointer (a window manager moving a window holds it
+        until it has taken the button's release): a short grab of ours succeeds, and ends."""
+        grab_success, grab_mode_async = 0, 1
+        status = self.lib.XGrabPointer(self.display, self.root, 0, 0, grab_mode_async, grab_mode_async, 0, 0, 0)
+        if status != grab_success:
+            return False
+        self.lib.XUngrabPointer(self.display, 0)
+        self.sync()
+        return True
+
+    def window_at(self, point):
+        """The client window whose frame is frontmost at a point of the screen, or None."""
+        for top in reversed(self.stacking()):
+            rectangle = self.rectangle(top)
+            if rectangle and self.viewable(top) and rectangle[0] <= point[0] < rectangle[0] + rectangle[2] \
+                    and rectangle[1] <= point[1] < rectangle[1] + rectangle[3]:
+                if self.wm_state(top) is not None:
+                    return top
+                for window in self.descendants(top):
+                    if self.wm_state(window) is not None:
+                        return window
+                return top
+        return None
+
     # -- the picture
 
     def _take(self, pointer, height):
@@ -327,6 +367,109 @@ def wait_for(condition, seconds, step=0.05):
         if answer or time.monotonic() >= end:
             return answer
         time.sleep(step)
+
+
+class Failed(Exception):
+    """A state that did not come within its bound."""
+
+
+def act(*command):
+    """xdotool or wmctrl, which return once the X server has the request."""
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+
+
+class Pilot:
+    """Steps of a user at the screen, each waiting for what it needs first, every wait
+    bounded by `patience` seconds; says what it does with a time and a prefix, and keeps
+    screenshots in a folder as <prefix>-<name>.png. Clicks are a second apart at least,
+    as a user's are, so that no toolkit takes two for one double click."""
+
+    def __init__(self, x, folder, prefix, patience):
+        self.x = x
+        self.folder = Path(folder)
+        self.prefix = prefix
+        self.patience = patience
+        self.began = time.monotonic()
+        self.slow = []
+        self.last_click = 0.0
+
+    def say(self, text):
+        print("%s %6.1f %s" % (self.prefix, time.monotonic() - self.began, text), flush=True)
+
+    def shot(self, name):
+        path = self.folder / ("%s-%s.png" % (self.prefix, name))
+        self.x.shot(str(path))
+        return path
+
+    def wait(self, condition, what, seconds=None):
+        """What the condition gives within the bound (its last answer after it); a wait of
+        more than 2 s is noted in `slow`, to tell where a slow step spent its time."""
+        started = time.monotonic()
+        answer = wait_for(condition, self.patience if seconds is None else seconds)
+        took = time.monotonic() - started
+        if took > 2:
+            self.slow.append("%.1f s for %s" % (took, what))
+        return answer
+
+    def need(self, condition, what, seconds=None):
+        """What the condition gives once it gives something; Failed after the bound."""
+        seconds = self.patience if seconds is None else seconds
+        answer = self.wait(condition, what, seconds)
+        if not answer:
+            raise Failed("no %s within %g s (screen: %s)" % (what, seconds, self.shot("stuck")))
+        return answer
+
+    def shown(self, find, what, seconds=None):
+        """A window that `find` gives, once it is viewable."""
+        return self.need(lambda: (lambda w: w if w and self.x.viewable(w) else None)(find()), what, seconds)
+
+    def settled(self, window, what):
+        """A window's place once it has stayed the same for half a second, as a user lets a
+        window come to rest before clicking into it (the framework may move a window it just
+        showed once the window manager has framed it)."""
+        places = []
+
+        def resting():
+            places.append(self.x.rectangle(window))
+            recent = places[-10:]
+            return recent[0] if len(recent) == 10 and recent[0] and all(p == recent[0] for p in recent) else None
+
+        return self.need(resting, what + " at rest")
+
+    def click(self, point, window, what, repeat=1):
+        """A click at a point once nothing holds the pointer (a window manager that took
+        the last click holds it until it has dealt with it) and the window is frontmost there."""
+        self.need(self.x.pointer_free, "free pointer to click " + what)
+        self.need(lambda: self.x.window_at(point) == window, "frontmost window of its own at %d,%d to click %s"
+                  % (point[0], point[1], what))
+        self.move_to(point)
+        # Toolkits count a click that follows the last within their double-click time (GTK's
+        # is 400 ms) as part of it: a double click right after another would be a triple.
+        gap = self.last_click + 1.0 - time.monotonic()
+        if gap > 0:
+            time.sleep(gap)
+        act("xdotool", "click", "--repeat", str(repeat), "--delay", "120", "1")
+        self.last_click = time.monotonic()
+
+    def move_to(self, point):
+        """The pointer to a point; xdotool's wait for the pointer's arrival would wait
+        for its own bound when the pointer is there already."""
+        if self.x.pointer() != tuple(point):
+            act("xdotool", "mousemove", "--sync", str(point[0]), str(point[1]))
+
+    def framework_window(self, host):
+        """The outermost window inside a host's that the plug-in's framework made: it names its
+        process (_NET_WM_PID), which the hosts' windows inside their own do not."""
+        for window in self.x.descendants(host):
+            if self.x.pid(window) is not None:
+                return window
+        return None
+
+    def client_named(self, test):
+        for window in self.x.clients():
+            if test(self.x.name(window)):
+                return window
+        return None
 
 
 def describe(x, window):
