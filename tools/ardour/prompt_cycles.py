@@ -175,10 +175,10 @@ def wrongs(state, offsets):
                 name, plus(moved), p["rectangle"][0], p["rectangle"][1], plus(p["offset"]), plus(expected)))
         if not p["on screen"]:
             found.append("%s is off the screen at %d,%d (%dx%d)" % ((name,) + tuple(p["rectangle"])))
-        if not p["stacked"]:
-            found.append("%s is under %s in the X server's stacking" % (name, p["over"]))
-        if not p["managed"]:
-            found.append("%s is under %s in openbox's _NET_CLIENT_LIST_STACKING" % (name, p["over"]))
+        under = [what for what, right in (("the X server's stacking", p["stacked"]),
+                                          ("openbox's _NET_CLIENT_LIST_STACKING", p["managed"])) if not right]
+        if under:
+            found.append("%s is under %s in %s" % (name, p["over"], " and ".join(under)))
     return found
 
 
@@ -317,7 +317,9 @@ class Cycles:
         problems = []
         started = time.monotonic()
         now = ardour.look()
-        late = wrongs(now, self.offsets(before))
+        # What changed since the last cycle was judged (what was wrong then counted then).
+        known = wrongs(before, self.offsets(before))
+        late = [w for w in wrongs(now, self.offsets(before)) if w not in known]
         if late:
             problems.append("before the cycle: " + "; ".join(late))
         offsets = self.offsets(now)
