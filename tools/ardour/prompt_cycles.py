@@ -26,7 +26,10 @@ and stacked over the window below it (the page over Ardour's window, the
 question over the page), in the X server's stacking of the root's children
 and in openbox's _NET_CLIENT_LIST_STACKING; a prompt that moved after a
 cycle was judged (seen at the start of the next one) fails that cycle too.
-While the window is hidden or iconified the prompts must be hidden.
+While the window is hidden or iconified the prompts must be hidden. A cycle
+fails for what goes wrong in it: what an earlier cycle left wrong (a prompt
+off the screen) is said again in each line but not counted again; the run
+fails too when the prompts end anywhere else than they started.
 
 PROMPT_CYCLES_REOPEN=action opens the window through that action every
 time but the first (the double click selects the plug-in in the strip).
@@ -324,6 +327,12 @@ class Cycles:
             problems.append("before the cycle: " + "; ".join(late))
         offsets = self.offsets(now)
         host_place = now["host"]
+        # A cycle fails for what goes wrong in it; what was wrong before it (a prompt that
+        # an earlier cycle left off the screen) is said again, and counted once.
+        already = wrongs(now, offsets)
+
+        def new(state):
+            return [w for w in wrongs(state, offsets) if w not in already]
 
         wait = self.pilot.wait
         self.pilot.slow = []
@@ -340,10 +349,12 @@ class Cycles:
         if not wait(lambda: x.rectangle(ardour.host) == host_place, "Ardour's window back in its place"):
             self.say("%s %2d: note: Ardour's window came back at %s, not %s" % (kind, number, x.rectangle(ardour.host), host_place))
         ardour.refresh_prompts()
-        after = wait(lambda: (lambda s: s if not wrongs(s, offsets) else None)(ardour.look()), "the prompts back") \
+        after = wait(lambda: (lambda s: s if not new(s) else None)(ardour.look()), "the prompts back") \
             or ardour.look()
-        problems += wrongs(after, offsets)
-        verdict = "ok" if not problems else "FAILED: " + "; ".join(problems)
+        problems += new(after)
+        still = [w for w in wrongs(after, offsets) if w in already]
+        verdict = ("ok" if not problems else "FAILED: " + "; ".join(problems)) \
+            + ("" if not still else " (still wrong from before: " + "; ".join(still) + ")")
         self.say("%s %2d (%.1f s%s): %s: %s" % (kind, number, time.monotonic() - started,
                                                 "; " + ", ".join(self.pilot.slow) if self.pilot.slow else "",
                                                 line(after), verdict))
@@ -377,9 +388,13 @@ class Cycles:
             ", ".join("%s %s" % (n, plus(o)) for n, o in end.items() if o),
             "" if not any(d != (0, 0) for d in drift.values())
             else " (moved by " + ", ".join("%s %s" % (n, plus(d)) for n, d in drift.items()) + ")"))
-        self.say("RESULT: %d of %d close and reopen cycles failed, %d of %d minimise and restore cycles failed%s" % (
+        left = wrongs(state, start)
+        if left:
+            self.failures["left"] = 1
+        self.say("RESULT: %d of %d close and reopen cycles failed, %d of %d minimise and restore cycles failed%s%s" % (
             self.failures["close"], closes, self.failures["minimise"], minimises,
-            "; stopped early" if "stopped" in self.failures else ""))
+            "; stopped early" if "stopped" in self.failures else "",
+            "; at the end, against the start: " + "; ".join(left) if left else ""))
         return 1 if any(self.failures.values()) else 0
 
 
