@@ -17,7 +17,8 @@ project window, in the X server's stacking of the root's children and in
 openbox's _NET_CLIENT_LIST_STACKING; the settings page must stay over the
 effect dialog. A round that fails brings them back up as a user would
 (activating them) before the next one. Each round prints the places and
-stacking of the windows, the chooser's WM_TRANSIENT_FOR and a verdict; a
+stacking of the windows (the page's and the chooser's places also from the
+editor's), the chooser's WM_TRANSIENT_FOR and a verdict; a
 failing round's screen is kept as FOLDER/audacity-round-<n>.png.
 
 Every wait polls the windows with a bound that only tells a hang from slow
@@ -124,9 +125,13 @@ class Chooser:
                                                                       " and ".join(under)))
         wrong = {which: sorted(set(found), key=found.index) for which, found in wrong.items()}
         places = []
+        editor = x.rectangle(self.editor)
         for window in windows:
             rectangle = x.rectangle(window)
-            places.append("%s %s" % (self.name(window), "%d,%d" % rectangle[:2] if rectangle else "gone"))
+            place = "%d,%d" % rectangle[:2] if rectangle else "gone"
+            if rectangle and editor and window in (self.page, self.chooser):
+                place += " (%+d%+d from the editor)" % (rectangle[0] - editor[0], rectangle[1] - editor[1])
+            places.append("%s %s" % (self.name(window), place))
         order = " < ".join(self.name(w) for w in sorted(windows, key=rank))
         managed_order = " < ".join(self.name(w) for w in sorted(windows, key=managed_rank))
         text = "%s; stacking %s; openbox's %s" % (", ".join(places), order, managed_order)
