@@ -14,7 +14,9 @@ As a module: XDisplay answers about windows by id. A window may be gone by
 the time it is asked about: Xlib's error handler is replaced by one that
 ignores every error, and the answer is then "none" (None, or False). Pilot
 acts as a user does (xdotool), waiting for the windows' state before each
-step and after it, never for a fixed time.
+step and after it; a fixed time only paces the clicks as a user's are
+paced (a window at rest for half a second, a second between clicks), and
+never stands in for a state that can be waited for.
 """
 
 import ctypes
