@@ -265,28 +265,51 @@ void HostNotices::tellLatency()
 void HostNotices::readBack (Vst3HostView::AskedOn thread)
 {
     std::vector<int> told;
+    int program = -1;
+    bool due = false;
 
-    {
-        const std::lock_guard held (handedOverLock);
-        told.swap (handedOver);
-    }
+    // The values the host reads back are the processor's as no call of the
+    // host's is changing them: a call that began meanwhile (it counts itself
+    // before it takes the lock) holds the read-back back to its end, which
+    // posts it again; a state load forgets it.
+    const auto request = [&]() -> std::optional<Vst3HostView::Request> {
+        const std::lock_guard values (valuesLock);
+        stepsHeldBack = true;
+
+        if (hostCalls.anyInProgress())
+            return std::nullopt;
+
+        stepsHeldBack = false;
+        due = readBackDue.exchange (false);
+
+        if (! due)
+            return std::nullopt;
+
+        {
+            const std::lock_guard held (handedOverLock);
+            told.swap (handedOver);
+        }
+
+        program = host.getCurrentProgram();
+        return vst3HostView.prepareReadBack (host.getHostValues(), program, thread);
+    }();
+
+    if (! due)
+        return;
 
     auto result = Vst3HostView::ReadBack::unavailable;
-    const int program = host.getCurrentProgram();
 
-    if (const auto request = vst3HostView.prepareReadBack (host.getHostValues(), program, thread))
+    if (request.has_value())
     {
         result = request->readBack();
 
         // A host that holds the read-back until its call returns answers
         // once JUCE's wrapper has stored the program position the host asked
         // for; the program's own position goes back before the host hears
-        // which program is loaded (see Vst3HostView::showProgram).
-        if (result == Vst3HostView::ReadBack::done && request->tellsProgram())
-        {
-            vst3HostView.showProgram (program);
+        // which program is loaded (see Vst3HostView::showProgram). A program
+        // picked meanwhile is not named: its own read-back names it.
+        if (result == Vst3HostView::ReadBack::done && request->tellsProgram() && showProgram (program))
             request->tellProgram();
-        }
     }
 
     // The host's view now holds the program's values: what it sets from
@@ -328,8 +351,19 @@ void HostNotices::runDeferredSteps()
     if (latencyUntold())
         tellLatency();
 
-    if (readBackDue.exchange (false))
+    if (readBackDue.load())
         readBack (thread);
+}
+
+bool HostNotices::showProgram (int program)
+{
+    const std::lock_guard values (valuesLock);
+
+    if (host.getCurrentProgram() != program)
+        return false;
+
+    vst3HostView.showProgram (program);
+    return true;
 }
 
 void HostNotices::lastHostCallEnded()

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class ParamController;
@@ -89,9 +90,22 @@ class ParamController;
     - tellStateValues (a VST3 state load, inside the component's setState):
       the values go into the controller inside the call and the host is
       asked nothing: a host reads every value back itself after it loads a
-      state (Ardour, JUCE's hosting), and the patched wrapper no longer asks
-      inside the controller's setComponentState. A program's read-back still
-      due goes with it (forgetProgramPick, which every state load calls).
+      state (JUCE's hosting; Ardour once the controller says it took the
+      state, which the patched wrapper's setComponentState does), and the
+      patched wrapper no longer asks inside the controller's
+      setComponentState. A program's read-back still due goes with it
+      (forgetProgramPick, which every state load calls).
+
+    The read-back after a program runs on the message thread while the host
+    may go on with its next calls on its own thread: Ardour loads a session's
+    plug-in by picking the saved program through the controller, setting its
+    own copies of the saved values and then loading the saved state, and the
+    read-back can come at any point of that. It never hands the controller
+    values a host call is replacing: a call that changes the values holds
+    valuesChange() while it does, and the read-back takes its copy of the
+    values and hands them over under the same lock, once no counted call is
+    under way (else the end of the last call posts it again), and only while
+    it is still due (a state load forgets it).
 
     Latency. setLatency hands the latency to JUCE's wrapper (setLatencySamples)
     at once off the plug-in's message thread, the host's threads inside their
@@ -141,6 +155,14 @@ public:
     // One of the host's calls (a program, a state load or read) under way
     // while the scope lives: on the thread of the call, never the audio thread.
     [[nodiscard]] HostCallCount::Scope hostCall() { return hostCalls.enter(); }
+
+    // Inside a host call that changes the processor's values (a program, a
+    // state load), taken after hostCall() and held while the values change
+    // and go into the edit controller: the read-back takes its copy of the
+    // values and hands them over either wholly before or wholly after. On
+    // the thread of the call, never the audio thread; nothing of the host's
+    // is called while it is held.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> valuesChange() { return std::unique_lock (valuesLock); }
 
     void tellChangedValues();
     // valuesBeforePick: what the host parameters reported before the program
@@ -211,6 +233,10 @@ private:
     void tellLatency();
     // The read-back, on the message thread this is.
     void readBack (Vst3HostView::AskedOn thread);
+    // Puts the program's own position back into the controller (see
+    // Vst3HostView::showProgram) while the processor is still on it; false
+    // when a program picked since has replaced it.
+    bool showProgram (int program);
     void runDeferredSteps();
     void lastHostCallEnded();
 
@@ -227,6 +253,10 @@ private:
     Vst3HostView vst3HostView;
     ProgramPickGuard programPickGuard;
     std::atomic<bool> readBackDue { false };
+    // Held while a host call changes the values and while the read-back
+    // takes and hands over its copy (see valuesChange); recursive, since the
+    // edit controller may pick a program inside a hand-over.
+    std::recursive_mutex valuesLock;
     // The parameters whose values the controller took for the host to read
     // back: told the usual way should the host refuse the read-back.
     std::mutex handedOverLock;

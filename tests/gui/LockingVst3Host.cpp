@@ -952,6 +952,39 @@ struct LockingVst3Host::Parts
         pendingInput.add (id, value);
     }
 
+    // Ardour 7.3's VST3PI::load_state: the component's state, then the
+    // controller's. The host reads every value back only when the controller
+    // says it took the state (kResultOk); otherwise it hands the controller
+    // the component's state once more (synchronize_states) and reads back
+    // only if that one is taken. True when the component took the state.
+    bool loadStateAsArdour (const std::vector<char>& state)
+    {
+        MemoryStream stream;
+        int32 written = 0;
+        stream.write (const_cast<char*> (state.data()), (int32) state.size(), &written);
+        stream.rewind();
+        const bool loaded = component->setState (&stream) == kResultOk;
+
+        stream.rewind();
+        bool synced = controller->setComponentState (&stream) == kResultOk;
+
+        if (! synced)
+        {
+            MemoryStream again;
+
+            if (component->getState (&again) == kResultOk)
+            {
+                again.rewind();
+                synced = controller->setComponentState (&again) == kResultOk;
+            }
+        }
+
+        if (loaded && synced)
+            readBack();
+
+        return loaded;
+    }
+
     //==============================================================================
     void audioLoop()
     {
@@ -1010,6 +1043,7 @@ struct LockingVst3Host::Parts
 
                 processor->process (data);
                 samplesProcessed += blockSize;
+                ++blocksProcessed;
                 inProcess = false;
                 hostLock.unlock();
 
@@ -1199,6 +1233,7 @@ struct LockingVst3Host::Parts
     std::vector<Timer> timers;
 
     int64 samplesProcessed = 0;
+    std::atomic<int64> blocksProcessed { 0 };
     std::atomic<bool> measureRequested { false };
     std::atomic<int> measureWindow { 0 };
     std::atomic<int> measuredDelay { -1 };
@@ -1560,50 +1595,172 @@ bool LockingVst3Host::pickProgramByParameter (int program, bool controlsReadAfte
     return responsive;
 }
 
+namespace
+{
+// The position of the named program in the program list the edit controller
+// offers (IUnitInfo), in single precision as Ardour computes it from its
+// preset's number; nothing when the list does not name it. The UI thread.
+std::optional<double> programListPosition (LockingVst3Host::Parts& p, const juce::String& name)
+{
+    Vst::IUnitInfo* units = nullptr;
+
+    if (p.controller->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk || units == nullptr)
+        return std::nullopt;
+
+    Vst::UnitInfo unit {};
+    Vst::ProgramListInfo list {};
+    int program = -1;
+
+    if (units->getUnitCount() > 0 && units->getUnitInfo (0, unit) == kResultOk)
+    {
+        for (int32 i = 0; i < units->getProgramListCount(); ++i)
+        {
+            Vst::ProgramListInfo info {};
+
+            if (units->getProgramListInfo (i, info) == kResultOk && info.id == unit.programListId)
+                list = info;
+        }
+
+        for (int32 i = 0; i < list.programCount && program < 0; ++i)
+        {
+            Vst::String128 programName {};
+
+            if (units->getProgramName (list.id, i, programName) == kResultOk && fromString128 (programName) == name)
+                program = (int) i;
+        }
+    }
+
+    units->release();
+
+    if (program < 0 || list.programCount < 2 || ! p.programId.has_value())
+        return std::nullopt;
+
+    return (double) ((float) program / (float) (list.programCount - 1));
+}
+} // namespace
+
 bool LockingVst3Host::pickProgramFromList (const juce::String& name, bool controlsReadAfterwards)
 {
     auto& p = *parts;
     bool found = false;
 
     responsive = responsive && p.onUiThread ([&] {
-        Vst::IUnitInfo* units = nullptr;
+        const auto position = programListPosition (p, name);
 
-        if (p.controller->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk || units == nullptr)
-            return;
-
-        Vst::UnitInfo unit {};
-        Vst::ProgramListInfo list {};
-        int program = -1;
-
-        if (units->getUnitCount() > 0 && units->getUnitInfo (0, unit) == kResultOk)
-        {
-            for (int32 i = 0; i < units->getProgramListCount(); ++i)
-            {
-                Vst::ProgramListInfo info {};
-
-                if (units->getProgramListInfo (i, info) == kResultOk && info.id == unit.programListId)
-                    list = info;
-            }
-
-            for (int32 i = 0; i < list.programCount && program < 0; ++i)
-            {
-                Vst::String128 programName {};
-
-                if (units->getProgramName (list.id, i, programName) == kResultOk && fromString128 (programName) == name)
-                    program = (int) i;
-            }
-        }
-
-        units->release();
-
-        if (program < 0 || list.programCount < 2 || ! p.programId.has_value())
+        if (! position.has_value())
             return;
 
         found = true;
-        pickProgram (p, (double) ((float) program / (float) (list.programCount - 1)), controlsReadAfterwards);
+        pickProgram (p, *position, controlsReadAfterwards);
     });
 
     return responsive && found;
+}
+
+bool LockingVst3Host::loadSessionState (const juce::String& programName, const std::vector<std::pair<juce::String, double>>& savedValues,
+                                        const std::vector<char>& state, bool readBackBetween)
+{
+    auto& p = *parts;
+    bool loaded = false;
+
+    responsive = responsive && p.onUiThread ([&] {
+        const auto position = programListPosition (p, programName);
+
+        if (! position.has_value())
+            return;
+
+        const int readBacksBefore = [&p] {
+            const std::lock_guard held (p.recordsLock);
+            return p.records.readBacks;
+        }();
+
+        // Ardour's set_state takes no lock of its own. For the worst order
+        // the host's copies stay out of the read-back's reach until all of
+        // them are set, so that it comes after them.
+        const bool wasInside = std::exchange (p.uiInsideCall, true);
+        std::unique_lock copiesSet (p.viewLock, std::defer_lock);
+
+        if (readBackBetween)
+            copiesSet.lock();
+
+        // The saved program, to the controller's program parameter alone.
+        p.controller->setParamNormalized (*p.programId, *position);
+
+        // The saved values: the host's copies, to the processor in the next
+        // process() call and to the controller when the host next reads
+        // them (its set_parameter).
+        bool everyValueKnown = true;
+
+        for (const auto& [name, value] : savedValues)
+        {
+            std::unique_lock held (p.viewLock, std::defer_lock);
+
+            if (! copiesSet.owns_lock())
+                held.lock();
+
+            if (const auto index = p.indexOf (name))
+            {
+                p.shadow[*index] = value;
+                p.toController[*index] = true;
+                p.queueInput (p.ids[*index], value);
+            }
+            else
+            {
+                everyValueKnown = false;
+            }
+        }
+
+        if (copiesSet.owns_lock())
+            copiesSet.unlock();
+
+        // The plug-in's read-back of the program comes now, on its own
+        // message thread (no view is attached), before the host goes on.
+        bool readBackCame = ! readBackBetween;
+        const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+        while (! readBackCame && std::chrono::steady_clock::now() < deadline)
+        {
+            {
+                const std::lock_guard held (p.recordsLock);
+                readBackCame = p.records.readBacks > readBacksBefore;
+            }
+
+            if (! readBackCame)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        loaded = p.loadStateAsArdour (state) && everyValueKnown && readBackCame;
+        p.uiInsideCall = wasInside;
+    });
+
+    return responsive && loaded;
+}
+
+bool LockingVst3Host::processedEverythingQueued()
+{
+    auto& p = *parts;
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+    std::optional<int64> after;
+
+    // Once nothing waits for the next block, the block that took the last
+    // values may still be running: the one after it has taken them for sure.
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (! after.has_value())
+        {
+            const std::lock_guard held (p.inputLock);
+
+            if (p.pendingInput.empty())
+                after = p.blocksProcessed.load() + 1;
+        }
+
+        if (after.has_value() && p.blocksProcessed.load() > *after)
+            return true;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    return false;
 }
 
 bool LockingVst3Host::setParameterAsGenericControls (const juce::String& parameterName, double normalised)
@@ -1713,21 +1870,7 @@ bool LockingVst3Host::loadState (const std::vector<char>& state)
     bool loaded = false;
 
     responsive = responsive && p.onUiThread ([&] {
-        p.callIntoPlugin ([&] {
-            MemoryStream stream;
-            int32 written = 0;
-            stream.write (const_cast<char*> (state.data()), (int32) state.size(), &written);
-            stream.rewind();
-            loaded = p.component->setState (&stream) == kResultOk;
-
-            // What the controller answers is no matter (JUCE's answers that
-            // it implements nothing beyond taking the values).
-            stream.rewind();
-            p.controller->setComponentState (&stream);
-
-            // As Ardour's load_state: the host reads every value back itself.
-            p.readBack();
-        });
+        p.callIntoPlugin ([&] { loaded = p.loadStateAsArdour (state); });
     });
 
     return responsive && loaded;

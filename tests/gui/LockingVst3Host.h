@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A VST3 host of the tests' own, written on the SDK's interface headers that
@@ -124,10 +125,36 @@ public:
     [[nodiscard]] bool setParameter (const juce::String& parameterName, double normalised);
 
     // The processor's state as the host saves it (the component's getState),
-    // and a load of such a state (the component's setState, then the
-    // controller's setComponentState), each under the host's lock.
+    // and a load of such a state as Ardour 7.3's load_state makes it (the
+    // component's setState, then the controller's setComponentState; every
+    // value read back only when the controller says it took the state, else
+    // after the component's state handed to the controller once more, when
+    // that is taken), each under the host's lock.
     [[nodiscard]] std::optional<std::vector<char>> saveState();
     [[nodiscard]] bool loadState (const std::vector<char>& state);
+
+    // A saved session's plug-in loaded as Ardour 7.3's VST3Plugin::set_state
+    // loads it, without the host's lock: the saved program (by its name in
+    // the program list) handed to the edit controller's program parameter
+    // alone, then each saved value (by parameter name) into the host's copy,
+    // to the processor in the next process() call and to the controller when
+    // the host next reads it, then the state loaded as loadState does.
+    // readBackBetween: the plug-in's read-back of the program, which comes
+    // on the plug-in's own message thread while no view is attached, reads
+    // the controller once the host's copies are set, and the UI thread waits
+    // for it (within the hang bound) before it loads the state: the order
+    // Ardour's main thread meets when that thread reads back just after it
+    // has set its copies. False when the program is not listed, a
+    // value is not known, the component refused the state or the read-back
+    // did not come.
+    [[nodiscard]] bool loadSessionState (const juce::String& programName,
+                                         const std::vector<std::pair<juce::String, double>>& savedValues,
+                                         const std::vector<char>& state, bool readBackBetween);
+
+    // Waits until every value the host queued for the processor so far has
+    // gone to it in a process() call that has returned. False at the hang
+    // bound.
+    [[nodiscard]] bool processedEverythingQueued();
 
     // Ends the instance on the UI thread: its view, processing, handler,
     // connection, the controller's and the component's terminate, their

@@ -14,10 +14,13 @@
 # values Ardour shows at the save are written beside the session. Then each
 # of `reloads` runs (30 by default) loads a copy of that saved session
 # (session_reload_load.lua), so that no reload sees what another left. While
-# Ardour loads the session, the plug-in's state load makes it ask the host
-# to read its values back; Ardour answers a VST3 plug-in's notices on
-# whatever thread they come, and makes the Lua processors after the plug-in
-# meanwhile on its main thread.
+# Ardour loads the session, it hands the saved program to a VST3 plug-in's
+# controller first, and the plug-in asks it to read the program's values back
+# from the plug-in's own message thread while Ardour's main thread sets its
+# copies of the saved values, loads the saved state and makes the Lua
+# processors after the plug-in; Ardour answers a VST3 plug-in's notices on
+# whatever thread they come. DISPLAY is as the caller has it: without one the
+# plug-in reaches no X server.
 #
 # A reload passes when the process ends by itself, Ardour's controls of the
 # plug-in show every saved value within a minute of the load (the log says
