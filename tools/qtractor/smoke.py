@@ -24,8 +24,11 @@ slow work):
      side at 30 Hz be cut (the plug-in processes the audio);
   2. opens the plug-in's form (its parameters as Qtractor shows them) of the
      "Tones" track with a double click on the plug-in in the track list, its
-     editor with the form's Edit button, waits until the editor has drawn
-     and closes it with openbox's close request (Qtractor ends the editor);
+     editor with the form's Edit button, waits until the editor has drawn,
+     steps twice to the next program and twice back with the editor's own
+     preset stepper (the form must follow each step, and show its first
+     view again at the end) and closes the editor with openbox's close
+     request (Qtractor ends the editor);
   3. opens the form of the "Programs" track's plug-in and picks PICKS in
      turn in the track's properties (instrument, bank and program lists,
      with the keyboard as a user would): Qtractor's view of the parameters
@@ -56,6 +59,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "x11"))
 sys.path.insert(0, str(HERE.parent / "jack"))
 from xwindows import Failed, Pilot, XDisplay, act  # noqa: E402
+from brackwater_editor import PRESET_NEXT, PRESET_PREVIOUS, drawn, editor_inside, step_preset  # noqa: E402
 import jackaudio  # noqa: E402
 
 PATIENCE = float(os.environ.get("QTRACTOR_SMOKE_PATIENCE", "60"))
@@ -64,11 +68,6 @@ RECORD_SECONDS = 3
 # (program index, name as the program list shows it): the view of the first
 # is the view the form opened with.
 PICKS = [(2, "Sharp Center"), (5, "Morning Coffee (Linear Phase)"), (0, "Default")]
-# The X server hands each client ids under a base of its own (Xvfb's default
-# of 256 clients leaves 21 bits of each id to the client): the plug-in's
-# editor is a window of another client (its own connection) inside Qtractor's.
-CLIENT_BITS = 0x1FFFFF
-
 # Places inside Qtractor's windows, from their top left corner, for
 # Qtractor 0.9.31's layouts at the default font on a fresh configuration:
 # the track list's rows (name, plug-in list), the form's Edit button, the
@@ -192,15 +191,13 @@ class Qtractor:
         """The plug-in's editor window of a track: Qtractor's window of that title that
         holds a window of another client."""
         for window in self.named("KVL Brackwater - %s — Qtractor" % track):
-            base = window & ~CLIENT_BITS
-            if any(d & ~CLIENT_BITS != base for d in self.x.descendants(window)):
+            if editor_inside(self.x, window):
                 return window
         return None
 
     def form_of(self, track):
         for window in self.named("KVL Brackwater - %s — Qtractor" % track):
-            base = window & ~CLIENT_BITS
-            if all(d & ~CLIENT_BITS == base for d in self.x.descendants(window)):
+            if not editor_inside(self.x, window):
                 return window
         return None
 
@@ -228,16 +225,6 @@ class Qtractor:
         for y in range(area[1], area[1] + area[3], 2):
             digest.update(bytes(c for x in range(area[0], area[0] + area[2], 2) for c in at(x, y)))
         return digest.hexdigest()
-
-    def drawn(self, window):
-        """True once the window shows more than a few colours (the editor has drawn)."""
-        rectangle = self.x.rectangle(window)
-        at = self.x.pixels(rectangle) if rectangle else None
-        if at is None:
-            return False
-        colours = {at(x, y) for x in range(rectangle[0], rectangle[0] + rectangle[2], 7)
-                   for y in range(rectangle[1], rectangle[1] + rectangle[3], 7)}
-        return len(colours) > 20
 
     def steady_digest(self, window, offset, what):
         """The digest once it stayed the same for a second (a view done updating)."""
@@ -267,7 +254,7 @@ class Qtractor:
         self.pilot.click(self.at(form, FORM_EDIT), form, "Edit of the form of %s" % track)
         editor = self.pilot.shown(lambda: self.editor_of(track), "editor of %s" % track)
         self.pilot.settled(editor, "editor of %s" % track)
-        self.pilot.need(lambda: self.drawn(editor), "editor of %s drawn" % track)
+        self.pilot.need(lambda: drawn(self.x, editor), "editor of %s drawn" % track)
         return editor
 
     def close_editor(self, track, editor):
@@ -360,8 +347,25 @@ def run(case, folder, out):
 
     def editor_open_and_closed():
         form = q.open_form("Tones")
+        first = q.steady_digest(form, FORM_PARAMETERS, "Qtractor's view of the parameters of Tones")
         editor = q.open_editor("Tones", form)
         pilot.shot("editor-tones")
+        # Programs stepped from the editor itself: the plug-in tells Qtractor, whose
+        # form (brought over the editor to be seen) must follow.
+        previous = first
+        for n, which in enumerate((PRESET_NEXT, PRESET_NEXT, PRESET_PREVIOUS, PRESET_PREVIOUS)):
+            step_preset(pilot, editor, which)
+            act("xdotool", "windowactivate", "--sync", str(form))
+            if n == 3:
+                pilot.need(lambda: q.area_digest(form, FORM_PARAMETERS) == first,
+                           "Qtractor's view of Tones as it first was, back at the first program")
+            else:
+                pilot.need(lambda: q.area_digest(form, FORM_PARAMETERS) not in (previous, None),
+                           "Qtractor's view of Tones changed by the editor's preset stepper")
+            previous = q.steady_digest(form, FORM_PARAMETERS, "Qtractor's view of Tones")
+            pilot.shot("editor-step-%d" % (n + 1))
+        pilot.say("programs stepped in the editor of Tones (next, next, previous, previous): "
+                  "Qtractor's view followed each step")
         q.close_editor("Tones", editor)
         pilot.say("editor of Tones opened, drawn and closed")
 

@@ -74,33 +74,11 @@ if [ ! -e /dev/snd/seq ]; then
     echo "no ALSA sequencer on this machine: Qtractor runs with $here/empty_sequencer.c preloaded"
 fi
 
-xvfb="" openbox="" jackd="" qtractor=""
-stop_all() {
-    [ -n "$qtractor" ] && kill -9 "$qtractor" 2> /dev/null
-    [ -n "$jackd" ] && kill "$jackd" 2> /dev/null
-    [ -n "$openbox" ] && kill "$openbox" 2> /dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null
-    wait $qtractor $jackd $openbox $xvfb 2> /dev/null
-    xvfb="" openbox="" jackd="" qtractor=""
-}
-trap stop_all EXIT
+# shellcheck source=tools/jack/smoke_host.sh
+. "$here/../jack/smoke_host.sh"
+SMOKE_PATIENCE="$patience"
+trap smoke_stop EXIT
 trap "exit 1" INT TERM
-
-# Waits up to the bound for a process to end; true when it did.
-ended_within() {
-    local n
-    for n in $(seq 1 $((patience * 10))); do
-        kill -0 "$1" 2> /dev/null || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# gdb's backtraces of every thread of a running process, and a core of it.
-backtraces_of_running() {
-    gdb -p "$1" -batch -ex "info threads" -ex "thread apply all bt 40" -ex "generate-core-file $2/core.hang" 2>&1 \
-        | grep -v -e "^\[New LWP" -e "^warning: " > "$2/backtrace.txt"
-}
 
 # run <case>
 run() {
@@ -144,39 +122,12 @@ Vst2Paths=$work/home/.vst
 Version=0.9.31
 EOF
 
-    # A virtual X server on the first free display, and openbox on it.
-    exec 3> "$work/display"
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    exec 3>&-
-    local n
-    for n in $(seq 1 600); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    if [ ! -s "$work/display" ]; then
-        echo "$case: Xvfb did not start: $(cat "$work/xvfb.log")"
-        stop_all
+    local status=0
+    if ! smoke_start "$work" "hostsmoke-qtractor-$$-$case"; then
+        echo "$case: FAILED to start the X server, openbox or JACK" | tee -a "$output/$case.log"
+        smoke_stop
         return 1
     fi
-    export DISPLAY=":$(cat "$work/display")"
-    HOME="$work/home" openbox > "$work/openbox.log" 2>&1 &
-    openbox=$!
-    if ! "$python" "$here/../x11/xwindows.py" manager 60; then
-        echo "$case: openbox did not start: $(cat "$work/openbox.log")"
-        stop_all
-        return 1
-    fi
-
-    export JACK_DEFAULT_SERVER="hostsmoke-qtractor-$$-$case"
-    jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
-    jackd=$!
-    if ! jack_wait --server "$JACK_DEFAULT_SERVER" --wait --timeout 60 > /dev/null 2>&1; then
-        echo "$case: JACK did not start: $(tail -3 "$work/jackd.log")"
-        stop_all
-        return 1
-    fi
-
     (
         cd "$work" || exit 1
         ulimit -c unlimited
@@ -184,61 +135,19 @@ EOF
         [ -n "$preload" ] && export LD_PRELOAD="$preload"
         exec qtractor "$work/session/smoke.qtr"
     ) > "$work/qtractor.out" 2> "$work/qtractor.err" &
-    qtractor=$!
+    SMOKE_HOST=$!
 
-    local status=0 end
     "$python" "$here/smoke.py" run "$case" "$work" "$output" | tee "$output/$case.log"
     status=${PIPESTATUS[0]}
-
-    if ended_within "$qtractor"; then
-        wait "$qtractor" 2> /dev/null
-        end=$?
-        if [ "$end" -gt 128 ]; then
-            echo "$case: Qtractor CRASHED (signal $((end - 128)), $(kill -l $((end - 128)) 2> /dev/null))" | tee -a "$output/$case.log"
-            local core
-            core=$(find "$work" -maxdepth 1 -name "core*" | head -1)
-            if [ -n "$core" ]; then
-                gdb -batch -ex "echo == crashing thread\n" -ex "bt 40" -ex "echo == every thread\n" \
-                    -ex "info threads" -ex "thread apply all bt 40" "$(command -v qtractor)" "$core" 2>&1 \
-                    | grep -v -e "^\[New LWP" -e "^warning: " > "$work/backtrace.txt"
-                echo "$case: backtraces in $work/backtrace.txt" | tee -a "$output/$case.log"
-            fi
-            status=1
-        elif [ "$end" -ne 0 ]; then
-            echo "$case: Qtractor ended with status $end" | tee -a "$output/$case.log"
-            status=1
-        else
-            echo "$case: Qtractor ended with status 0" | tee -a "$output/$case.log"
-        fi
-    else
-        echo "$case: Qtractor HUNG: still there ${patience} s after it was told to quit" | tee -a "$output/$case.log"
-        "$python" "$here/../x11/xwindows.py" shot "$output/$case-hang.png"
-        backtraces_of_running "$qtractor" "$work"
-        echo "$case: backtraces in $work/backtrace.txt" | tee -a "$output/$case.log"
-        kill -9 "$qtractor" 2> /dev/null
-        wait "$qtractor" 2> /dev/null
-        status=1
-    fi
-    qtractor=""
-
-    if grep -n -E "X Error|BadWindow|BadAtom|BadMatch|BadDrawable|BadAccess|BadValue|XIO|X returned" \
-        "$work/qtractor.err" > "$work/x-errors.txt"; then
-        echo "$case: X errors on Qtractor's standard error:" | tee -a "$output/$case.log"
-        tee -a "$output/$case.log" < "$work/x-errors.txt"
-        status=1
-    else
-        echo "$case: no X error on Qtractor's standard error" | tee -a "$output/$case.log"
-        rm -f "$work/x-errors.txt"
-    fi
+    smoke_end "$work" "$SMOKE_HOST" qtractor "$output/$case.log" || status=1
     if [ -s "$work/qtractor.err" ]; then
-        echo "$case: Qtractor's standard error ($(wc -l < "$work/qtractor.err") lines) in $work/qtractor.err"
+        echo "Qtractor's standard error ($(wc -l < "$work/qtractor.err") lines) in $work/qtractor.err"
     fi
 
     # A case that passed keeps its logs, session and screenshots but not the
     # copy of the plug-in; one that failed keeps it for gdb to read the core with.
     [ "$status" -eq 0 ] && rm -rf "$work/home/.vst"
-    stop_all
-    unset DISPLAY JACK_DEFAULT_SERVER
+    smoke_stop
     echo "$case: $([ "$status" -eq 0 ] && echo passed || echo FAILED)" | tee -a "$output/$case.log"
     return $status
 }
