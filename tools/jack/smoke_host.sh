@@ -20,8 +20,9 @@
 #   smoke_stop                    ends what smoke_start started and the host
 #
 # The host's process is started by the check into SMOKE_HOST, in the folder
-# (its core lands there: the kernel's core pattern is "core" on the
-# machines this runs on; another pattern leaves no core to read).
+# (its core lands there or in the session's folder below it, where the host
+# changes to: the kernel's core pattern is "core" on the machines this runs
+# on; another pattern leaves no core to read).
 
 SMOKE_PATIENCE="${SMOKE_PATIENCE:-60}"
 smoke_xvfb="" smoke_openbox="" smoke_jackd="" SMOKE_HOST=""
@@ -87,7 +88,8 @@ smoke_end() {
         end=$?
         if [ "$end" -gt 128 ]; then
             echo "$program CRASHED (signal $((end - 128)), $(kill -l $((end - 128)) 2> /dev/null))" | tee -a "$log"
-            core=$(find "$folder" -maxdepth 1 -name "core*" -newer "$folder/display" | head -1)
+            # Qtractor and MusE work in their session's folder, where the core lands.
+            core=$(find "$folder" -maxdepth 2 -type f -name "core*" -newer "$folder/display" | head -1)
             if [ -n "$core" ]; then
                 gdb -batch -ex "echo == crashing thread\n" -ex "bt 40" -ex "echo == every thread\n" \
                     -ex "info threads" -ex "thread apply all bt 40" "$(command -v "$program")" "$core" 2>&1 \
