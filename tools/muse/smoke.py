@@ -60,7 +60,7 @@ PORTS = ["MusE:Out 1-0", "MusE:Out 1-1"]
 # Places inside MusE's main window, from its top left corner, for MusE
 # 4.1's layout at the default font on a fresh configuration: the first slot
 # of the effect rack in the arranger's strip of the selected track, and the
-# items of the slot's menu from where it was opened.
+# items of the slot's menu from the menu's top left corner.
 RACK_SLOT = (32, 198)
 MENU_GENERIC_GUI, MENU_NATIVE_GUI = (60, 129), (60, 152)
 GENERIC_PARAMETERS = (0, 30)   # the generic GUI's parameters start here and fill it
@@ -163,12 +163,16 @@ class MusE:
         self.pilot.need(self.x.pointer_free, "free pointer to open the rack slot's menu")
         self.pilot.need(lambda: self.x.window_at(slot) == main, "the rack slot in the front")
         self.pilot.move_to(slot)
+        before = set(self.x.stacking())
         act("xdotool", "click", "3")
         # The menu is a window of MusE's own over the main one, opened where the pointer is.
-        time.sleep(0.8)
-        self.pilot.move_to((slot[0] + item[0], slot[1] + item[1]))
+        menu = self.pilot.need(lambda: self.pilot.popup_over(before), "the rack slot's menu")
+        self.pilot.settled(menu, "the rack slot's menu")
+        place = self.x.rectangle(menu)
+        self.pilot.move_to((place[0] + item[0], place[1] + item[1]))
         act("xdotool", "click", "1")
         self.pilot.last_click = time.monotonic()
+        self.pilot.need(lambda: not self.x.viewable(menu), "the menu closed after %s" % what)
 
     def open_editor(self):
         self.rack_menu(MENU_NATIVE_GUI, "Show Native GUI")

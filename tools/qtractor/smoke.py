@@ -286,10 +286,12 @@ class Qtractor:
         self.pilot.settled(dialog, "track properties")
         steps = [] if getattr(self, "instrument_set", False) else [(TRACK_INSTRUMENT, 1), (TRACK_BANK, 1)]
         for place, down in steps + [(TRACK_PROGRAM, index + 1)]:
+            before = set(self.x.stacking())
             self.pilot.click(self.at(dialog, place), dialog, "a list of the track properties")
             # The list's popup is a window of Qtractor's over the dialog; the keys go to it.
-            time.sleep(0.5)
+            popup = self.pilot.need(lambda: self.pilot.popup_over(before), "the list open")
             act("xdotool", "key", "--delay", "80", "Home", *(["Down"] * down), "Return")
+            self.pilot.need(lambda: not self.x.viewable(popup), "the list closed")
         self.instrument_set = True
         self.pilot.shot("pick-%d" % index)
         self.keys(dialog, "Return")
