@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
 # One-off check, not part of CI (no Audacity there): the VST2 plug-in applied
-# in Audacity 3.2 to a 48 kHz project runs at 48 kHz. Audacity switches each
-# instance on at 44.1 kHz and sets the project's rate while it is on.
+# in Audacity 3.2 to a project runs at the project's rate. Audacity switches
+# each instance on at 44.1 kHz and sets the project's rate while it is on.
 #
 #   tools/audacity/rate_check.sh <VST2 .so> [build folder]
+#
+# RATE_CHECK_RATES names the project rates, each checked in an Audacity
+# started afresh with that rate as its default ("44100 48000 96000" by
+# default; each of 44100, 48000 and 96000).
 #
 # Needs Debian's audacity package (3.2, with its mod-script-pipe module), Xvfb,
 # x11-utils and python3-numpy. Audacity runs on a virtual X server of its own, with a
 # home folder of its own in a temporary folder (its settings, the plug-in in
 # its ~/.vst and VST_PATH, the scripting module enabled), so nothing of the
 # user's Audacity set-up is read or changed. Through the scripting pipe it
-# imports a 48 kHz test file (a 1 kHz mid, a 30 Hz side, then a click in the
-# mid), applies the plug-in with Default and with "Morning Coffee (Linear
-# Phase)" and exports the result. rate_check.py then compares the exported
-# side's level at 30 Hz with what the host test program of the build folder
-# (default build-release) measures in a host that sets 48 kHz before it
-# switches the plug-in on, and finds the click where it was. Exits 1 when a
-# level is more than 0.1 dB off or the click of the linear-phase program moved.
+# imports a test file at the project's rate (a 1 kHz mid, a 30 Hz side, then
+# a click in the mid), applies the plug-in with Default and with "Morning
+# Coffee (Linear Phase)" and exports the result. rate_check.py then compares
+# the exported side's level at 30 Hz with what the host test program of the
+# build folder (default build-release) measures in a host that sets the rate
+# before it switches the plug-in on, and finds the click where it was. The
+# host test program measures at 48 and 96 kHz only; its level at 30 Hz is
+# the same at both (the plug-in's filters are designed for the rate), so at
+# 44.1 kHz its 48 kHz level stands in once the two are seen to agree within
+# 0.01 dB. Exits 1 when a level is more than 0.1 dB off or the click of the
+# linear-phase program moved, at any rate.
 #
 # Audacity names its scripting pipes after the user alone
 # (/tmp/audacity_script_pipe.{to,from}.<uid>): run one check per user at a
@@ -33,6 +41,13 @@ plugin="$(realpath "$1")"
 build="$(realpath "${2:-$here/../../build-release}")"
 python=/usr/bin/python3
 probe="$build/tests/host_tests"
+rates="${RATE_CHECK_RATES:-44100 48000 96000}"
+for rate in $rates; do
+    case "$rate" in
+        44100 | 48000 | 96000) ;;
+        *) echo "RATE_CHECK_RATES: $rate is none of 44100, 48000 and 96000" >&2; exit 2 ;;
+    esac
+done
 
 for program in audacity Xvfb xwininfo; do
     if ! command -v "$program" >/dev/null; then
@@ -87,6 +102,7 @@ mod-script-pipe=$(date -r "$module" +%Y-%m-%dT%H:%M:%S)
 [SamplingRate]
 DefaultProjectSampleRate=48000
 EOF
+cfg="$home/.config/audacity/audacity.cfg"
 
 # A virtual X server on the first free display.
 exec 3>"$work/display"
@@ -134,10 +150,10 @@ registry="$home/.config/audacity/pluginregistry.cfg"
 registered() {
     grep -qF "Path=$home/.vst/KVL Brackwater.so" "$registry" 2>/dev/null && ! pgrep -P "$audacity_pid" >/dev/null
 }
-start_audacity
-wait_for registered || { echo "Audacity did not register the plug-in in a minute" >&2; exit 1; }
-stop_audacity
-"$python" - "$home/.config/audacity/audacity.cfg" <<'PYTHON'
+# An Audacity ended with a project open would offer to recover it at its
+# next start: the settings forget the project and its files go.
+forget_projects() {
+    "$python" - "$cfg" <<'PYTHON'
 import sys
 path = sys.argv[1]
 kept, skipping = [], False
@@ -148,18 +164,35 @@ for line in open(path):
         kept.append(line)
 open(path, "w").writelines(kept)
 PYTHON
-rm -rf "$work/tmp"/*
+    rm -rf "$work/tmp"/*
+}
+start_audacity
+wait_for registered || { echo "Audacity did not register the plug-in in a minute" >&2; exit 1; }
+stop_audacity
+forget_projects
+
+# The host probe: a host that sets the rate before it switches the plug-in on.
+"$probe" --gtest_filter='Orders/Vst2RateSetWhileOn.*/RateSetBeforeOn_*' \
+    --gtest_output="xml:$work/probe.xml" >"$work/probe.log" 2>&1 \
+    || { echo "the host probe failed:" >&2; cat "$work/probe.log" >&2; exit 1; }
 
 # Commands are carried out by the project window: wait for it and the pipes.
 scripting_ready() {
     [ -p "$to_pipe" ] && DISPLAY="$display" xwininfo -root -tree 2>/dev/null | grep -q '"Audacity": ("audacity"'
 }
-start_audacity
-wait_for scripting_ready || { echo "Audacity made no scripting pipe in a minute" >&2; exit 1; }
 
-# The host probe: a host that sets 48 kHz before it switches the plug-in on.
-"$probe" --gtest_filter='Orders/Vst2RateSetWhileOn.*/RateSetBeforeOn_48000Hz_*' \
-    --gtest_output="xml:$work/probe.xml" >"$work/probe.log" 2>&1 \
-    || { echo "the host probe failed:" >&2; cat "$work/probe.log" >&2; exit 1; }
-
-timeout 300 "$python" "$here/rate_check.py" "$work" "$work/probe.xml"
+# Each rate in an Audacity of its own, whose new projects have that rate:
+# each instance of the plug-in is made, switched on and set as in a first
+# use at that rate.
+status=0
+for rate in $rates; do
+    sed -i "s/^DefaultProjectSampleRate=.*/DefaultProjectSampleRate=$rate/" "$cfg"
+    start_audacity
+    wait_for scripting_ready || { echo "Audacity made no scripting pipe in a minute" >&2; exit 1; }
+    echo "== $rate Hz"
+    timeout 300 "$python" "$here/rate_check.py" "$work" "$work/probe.xml" "$rate" || status=1
+    stop_audacity
+    forget_projects
+done
+if [ "$status" -eq 0 ]; then echo "every rate passed: $rates"; else echo "FAILED at a rate of: $rates"; fi
+exit $status

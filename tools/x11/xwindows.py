@@ -467,6 +467,16 @@ class Pilot:
                 return window
         return None
 
+    def popup_over(self, before):
+        """A menu or list a toolkit opened over its windows (viewable, override-redirect,
+        not among the root's children `before`), topmost first; None while there is none."""
+        for window in reversed(self.x.stacking()):
+            attributes = self.x.attributes(window)
+            if window not in before and attributes is not None and attributes.override_redirect \
+                    and attributes.map_state == IS_VIEWABLE:
+                return window
+        return None
+
     def client_named(self, test):
         for window in self.x.clients():
             if test(self.x.name(window)):

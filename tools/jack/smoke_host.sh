@@ -1,0 +1,130 @@
+# shellcheck shell=bash
+# Sourced by the smoke checks of hosts on JACK (tools/qtractor/smoke.sh,
+# tools/muse/smoke.sh); not run by itself. Each case of a check runs its
+# host afresh in a folder of its own: a virtual X server (1600x1000) with
+# openbox on it, a JACK server on the dummy driver at 48 kHz under a name
+# no other server has, and the host, whose end is then judged.
+#
+#   smoke_start <folder> <name>   the X server, openbox and JACK; sets DISPLAY
+#                                 and JACK_DEFAULT_SERVER; false when one did
+#                                 not start (said on the standard output)
+#   smoke_end <folder> <pid> <program> <log>
+#                                 waits for the host told to quit: false when
+#                                 it did not end within SMOKE_PATIENCE seconds
+#                                 (a hang: gdb's backtraces of every thread and
+#                                 a core, then it is killed), crashed (its core
+#                                 and gdb's backtraces, the crashing thread
+#                                 first) or ended with a status other than 0;
+#                                 or when its standard error (<folder>/<program>.err)
+#                                 holds an X error. Each verdict goes to the log.
+#   smoke_stop                    ends what smoke_start started and the host
+#
+# The host's process is started by the check into SMOKE_HOST, in the folder
+# (its core lands there or in the session's folder below it, where the host
+# changes to: the kernel's core pattern is "core" on the machines this runs
+# on; another pattern leaves no core to read).
+
+SMOKE_PATIENCE="${SMOKE_PATIENCE:-60}"
+smoke_xvfb="" smoke_openbox="" smoke_jackd="" SMOKE_HOST=""
+
+smoke_stop() {
+    [ -n "$SMOKE_HOST" ] && kill -9 "$SMOKE_HOST" 2> /dev/null
+    [ -n "$smoke_jackd" ] && kill "$smoke_jackd" 2> /dev/null
+    [ -n "$smoke_openbox" ] && kill "$smoke_openbox" 2> /dev/null
+    [ -n "$smoke_xvfb" ] && kill "$smoke_xvfb" 2> /dev/null
+    wait $SMOKE_HOST $smoke_jackd $smoke_openbox $smoke_xvfb 2> /dev/null
+    smoke_xvfb="" smoke_openbox="" smoke_jackd="" SMOKE_HOST=""
+    unset DISPLAY JACK_DEFAULT_SERVER
+}
+
+smoke_start() {
+    local folder="$1" name="$2" n
+    exec 3> "$folder/display"
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$folder/xvfb.log" 2>&1 &
+    smoke_xvfb=$!
+    exec 3>&-
+    for n in $(seq 1 600); do
+        [ -s "$folder/display" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$folder/display" ]; then
+        echo "Xvfb did not start: $(cat "$folder/xvfb.log")"
+        return 1
+    fi
+    export DISPLAY=":$(cat "$folder/display")"
+    HOME="$folder/home" openbox > "$folder/openbox.log" 2>&1 &
+    smoke_openbox=$!
+    if ! /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../x11/xwindows.py" manager 60; then
+        echo "openbox did not start: $(cat "$folder/openbox.log")"
+        return 1
+    fi
+    export JACK_DEFAULT_SERVER="$name"
+    jackd --no-realtime --name "$name" -d dummy -r 48000 -p 1024 > "$folder/jackd.log" 2>&1 &
+    smoke_jackd=$!
+    if ! jack_wait --server "$name" --wait --timeout 60 > /dev/null 2>&1; then
+        echo "JACK did not start: $(tail -3 "$folder/jackd.log")"
+        return 1
+    fi
+}
+
+# True when a process ended within the bound.
+smoke_ended_within() {
+    local n
+    for n in $(seq 1 $((SMOKE_PATIENCE * 10))); do
+        kill -0 "$1" 2> /dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+smoke_gdb_quiet() {
+    grep -v -e "^\[New LWP" -e "^warning: " -e "^BFD: "
+}
+
+smoke_end() {
+    local folder="$1" pid="$2" program="$3" log="$4" end status=0 core
+    if smoke_ended_within "$pid"; then
+        wait "$pid" 2> /dev/null
+        end=$?
+        if [ "$end" -gt 128 ]; then
+            echo "$program CRASHED (signal $((end - 128)), $(kill -l $((end - 128)) 2> /dev/null))" | tee -a "$log"
+            # Qtractor and MusE work in their session's folder, where the core lands.
+            core=$(find "$folder" -maxdepth 2 -type f -name "core*" -newer "$folder/display" | head -1)
+            if [ -n "$core" ]; then
+                gdb -batch -ex "echo == crashing thread\n" -ex "bt 40" -ex "echo == every thread\n" \
+                    -ex "info threads" -ex "thread apply all bt 40" "$(command -v "$program")" "$core" 2>&1 \
+                    | smoke_gdb_quiet > "$folder/backtrace.txt"
+                echo "backtraces in $folder/backtrace.txt" | tee -a "$log"
+            else
+                echo "no core in $folder (core pattern \"$(cat /proc/sys/kernel/core_pattern)\")" | tee -a "$log"
+            fi
+            status=1
+        elif [ "$end" -ne 0 ]; then
+            echo "$program ended with status $end" | tee -a "$log"
+            status=1
+        else
+            echo "$program ended with status 0" | tee -a "$log"
+        fi
+    else
+        echo "$program HUNG: still there ${SMOKE_PATIENCE} s after it was told to quit" | tee -a "$log"
+        /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../x11/xwindows.py" shot "$folder/hang.png"
+        gdb -p "$pid" -batch -ex "info threads" -ex "thread apply all bt 40" \
+            -ex "generate-core-file $folder/core.hang" 2>&1 | smoke_gdb_quiet > "$folder/backtrace.txt"
+        echo "backtraces in $folder/backtrace.txt, screen in $folder/hang.png" | tee -a "$log"
+        kill -9 "$pid" 2> /dev/null
+        wait "$pid" 2> /dev/null
+        status=1
+    fi
+    SMOKE_HOST=""
+
+    if grep -n -E "X Error|BadWindow|BadAtom|BadMatch|BadDrawable|BadAccess|BadValue|XIO|X returned" \
+        "$folder/$program.err" > "$folder/x-errors.txt"; then
+        echo "X errors on $program's standard error:" | tee -a "$log"
+        tee -a "$log" < "$folder/x-errors.txt"
+        status=1
+    else
+        echo "no X error on $program's standard error" | tee -a "$log"
+        rm -f "$folder/x-errors.txt"
+    fi
+    return $status
+}

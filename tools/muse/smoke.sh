@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# A check by hand outside CI (MusE, JACK and openbox are no test dependency
+# of the suite): the VST2 plug-in in MusE 4.1 processes audio, opens and
+# closes its editor, takes programs stepped in its editor with MusE's view
+# of its parameters following them, and MusE ends well after it, once with
+# the editor closed and once with it open.
+#
+#   tools/muse/smoke.sh <VST2 .so> [output folder]
+#
+# Debian's MusE 4.1 hosts VST2 natively ("Native VST support. Using VESTIGE
+# compatibility implementation"), LV2, LADSPA, DSSI and its own MESS
+# synths; no VST3. The plug-in has neither LV2 nor LADSPA nor DSSI: the
+# VST2 is the one format checked.
+#
+# Each case (MUSE_SMOKE_CASES, "editor-closed editor-open" by default) runs
+# MusE afresh: on a virtual X server of the check's own (1600x1000) under
+# openbox, on a JACK server of its own (the dummy driver at 48 kHz, a name
+# no other server has; MusE needs neither the kernel's timer nor its ALSA
+# sequencer then), with a home folder of its own (its MusE-seq.cfg written
+# here, the plug-in copied there and scanned by MusE's own scanner at its
+# start), so nothing of the user's set-up is read or changed. smoke.py
+# writes the song (a wave track playing a test file, the plug-in in its
+# effect rack) and drives MusE as a user would; see it for the steps. Then
+# MusE, told to quit, must end within the bound with status 0: a crash
+# keeps its core and gdb's backtraces of every thread, a MusE still there
+# after the bound is a hang (backtraces and a core, then it is killed).
+# MusE's standard error must hold no X error.
+#
+# MUSE_SMOKE_PATIENCE is the bound of each wait in seconds (60: only a hang
+# outlasts it). The plug-in's OpenGL editor draws with Mesa's software
+# rasteriser on its drawing thread (LP_NUM_THREADS=0, as the tests draw;
+# set LP_NUM_THREADS to change it).
+#
+# Needs Debian's muse, jackd2, openbox, xvfb, xdotool, wmctrl, gdb and
+# python3-numpy. Exit status 0 when every case passed, 1 otherwise, 2 when
+# something needed is missing.
+set -uo pipefail
+
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    echo "usage: $0 <VST2 .so> [output folder]" >&2
+    exit 2
+fi
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+plugin="$(realpath "$1")"
+if [ -n "${2:-}" ]; then
+    mkdir -p "$2" && output="$(cd "$2" && pwd)"
+else
+    output="$(mktemp -d)"
+fi
+python=/usr/bin/python3
+export LP_NUM_THREADS="${LP_NUM_THREADS-0}"
+export MUSE_SMOKE_PATIENCE="${MUSE_SMOKE_PATIENCE:-60}"
+
+for program in muse jackd jack_lsp jack_rec jack_wait Xvfb openbox xdotool wmctrl gdb; do
+    if ! command -v "$program" > /dev/null; then
+        echo "no $program: install Debian's muse, jackd2, openbox, xvfb, xdotool, wmctrl and gdb" >&2
+        exit 2
+    fi
+done
+"$python" -c "import numpy" 2> /dev/null || { echo "no numpy for $python: install python3-numpy" >&2; exit 2; }
+[ -f "$plugin" ] || { echo "no VST2 plug-in at $plugin" >&2; exit 2; }
+
+# shellcheck source=tools/jack/smoke_host.sh
+. "$here/../jack/smoke_host.sh"
+SMOKE_PATIENCE="$MUSE_SMOKE_PATIENCE"
+trap smoke_stop EXIT
+trap "exit 1" INT TERM
+
+# run <case>
+run() {
+    local case="$1"
+    local work="$output/$case"
+    rm -rf "$work"
+    mkdir -p "$work/home/.vst" "$work/home/.config/MusE/MusE" "$work/song" "$work/runtime"
+    chmod 700 "$work/runtime"
+    cp "$plugin" "$work/home/.vst/KVL Brackwater.so"
+    "$python" "$here/smoke.py" song "$work/song"
+
+    # Plug-ins looked for in the home folder alone (the VST2 there), JACK as
+    # the audio driver without its transport, no tip, splash screen or
+    # timing warning at the start.
+    cat > "$work/home/.config/MusE/MusE/MusE-seq.cfg" <<CFG
+<?xml version="1.0"?>
+<muse version="3.3">
+  <configuration>
+    <pluginLadspaPathList>$work/home/.ladspa</pluginLadspaPathList>
+    <pluginDssiPathList>$work/home/.dssi</pluginDssiPathList>
+    <pluginVstsPathList>$work/home/.vst</pluginVstsPathList>
+    <pluginLinuxVstsPathList>$work/home/.vst</pluginLinuxVstsPathList>
+    <pluginLv2PathList>$work/home/.lv2</pluginLv2PathList>
+    <deviceAudioBackend>0</deviceAudioBackend>
+    <useJackTransport>0</useJackTransport>
+    <timebaseMaster>0</timebaseMaster>
+    <didYouKnow>0</didYouKnow>
+    <showSplashScreen>0</showSplashScreen>
+    <warnIfBadTiming>0</warnIfBadTiming>
+    <autoSave>0</autoSave>
+  </configuration>
+</muse>
+CFG
+
+    local status=0
+    if ! smoke_start "$work" "hostsmoke-muse-$$-$case"; then
+        echo "$case: FAILED to start the X server, openbox or JACK" | tee -a "$output/$case.log"
+        smoke_stop
+        return 1
+    fi
+    (
+        cd "$work" || exit 1
+        ulimit -c unlimited
+        export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+        export XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/runtime"
+        export VST_PATH="$work/home/.vst" LXVST_PATH="$work/home/.vst"
+        exec muse -J "$work/song/smoke.med"
+    ) > "$work/muse.out" 2> "$work/muse.err" &
+    SMOKE_HOST=$!
+
+    "$python" "$here/smoke.py" run "$case" "$work" "$output" | tee "$output/$case.log"
+    status=${PIPESTATUS[0]}
+    smoke_end "$work" "$SMOKE_HOST" muse "$output/$case.log" || status=1
+    echo "MusE's standard error ($(wc -l < "$work/muse.err") lines) in $work/muse.err"
+
+    # A case that passed keeps its logs, song and screenshots but not the
+    # copy of the plug-in; one that failed keeps it for gdb to read the core with.
+    [ "$status" -eq 0 ] && rm -rf "$work/home/.vst"
+    smoke_stop
+    echo "$case: $([ "$status" -eq 0 ] && echo passed || echo FAILED)" | tee -a "$output/$case.log"
+    return $status
+}
+
+status=0
+for case in ${MUSE_SMOKE_CASES:-editor-closed editor-open}; do
+    run "$case" || status=1
+done
+echo "logs and screenshots: $output"
+exit $status
