@@ -34,6 +34,55 @@ std::optional<std::string> onThePath (const std::string& name)
 
     return std::nullopt;
 }
+
+// Whether the manager has taken a window of its own mapped: its event loop
+// runs. Openbox redirects the root's children at the start of its start-up
+// and only then reads its settings and theme; the request to map a window
+// made meanwhile may be lost, and the window never shown. The probe asks
+// again while it is not taken (a request is lost only in that stretch).
+bool framesAProbeWindow (const std::chrono::steady_clock::time_point end)
+{
+    Display* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    const auto root = DefaultRootWindow (display);
+    const auto probe = XCreateSimpleWindow (display, root, 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow (display, probe);
+    XSync (display, False);
+    bool framed = false;
+
+    while (! framed && std::chrono::steady_clock::now() < end)
+    {
+        ::Window rootAgain = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+
+        if (XQueryTree (display, probe, &rootAgain, &parent, &children, &count) != 0)
+        {
+            framed = parent != root;
+
+            if (children != nullptr)
+                XFree (children);
+        }
+
+        if (! framed)
+        {
+            XWindowAttributes attributes {};
+
+            if (XGetWindowAttributes (display, probe, &attributes) != 0 && attributes.map_state == IsUnmapped)
+                XMapWindow (display, probe);
+
+            XSync (display, False);
+            juce::Thread::sleep (10);
+        }
+    }
+
+    XDestroyWindow (display, probe);
+    XCloseDisplay (display);
+    return framed;
+}
 } // namespace
 
 const char* WindowManager::nameOf (Kind kind)
@@ -137,7 +186,11 @@ WindowManager::WindowManager (Kind kind)
 
         if (managesTheScreen())
         {
-            running = true;
+            running = framesAProbeWindow (end);
+
+            if (! running)
+                why = *program + " took the screen but framed no window";
+
             return;
         }
 
@@ -145,6 +198,11 @@ WindowManager::WindowManager (Kind kind)
     }
 
     why = *program + " did not take the screen";
+}
+
+bool WindowManager::roundTrip() const
+{
+    return running && framesAProbeWindow (std::chrono::steady_clock::now() + WaitLimits::hang());
 }
 
 WindowManager::~WindowManager()
