@@ -96,7 +96,8 @@ void EditorWindowTie::tieToEveryEditor (juce::Component& window)
 {
     auto& noEditor = WindowsOfNoEditor::get();
     noEditor.forget (&window);
-    noEditor.windows.push_back (std::make_unique<TiedFrameworkWindow> (window, [] { return XWindow {}; }));
+    noEditor.windows.push_back (std::make_unique<TiedFrameworkWindow> (
+        window, [] { return XWindow {}; }, [] { return std::optional<juce::Point<int>>(); }));
     noEditor.windows.back()->appear (noEditor.shown);
 }
 
@@ -146,7 +147,7 @@ EditorWindowTie::~EditorWindowTie()
         juce::Desktop::getInstance().removeGlobalMouseListener (this);
 
     tied.clear();
-    stopWaitingToGiveTheKeys();
+    stopShowingInTurn();
     stopFollowing();
 
     if (auto* x = XConnection::getIfOpen())
@@ -184,11 +185,20 @@ void EditorWindowTie::tie (juce::Component& window)
         return w != nullptr && w->get() == &window;
     });
 
-    auto entry = std::make_unique<TiedFrameworkWindow> (window, [this] { return hostWindow; });
+    auto entry = std::make_unique<TiedFrameworkWindow> (window, [this] { return hostWindow; }, [this] { return placedFrom; });
     auto& added = *entry;
     add (std::move (entry));
     added.belongTo (hostWindow);
+    keepThePlaceOf (added);
     added.appear (shown);
+}
+
+void EditorWindowTie::keepThePlaceOf (TiedWindow& window)
+{
+    // Where it opened, relative to the editor where it is now (shown or not).
+    if (auto* x = XConnection::get(); x != nullptr && editorWindow != 0)
+        if (const auto editorAt = x->screenPositionOf (editorWindow))
+            window.keepPlacesFrom (*editorAt);
 }
 
 void EditorWindowTie::untie (juce::Component& window)
@@ -203,7 +213,9 @@ void EditorWindowTie::untie (juce::Component& window)
 void EditorWindowTie::tieProcess (int processId)
 {
     untieProcess (processId);
-    add (std::make_unique<TiedProcessWindows> (processId));
+    auto entry = std::make_unique<TiedProcessWindows> (processId, [this] { return placedFrom; });
+    entry->belongTo (hostWindow);
+    add (std::move (entry));
 
     auto* x = XConnection::get();
 
@@ -282,6 +294,14 @@ bool EditorWindowTie::bringFrontmostForward()
     if (front == nullptr || ! shown)
         return false;
 
+    // A system dialog opened last is what the editor's windows wait for: it
+    // comes up over them, and the keys stay where they are.
+    if (auto* last = tied.back().get(); ! last->takesKeys() && ! last->windows().empty())
+    {
+        last->raise();
+        return true;
+    }
+
     front->takeKeys();
     return true;
 }
@@ -353,8 +373,10 @@ void EditorWindowTie::followTheEditorsWindows()
     }
 
     lookAtTheHostsWindow();
-    lastPosition = x->screenPositionOf (editorWindow);
     lookAtVisibility();
+    // The editor in another window, or the same one in a new frame, may be
+    // elsewhere on the screen: its windows are placed from where it is now.
+    lookAtPosition();
 }
 
 void EditorWindowTie::lookAtTheHostsWindow()
@@ -426,12 +448,25 @@ void EditorWindowTie::windowEvent (const XConnection::Event& event)
     if (watchingRoot && event.watched == x->root() && (event.kind == Kind::mapped || event.kind == Kind::reparented))
         findProcessWindows (event.window);
 
-    if (event.kind == Kind::mapped && event.window == keysOnceMapped && event.watched == keysOnceMapped)
-        giveTheKeysOnceMapped();
+    if (framedKeysWindow != 0 && event.window == framedKeysWindow && event.watched == framedKeysWindow
+        && event.kind == Kind::mapped)
+        giveTheKeysOnceViewable();
+
+    // The window shown last is mapped (or will never be): the next one.
+    if (waitingForMap != 0 && event.window == waitingForMap && event.watched == waitingForMap
+        && (event.kind == Kind::mapped || event.kind == Kind::destroyed))
+    {
+        if (! toShowInTurn.empty() && toShowInTurn.front() == waitingForMap)
+            toShowInTurn.erase (toShowInTurn.begin());
+
+        stopWaitingForMap();
+        showNextInTurn();
+    }
 
     // Only what the windows of the path report of themselves.
     if (event.watched != event.window || ! isOnThePath (path, event.window))
         return;
+
 
     switch (event.kind)
     {
@@ -483,8 +518,13 @@ void EditorWindowTie::lookAtVisibility()
     {
         // Noted before anything leaves the screen, for the show.
         stackedBeforeHiding = stackingNow();
-        stopWaitingToGiveTheKeys();
+        stopShowingInTurn();
         shown = false;
+        // Nothing is placed while the editor is hidden: a host or a window
+        // manager may move its window meanwhile (to an old place before
+        // showing it, through a minimising animation), and only where the
+        // editor is once shown again counts.
+        placedFrom.reset();
         lookAtEveryEditor();
 
         for (auto& t : tied)
@@ -494,6 +534,10 @@ void EditorWindowTie::lookAtVisibility()
     }
 
     shown = true;
+    // Placed from where the editor is as it comes back, before they appear,
+    // and again as it moves on (a host that maps its window at an old place
+    // and moves it right after).
+    lookAtPosition();
     showAsStackedBeforeHiding();
     lookAtEveryEditor();
     keepOverTheHostsWindow();
@@ -555,80 +599,173 @@ void EditorWindowTie::showAsStackedBeforeHiding()
             windows.push_back (w.get());
     }
 
-    const auto stacking = std::exchange (stackedBeforeHiding, {});
-    sortAsStacked (windows, stacking);
+    shownOrder = std::exchange (stackedBeforeHiding, {});
+    sortAsStacked (windows, shownOrder);
 
-    // Bottom first: the frontmost comes up last, with the keys (a top-level
-    // window of the framework's takes the keyboard focus as it appears), and
-    // a window manager stacks each it maps over the others. Without one,
-    // mapping a window does not restack it: each is raised in turn too.
+    // Bottom first, each once the one before it is mapped: a window manager
+    // stacks each window it maps over the others, but the framework's
+    // windows are mapped through its own connection to the server and the
+    // system dialog's through ours, so without waiting the server may hear
+    // of them in another order.
+    stopShowingInTurn();
+
     for (auto* t : windows)
-        t->show();
+        if (const auto own = t->windows(); ! own.empty())
+            toShowInTurn.push_back (own.front());
 
-    if (auto* x = XConnection::get())
-        raiseInTurn (x->childrenOf (x->root()), windows);
-
-    // A window manager maps a window only once it has framed it, and the
-    // framework asks it to activate the window before: it would not. The
-    // frontmost takes the keys once the manager has mapped it.
-    const auto front = std::find_if (windows.rbegin(), windows.rend(), [] (const TiedWindow* t) { return t->takesKeys(); });
-
-    if (auto* x = XConnection::get(); x != nullptr && front != windows.rend() && ! (*front)->windows().empty())
-    {
-        stopWaitingToGiveTheKeys();
-        keysOnceMapped = (*front)->windows().front();
-        x->watch (keysOnceMapped);
-
-        if (const auto attributes = x->attributesOf (keysOnceMapped); attributes.has_value() && attributes->viewable)
-            giveTheKeysOnceMapped();
-    }
+    showNextInTurn();
 }
 
-void EditorWindowTie::giveTheKeysOnceMapped()
+TiedWindow* EditorWindowTie::findOurs (XWindow window) const
 {
-    const auto window = keysOnceMapped;
-    stopWaitingToGiveTheKeys();
-
     for (auto* t : ourWindows())
     {
         const auto own = t->windows();
 
-        if (shown && t->takesKeys() && std::find (own.begin(), own.end(), window) != own.end())
-            t->takeKeys();
+        if (std::find (own.begin(), own.end(), window) != own.end())
+            return t;
     }
+
+    return nullptr;
 }
 
-void EditorWindowTie::stopWaitingToGiveTheKeys()
+void EditorWindowTie::showNextInTurn()
 {
-    if (auto* x = XConnection::getIfOpen(); x != nullptr && keysOnceMapped != 0)
-        x->unwatch (keysOnceMapped);
+    auto* x = XConnection::get();
 
-    keysOnceMapped = 0;
+    while (! toShowInTurn.empty())
+    {
+        const auto next = toShowInTurn.front();
+        auto* t = findOurs (next);
+
+        if (t == nullptr)
+        {
+            toShowInTurn.erase (toShowInTurn.begin());
+            continue;
+        }
+
+        t->show();
+        const auto attributes = x != nullptr ? x->attributesOf (next) : std::nullopt;
+
+        // Mapped already (never hidden), or gone: the next one.
+        if (x == nullptr || ! attributes.has_value() || attributes->mapped)
+        {
+            toShowInTurn.erase (toShowInTurn.begin());
+            continue;
+        }
+
+        if (waitingForMap != next)
+        {
+            stopWaitingForMap();
+            waitingForMap = next;
+            x->watch (waitingForMap);
+        }
+
+        return;
+    }
+
+    stopWaitingForMap();
+    allShownInTurn();
+}
+
+void EditorWindowTie::stopShowingInTurn()
+{
+    toShowInTurn.clear();
+    stopWaitingForMap();
+
+    if (auto* x = XConnection::getIfOpen(); x != nullptr && framedKeysWindow != 0)
+        x->unwatch (framedKeysWindow);
+
+    keysOnceViewable = framedKeysWindow = 0;
+}
+
+void EditorWindowTie::stopWaitingForMap()
+{
+    if (auto* x = XConnection::getIfOpen(); x != nullptr && waitingForMap != 0)
+        x->unwatch (waitingForMap);
+
+    waitingForMap = 0;
+}
+
+void EditorWindowTie::allShownInTurn()
+{
+    std::vector<TiedWindow*> windows;
+
+    for (auto* t : ourWindows())
+        windows.push_back (t);
+
+    auto* x = XConnection::get();
+
+    if (x == nullptr || ! shown)
+        return;
+
+    // Without a window manager, mapping a window does not restack it: each
+    // is raised in turn.
+    sortAsStacked (windows, std::exchange (shownOrder, {}));
+    raiseInTurn (x->childrenOf (x->root()), windows);
+
+    // The frontmost takes the keys, when it is one of the framework's, once
+    // it is on the screen (a window manager maps its frame after the window
+    // itself); a system dialog at the front keeps its place over the others.
+    if (windows.empty() || ! windows.back()->takesKeys() || windows.back()->windows().empty())
+        return;
+
+    const auto front = windows.back()->windows().front();
+    auto outer = front;
+
+    for (auto parent = x->parentOf (outer); parent.has_value() && *parent != x->root() && *parent != 0;
+         parent = x->parentOf (outer))
+        outer = *parent;
+
+    keysOnceViewable = front;
+    framedKeysWindow = outer;
+    x->watch (framedKeysWindow);
+
+    if (const auto attributes = x->attributesOf (front); attributes.has_value() && attributes->viewable)
+        giveTheKeysOnceViewable();
+}
+
+void EditorWindowTie::giveTheKeysOnceViewable()
+{
+    const auto window = keysOnceViewable;
+    stopShowingInTurn();
+
+    // Through the window manager, which activates it once it is done with
+    // the host's window it mapped (and focused) meanwhile.
+    if (auto* t = findOurs (window); t != nullptr && shown && t->takesKeys())
+        t->takeKeys();
 }
 
 void EditorWindowTie::lookAtPosition()
 {
     auto* x = XConnection::get();
 
-    if (x == nullptr || editorWindow == 0)
+    if (x == nullptr || editorWindow == 0 || ! shown)
         return;
 
     const auto position = x->screenPositionOf (editorWindow);
 
-    if (! position.has_value())
+    if (! position.has_value() || position == placedFrom)
         return;
 
-    if (lastPosition.has_value() && *position != *lastPosition)
-    {
-        const auto& displays = juce::Desktop::getInstance().getDisplays();
-        const auto physical = *position - *lastPosition;
-        const auto logical = displays.physicalToLogical (*position) - displays.physicalToLogical (*lastPosition);
+    // Each from its own place relative to the editor: nothing is added up
+    // from the moves seen, so a move missed or seen twice leaves no error.
+    placedFrom = position;
+    const auto screen = screenAround (*position);
 
-        for (auto& t : tied)
-            t->moveBy (physical, logical);
-    }
+    for (auto& t : tied)
+        t->placeFrom (*position, screen);
+}
 
-    lastPosition = position;
+juce::Rectangle<int> EditorWindowTie::screenAround (juce::Point<int> physical)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+    // The display the editor's corner is on, or the nearest one.
+    if (const auto* display = displays.getDisplayForPoint (physical, true))
+        return displays.logicalToPhysical (display->userArea, display);
+
+    return {};
 }
 
 void EditorWindowTie::keepOverTheHostsWindow()
