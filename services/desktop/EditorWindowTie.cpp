@@ -783,6 +783,24 @@ void EditorWindowTie::keepOverTheHostsWindow()
     const auto stack = x->childrenOf (x->root());
     const auto host = std::find (stack.begin(), stack.end(), topWindow);
 
+    // In the order they were opened among themselves: a window manager may
+    // restack them as it moves the host's window to another layer (full
+    // screen and back). Each is raised in turn then, bottom first; the
+    // manager keeps them over the host's window.
+    if (const auto now = stackingNow(), wanted = inTheOrderOpened (now); now != wanted)
+    {
+        std::vector<TiedWindow*> raised;
+
+        for (const auto w : wanted)
+            if (auto* t = findOurs (w); t != nullptr && std::find (raised.begin(), raised.end(), t) == raised.end())
+                raised.push_back (t);
+
+        for (auto* t : raised)
+            t->raise();
+
+        return;
+    }
+
     if (host == stack.end())
         return;
 
@@ -802,6 +820,27 @@ void EditorWindowTie::keepOverTheHostsWindow()
     // All of them, in the order they have among themselves.
     sortAsStacked (windows, stack);
     raiseInTurn (stack, windows);
+}
+
+std::vector<XWindow> EditorWindowTie::inTheOrderOpened (const std::vector<XWindow>& stacking) const
+{
+    // The places the tied windows take among the others stay theirs; the
+    // windows of no editor keep theirs.
+    std::vector<XWindow> opened;
+
+    for (const auto& t : tied)
+        for (const auto w : t->windows())
+            if (std::find (stacking.begin(), stacking.end(), w) != stacking.end())
+                opened.push_back (w);
+
+    auto next = opened.begin();
+    auto wanted = stacking;
+
+    for (auto& w : wanted)
+        if (std::find (opened.begin(), opened.end(), w) != opened.end())
+            w = *next++;
+
+    return wanted;
 }
 
 void EditorWindowTie::raiseInTurn (const std::vector<XWindow>& stack, const std::vector<TiedWindow*>& windows)
@@ -853,7 +892,10 @@ void EditorWindowTie::findProcessWindows (XWindow candidate)
             // dialog.
             if (const auto attributes = x->attributesOf (windows[i]);
                 attributes.has_value() && attributes->mapped && ! attributes->overrideRedirect)
+            {
                 p->add (windows[i], shown);
+                keepThePlaceOf (*p);
+            }
         }
     }
 }

@@ -142,6 +142,9 @@ private:
     static void raiseInTurn (const std::vector<XConnection::Window>& stack, const std::vector<TiedWindow*>& windows);
     // The tied windows, then the windows of no editor while those are on the screen.
     [[nodiscard]] std::vector<TiedWindow*> ourWindows() const;
+    // The stacking given (bottom first) with the tied windows in the order
+    // they were tied, in the places they take in it.
+    [[nodiscard]] std::vector<XConnection::Window> inTheOrderOpened (const std::vector<XConnection::Window>& stacking) const;
     // Their windows as the server stacks them now, bottom first.
     [[nodiscard]] std::vector<XConnection::Window> stackingNow() const;
     // Shows the tied windows, and the windows of no editor that come back

@@ -399,18 +399,31 @@ void TiedProcessWindows::hideWindow (XConnection::Window w)
     if (x == nullptr || isAmong (hiddenHere, w))
         return;
 
-    if (const auto attributes = x->attributesOf (w); attributes.has_value() && attributes->mapped)
+    // Mapped, or on its way there: a window manager maps a window shown here
+    // later.
+    const auto shownHere = std::find (shownAgain.begin(), shownAgain.end(), w);
+
+    if (const auto attributes = x->attributesOf (w);
+        (attributes.has_value() && attributes->mapped) || shownHere != shownAgain.end())
     {
         x->unmap (w);
         hiddenHere.push_back (w);
     }
+
+    if (shownHere != shownAgain.end())
+        shownAgain.erase (shownHere);
 }
 
 void TiedProcessWindows::show()
 {
     if (auto* x = XConnection::get())
+    {
         for (const auto w : std::exchange (hiddenHere, {}))
+        {
             x->map (w);
+            shownAgain.push_back (w);
+        }
+    }
 }
 
 // Only once a window manager has it in its frame: asked before, the
@@ -434,6 +447,16 @@ void TiedProcessWindows::windowEvent (const XConnection::Event& event)
 
     if (event.watched != event.window || ! isAmong (found, event.window))
         return;
+
+    if (event.kind == Kind::mapped)
+    {
+        shownAgain.erase (std::remove (shownAgain.begin(), shownAgain.end(), event.window), shownAgain.end());
+
+        // Mapped by a window manager after the editor was hidden again.
+        if (isAmong (hiddenHere, event.window))
+            if (auto* x = XConnection::get())
+                x->unmap (event.window);
+    }
 
     if (const auto waiting = std::find (placeOnceMapped.begin(), placeOnceMapped.end(), event.window);
         waiting != placeOnceMapped.end())

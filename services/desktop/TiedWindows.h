@@ -220,5 +220,7 @@ private:
 
     int pid;
     XConnection::Window host = 0;
-    std::vector<XConnection::Window> found, hiddenHere, placeOnceMapped;
+    // Found; hidden here while the editor is; mapped again here, until the
+    // window manager has mapped them; to be placed once mapped.
+    std::vector<XConnection::Window> found, hiddenHere, shownAgain, placeOnceMapped;
 };
