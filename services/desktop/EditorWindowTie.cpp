@@ -700,9 +700,11 @@ void EditorWindowTie::allShownInTurn()
         return;
 
     // Without a window manager, mapping a window does not restack it: each
-    // is raised in turn.
-    sortAsStacked (windows, std::exchange (shownOrder, {}));
+    // is raised in turn. The tied windows among them in the order they were
+    // opened (a window manager restores those it minimised itself).
+    sortAsStacked (windows, inTheOrderOpened (std::exchange (shownOrder, {})));
     raiseInTurn (x->childrenOf (x->root()), windows);
+    keepInTheOrderOpened();
 
     // The frontmost takes the keys, when it is one of the framework's, once
     // it is on the screen (a window manager maps its frame after the window
@@ -783,23 +785,8 @@ void EditorWindowTie::keepOverTheHostsWindow()
     const auto stack = x->childrenOf (x->root());
     const auto host = std::find (stack.begin(), stack.end(), topWindow);
 
-    // In the order they were opened among themselves: a window manager may
-    // restack them as it moves the host's window to another layer (full
-    // screen and back). Each is raised in turn then, bottom first; the
-    // manager keeps them over the host's window.
-    if (const auto now = stackingNow(), wanted = inTheOrderOpened (now); now != wanted)
-    {
-        std::vector<TiedWindow*> raised;
-
-        for (const auto w : wanted)
-            if (auto* t = findOurs (w); t != nullptr && std::find (raised.begin(), raised.end(), t) == raised.end())
-                raised.push_back (t);
-
-        for (auto* t : raised)
-            t->raise();
-
+    if (keepInTheOrderOpened())
         return;
-    }
 
     if (host == stack.end())
         return;
@@ -820,6 +807,29 @@ void EditorWindowTie::keepOverTheHostsWindow()
     // All of them, in the order they have among themselves.
     sortAsStacked (windows, stack);
     raiseInTurn (stack, windows);
+}
+
+bool EditorWindowTie::keepInTheOrderOpened()
+{
+    // A window manager may restack them as it moves the host's window to
+    // another layer (full screen and back), or as it brings back the
+    // windows it minimised with it. Each is raised in turn then, bottom
+    // first; the manager keeps them over the host's window.
+    const auto now = stackingNow(), wanted = inTheOrderOpened (now);
+
+    if (now == wanted)
+        return false;
+
+    std::vector<TiedWindow*> raised;
+
+    for (const auto w : wanted)
+        if (auto* t = findOurs (w); t != nullptr && std::find (raised.begin(), raised.end(), t) == raised.end())
+            raised.push_back (t);
+
+    for (auto* t : raised)
+        t->raise();
+
+    return true;
 }
 
 std::vector<XWindow> EditorWindowTie::inTheOrderOpened (const std::vector<XWindow>& stacking) const

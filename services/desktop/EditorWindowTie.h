@@ -142,6 +142,9 @@ private:
     static void raiseInTurn (const std::vector<XConnection::Window>& stack, const std::vector<TiedWindow*>& windows);
     // The tied windows, then the windows of no editor while those are on the screen.
     [[nodiscard]] std::vector<TiedWindow*> ourWindows() const;
+    // Raises the tied windows in the order they were opened when they are
+    // not so stacked among themselves; true when it did.
+    bool keepInTheOrderOpened();
     // The stacking given (bottom first) with the tied windows in the order
     // they were tied, in the places they take in it.
     [[nodiscard]] std::vector<XConnection::Window> inTheOrderOpened (const std::vector<XConnection::Window>& stacking) const;
