@@ -148,6 +148,10 @@ EditorWindowTie::~EditorWindowTie()
 
     tied.clear();
     stopShowingInTurn();
+
+    if (auto* x = XConnection::getIfOpen())
+        for (const auto w : std::exchange (watchedFrames, {}))
+            x->unwatch (w);
     stopFollowing();
 
     if (auto* x = XConnection::getIfOpen())
@@ -463,6 +467,13 @@ void EditorWindowTie::windowEvent (const XConnection::Event& event)
         showNextInTurn();
     }
 
+    // A frame of ours restacked (a window manager bringing back what it
+    // minimised with the host's window): the order they were opened in.
+    if (event.kind == Kind::configured && event.watched == event.window
+        && std::find (watchedFrames.begin(), watchedFrames.end(), event.window) != watchedFrames.end()
+        && shown && toShowInTurn.empty())
+        keepInTheOrderOpened();
+
     // Only what the windows of the path report of themselves.
     if (event.watched != event.window || ! isOnThePath (path, event.window))
         return;
@@ -704,6 +715,7 @@ void EditorWindowTie::allShownInTurn()
     // opened (a window manager restores those it minimised itself).
     sortAsStacked (windows, inTheOrderOpened (std::exchange (shownOrder, {})));
     raiseInTurn (x->childrenOf (x->root()), windows);
+    watchTheFrames();
     keepInTheOrderOpened();
 
     // The frontmost takes the keys, when it is one of the framework's, once
@@ -809,6 +821,37 @@ void EditorWindowTie::keepOverTheHostsWindow()
     raiseInTurn (stack, windows);
 }
 
+void EditorWindowTie::watchTheFrames()
+{
+    auto* x = XConnection::get();
+
+    if (x == nullptr)
+        return;
+
+    for (const auto w : std::exchange (watchedFrames, {}))
+        x->unwatch (w);
+
+    for (const auto& t : tied)
+    {
+        for (const auto w : t->windows())
+        {
+            auto outer = w;
+
+            for (auto parent = x->parentOf (outer); parent.has_value() && *parent != x->root() && *parent != 0;
+                 parent = x->parentOf (outer))
+                outer = *parent;
+
+            // A window manager's frame only: the tie's own windows it raises
+            // itself.
+            if (outer != w && std::find (watchedFrames.begin(), watchedFrames.end(), outer) == watchedFrames.end())
+            {
+                watchedFrames.push_back (outer);
+                x->watch (outer);
+            }
+        }
+    }
+}
+
 bool EditorWindowTie::keepInTheOrderOpened()
 {
     // A window manager may restack them as it moves the host's window to
@@ -905,6 +948,7 @@ void EditorWindowTie::findProcessWindows (XWindow candidate)
             {
                 p->add (windows[i], shown);
                 keepThePlaceOf (*p);
+                watchTheFrames();
             }
         }
     }

@@ -145,6 +145,9 @@ private:
     // Raises the tied windows in the order they were opened when they are
     // not so stacked among themselves; true when it did.
     bool keepInTheOrderOpened();
+    // Watches the window manager's frames around the tied windows, whose
+    // restacking keepInTheOrderOpened follows.
+    void watchTheFrames();
     // The stacking given (bottom first) with the tied windows in the order
     // they were tied, in the places they take in it.
     [[nodiscard]] std::vector<XConnection::Window> inTheOrderOpened (const std::vector<XConnection::Window>& stacking) const;
@@ -186,6 +189,7 @@ private:
     // The frontmost once shown, and the window manager's frame around it
     // (or the window itself), until that is mapped.
     XConnection::Window keysOnceViewable = 0, framedKeysWindow = 0;
+    std::vector<XConnection::Window> watchedFrames;
     bool shown = true, watchingRoot = false, watchingClicks = false, passingKey = false;
     // The editor's top left on the screen (server pixels) the tied windows
     // are placed from; none while the editor is hidden.
