@@ -1415,8 +1415,10 @@ protected:
             for (const auto& w : opened)
                 ASSERT_FALSE (w.area.isEmpty()) << c.what << ": a window did not open";
 
+            // The system's dialog says so itself, or the plug-in marks it
+            // once it found its window.
             for (const auto& w : following)
-                EXPECT_EQ (user.transientFor (w.id), hosted->hostWindow())
+                EXPECT_TRUE (runUntil ([&] { return user.transientFor (w.id) == hosted->hostWindow(); }))
                     << c.what << ": \"" << w.name << "\" does not belong to the host's window";
 
             const auto allMapped = [&] { return std::all_of (opened.begin(), opened.end(), [&] (const auto& w) { return isMapped (w); }); };
