@@ -33,7 +33,7 @@ packages=(
     libcurl4-openssl-dev
     fonts-open-sans fonts-font-awesome
     libgtest-dev libbenchmark-dev
-    xvfb openbox
+    xvfb openbox libglib2.0-bin
     python3-numpy python3-scipy
     locales
 )

@@ -19,9 +19,7 @@ HostNotices::~HostNotices()
 
 void HostNotices::detach()
 {
-    // The steps first: a step may hand a request on.
     messageThreadSteps.detach();
-    hostRequests.end();
 }
 
 //==============================================================================
@@ -101,21 +99,12 @@ bool HostNotices::handOverToVst3HostView (const std::vector<float>* guardValues)
     if (guardValues != nullptr)
         programPickGuard.arm (*guardValues);
 
+    // A step after the call asks the host to read back, on whatever thread
+    // serves the plug-in's messages then (see the class notes); a counted
+    // call under way holds it back until the call's end.
     readBackDue = true;
-    askAfterTheCall();
+    messageThreadSteps.postDeferred();
     return true;
-}
-
-void HostNotices::askAfterTheCall()
-{
-    // On the host's UI thread driving the message thread (a view attached
-    // to its loop) a step posted now runs after the call, on that thread.
-    // Anywhere else the request thread asks: this call waits only until it
-    // has begun, never for the host.
-    if (isTheHostsUiThread())
-        messageThreadSteps.postDeferred();
-    else
-        hostRequests.request (HostRequestThread::Wait::untilBegun);
 }
 
 void HostNotices::tellProgramValues (const std::vector<float>& valuesBeforePick)
@@ -161,10 +150,12 @@ void HostNotices::tellProgramRefused()
 
 void HostNotices::tellStateValues()
 {
-    // A host without a handler, or whose controller cannot take the values,
-    // has them from JUCE's setComponentState, which it calls next.
-    if (! handOverToVst3HostView (nullptr))
-        clearPending();
+    // The host reads every value back itself after its load: it is asked
+    // nothing. A host without a handler, or whose controller cannot take the
+    // values here, has them from JUCE's setComponentState, which it calls
+    // next.
+    clearPending();
+    [[maybe_unused]] const bool inTheController = vst3HostView.handOver (host.getHostValues(), host.getCurrentProgram());
 }
 
 void HostNotices::tellPendingValuesBeforeStateRead()
@@ -187,21 +178,14 @@ void HostNotices::clearPending()
 
 void HostNotices::listenerLeaves (juce::AudioProcessorListener* listener)
 {
+    // The edit controller leaves in the host's terminate(): a step asking
+    // the host now is waited for (the host's end of the instance waits for
+    // JUCE's message thread anyway), and the view lets go of controller and
+    // handler before the next one, which then finds nothing to ask.
     if (vst3HostView.isEditController (listener))
-    {
-        // The request thread's round ends here; a request of it still
-        // inside the host holds its own references and is not waited for.
-        hostRequests.end();
-        messageThreadSteps.waitForRunningStep();
-    }
-
-    vst3HostView.listenerRemoved (listener);
-}
-
-void HostNotices::editorLeaves()
-{
-    if (isVst3 && isTheHostsUiThread() && (readBackDue.load() || latencyUntold()))
-        hostRequests.request (HostRequestThread::Wait::untilBegun);
+        messageThreadSteps.withNoStepRunning ([this, listener] { vst3HostView.listenerRemoved (listener); });
+    else
+        vst3HostView.listenerRemoved (listener);
 }
 
 void HostNotices::discardPending()
@@ -278,34 +262,54 @@ void HostNotices::tellLatency()
     }
 }
 
-void HostNotices::readBack (Vst3HostView::AskedOn thread, const std::function<bool (const std::function<void()>&)>& toHost)
+void HostNotices::readBack (Vst3HostView::AskedOn thread)
 {
     std::vector<int> told;
+    int program = -1;
+    bool due = false;
 
-    {
-        const std::lock_guard held (handedOverLock);
-        told.swap (handedOver);
-    }
+    // The values the host reads back are the processor's as no call of the
+    // host's is changing them: a call that began meanwhile (it counts itself
+    // before it takes the lock) holds the read-back back to its end, which
+    // posts it again; a state load forgets it.
+    const auto request = [&]() -> std::optional<Vst3HostView::Request> {
+        const std::lock_guard values (valuesLock);
+        stepsHeldBack = true;
+
+        if (hostCalls.anyInProgress())
+            return std::nullopt;
+
+        stepsHeldBack = false;
+        due = readBackDue.exchange (false);
+
+        if (! due)
+            return std::nullopt;
+
+        {
+            const std::lock_guard held (handedOverLock);
+            told.swap (handedOver);
+        }
+
+        program = host.getCurrentProgram();
+        return vst3HostView.prepareReadBack (host.getHostValues(), program, thread);
+    }();
+
+    if (! due)
+        return;
 
     auto result = Vst3HostView::ReadBack::unavailable;
-    const int program = host.getCurrentProgram();
 
-    if (auto request = vst3HostView.prepareReadBack (host.getHostValues(), program, thread))
+    if (request.has_value())
     {
-        if (! toHost ([&result, &request] { result = request->readBack(); }))
-            return; // the instance ended meanwhile: nothing of it is touched
+        result = request->readBack();
 
-        // A host that holds the request until its call returns answers once
-        // JUCE's wrapper has stored the program position the host asked for;
-        // the program's own position goes back before the host hears which
-        // program is loaded (see Vst3HostView::showProgram).
-        if (result == Vst3HostView::ReadBack::done && request->tellsProgram())
-        {
-            vst3HostView.showProgram (program);
-
-            if (! toHost ([&request] { request->tellProgram(); }))
-                return;
-        }
+        // A host that holds the read-back until its call returns answers
+        // once JUCE's wrapper has stored the program position the host asked
+        // for; the program's own position goes back before the host hears
+        // which program is loaded (see Vst3HostView::showProgram). A program
+        // picked meanwhile is not named: its own read-back names it.
+        if (result == Vst3HostView::ReadBack::done && request->tellsProgram() && showProgram (program))
+            request->tellProgram();
     }
 
     // The host's view now holds the program's values: what it sets from
@@ -338,36 +342,28 @@ void HostNotices::runDeferredSteps()
 
     stepsHeldBack = false;
 
-    // A thread of JUCE's own serves the message queue (no view attached to
-    // the host's loop): it calls nothing of the host's, where it might wait
-    // for the host while the host's end of the instance waits for this step.
-    if (! isTheHostsUiThread())
-    {
-        if (readBackDue.load() || latencyUntold())
-            hostRequests.request (HostRequestThread::Wait::no);
-
-        return;
-    }
+    // The host's UI thread (a view attached to its run loop) hears
+    // everything; JUCE's own thread, which serves the messages otherwise,
+    // asks for the read-back and tells the latency, as JUCE's wrapper asks
+    // from there, and names no program (see the class notes).
+    const auto thread = isTheHostsUiThread() ? Vst3HostView::AskedOn::hostsUiThread : Vst3HostView::AskedOn::jucesMessageThread;
 
     if (latencyUntold())
         tellLatency();
 
-    if (readBackDue.exchange (false))
-        readBack (Vst3HostView::AskedOn::hostsUiThread, [] (const std::function<void()>& call) {
-            call();
-            return true;
-        });
+    if (readBackDue.load())
+        readBack (thread);
 }
 
-void HostNotices::runRequests (HostRequestThread::Crossing& crossing)
+bool HostNotices::showProgram (int program)
 {
-    // Off the message thread JUCE's wrapper posts its own request to it.
-    if (latencyUntold())
-        tellLatency();
+    const std::lock_guard values (valuesLock);
 
-    if (readBackDue.exchange (false))
-        readBack (Vst3HostView::AskedOn::anotherThread,
-                  [&crossing] (const std::function<void()>& call) { return crossing.toHost (call); });
+    if (host.getCurrentProgram() != program)
+        return false;
+
+    vst3HostView.showProgram (program);
+    return true;
 }
 
 void HostNotices::lastHostCallEnded()
@@ -389,7 +385,8 @@ void HostNotices::setLatency (int samples, bool mayBeAudioThread)
     // path does): a host that holds its own lock through process(), which
     // then waits for the callback lock, would wait for this thread while this
     // thread waits for it. So there the step after the lock tells it. Off the
-    // message thread JUCE's wrappers post what they ask of the host.
+    // message thread JUCE's wrappers post what they ask of the host to their
+    // message thread.
     if (mayBeAudioThread)
         messageThreadSteps.requestDeferred();
     else if (! juce::MessageManager::existsAndIsCurrentThread())

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/processor/HostCallCount.h"
-#include "core/processor/HostRequestThread.h"
 #include "core/processor/MessageThreadSteps.h"
 #include "core/processor/ProgramPickGuard.h"
 #include "core/processor/Vst3HostView.h"
@@ -11,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class ParamController;
@@ -24,28 +24,30 @@ class ParamController;
     program, a state load or read, a parameter it sets, its view's calls): a
     host may hold a lock of its own around such a call that its callbacks
     take as well (Ardour holds one around the program calls of its preset
-    list), and any host may, whatever it calls itself. What the host has to
-    learn from such a call (its values and program read back, the latency)
-    is asked after the call:
-    - on the host's UI thread, where that thread drives the plug-in's message
-      thread (a view attached to the host's run loop): a step of the message
-      thread (MessageThreadSteps) posted inside the call runs after it;
-    - otherwise by the plug-in's request thread (HostRequestThread), whose
-      request the host's call waits for only until the thread has begun it;
-      a host that locks lets it through after its call, one that does not
-      has it begun (though not always answered) before its call returns;
-    - the latency inside a call off the message thread goes to JUCE's wrapper
-      at once, which asks the host from its message thread after the call
-      (see Latency).
-    A step that finds a counted host call under way on another thread
-    (hostCall()) leaves its work to the end of the last one (HostCallCount).
-    A step that runs on a thread of JUCE's own (no view attached to the
-    host's loop any more) calls nothing of the host's: it hands what is due
-    to the request thread. So does the editor's leaving on the host's UI
-    thread (editorLeaves, inside the host's call that removes its view), so
-    that nothing posted while the view was attached waits for a thread that
-    no longer serves it. The table in the README's "Telling the host" says
-    who is asked what, when and on which thread.
+    list), and any host may, whatever it calls itself. No thread of the
+    plug-in's own calls the host either: VST3 wants every call of the
+    component handler on the host's UI thread. What the host has to learn
+    from such a call (its values and program read back, the latency) is a
+    step of the plug-in's message thread (MessageThreadSteps), posted inside
+    the call from whatever thread it comes on, and run after it:
+    - on the host's UI thread where that thread drives the plug-in's message
+      thread (a view attached to the host's run loop): the read-back, the
+      program list's notice and the latency;
+    - on JUCE's own message thread where no view is attached (never opened,
+      removed and kept, released): the read-back and the latency alone,
+      JUCE's path for every JUCE plug-in, which the host's end of the
+      instance waits for anyway (JUCE's disconnect, and the patched
+      wrapper's terminate, wait for that thread); the program list's notice
+      goes to no host from there (Ardour hands it on to every plug-in object
+      of its process, one of which its UI thread may be making).
+    A step that finds a counted host call under way (hostCall()) leaves its
+    work to the end of the last one (HostCallCount). A step posted while a
+    view was attached and not run before the view went runs on JUCE's own
+    thread. When the edit controller leaves (the host's terminate), a step
+    running is waited for and the view lets go of controller and handler:
+    nothing of the plug-in's reaches the host afterwards. The table in the
+    README's "Telling the host" says who is asked what, when and on which
+    thread.
 
     Values. A parameter whose host change bit is set has a value the host has
     not been told; telling it clears the bit, and a value the host set itself
@@ -86,35 +88,45 @@ class ParamController;
       program parameter there). VST2 hosts ask the plug-in for the current
       program: nothing to tell.
     - tellStateValues (a VST3 state load, inside the component's setState):
-      as a program, without the guard: the values go into the controller
-      inside the call and the host reads them back after it (the patched
-      wrapper no longer asks inside the controller's setComponentState).
-      A program's read-back still due goes with it (forgetProgramPick, which
-      every state load calls).
+      the values go into the controller inside the call and the host is
+      asked nothing: a host reads every value back itself after it loads a
+      state (JUCE's hosting; Ardour once the controller says it took the
+      state, which the patched wrapper's setComponentState does), and the
+      patched wrapper no longer asks inside the controller's
+      setComponentState. A program's read-back still due goes with it
+      (forgetProgramPick, which every state load calls).
+
+    The read-back after a program runs on the message thread while the host
+    may go on with its next calls on its own thread: Ardour loads a session's
+    plug-in by picking the saved program through the controller, setting its
+    own copies of the saved values and then loading the saved state, and the
+    read-back can come at any point of that. It never hands the controller
+    values a host call is replacing: a call that changes the values holds
+    valuesChange() while it does, and the read-back takes its copy of the
+    values and hands them over under the same lock, once no counted call is
+    under way (else the end of the last call posts it again), and only while
+    it is still due (a state load forgets it).
 
     Latency. setLatency hands the latency to JUCE's wrapper (setLatencySamples)
     at once off the plug-in's message thread, the host's threads inside their
-    calls included: JUCE's VST3 wrapper then asks the host from its message
-    thread, after the call on the host's UI thread or held by a host that
-    locks until its call returns, and JUCE's VST2 wrapper always posts. On
-    the message thread, where JUCE's VST3 wrapper would call the host at
-    once, it never tells: its caller holds the callback lock, which a host
-    that holds its own lock through process() waits for. It leaves a step
-    there: posted at once on the message thread (an edit in the editor too),
-    and from the audio thread a flag that a watch thread hands on
-    within about 50 ms. A step on the host's UI thread tells it; one on
-    JUCE's own thread hands it to the request thread. One thread tells at a
-    time; another that finds it telling leaves the newest latency to it. A
-    latency changed by a user's edit raises the editor's notice
-    (getLatencyChanged).
+    calls included: JUCE's VST3 wrapper then posts its request of the host to
+    its message thread, which runs it after the call on the host's UI thread
+    (a view attached) or on JUCE's own thread, and JUCE's VST2 wrapper always
+    posts. On the message thread, where JUCE's VST3 wrapper would call the
+    host at once, it never tells: its caller holds the callback lock, which a
+    host that holds its own lock through process() waits for. It leaves a
+    step there: posted at once on the message thread (an edit in the editor
+    too), and from the audio thread a flag that a watch thread hands on
+    within about 50 ms; the step tells it. One thread tells at a time;
+    another that finds it telling leaves the newest latency to it. A latency
+    changed by a user's edit raises the editor's notice (getLatencyChanged).
 
     Threads: tellEditorValue, the gestures and getLatencyChanged on the
     message thread; setLatency and getLatencySamples on any thread;
-    refusesHostsOldValue on any thread (lock-free); editorLeaves on the
-    message thread; everything else on the thread of the host call or editor
-    action that causes it, never the audio thread. detach() on the owner's
-    thread: a step running on the message thread is waited for, queued ones
-    never run, and the request thread's round never runs again.
+    refusesHostsOldValue on any thread (lock-free); everything else on the
+    thread of the host call or editor action that causes it, never the audio
+    thread. detach() on the owner's thread: a step running on the message
+    thread is waited for, and queued ones never run.
 */
 class HostNotices
 {
@@ -143,6 +155,14 @@ public:
     // One of the host's calls (a program, a state load or read) under way
     // while the scope lives: on the thread of the call, never the audio thread.
     [[nodiscard]] HostCallCount::Scope hostCall() { return hostCalls.enter(); }
+
+    // Inside a host call that changes the processor's values (a program, a
+    // state load), taken after hostCall() and held while the values change
+    // and go into the edit controller: the read-back takes its copy of the
+    // values and hands them over either wholly before or wholly after. On
+    // the thread of the call, never the audio thread; nothing of the host's
+    // is called while it is held.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> valuesChange() { return std::unique_lock (valuesLock); }
 
     void tellChangedValues();
     // valuesBeforePick: what the host parameters reported before the program
@@ -185,16 +205,10 @@ public:
     Vst3HostView& getVst3HostView() noexcept { return vst3HostView; }
 
     // A listener of the processor leaves. When it is the VST3 edit
-    // controller (its terminate(): the host is ending the instance), the
-    // request thread ends (never waited for inside the host) and a step
-    // running on the message thread ends first. The host's thread.
+    // controller (its terminate(): the host is ending the instance), a step
+    // running on the message thread ends first, and no step calls the host
+    // afterwards. The host's thread.
     void listenerLeaves (juce::AudioProcessorListener* listener);
-
-    // The plug-in's editor goes (on the message thread): what is due for
-    // the host's UI thread goes to the request thread while the host's call
-    // that removes the view is under way, since the message thread may be a
-    // thread of JUCE's own once it has returned.
-    void editorLeaves();
 
     void detach();
 
@@ -209,21 +223,21 @@ private:
     // serves the queue otherwise, is no such thread.
     static bool isTheHostsUiThread();
     // The current values and program into a VST3 host's view, inside its
-    // call, and its read-back asked for after the call (askAfterTheCall).
-    // False when the controller cannot take them (the pending values then
-    // stay pending). guardValues: a program's values before the pick, whose
-    // old copies are refused until the read-back.
+    // call, and its read-back asked for in a step after the call. False
+    // when the controller cannot take them (the pending values then stay
+    // pending). guardValues: a program's values before the pick, whose old
+    // copies are refused until the read-back.
     bool handOverToVst3HostView (const std::vector<float>* guardValues);
-    // Inside a host call: the steps due go after it (see the class notes).
-    void askAfterTheCall();
     void sendPending();
     bool latencyUntold() const noexcept { return latencySamples.load() != latencyToldToHost.load(); }
     void tellLatency();
-    // The read-back on this thread; toHost makes the call into the host and
-    // says whether the instance still exists afterwards.
-    void readBack (Vst3HostView::AskedOn thread, const std::function<bool (const std::function<void()>&)>& toHost);
+    // The read-back, on the message thread this is.
+    void readBack (Vst3HostView::AskedOn thread);
+    // Puts the program's own position back into the controller (see
+    // Vst3HostView::showProgram) while the processor is still on it; false
+    // when a program picked since has replaced it.
+    bool showProgram (int program);
     void runDeferredSteps();
-    void runRequests (HostRequestThread::Crossing& crossing);
     void lastHostCallEnded();
 
     ParamController& controller;
@@ -239,6 +253,10 @@ private:
     Vst3HostView vst3HostView;
     ProgramPickGuard programPickGuard;
     std::atomic<bool> readBackDue { false };
+    // Held while a host call changes the values and while the read-back
+    // takes and hands over its copy (see valuesChange); recursive, since the
+    // edit controller may pick a program inside a hand-over.
+    std::recursive_mutex valuesLock;
     // The parameters whose values the controller took for the host to read
     // back: told the usual way should the host refuse the read-back.
     std::mutex handedOverLock;
@@ -246,10 +264,8 @@ private:
     // Set by a step that found a host call under way: the end of the last
     // call posts the step again.
     std::atomic<bool> stepsHeldBack { false };
-    // Last but two: its end posts a step.
+    // Last but one: its end posts a step.
     HostCallCount hostCalls { [this] { lastHostCallEnded(); } };
-    // Last but one: its rounds use everything above.
-    HostRequestThread hostRequests { [this] (HostRequestThread::Crossing& crossing) { runRequests (crossing); } };
     // Last: its steps use everything above, and it stops them first.
     MessageThreadSteps messageThreadSteps { [this] { runDeferredSteps(); } };
 

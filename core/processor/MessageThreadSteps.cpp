@@ -192,11 +192,12 @@ bool MessageThreadSteps::runNow (const std::function<void()>& step, int timeoutM
     return handedOver->waitForStep (timeoutMs);
 }
 
-void MessageThreadSteps::waitForRunningStep()
+void MessageThreadSteps::withNoStepRunning (const std::function<void()>& change)
 {
     // The run lock is recursive: on the thread that runs a step this waits
     // for nothing.
     const std::lock_guard running (shared->runLock);
+    change();
 }
 
 void MessageThreadSteps::detach()

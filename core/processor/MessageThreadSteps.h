@@ -38,8 +38,8 @@
     this object's shared part.
 
     Threads: requestDeferred on any thread; postDeferred, runNow and
-    waitForRunningStep on any thread but the audio thread (runNow and
-    waitForRunningStep may wait); detach and the destructor on the owner's
+    withNoStepRunning on any thread but the audio thread (runNow and
+    withNoStepRunning may wait); detach and the destructor on the owner's
     thread.
 */
 class MessageThreadSteps
@@ -57,9 +57,10 @@ public:
     // when no message loop can run it, or after detach().
     [[nodiscard]] bool runNow (const std::function<void()>& step, int timeoutMs);
 
-    // Waits until a step that is running on another thread has ended; steps
-    // go on running afterwards.
-    void waitForRunningStep();
+    // Calls `change` once a step running on another thread has ended, with
+    // no step running until it returns (on the thread running a step, at
+    // once); steps go on running afterwards and find what it changed.
+    void withNoStepRunning (const std::function<void()>& change);
 
     // Stops the watch thread and waits for a running step; afterwards no
     // step runs. Idempotent.

@@ -327,15 +327,9 @@ void SableMoorLabsAudioProcessor::removeListener (juce::AudioProcessorListener* 
     juce::AudioProcessor::removeListener (listenerToRemove);
 }
 
-void SableMoorLabsAudioProcessor::editorLeaves()
-{
-    hostNotices.editorLeaves();
-}
-
 void SableMoorLabsAudioProcessor::setIHostApplication (Steinberg::FUnknown* context)
 {
     hostExtensions.setHostContext (context);
-    hostNotices.getVst3HostView().setHostApplication (context);
 }
 
 void SableMoorLabsAudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler)
@@ -372,6 +366,7 @@ int SableMoorLabsAudioProcessor::getCurrentProgram()
 void SableMoorLabsAudioProcessor::setCurrentProgram (int index)
 {
     const auto call = hostNotices.hostCall();
+    const auto change = hostNotices.valuesChange();
     const auto valuesBeforePick = noticeTarget.getHostValues();
     const bool taken = paramController.selectPresetIfAvailable (index);
 
@@ -415,6 +410,7 @@ void SableMoorLabsAudioProcessor::setStateInformation (const void* data, int siz
 {
     const auto call = hostNotices.hostCall();
     refreshNameFromHost();
+    const auto change = hostNotices.valuesChange();
 
     // A chunk of ours that is damaged or hostile (cut, binary, nested too deep,
     // too large) changes nothing: the session keeps what it had. The

@@ -102,10 +102,6 @@ public:
     // the host's view of the values (see Vst3HostView). Host's thread.
     void addListener (juce::AudioProcessorListener* newListener) override;
     void removeListener (juce::AudioProcessorListener* listenerToRemove) override;
-    // The editor is being destroyed (message thread): what is due for the
-    // host's UI thread is asked by the processor's request thread instead
-    // (see HostNotices::editorLeaves).
-    void editorLeaves();
     void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
 

@@ -6,7 +6,6 @@
 #pragma GCC diagnostic ignored "-Wshadow"
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstunits.h>
 #pragma GCC diagnostic pop
 
@@ -85,28 +84,10 @@ void Vst3HostView::setComponentHandler (Steinberg::FUnknown* handler)
 
     const std::lock_guard held (lock);
 
-    // A request under way holds its own reference: nothing waits for it.
     if (componentHandler != nullptr)
         componentHandler->release();
 
     componentHandler = newHandler;
-}
-
-void Vst3HostView::setHostApplication (Steinberg::FUnknown* context)
-{
-    Counted<Steinberg::Vst::IHostApplication> host (context);
-    Steinberg::Vst::String128 name {};
-
-    if (! host || host->getName (name) != Steinberg::kResultOk)
-        return;
-
-    name[std::size (name) - 1] = 0;
-    const auto hostName = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
-
-    // The name decides only whether the program list's notice may go off the
-    // host's UI thread, never whether anything may wait for the host.
-    const std::lock_guard held (lock);
-    hostTakesNoticesOffUiThread = hostName.containsIgnoreCase ("Ardour") || hostName.containsIgnoreCase ("Mixbus");
 }
 
 void Vst3HostView::listenerAdded (juce::AudioProcessorListener* listener)
@@ -129,10 +110,9 @@ void Vst3HostView::listenerRemoved (juce::AudioProcessorListener* listener)
             return;
 
         // The wrapper's controller leaves in its terminate(), after which a
-        // plug-in holds no host interface: the host may free its handler
-        // then, whatever its reference count says (a request still inside
-        // the host holds its own). A controller connected again brings the
-        // handler again.
+        // plug-in holds no host interface and calls nothing of the host's:
+        // the host may free its handler then, whatever its reference count
+        // says. A controller connected again brings the handler again.
         editController = nullptr;
 
         if (componentHandler != nullptr)
@@ -238,7 +218,7 @@ std::optional<Vst3HostView::Request> Vst3HostView::prepareReadBack (const std::v
     componentHandler->addRef();
     request.handler = componentHandler;
 
-    if (thread == AskedOn::hostsUiThread || hostTakesNoticesOffUiThread)
+    if (thread == AskedOn::hostsUiThread)
     {
         // The program list whose current program the controller's program
         // parameter shows: its first one, as JUCE's wrapper keeps one.

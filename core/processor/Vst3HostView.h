@@ -50,37 +50,35 @@ class IUnitHandler;
     - prepareReadBack (outside the host's calls) hands the values over again,
       since the host may have set its older copies meanwhile
       (ProgramPickGuard keeps the processor from taking them), and makes the
-      request: it has the host read every value back, and then tells its
-      unit handler that the program list's current program is the one the
-      controller shows (notifyProgramListChange), after showProgram has put
-      the program's own position back into the controller (JUCE's wrapper
-      stores the host's position after the processor's call, and Ardour 7
-      cuts off its single-precision product with the steps, which may name
-      the program below; a read-back asked by the request thread can be
-      made ready before that store). Ardour 7 takes each
+      request: it has the host read every value back and, on the host's UI
+      thread, then tells its unit handler that the program list's current
+      program is the one the controller shows (notifyProgramListChange),
+      after showProgram has put the program's own position back into the
+      controller (JUCE's wrapper stores the host's position after the
+      processor's call, and Ardour 7 cuts off its single-precision product
+      with the steps, which may name the program below). Ardour 7 takes each
       value a read-back changes for an edit of the user's and marks its
       preset modified; on that notice it takes the program shown as its
-      loaded preset again, unmodified. The notice goes to a host on its UI
-      thread, and off it only to Ardour and Mixbus (by their name, which
-      decides nothing else), which hand it to their UI thread themselves:
-      JUCE's hosting, for one, rebuilds its program names in it while its
-      own UI thread may be reading them. A request holds its own counted
-      references to the host's handlers, so it may be asked on a thread that
-      comes back from the host after the instance has ended.
+      loaded preset again, unmodified. The notice goes to no host off its UI
+      thread, whatever it calls itself: Ardour hands it on to every plug-in
+      object of its process, one of which its UI thread may be making, and
+      JUCE's hosting rebuilds its program names in it while its own UI
+      thread may be reading them. A read-back asked on JUCE's own message
+      thread is the read-back alone.
 
     JUCE's wrapper gives the processor the host's component handler through
     VST3ClientExtensions and registers its edit controller as a listener of
     the processor; the processor passes them on here. Without a controller or
     a handler (another format, or a host that gives no handler) nothing can
-    be read back. The handler is given back when the controller leaves (the
-    host ending the instance, its terminate()).
+    be read back. Controller and handler go when the controller leaves (the
+    host ending the instance, its terminate()): HostNotices waits for a
+    request under way first, so none reaches the host afterwards.
 
     Threads: handOver, setComponentHandler and the listener calls on the
-    host's threads; prepareReadBack and showProgram on the plug-in's message
-    thread or its request thread, outside the host's calls; a request's
-    parts on the thread that may call the host then; never the audio thread.
-    The handles are guarded, and nothing holds the guard while the host is
-    called.
+    host's threads; prepareReadBack, showProgram and a request's parts on the
+    plug-in's message thread, outside the host's calls; never the audio
+    thread. The handles are guarded, and nothing holds the guard while the
+    host is called.
 */
 class Vst3HostView
 {
@@ -90,9 +88,6 @@ public:
 
     // The host's component handler (null when the host withdraws it).
     void setComponentHandler (Steinberg::FUnknown* handler);
-
-    // The host's application interface, for its name.
-    void setHostApplication (Steinberg::FUnknown* context);
 
     // A listener the processor gained or lost: the wrapper's edit controller
     // is recognised among them. When it leaves (its terminate()) the host's
@@ -119,11 +114,11 @@ public:
         done,        // the host has read every value back
     };
 
-    // The thread a read-back is asked on.
+    // The thread a read-back is asked on, the plug-in's message thread either way.
     enum class AskedOn
     {
-        hostsUiThread, // after the host's call, on the thread of its calls that drives the plug-in's message thread
-        anotherThread, // a thread of the plug-in's own
+        hostsUiThread,     // the host's UI thread, driving the message thread through a view attached to its run loop
+        jucesMessageThread, // JUCE's own message thread: no view attached
     };
 
     // A read-back made ready: it holds its own references to the host's
@@ -159,8 +154,8 @@ public:
 
     // Hands the values and the program over again and makes the request for
     // asking on that thread: the program list's notice is part of it on the
-    // host's UI thread, and off it for Ardour and Mixbus only. Nothing without
-    // a controller or a handler, or when the controller cannot take the values.
+    // host's UI thread only. Nothing without a controller or a handler, or
+    // when the controller cannot take the values.
     [[nodiscard]] std::optional<Request> prepareReadBack (const std::vector<float>& values, int program, AskedOn thread);
 
     // Sets the edit controller's program parameter to the position of
@@ -190,7 +185,6 @@ private:
     void handOverLocked (const ControllerLayout& layout, const std::vector<float>& values, int program);
 
     mutable std::recursive_mutex lock; // the wrapper may call back into the processor while the controller takes values
-    bool hostTakesNoticesOffUiThread = false;
     Steinberg::Vst::IEditController* editController = nullptr; // the wrapper's: not counted, it leaves the listeners first
     Steinberg::Vst::IComponentHandler* componentHandler = nullptr; // counted, until the controller leaves
 

@@ -399,6 +399,11 @@ WriteResult DataFolderSwap::settle()
     return ImportJournal::remove (journal.dataFolder);
 }
 
+WriteResult DataFolderSwap::settleInto (const std::string& path)
+{
+    return ImportJournal::keepAs (journal.dataFolder, path);
+}
+
 DataFolderSwap::Leftovers DataFolderSwap::leftovers() const
 {
     Leftovers left;

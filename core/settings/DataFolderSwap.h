@@ -81,6 +81,11 @@ public:
     // The record removed: the swap is over, one way or the other.
     [[nodiscard]] WriteResult settle();
 
+    // The same, with the record kept at path as the notice of how the swap
+    // ended (ImportNoticeFile::pathOfRecord), for a disk with no room to
+    // write that notice.
+    [[nodiscard]] WriteResult settleInto (const std::string& path);
+
     // What a finished swap no longer needs: the package's emptied folder, the
     // old entries put aside inside the data's folder (a checked copy of them
     // is the backup), and the replaced backup, unless it holds files that

@@ -257,6 +257,14 @@ WriteResult ImportJournal::remove (const std::string& dataFolder)
     return LockFolder::removeFile (pathFor (dataFolder));
 }
 
+WriteResult ImportJournal::keepAs (const std::string& dataFolder, const std::string& path)
+{
+    if (PathBytes::folderOf (path) != LockFolder::of (dataFolder))
+        return WriteResult::refused ("the record can only be kept in its own lock folder");
+
+    return LockFolder::renameFile (pathFor (dataFolder), PathBytes::nameOf (path));
+}
+
 std::variant<std::string, juce::String> ImportJournal::setAside (const std::string& dataFolder)
 {
     char stamp[64];

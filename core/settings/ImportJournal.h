@@ -74,6 +74,11 @@ struct ImportJournal
     // The record removed, the removal synced.
     [[nodiscard]] static WriteResult remove (const std::string& dataFolder);
 
+    // The record of a swap that is over moved to path in the same lock
+    // folder (a notice's name: ImportNoticeFile), the rename synced: no
+    // longer the record of an import under way, it tells how that one ended.
+    [[nodiscard]] static WriteResult keepAs (const std::string& dataFolder, const std::string& path);
+
     // A record that cannot be used, kept aside under a dated name beside it
     // (its bytes are not lost); its path, or why it could not be moved.
     [[nodiscard]] static std::variant<std::string, juce::String> setAside (const std::string& dataFolder);

@@ -1,5 +1,6 @@
 #include "core/settings/ImportNoticeFile.h"
 
+#include "core/settings/ImportJournal.h"
 #include "core/settings/LockFolder.h"
 #include "core/settings/PathBytes.h"
 #include "core/settings/RecordLines.h"
@@ -8,6 +9,7 @@ namespace
 {
 const std::string noticeHeader = "Sable Moor Labs local data notice 1";
 const std::string namePrefix = "import.notice.";
+const std::string recordSuffix = ".record";
 constexpr std::size_t checkDigits = 16;
 
 const char* kindWord (ImportNoticeFile::Kind kind)
@@ -38,6 +40,34 @@ bool isNoticeName (const std::string& name)
 {
     return name.size() == namePrefix.size() + checkDigits && name.compare (0, namePrefix.size(), namePrefix) == 0
            && isLowerHex (name.substr (namePrefix.size()));
+}
+
+// A name of a record kept as a notice: a notice's name and ".record".
+bool isRecordName (const std::string& name)
+{
+    return name.size() == namePrefix.size() + checkDigits + recordSuffix.size()
+           && name.compare (name.size() - recordSuffix.size(), recordSuffix.size(), recordSuffix) == 0
+           && isNoticeName (name.substr (0, name.size() - recordSuffix.size()));
+}
+
+// The notice a record kept in a notice's stead stands for, or what is wrong.
+std::variant<ImportNoticeFile, juce::String> noticeOfRecord (const std::string& bytes, const std::string& dataFolder)
+{
+    auto decoded = ImportJournal::decode (bytes);
+
+    if (auto* problem = std::get_if<juce::String> (&decoded))
+        return *problem;
+
+    const auto& journal = std::get<ImportJournal> (decoded);
+
+    if (journal.dataFolder != dataFolder)
+        return juce::String ("it is another data folder's");
+
+    // Kept once its swap was over: finished when it was swapping, else undone.
+    if (journal.phase == ImportJournal::Phase::swapping)
+        return ImportNoticeFile { ImportNoticeFile::Kind::finished, journal.dataFolder, journal.backupFolder, {} };
+
+    return ImportNoticeFile { ImportNoticeFile::Kind::undone, journal.dataFolder, {}, {} };
 }
 
 // A single entry's name in the folder of the other path.
@@ -138,23 +168,30 @@ std::string ImportNoticeFile::path() const
     return PathBytes::join (LockFolder::of (dataFolder), namePrefix + bytes.substr (bytes.size() - 1 - checkDigits, checkDigits));
 }
 
-WriteResult ImportNoticeFile::write() const
+std::string ImportNoticeFile::pathOfRecord() const
 {
-    return LockFolder::replaceFile (path(), encode());
+    return path() + recordSuffix;
 }
 
-std::vector<std::variant<ImportNoticeFile, ImportNoticeFile::Damaged>> ImportNoticeFile::readAll (const std::string& dataFolder)
+WriteResult ImportNoticeFile::write() const
 {
-    std::vector<std::variant<ImportNoticeFile, Damaged>> found;
+    return LockFolder::replaceFile (path(), encode(), LockFolder::BytesTo::diskInUse);
+}
+
+std::vector<std::variant<ImportNoticeFile::Found, ImportNoticeFile::Damaged>> ImportNoticeFile::readAll (const std::string& dataFolder)
+{
+    std::vector<std::variant<Found, Damaged>> found;
     const auto folder = LockFolder::of (dataFolder);
 
     for (const auto& name : LockFolder::namesStartingWith (folder, namePrefix))
     {
-        if (! isNoticeName (name))
+        const bool isRecord = isRecordName (name);
+
+        if (! isRecord && ! isNoticeName (name))
             continue;
 
         const auto path = PathBytes::join (folder, name);
-        const auto bytes = LockFolder::readFile (path, maxBytes);
+        const auto bytes = LockFolder::readFile (path, isRecord ? ImportJournal::maxBytes : maxBytes);
 
         // Told and removed by another process since the folder was listed.
         if (std::holds_alternative<LockFolder::Absent> (bytes))
@@ -166,7 +203,8 @@ std::vector<std::variant<ImportNoticeFile, ImportNoticeFile::Damaged>> ImportNot
             continue;
         }
 
-        auto decoded = decode (std::get<std::string> (bytes));
+        auto decoded = isRecord ? noticeOfRecord (std::get<std::string> (bytes), dataFolder)
+                                : decode (std::get<std::string> (bytes));
 
         if (const auto* problem = std::get_if<juce::String> (&decoded))
         {
@@ -178,21 +216,21 @@ std::vector<std::variant<ImportNoticeFile, ImportNoticeFile::Damaged>> ImportNot
 
         if (const auto why = notice.whyNotOf (dataFolder))
             found.push_back (Damaged { path, *why });
-        else if (notice.path() != path)
+        else if ((isRecord ? notice.pathOfRecord() : notice.path()) != path)
             found.push_back (Damaged { path, "its name is not the one the plug-in gives it" });
         else
-            found.push_back (std::move (notice));
+            found.push_back (Found { std::move (notice), path });
     }
 
     return found;
 }
 
-bool ImportNoticeFile::setAside (const std::string& path)
+WriteResult ImportNoticeFile::setAside (const std::string& path)
 {
-    const auto moved = LockFolder::renameFile (path, PathBytes::nameOf (path) + ".bad");
+    auto moved = LockFolder::renameFile (path, PathBytes::nameOf (path) + ".bad");
 
     if (! moved)
         juce::Logger::writeToLog ("A damaged notice could not be kept aside: " + moved.getProblem());
 
-    return static_cast<bool> (moved);
+    return moved;
 }

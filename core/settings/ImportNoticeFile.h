@@ -19,6 +19,13 @@
 // same notice written again (a recovery taken again after a cut) is the same
 // file, told once.
 //
+// Where the disk has no room for the notice of a finished or undone import,
+// the import's record itself is kept in its stead, renamed (which needs no
+// room) to the notice's name with ".record" after it: the record tells the
+// same, the data folder and the backup folder (its step tells which way it
+// ended: finished when it was swapping, else undone). It is read as the
+// notice it stands for, bounded and checked as a record is.
+//
 // The file says what was done and where, never words to show: the text is
 // composed from the kind and the places (ImportNotices), each place checked
 // to be one of the data folder's own, and the reason a record was set aside
@@ -45,6 +52,10 @@ struct ImportNoticeFile
     // Where the notice is kept (in dataFolder's lock folder).
     [[nodiscard]] std::string path() const;
 
+    // Where the import's record is kept as this notice when the notice
+    // itself could not be written (finished and undone only).
+    [[nodiscard]] std::string pathOfRecord() const;
+
     // Written whole and synced, replacing the same notice written before.
     [[nodiscard]] WriteResult write() const;
 
@@ -55,13 +66,17 @@ struct ImportNoticeFile
         juce::String why;
     };
 
+    // A notice found on file, and the file it was found in (below).
+    struct Found;
+
     // Every notice kept for dataFolder (read bounded and checked), or a
     // damaged file in its place.
-    [[nodiscard]] static std::vector<std::variant<ImportNoticeFile, Damaged>> readAll (const std::string& dataFolder);
+    [[nodiscard]] static std::vector<std::variant<Found, Damaged>> readAll (const std::string& dataFolder);
 
-    // A damaged file kept aside under its name + ".bad": true when this call
-    // moved it (another process may have been first).
-    static bool setAside (const std::string& path);
+    // A damaged file kept aside under its name + ".bad", or why it was not
+    // (another process may have been first, or the lock folder may not be
+    // written in).
+    [[nodiscard]] static WriteResult setAside (const std::string& path);
 
     // The most a notice file may hold.
     static constexpr std::size_t maxBytes = 64 * 1024;
@@ -73,4 +88,12 @@ struct ImportNoticeFile
     // Nothing when it is a notice of dataFolder's and its places are the
     // folder's own; else what is wrong.
     [[nodiscard]] std::optional<juce::String> whyNotOf (const std::string& dataFolder) const;
+};
+
+// A notice found on file, and the file it was found in (the notice's own, or
+// a record kept as it).
+struct ImportNoticeFile::Found
+{
+    ImportNoticeFile notice;
+    std::string path;
 };

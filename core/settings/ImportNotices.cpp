@@ -7,6 +7,8 @@
 #include <atomic>
 #include <variant>
 
+#include <sys/stat.h>
+
 namespace
 {
 juce::String quotedNoticePath (const std::string& path)
@@ -21,12 +23,12 @@ juce::String unfinishedKey (const std::string& dataFolder)
 
 // The words of a notice kept on file: the plug-in's own, with the places
 // the file names.
-UserNotices::Notice noticeOf (const ImportNoticeFile& file)
+UserNotices::Notice wordsOf (const ImportNoticeFile& file)
 {
     using Kind = ImportNoticeFile::Kind;
     const auto data = quotedNoticePath (file.dataFolder);
-    // One key per file: this process's own post and its reading of the file
-    // are one notice.
+    // One key per notice: this process's own post and its reading of the
+    // file (or of the record kept in its stead) are one notice.
     const auto key = "import-notice:" + PathBytes::readable (file.path());
 
     switch (file.kind)
@@ -63,36 +65,69 @@ UserNotices::Notice noticeOf (const ImportNoticeFile& file)
     return { key, {}, {} };
 }
 
+// The same notice waits on file already (a full disk fails a new copy of
+// it, not the one there).
+bool isOnFile (const ImportNoticeFile& file)
+{
+    const auto there = LockFolder::readFile (file.path(), ImportNoticeFile::maxBytes);
+    const auto* bytes = std::get_if<std::string> (&there);
+    return bytes != nullptr && *bytes == file.encode();
+}
+
+// Something done: told again when it is done again.
+UserNotices::Notice noticeOf (const ImportNoticeFile& file)
+{
+    auto notice = wordsOf (file);
+    notice.kind = UserNotices::Notice::Kind::somethingDone;
+    return notice;
+}
+
 // The notice, kept on file first (told here all the same when it cannot be).
 UserNotices::Notice recorded (const ImportNoticeFile& file)
 {
     auto notice = noticeOf (file);
+    const auto written = file.write();
 
-    if (const auto written = file.write())
+    if (written || isOnFile (file))
         notice.recordedIn = file.path();
     else
         juce::Logger::writeToLog ("A notice could not be kept for other processes: " + written.getProblem());
 
     return notice;
 }
+
+// What a recovery did: kept on file, or, where the notice cannot be written,
+// in the record the recovery keeps at the notice's other name.
+ImportNotices::Recovered recoveredAs (const ImportNoticeFile& file)
+{
+    ImportNotices::Recovered recovered { recorded (file), std::nullopt };
+
+    if (recovered.notice.recordedIn.empty())
+    {
+        recovered.keepRecordAt = file.pathOfRecord();
+        recovered.notice.recordedIn = file.pathOfRecord();
+    }
+
+    return recovered;
+}
 } // namespace
 
 namespace ImportNotices
 {
-UserNotices::Notice finished (const std::string& dataFolder, const std::string& backupFolder)
+Recovered finished (const std::string& dataFolder, const std::string& backupFolder)
 {
-    return recorded ({ ImportNoticeFile::Kind::finished, dataFolder, backupFolder, {} });
+    return recoveredAs ({ ImportNoticeFile::Kind::finished, dataFolder, backupFolder, {} });
 }
 
-UserNotices::Notice undone (const std::string& dataFolder)
+Recovered undone (const std::string& dataFolder)
 {
-    return recorded ({ ImportNoticeFile::Kind::undone, dataFolder, {}, {} });
+    return recoveredAs ({ ImportNoticeFile::Kind::undone, dataFolder, {}, {} });
 }
 
-void withdraw (const UserNotices::Notice& notice)
+void withdraw (const Recovered& recovered)
 {
-    if (! notice.recordedIn.empty())
-        (void) LockFolder::takeFile (notice.recordedIn);
+    if (! recovered.keepRecordAt.has_value() && ! recovered.notice.recordedIn.empty())
+        (void) LockFolder::takeFile (recovered.notice.recordedIn);
 }
 
 void notSetRight (const std::string& dataFolder, const juce::String& why, const juce::StringArray& places)
@@ -134,28 +169,43 @@ void postRecorded (const std::string& dataFolder)
 {
     for (const auto& found : ImportNoticeFile::readAll (dataFolder))
     {
-        if (const auto* notice = std::get_if<ImportNoticeFile> (&found))
+        if (const auto* notice = std::get_if<ImportNoticeFile::Found> (&found))
         {
-            auto told = noticeOf (*notice);
-            told.recordedIn = notice->path();
+            // Told here before, and its file stays: said so then, once.
+            if (UserNotices::toldButKept (notice->path))
+                continue;
+
+            auto told = noticeOf (notice->notice);
+            told.recordedIn = notice->path;
             UserNotices::post (told);
             continue;
         }
 
         // Never trusted: kept for whoever looks into it, and told by the process that moved it.
         const auto& damaged = std::get<ImportNoticeFile::Damaged> (found);
+        const auto unread = "The plug-in kept a notice about the local data in " + quotedNoticePath (dataFolder)
+                            + " for you that cannot be read (" + damaged.why + "). ";
+        const auto lookInBackup = juce::String ("If settings or presets are missing, look for them in the backup "
+                                                "folder beside the local data folder.");
 
         // One notice per file kept aside (another may come under the same name).
         static std::atomic<int> keptAside { 0 };
 
-        if (ImportNoticeFile::setAside (damaged.path))
-            UserNotices::post ({ "import-notice-damaged:" + juce::String (++keptAside),
+        if (const auto moved = ImportNoticeFile::setAside (damaged.path))
+        {
+            UserNotices::post ({ "import-notice-damaged:" + juce::String (++keptAside), "Local data notice not read",
+                                 unread + "It is kept as " + quotedNoticePath (damaged.path + ".bad") + ". " + lookInBackup });
+        }
+        else if (struct stat info; ::lstat (damaged.path.c_str(), &info) == 0)
+        {
+            // It stays where it is, and is found again at every start: told
+            // once here, with why it stays.
+            UserNotices::post ({ "import-notice-unread:" + PathBytes::readable (damaged.path),
                                  "Local data notice not read",
-                                 "The plug-in kept a notice about the local data in " + quotedNoticePath (dataFolder)
-                                     + " for you that cannot be read (" + damaged.why + "). It is kept as "
-                                     + quotedNoticePath (damaged.path + ".bad")
-                                     + ". If settings or presets are missing, look for them in the backup folder beside "
-                                       "the local data folder." });
+                                 unread + "It could not be kept aside either (" + moved.getProblem()
+                                     + "), so it is left as " + quotedNoticePath (damaged.path)
+                                     + " and will be found again each time the plug-in starts. " + lookInBackup });
+        }
     }
 }
 } // namespace ImportNotices

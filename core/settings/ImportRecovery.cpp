@@ -127,20 +127,23 @@ std::optional<juce::String> setRight (const std::string& dataFolder)
 
     // What was done is kept on file before the record goes: a process that
     // ends now (a host's scanner, a host closed before any editor opened,
-    // a kill) leaves it for the next editor of any process.
-    const auto notice = finished ? ImportNotices::finished (dataFolder, swap.getPlan().backupFolder)
-                                 : ImportNotices::undone (dataFolder);
+    // a kill) leaves it for the next editor of any process. A disk with no
+    // room for the notice keeps the record in its stead, under the notice's
+    // name: it tells the same, and is no longer a swap to set right.
+    const auto recovered = finished ? ImportNotices::finished (dataFolder, swap.getPlan().backupFolder)
+                                    : ImportNotices::undone (dataFolder);
+    const auto settled = recovered.keepRecordAt.has_value() ? swap.settleInto (*recovered.keepRecordAt) : swap.settle();
 
-    if (const auto settled = swap.settle(); ! settled)
+    if (! settled)
     {
         // Found again at the next look, and set right (and told) then.
-        ImportNotices::withdraw (notice);
+        ImportNotices::withdraw (recovered);
         ImportNotices::notSetRight (dataFolder, settled.getProblem(), placesOf (swap.getPlan()));
         return "an interrupted local data import could not be set right (" + settled.getProblem() + ")";
     }
 
     ImportNotices::setRight (dataFolder);
-    UserNotices::post (notice);
+    UserNotices::post (recovered.notice);
 
     if (finished)
         clearAway (swap);

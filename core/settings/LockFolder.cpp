@@ -260,27 +260,23 @@ std::vector<std::string> namesStartingWith (const std::string& folder, const std
     return names;
 }
 
-bool takeFile (const std::string& path)
+std::variant<Taken, Absent, juce::String> takeFile (const std::string& path)
 {
     auto folder = openLockFolder (PathBytes::folderOf (path));
 
     if (auto* refusal = std::get_if<juce::String> (&folder))
-    {
-        juce::Logger::writeToLog ("A file in the lock folder could not be removed: " + *refusal);
-        return true;
-    }
+        return *refusal;
 
     if (::unlinkat (std::get<OpenedLockFolder> (folder).fd.get(), PathBytes::nameOf (path).c_str(), 0) == 0)
-        return true;
+        return Taken {};
 
     if (errno == ENOENT)
-        return false;
+        return Absent {};
 
-    juce::Logger::writeToLog (quotedLockFolderPath (path) + " could not be removed (" + lockFolderErrorText (errno) + ")");
-    return true;
+    return lockFolderErrorText (errno);
 }
 
-WriteResult replaceFile (const std::string& path, const std::string& bytes)
+WriteResult replaceFile (const std::string& path, const std::string& bytes, BytesTo to)
 {
     auto folder = openLockFolder (PathBytes::folderOf (path));
 
@@ -308,7 +304,10 @@ WriteResult replaceFile (const std::string& path, const std::string& bytes)
 
     for (std::size_t done = 0; done < bytes.size();)
     {
-        const auto stored = ::write (fd.get(), bytes.data() + done, bytes.size() - done);
+        const auto* data = bytes.data() + done;
+        const auto size = bytes.size() - done;
+        const auto stored = to == BytesTo::diskInUse ? DiskWrites::get().write (fd.get(), data, size)
+                                                     : (long) ::write (fd.get(), data, size);
 
         if (stored < 0 && errno == EINTR)
             continue;

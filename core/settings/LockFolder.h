@@ -64,15 +64,29 @@ struct Absent {};
 // (none when it cannot be opened or checked).
 [[nodiscard]] std::vector<std::string> namesStartingWith (const std::string& folder, const std::string& prefix);
 
-// Removes the file at path (in a lock folder): true when this call removed
-// it, false when it was not there (another process removed it first). A
-// removal that fails counts as done (it is logged).
-bool takeFile (const std::string& path);
+// Removes the file at path (in a lock folder) that kept something until it
+// was used (a notice told): Taken when this call removed it, Absent when it
+// was not there (another process removed it first), or why it stays, in
+// words for the user (a lock folder the user may not write in).
+struct Taken {};
+[[nodiscard]] std::variant<Taken, Absent, juce::String> takeFile (const std::string& path);
+
+// Where the bytes of a file written in a lock folder go. The notices of what
+// was done to the data (ImportNoticeFile), words for the user, go through
+// the disk in use (DiskWrites), as every file the user is told of does, so
+// that a full disk (FillingDisk in the tests) fails them as it fails the
+// user's files. An import's record goes to the system at once: the tests of
+// an import count the disk's writes and bytes as the data's own.
+enum class BytesTo
+{
+    system,
+    diskInUse
+};
 
 // Replaces the file at path (in a lock folder) whole with bytes: a new file
 // beside it, synced, renamed over it, the folder synced. A failure leaves
 // the old one as it was.
-[[nodiscard]] WriteResult replaceFile (const std::string& path, const std::string& bytes);
+[[nodiscard]] WriteResult replaceFile (const std::string& path, const std::string& bytes, BytesTo to = BytesTo::system);
 
 // Removes the file at path (in a lock folder), the removal synced; written
 // also when there was none.

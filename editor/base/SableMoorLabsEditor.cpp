@@ -66,10 +66,6 @@ SableMoorLabsEditor::SableMoorLabsEditor (SableMoorLabsAudioProcessor& p, Update
 
 SableMoorLabsEditor::~SableMoorLabsEditor()
 {
-    // The host may be removing the editor's view from its loop: nothing the
-    // processor has yet to tell the host waits for a thread that stops
-    // serving it.
-    processor.editorLeaves();
     closeWhatItOpened();
     timerThread.stop();
 

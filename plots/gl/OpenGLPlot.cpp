@@ -1,6 +1,7 @@
 #include "plots/gl/OpenGLPlot.h"
 
 #include "plots/gl/CoreProfileProbe.h"
+#include "plots/gl/PlotContexts.h"
 
 #include <cmath>
 
@@ -41,6 +42,8 @@ OpenGLPlot::OpenGLPlot()
     // plot then finds no OpenGL 3.3 and stays empty.
     openGLContext.setOpenGLVersionRequired (canCreateCoreProfileContext() ? juce::OpenGLContext::openGL3_2
                                                                           : juce::OpenGLContext::defaultGLVersion);
+    // The probe has loaded the OpenGL driver and its shader compiler.
+    PlotContexts::armExitEnd();
     openGLContext.setContinuousRepainting (false);
     // The rulers, captions and logo are child components painted over each frame.
     openGLContext.setComponentPaintingEnabled (true);
@@ -51,7 +54,7 @@ OpenGLPlot::OpenGLPlot()
     handleQuadSource.writeBuffer().setFullScreenQuad();
     handleQuadSource.publish();
 
-    openGLContext.attachTo (*this);
+    PlotContexts::attach (openGLContext, *this, abandon);
 }
 
 OpenGLPlot::~OpenGLPlot()
@@ -67,13 +70,13 @@ void OpenGLPlot::shutdownOpenGL()
 {
     // Never under the plot lock: detaching waits for the render thread, which
     // may be waiting for the lock.
-    openGLContext.detach();
+    PlotContexts::end (openGLContext);
 }
 
 void OpenGLPlot::attachOpenGL()
 {
     if (openGLContext.getTargetComponent() != this)
-        openGLContext.attachTo (*this);
+        PlotContexts::attach (openGLContext, *this, abandon);
 }
 
 //==============================================================================
@@ -436,6 +439,8 @@ std::array<float, 4> OpenGLPlot::linear (juce::Colour colour)
 
 void OpenGLPlot::newOpenGLContextCreated()
 {
+    // The context may have loaded the driver anew.
+    PlotContexts::contextCreated();
     initialise();
 
     // JUCE 7.0.5 leaves a new context current on its render thread, and a
@@ -450,6 +455,10 @@ void OpenGLPlot::newOpenGLContextCreated()
 
 void OpenGLPlot::renderOpenGL()
 {
+    // The context is ending: JUCE presents the frame without the plot's part.
+    if (abandon.load())
+        return;
+
     ++renderedFrames;
 
     if (glState.load() != GlState::notStarted && glState.load() != GlState::unsupported)
@@ -509,6 +518,12 @@ void OpenGLPlot::initialise()
     handleQuad = std::make_unique<PlotMesh> (handleQuadSource, PlotMesh::Kind::triangles);
 
     compileShaders();
+
+    // Abandoned for the context's end: what was built goes with the context,
+    // and the plot tells no state of a context that is no more.
+    if (abandon.load())
+        return;
+
     glState = (lineProgram != nullptr && rulerProgram != nullptr) ? GlState::ready : GlState::programsMissing;
     triggerAsyncUpdate();
 }
@@ -516,12 +531,12 @@ void OpenGLPlot::initialise()
 void OpenGLPlot::compileShaders()
 {
     // A program that does not build leaves the previous one in place.
-    if (auto program = PlotProgram::fromResource (openGLContext, "RulerShader_shader",
+    if (auto program = PlotProgram::fromResource (openGLContext, abandon, "RulerShader_shader",
                                                   { "resolution", "position", "lineColour", "darkenScreenCenter",
                                                     "maskH", "maskV", "mousePosAndAlpha" }))
         rulerProgram = std::move (program);
 
-    if (auto program = PlotProgram::fromResource (openGLContext, "LineShader_shader",
+    if (auto program = PlotProgram::fromResource (openGLContext, abandon, "LineShader_shader",
                                                   { "resolution", "dataTexResolution", "dividePos", "divideColBelow",
                                                     "divideColAbove", "dataTexture", "spectrumAverage", "plotMinY",
                                                     "plotMaxY", "plotMinX", "plotMaxX", "correlation", "mainLineColour",
@@ -541,7 +556,7 @@ void OpenGLPlot::compileShaders()
     // No handle shader ships with the plug-in; with handles present the lookup
     // finds nothing and the handle pass stays off.
     if (wantsHandles)
-        if (auto program = PlotProgram::fromResource (openGLContext, "HandleShader_shader",
+        if (auto program = PlotProgram::fromResource (openGLContext, abandon, "HandleShader_shader",
                                                       { "resolution", "handleIndex", "handlePos", "handleColour",
                                                         "backgroundColour", "handleStyle", "handleMouseState",
                                                         "handleState", "glowState" }))

@@ -89,8 +89,11 @@ public:
     OpenGLPlot();
     ~OpenGLPlot() override;
 
-    // Detaches the context; frames stop and the GL objects are freed. Safe to
-    // call more than once.
+    // Detaches the context; frames stop and the GL objects are freed. What the
+    // render thread does for the plot meanwhile (building the shader
+    // programs, drawing a frame) is abandoned at its next step rather than
+    // waited for (plots/gl/PlotContexts.h). Safe to call more than once, on
+    // the message thread.
     void shutdownOpenGL();
 
     // Attaches the context again after shutdownOpenGL: it is made for the
@@ -270,6 +273,9 @@ private:
     juce::uint32 dataTexture = 0;
     std::atomic<GlState> glState { GlState::notStarted };
     std::atomic<int> renderedFrames { 0 };
+    // Set while the context ends: the render thread's code of the plot stops
+    // at its next step.
+    std::atomic<bool> abandon { false };
     FrameRequest frameRequest { openGLContext };
     std::function<void (const LineShaderUniforms&)> frameCallback;
 

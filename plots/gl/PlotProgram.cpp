@@ -25,8 +25,8 @@ void PlotProgram::StandardAttributes::disable()
         glDisableVertexAttribArray (position->attributeID);
 }
 
-std::unique_ptr<PlotProgram> PlotProgram::fromResource (juce::OpenGLContext& context, const char* resourceName,
-                                                        std::initializer_list<const char*> uniformNames)
+std::unique_ptr<PlotProgram> PlotProgram::fromResource (juce::OpenGLContext& context, const std::atomic<bool>& abandoned,
+                                                        const char* resourceName, std::initializer_list<const char*> uniformNames)
 {
     const auto file = ShaderFile::fromResource (resourceName);
 
@@ -35,7 +35,13 @@ std::unique_ptr<PlotProgram> PlotProgram::fromResource (juce::OpenGLContext& con
 
     auto shader = std::make_unique<juce::OpenGLShaderProgram> (context);
 
-    if (! shader->addVertexShader (file.vertexSource) || ! shader->addFragmentShader (file.fragmentSource) || ! shader->link())
+    // On a software renderer each step may take long: a context that ends
+    // meanwhile waits for one step at most.
+    const auto step = [&abandoned] (const auto& build) { return ! abandoned.load() && build(); };
+
+    if (! step ([&] { return shader->addVertexShader (file.vertexSource); })
+        || ! step ([&] { return shader->addFragmentShader (file.fragmentSource); })
+        || ! step ([&] { return shader->link(); }))
         return nullptr;
 
     std::unique_ptr<PlotProgram> result (new PlotProgram());

@@ -4,6 +4,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,9 +28,12 @@ public:
         std::unique_ptr<juce::OpenGLShaderProgram::Attribute> position;
     };
 
-    // Builds the program from the embedded shader file; null when the file is
-    // missing or a stage does not compile or link.
-    [[nodiscard]] static std::unique_ptr<PlotProgram> fromResource (juce::OpenGLContext& context, const char* resourceName,
+    // Builds the program from the embedded shader file, a step at a time
+    // (each stage, then the link); null when the file is missing, a stage does
+    // not compile or link, or `abandoned` is set before a step.
+    [[nodiscard]] static std::unique_ptr<PlotProgram> fromResource (juce::OpenGLContext& context,
+                                                                    const std::atomic<bool>& abandoned,
+                                                                    const char* resourceName,
                                                                     std::initializer_list<const char*> uniformNames);
 
     void use();

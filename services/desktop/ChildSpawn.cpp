@@ -83,21 +83,47 @@ int openPidFd (pid_t pid)
     return (int) ::syscall (SYS_pidfd_open, pid, 0u);
 }
 
-void killThrough (int pidFd)
+// Waits for exactly the child of that id to end and reaps it. The id is the
+// child's own until it is reaped, so no other child is ever waited for.
+void reapById (pid_t pid)
 {
-    ::syscall (SYS_pidfd_send_signal, pidFd, SIGKILL, nullptr, 0u);
+    while (::waitpid (pid, nullptr, 0) < 0 && errno == EINTR)
+    {
+    }
 }
 
 // Waits for exactly that child to end and reaps it; returns at once when it
 // is no child to wait for any more (a host's handler for SIGCHLD reaped it,
-// or SIGCHLD is ignored, which reaps every child at its end).
-void reap (int pidFd)
+// or SIGCHLD is ignored, which reaps every child at its end). Through its
+// pid descriptor, or by its id where waiting on a descriptor is refused
+// (Linux before 5.4 does not know P_PIDFD, a sandbox's seccomp policy may
+// refuse it): the child is unreaped then, so the id is still its own.
+void reap (pid_t pid, int pidFd)
 {
     siginfo_t info {};
 
-    while (::waitid (P_PIDFD, (id_t) pidFd, &info, WEXITED) != 0 && errno == EINTR)
+    for (;;)
     {
+        if (::waitid (P_PIDFD, (id_t) pidFd, &info, WEXITED) == 0 || errno == ECHILD)
+            return;
+
+        if (errno != EINTR)
+            break;
     }
+
+    reapById (pid);
+}
+
+// Kills a child whose end its watcher has not told yet: through its pid
+// descriptor, or by its id where a sandbox refuses signals through one. The
+// id is the child's until the watcher reaps it, which the watcher tells
+// right after; the kernel hands ids out in turn up to the highest before it
+// starts again, so a freed one comes back only after a full round: that
+// moment is no risk.
+void killChild (pid_t pid, int pidFd)
+{
+    if (::syscall (SYS_pidfd_send_signal, pidFd, SIGKILL, nullptr, 0u) != 0 && errno != ESRCH)
+        ::kill (pid, SIGKILL);
 }
 
 //==============================================================================
@@ -194,15 +220,6 @@ bool programRuns (int reportFd)
     return got == 0;
 }
 
-// A child the caller cannot follow by a pid descriptor (the kernel has none):
-// waited for by its id, which stays its own until it is reaped.
-void reapWithoutDescriptor (pid_t pid)
-{
-    while (::waitpid (pid, nullptr, 0) < 0 && errno == EINTR)
-    {
-    }
-}
-
 enum class Way
 {
     // The program itself the child of the calling thread, killed by the
@@ -284,7 +301,7 @@ std::optional<Forked> forkFor (const Prepared& prepared, Way way)
         if (way == Way::tiedToThisThread)
             ::kill (pid, SIGKILL);
 
-        reapWithoutDescriptor (pid);
+        reapById (pid);
         return std::nullopt;
     }
 
@@ -348,7 +365,7 @@ bool ChildSpawn::startOnItsOwn (const Command& command)
     // It ends as soon as it has started the program.
     if (goBetween->pidFd >= 0)
     {
-        reap (goBetween->pidFd);
+        reap (goBetween->pid, goBetween->pidFd);
         ::close (goBetween->pidFd);
     }
 
@@ -406,7 +423,7 @@ void ChildSpawn::Child::watch (const Prepared& prepared)
 
     if (forked.has_value() && ! forked->programRuns && forked->pidFd >= 0)
     {
-        reap (forked->pidFd);
+        reap (forked->pid, forked->pidFd);
         ::close (forked->pidFd);
     }
 
@@ -421,7 +438,7 @@ void ChildSpawn::Child::watch (const Prepared& prepared)
     started.set_value (true);
 
     if (pidFd >= 0)
-        reap (pidFd);
+        reap (pid, pidFd);
 
     ended.store (true, std::memory_order_release);
 }
@@ -429,7 +446,7 @@ void ChildSpawn::Child::watch (const Prepared& prepared)
 ChildSpawn::Child::~Child()
 {
     if (pidFd >= 0 && ! hasEnded())
-        killThrough (pidFd);
+        killChild (pid, pidFd);
 
     if (watcher.joinable())
         watcher.join();

@@ -27,8 +27,10 @@
     No process of ours is ever left a zombie of the host, whatever order the
     host ends things in, and no child of the host's own is ever waited for:
     a program that belongs to an instance (Child) is reaped by a thread that
-    lives exactly as long as it does, through its pid descriptor; one that
-    runs on by itself (startOnItsOwn) is no child of ours at all.
+    lives exactly as long as it does, through its pid descriptor, or by its
+    id (which stays its own while it is unreaped) where the kernel or a
+    sandbox refuses to wait on a pid descriptor; one that runs on by itself
+    (startOnItsOwn) is no child of ours at all.
 
     Message thread only, but for what says otherwise (the environment is read
     as it is then).
@@ -84,7 +86,8 @@ public:
     // note).
     [[nodiscard]] static std::unique_ptr<Child> start (const Command& command, int outputFd);
 
-    // Kills the program if it still runs and waits the moment the kernel
+    // Kills the program if it still runs (through its pid descriptor, or by
+    // its id where a sandbox refuses that) and waits the moment the kernel
     // takes to end a killed process, for its thread to have reaped it.
     ~Child();
 

@@ -7,6 +7,7 @@
 #include "core/settings/PathBytes.h"
 #include "services/localdata/LocalDataImport.h"
 #include "services/localdata/LocalDataManager.h"
+#include "tests/common/FillingDisk.h"
 #include "tests/common/MountedFolder.h"
 #include "tests/common/TestDataFolder.h"
 #include "tests/common/TestInChild.h"
@@ -251,6 +252,11 @@ bool runHere (const ImportInChild::Request& request)
     const CuttingMoves moves (dataFolder, plan, stepLog);
     const CuttingDisk disk (dataFolder, request.cutAtRecordedWrite, request.cutAtWrite, request.cutAtRecordedSync,
                             request.stopAtWrite, request.forked, stepLog);
+    // In its place when asked for.
+    std::optional<FillingDisk> full;
+
+    if (request.diskFull)
+        full.emplace (0);
 
     // A look only: no editor opens, the process ends (a host's scanner).
     const auto outcome = request.lookOnly ? LocalDataManager::ImportOutcome { LocalDataManager::ImportResult::done,
@@ -302,6 +308,7 @@ std::optional<TestInChild::Child> start (const Request& request)
                         "BRACKWATER_IMPORT_FAIL_RENAME=" + std::to_string (request.failAtRename),
                         "BRACKWATER_IMPORT_REFUSE_RENAME=" + request.refuseRenameOf,
                         "BRACKWATER_IMPORT_LOOK_ONLY=" + std::string (request.lookOnly ? "1" : ""),
+                        "BRACKWATER_IMPORT_DISK_FULL=" + std::string (request.diskFull ? "1" : ""),
                         "BRACKWATER_IMPORT_STEP_LOG=" + request.stepLog };
     return TestInChild::start (request.testName, environment, { "--gtest_brief=1" });
 }
@@ -379,6 +386,7 @@ void runIfChild()
     request.failAtRename = environmentNumber ("BRACKWATER_IMPORT_FAIL_RENAME");
     request.refuseRenameOf = environmentText ("BRACKWATER_IMPORT_REFUSE_RENAME");
     request.lookOnly = ! environmentText ("BRACKWATER_IMPORT_LOOK_ONLY").empty();
+    request.diskFull = ! environmentText ("BRACKWATER_IMPORT_DISK_FULL").empty();
     request.stepLog = environmentText ("BRACKWATER_IMPORT_STEP_LOG");
 
     const bool written = runHere (request);

@@ -61,6 +61,10 @@ struct Request
     // Only the data folder's first look (DataFolder::prepare), no import.
     bool lookOnly = false;
 
+    // The child's disk has no room left (FillingDisk): every write of the
+    // user's files and of a notice for them fails as on a full disk.
+    bool diskFull = false;
+
     // Where the child writes each file operation it makes (see Step) and,
     // last, where it was cut; none when empty.
     std::string stepLog;

@@ -19,7 +19,9 @@
 // and a state it loads, its first call made without its lock and the others
 // under it. Each call returns (the plug-in asks nothing of the host inside
 // it), and soon after the host's view shows what the plug-in runs: its
-// program, its values and its latency.
+// program, its values and its latency. Every callback comes on the host's UI
+// thread, or on the plug-in's JUCE message thread while no view is attached;
+// the host hears which program is loaded only on its UI thread.
 
 namespace HostCallsInLockingHostTest
 {
@@ -64,9 +66,9 @@ struct HostCall
     std::function<bool (LockingVst3Host&)> make;
     int runs; // the program the plug-in is on afterwards
     std::optional<std::pair<juce::String, double>> valueSet;
-    // A program or a state: a host told which program is loaded takes the
-    // program the plug-in runs as its loaded preset.
-    bool changesTheProgram() const { return ! valueSet.has_value(); }
+    // A program picked: a host told which program is loaded takes the program
+    // the plug-in runs as its loaded preset (a state load tells no program).
+    bool picksAProgram = false;
 };
 
 int programShown (double position)
@@ -75,8 +77,8 @@ int programShown (double position)
 }
 
 // Where the host's view and the plug-in differ after a call, in words.
-// toldTheProgram: the host hears which program is loaded (on its UI thread,
-// or on any thread as Ardour).
+// toldTheProgram: the host hears which program is loaded (on its UI thread:
+// a view attached).
 juce::String differences (LockingVst3Host& host, const HostCall& call, bool toldTheProgram)
 {
     juce::String found;
@@ -115,7 +117,7 @@ juce::String differences (LockingVst3Host& host, const HostCall& call, bool told
         if (const auto value = host.hostValue (call.valueSet->first); value != call.valueSet->second)
             found << "the host shows " << call.valueSet->first << " at " << value.value_or (-1.0) << "\n";
 
-    if (toldTheProgram && call.changesTheProgram())
+    if (toldTheProgram && call.picksAProgram)
     {
         const auto taken = host.getRecords().programsTakenAsLoaded;
 
@@ -129,7 +131,7 @@ juce::String differences (LockingVst3Host& host, const HostCall& call, bool told
 HostCall pick (int program, int runs)
 {
     return { "program " + std::to_string (program) + (program == runs ? "" : " (empty)"),
-             [program] (LockingVst3Host& host) { return host.pickProgramByParameter (program, false); }, runs, std::nullopt };
+             [program] (LockingVst3Host& host) { return host.pickProgramByParameter (program, false); }, runs, std::nullopt, true };
 }
 
 HostCall set (const juce::String& name, double value, int runs)
@@ -158,6 +160,17 @@ void makeAndCheck (LockingVst3Host& host, const HostCall& call, bool toldTheProg
     EXPECT_EQ (records.restartsInsideHostCalls, 0) << "asked inside the host's call: a host of this lock would freeze";
     EXPECT_EQ (records.lockWaitsPastBound, 0);
     EXPECT_EQ (records.edits, 0) << "a value was told as an edit";
+    EXPECT_EQ (records.programListNoticesOffUiThread, 0) << "the program list's notice came off the host's UI thread";
+
+    for (const auto& callback : records.callbacks)
+    {
+        using Thread = LockingVst3Host::Callback::Thread;
+        const bool onUiThread = callback.thread == Thread::hostsUi && ! callback.insideHostCall;
+        const bool onJucesThread = callback.thread == Thread::pluginsMessageThread && ! callback.viewAttached;
+        EXPECT_TRUE (onUiThread || onJucesThread) << callback.what << " on " << callback.threadName
+                                                  << (callback.insideHostCall ? ", inside the host's call" : "")
+                                                  << (callback.viewAttached ? ", a view attached" : "");
+    }
 }
 
 class HostCallsInLockingHost : public ::testing::TestWithParam<Case>
@@ -196,12 +209,11 @@ TEST_P (HostCallsInLockingHost, EveryCallReturnsAndTheHostShowsWhatThePluginRuns
     }
 
     auto slowest = std::chrono::milliseconds (0);
-    const bool ardour = juce::String (c.hostName) == "Ardour";
     const bool attached = c.view == ViewState::open;
 
     // The first call comes without the host's lock (a preset browser).
     host->makeCallsWithoutLock (1);
-    makeAndCheck (*host, pick (5, 5), ardour || attached, slowest);
+    makeAndCheck (*host, pick (5, 5), attached, slowest);
     ASSERT_FALSE (HasFatalFailure());
 
     const auto saved = host->saveState();
@@ -222,7 +234,7 @@ TEST_P (HostCallsInLockingHost, EveryCallReturnsAndTheHostShowsWhatThePluginRuns
 
     for (const auto& call : underLock)
     {
-        makeAndCheck (*host, call, ardour || attached, slowest);
+        makeAndCheck (*host, call, attached, slowest);
         ASSERT_FALSE (HasFatalFailure());
     }
 
@@ -280,21 +292,4 @@ TEST (HostCallsInLockingHostViewRemoval, AProgramPickedJustBeforeTheViewIsRemove
     }
 }
 
-//==============================================================================
-// The host ends the instance inside a call that holds its lock, while the
-// plug-in's request for a read-back waits for that lock: every call returns,
-// and once the host lets its lock go and unloads the library, no thread of
-// the plug-in's is left.
-TEST (HostEndsTheInstance, WhileARequestWaitsForItsLockEveryCallReturnsAndNoThreadIsLeft)
-{
-    TestDataFolder::makeFresh();
-    std::string error;
-    auto host = LockingVst3Host::load (BRACKWATER_VST3_BINARY, "Some Host", sampleRate, blockSize, error);
-    ASSERT_NE (host, nullptr) << error;
-
-    // "Sharp Center": other values than the default, the same latency.
-    ASSERT_TRUE (host->endInstanceUnderLockWhileARequestWaits (2)) << "a call did not return, or no request waited for the lock";
-    EXPECT_TRUE (host->runUntil ([] { return ! LockingVst3Host::threadRunning ("Host requests"); }))
-        << "the plug-in's request thread is still running";
-}
 } // namespace HostCallsInLockingHostTest

@@ -25,6 +25,7 @@
 
 #include <dlfcn.h>
 #include <poll.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +37,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 // Last: Xlib's macros (None, Bool, Status) would reach everything above.
 #include <X11/Xlib.h>
@@ -377,10 +379,25 @@ struct LockingVst3Host::Parts
 
         LOCKING_HOST_UNCOUNTED
 
-        tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
-        tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
-        tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override { return owner.performEdit (id, value); }
-        tresult PLUGIN_API restartComponent (int32 flags) override { return owner.restartComponent (flags); }
+        tresult PLUGIN_API beginEdit (Vst::ParamID) override
+        {
+            return owner.callback ("beginEdit", [] { return kResultOk; });
+        }
+
+        tresult PLUGIN_API endEdit (Vst::ParamID) override
+        {
+            return owner.callback ("endEdit", [] { return kResultOk; });
+        }
+
+        tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
+        {
+            return owner.callback ("performEdit", [this, id, value] { return owner.performEdit (id, value); });
+        }
+
+        tresult PLUGIN_API restartComponent (int32 flags) override
+        {
+            return owner.callback ("restart " + std::to_string (flags), [this, flags] { return owner.restartComponent (flags); });
+        }
 
         struct Units : public Vst::IUnitHandler
         {
@@ -396,22 +413,27 @@ struct LockingVst3Host::Parts
             tresult PLUGIN_API notifyUnitSelection (Vst::UnitID) override { return kResultOk; }
             tresult PLUGIN_API notifyProgramListChange (Vst::ProgramListID, int32 programIndex) override
             {
-                // As Ardour 7 does: the program it takes as loaded is the one
-                // the controller's program parameter names at the notice,
-                // its product with the steps cut off in single precision.
-                int takenAsLoaded = -1;
+                const bool offUiThread = std::this_thread::get_id() != owner.uiThreadId;
 
-                if (owner.programId.has_value() && owner.controller != nullptr)
-                    takenAsLoaded = (int) ((float) owner.controller->getParamNormalized (*owner.programId) * (float) owner.programSteps);
+                return owner.callback ("programList " + std::to_string (programIndex), [this, programIndex, offUiThread] {
+                    // As Ardour 7 does: the program it takes as loaded is the
+                    // one the controller's program parameter names at the
+                    // notice, its product with the steps cut off in single
+                    // precision.
+                    int takenAsLoaded = -1;
 
-                const std::lock_guard held (owner.recordsLock);
-                owner.records.programListNotices.push_back ((int) programIndex);
-                owner.records.programsTakenAsLoaded.push_back (takenAsLoaded);
+                    if (owner.programId.has_value() && owner.controller != nullptr)
+                        takenAsLoaded = (int) ((float) owner.controller->getParamNormalized (*owner.programId) * (float) owner.programSteps);
 
-                if (std::this_thread::get_id() != owner.uiThreadId)
-                    ++owner.records.programListNoticesOffUiThread;
+                    const std::lock_guard held (owner.recordsLock);
+                    owner.records.programListNotices.push_back ((int) programIndex);
+                    owner.records.programsTakenAsLoaded.push_back (takenAsLoaded);
 
-                return kResultOk;
+                    if (offUiThread)
+                        ++owner.records.programListNoticesOffUiThread;
+
+                    return kResultOk;
+                });
             }
 
             Parts& owner;
@@ -525,10 +547,15 @@ struct LockingVst3Host::Parts
     void uiLoop()
     {
         uiThreadId = std::this_thread::get_id();
+        pthread_setname_np (pthread_self(), uiThreadName);
 
         while (! uiStopping.load())
         {
             runQueuedActions();
+
+            while (uiParked.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+
             serveRunLoop (std::chrono::milliseconds (5));
         }
 
@@ -650,19 +677,95 @@ struct LockingVst3Host::Parts
     }
 
     //==============================================================================
-    // Every call into the plug-in under the host's lock, as Ardour makes it.
+    // A callback of the plug-in's: recorded with its thread, then answered by
+    // `answer`, on the UI thread when the host hands callbacks of other
+    // threads to it. One that comes after the controller's terminate() has
+    // returned is answered with nothing read: its controller has gone.
+    template <typename Answer>
+    tresult callback (std::string what, Answer&& answer)
+    {
+        LockingVst3Host::Callback entry;
+        entry.what = std::move (what);
+        entry.viewAttached = viewAttachedNow.load();
+
+        if (std::this_thread::get_id() == uiThreadId)
+        {
+            entry.thread = LockingVst3Host::Callback::Thread::hostsUi;
+            entry.insideHostCall = uiInsideCall;
+        }
+        else
+        {
+            // JUCE 7.0.5 names its message thread "JUCE Plugin Message
+            // Thread", longer than the 15 characters Linux takes, so the
+            // thread keeps the name of the thread that started it: the UI
+            // thread, which makes the plug-in's objects and removes its views.
+            // No other thread of the plug-in's is so started without a name
+            // of its own.
+            char name[32] {};
+            pthread_getname_np (pthread_self(), name, sizeof (name));
+            entry.threadName = name;
+            entry.thread = std::string (name) == uiThreadName ? LockingVst3Host::Callback::Thread::pluginsMessageThread
+                                                              : LockingVst3Host::Callback::Thread::other;
+        }
+
+        size_t index = 0;
+
+        {
+            const std::lock_guard held (recordsLock);
+            index = records.callbacks.size();
+            records.callbacks.push_back (entry);
+            ++callbacksUnderWay;
+        }
+
+        tresult result = kResultOk;
+
+        if (! controllerTerminated.load())
+        {
+            if (handsCallbacksToUiThread.load() && std::this_thread::get_id() != uiThreadId)
+            {
+                ++callbacksWaiting;
+                const bool ran = onUiThread ([&] { result = answer(); });
+                --callbacksWaiting;
+
+                if (! ran)
+                    result = kResultFalse;
+            }
+            else
+            {
+                result = answer();
+            }
+        }
+
+        const std::lock_guard held (recordsLock);
+
+        if (controllerTerminated.load())
+            records.callbacks[index].afterTerminate = true;
+
+        --callbacksUnderWay;
+        return result;
+    }
+
+    //==============================================================================
+    // Every call into the plug-in under the host's lock, as Ardour makes it;
+    // made inside a call that holds the lock already, it runs on in it.
     template <typename Call>
     void underHostLock (Call&& call)
     {
-        if (hostLock.lock (WaitLimits::hang()) != HostLock::Result::taken)
+        const auto taken = hostLock.lock (WaitLimits::hang());
+
+        if (taken == HostLock::Result::timedOut)
         {
             const std::lock_guard held (recordsLock);
             ++records.lockWaitsPastBound;
             return;
         }
 
+        const bool wasInside = std::exchange (uiInsideCall, true);
         call();
-        hostLock.unlock();
+        uiInsideCall = wasInside;
+
+        if (taken == HostLock::Result::taken)
+            hostLock.unlock();
     }
 
     // A call into the plug-in that changes what it runs (a program, a
@@ -675,7 +778,9 @@ struct LockingVst3Host::Parts
         {
             if (callsWithoutLock.compare_exchange_weak (unlocked, unlocked - 1))
             {
+                const bool wasInside = std::exchange (uiInsideCall, true);
                 call();
+                uiInsideCall = wasInside;
                 return;
             }
         }
@@ -699,9 +804,7 @@ struct LockingVst3Host::Parts
 
         if (! fromProcess)
         {
-            ++requestsWaitingForLock;
             const auto taken = hostLock.lock (WaitLimits::hang());
-            --requestsWaitingForLock;
 
             switch (taken)
             {
@@ -725,20 +828,14 @@ struct LockingVst3Host::Parts
             }
         }
 
-        // A request that comes after the host has ended the instance finds
-        // nothing left to read.
-        if (instanceEnded.load())
-        {
-            if (! fromProcess)
-                hostLock.unlock();
-
-            return kResultOk;
-        }
-
         if ((flags & Vst::kParamValuesChanged) != 0)
         {
             if (controlsReadDuringReadBacks.load())
                 handMarkedCopiesToController();
+
+            // A slow host reads back for a while (never in a test's own wait).
+            if (const auto time = readBackTime.load(); time.count() > 0)
+                std::this_thread::sleep_for (time);
 
             readBack();
         }
@@ -855,10 +952,44 @@ struct LockingVst3Host::Parts
         pendingInput.add (id, value);
     }
 
+    // Ardour 7.3's VST3PI::load_state: the component's state, then the
+    // controller's. The host reads every value back only when the controller
+    // says it took the state (kResultOk); otherwise it hands the controller
+    // the component's state once more (synchronize_states) and reads back
+    // only if that one is taken. True when the component took the state.
+    bool loadStateAsArdour (const std::vector<char>& state)
+    {
+        MemoryStream stream;
+        int32 written = 0;
+        stream.write (const_cast<char*> (state.data()), (int32) state.size(), &written);
+        stream.rewind();
+        const bool loaded = component->setState (&stream) == kResultOk;
+
+        stream.rewind();
+        bool synced = controller->setComponentState (&stream) == kResultOk;
+
+        if (! synced)
+        {
+            MemoryStream again;
+
+            if (component->getState (&again) == kResultOk)
+            {
+                again.rewind();
+                synced = controller->setComponentState (&again) == kResultOk;
+            }
+        }
+
+        if (loaded && synced)
+            readBack();
+
+        return loaded;
+    }
+
     //==============================================================================
     void audioLoop()
     {
         audioThreadId = std::this_thread::get_id();
+        pthread_setname_np (pthread_self(), "Host audio");
         std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize), outLeft ((size_t) blockSize),
             outRight ((size_t) blockSize);
         float* inputChannels[] = { left.data(), right.data() };
@@ -912,6 +1043,7 @@ struct LockingVst3Host::Parts
 
                 processor->process (data);
                 samplesProcessed += blockSize;
+                ++blocksProcessed;
                 inProcess = false;
                 hostLock.unlock();
 
@@ -969,10 +1101,10 @@ struct LockingVst3Host::Parts
         if (component == nullptr)
             return;
 
-        instanceEnded = true;
-
         if (view != nullptr)
         {
+            viewAttachedNow = false;
+
             if (viewAttached)
                 view->removed();
 
@@ -989,12 +1121,13 @@ struct LockingVst3Host::Parts
             display = nullptr;
         }
 
+        // The interfaces stay valid until the component is released: a
+        // callback that comes during the teardown still reads the controller
+        // and the processor.
         if (processor != nullptr)
         {
             processor->setProcessing (false);
             component->setActive (false);
-            processor->release();
-            processor = nullptr;
         }
 
         if (controller != nullptr)
@@ -1014,17 +1147,22 @@ struct LockingVst3Host::Parts
 
         componentConnection = controllerConnection = nullptr;
 
-        if (controller != nullptr)
-        {
-            if (separateController)
-                controller->terminate();
+        if (controller != nullptr && separateController)
+            controller->terminate();
 
+        // From here on the plug-in keeps no interface of the host's.
+        controllerTerminated = true;
+
+        if (controller != nullptr)
             controller->release();
-            controller = nullptr;
-        }
+
+        if (processor != nullptr)
+            processor->release();
 
         component->terminate();
         component->release();
+        controller = nullptr;
+        processor = nullptr;
         component = nullptr;
 
         if (factory != nullptr)
@@ -1039,6 +1177,8 @@ struct LockingVst3Host::Parts
     }
 
     //==============================================================================
+    static constexpr const char* uiThreadName = "Host UI";
+
     HostContext hostContext;
     Handler handler { *this };
     Frame frame { *this };
@@ -1072,6 +1212,7 @@ struct LockingVst3Host::Parts
 
     mutable std::mutex recordsLock;
     Records records;
+    int callbacksUnderWay = 0; // guarded by recordsLock
 
     std::atomic<bool> uiStopping { false }, audioStopping { false };
     std::thread::id uiThreadId, audioThreadId;
@@ -1079,14 +1220,20 @@ struct LockingVst3Host::Parts
     std::atomic<bool> controlsReadDuringReadBacks { false };
     std::atomic<LockingVst3Host::LockKind> lockKind { LockingVst3Host::LockKind::everyRequest };
     std::atomic<int> callsWithoutLock { 0 };
-    std::atomic<int> requestsWaitingForLock { 0 };
-    std::atomic<bool> instanceEnded { false };
+    std::atomic<bool> controllerTerminated { false };
+    std::atomic<bool> uiParked { false };
+    std::atomic<bool> viewAttachedNow { false };
+    std::atomic<bool> handsCallbacksToUiThread { false };
+    std::atomic<int> callbacksWaiting { 0 };
+    std::atomic<std::chrono::milliseconds> readBackTime { std::chrono::milliseconds (0) };
+    bool uiInsideCall = false; // the UI thread's own
     std::mutex queueLock;
     std::deque<std::function<void()>> queue;
     std::vector<FdHandler> fdHandlers;
     std::vector<Timer> timers;
 
     int64 samplesProcessed = 0;
+    std::atomic<int64> blocksProcessed { 0 };
     std::atomic<bool> measureRequested { false };
     std::atomic<int> measureWindow { 0 };
     std::atomic<int> measuredDelay { -1 };
@@ -1315,6 +1462,7 @@ bool LockingVst3Host::openEditor()
         p.view->setFrame (&p.frame);
         opened = p.view->attached (reinterpret_cast<void*> (p.window), kPlatformTypeX11EmbedWindowID) == kResultOk;
         p.viewAttached = opened;
+        p.viewAttachedNow = opened;
     });
 
     return responsive && opened;
@@ -1329,6 +1477,7 @@ bool LockingVst3Host::removeEditor()
         if (p.view == nullptr || ! p.viewAttached)
             return;
 
+        p.viewAttachedNow = false;
         removed = p.view->removed() == kResultOk;
         p.viewAttached = false;
     });
@@ -1347,6 +1496,7 @@ bool LockingVst3Host::attachEditorAgain()
 
         attached = p.view->attached (reinterpret_cast<void*> (p.window), kPlatformTypeX11EmbedWindowID) == kResultOk;
         p.viewAttached = attached;
+        p.viewAttachedNow = attached;
     });
 
     return responsive && attached;
@@ -1360,6 +1510,8 @@ bool LockingVst3Host::releaseEditor()
     responsive = responsive && p.onUiThread ([&p, &released] {
         if (p.view == nullptr)
             return;
+
+        p.viewAttachedNow = false;
 
         if (p.viewAttached)
             p.view->removed();
@@ -1443,50 +1595,172 @@ bool LockingVst3Host::pickProgramByParameter (int program, bool controlsReadAfte
     return responsive;
 }
 
+namespace
+{
+// The position of the named program in the program list the edit controller
+// offers (IUnitInfo), in single precision as Ardour computes it from its
+// preset's number; nothing when the list does not name it. The UI thread.
+std::optional<double> programListPosition (LockingVst3Host::Parts& p, const juce::String& name)
+{
+    Vst::IUnitInfo* units = nullptr;
+
+    if (p.controller->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk || units == nullptr)
+        return std::nullopt;
+
+    Vst::UnitInfo unit {};
+    Vst::ProgramListInfo list {};
+    int program = -1;
+
+    if (units->getUnitCount() > 0 && units->getUnitInfo (0, unit) == kResultOk)
+    {
+        for (int32 i = 0; i < units->getProgramListCount(); ++i)
+        {
+            Vst::ProgramListInfo info {};
+
+            if (units->getProgramListInfo (i, info) == kResultOk && info.id == unit.programListId)
+                list = info;
+        }
+
+        for (int32 i = 0; i < list.programCount && program < 0; ++i)
+        {
+            Vst::String128 programName {};
+
+            if (units->getProgramName (list.id, i, programName) == kResultOk && fromString128 (programName) == name)
+                program = (int) i;
+        }
+    }
+
+    units->release();
+
+    if (program < 0 || list.programCount < 2 || ! p.programId.has_value())
+        return std::nullopt;
+
+    return (double) ((float) program / (float) (list.programCount - 1));
+}
+} // namespace
+
 bool LockingVst3Host::pickProgramFromList (const juce::String& name, bool controlsReadAfterwards)
 {
     auto& p = *parts;
     bool found = false;
 
     responsive = responsive && p.onUiThread ([&] {
-        Vst::IUnitInfo* units = nullptr;
+        const auto position = programListPosition (p, name);
 
-        if (p.controller->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk || units == nullptr)
-            return;
-
-        Vst::UnitInfo unit {};
-        Vst::ProgramListInfo list {};
-        int program = -1;
-
-        if (units->getUnitCount() > 0 && units->getUnitInfo (0, unit) == kResultOk)
-        {
-            for (int32 i = 0; i < units->getProgramListCount(); ++i)
-            {
-                Vst::ProgramListInfo info {};
-
-                if (units->getProgramListInfo (i, info) == kResultOk && info.id == unit.programListId)
-                    list = info;
-            }
-
-            for (int32 i = 0; i < list.programCount && program < 0; ++i)
-            {
-                Vst::String128 programName {};
-
-                if (units->getProgramName (list.id, i, programName) == kResultOk && fromString128 (programName) == name)
-                    program = (int) i;
-            }
-        }
-
-        units->release();
-
-        if (program < 0 || list.programCount < 2 || ! p.programId.has_value())
+        if (! position.has_value())
             return;
 
         found = true;
-        pickProgram (p, (double) ((float) program / (float) (list.programCount - 1)), controlsReadAfterwards);
+        pickProgram (p, *position, controlsReadAfterwards);
     });
 
     return responsive && found;
+}
+
+bool LockingVst3Host::loadSessionState (const juce::String& programName, const std::vector<std::pair<juce::String, double>>& savedValues,
+                                        const std::vector<char>& state, bool readBackBetween)
+{
+    auto& p = *parts;
+    bool loaded = false;
+
+    responsive = responsive && p.onUiThread ([&] {
+        const auto position = programListPosition (p, programName);
+
+        if (! position.has_value())
+            return;
+
+        const int readBacksBefore = [&p] {
+            const std::lock_guard held (p.recordsLock);
+            return p.records.readBacks;
+        }();
+
+        // Ardour's set_state takes no lock of its own. For the worst order
+        // the host's copies stay out of the read-back's reach until all of
+        // them are set, so that it comes after them.
+        const bool wasInside = std::exchange (p.uiInsideCall, true);
+        std::unique_lock copiesSet (p.viewLock, std::defer_lock);
+
+        if (readBackBetween)
+            copiesSet.lock();
+
+        // The saved program, to the controller's program parameter alone.
+        p.controller->setParamNormalized (*p.programId, *position);
+
+        // The saved values: the host's copies, to the processor in the next
+        // process() call and to the controller when the host next reads
+        // them (its set_parameter).
+        bool everyValueKnown = true;
+
+        for (const auto& [name, value] : savedValues)
+        {
+            std::unique_lock held (p.viewLock, std::defer_lock);
+
+            if (! copiesSet.owns_lock())
+                held.lock();
+
+            if (const auto index = p.indexOf (name))
+            {
+                p.shadow[*index] = value;
+                p.toController[*index] = true;
+                p.queueInput (p.ids[*index], value);
+            }
+            else
+            {
+                everyValueKnown = false;
+            }
+        }
+
+        if (copiesSet.owns_lock())
+            copiesSet.unlock();
+
+        // The plug-in's read-back of the program comes now, on its own
+        // message thread (no view is attached), before the host goes on.
+        bool readBackCame = ! readBackBetween;
+        const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+        while (! readBackCame && std::chrono::steady_clock::now() < deadline)
+        {
+            {
+                const std::lock_guard held (p.recordsLock);
+                readBackCame = p.records.readBacks > readBacksBefore;
+            }
+
+            if (! readBackCame)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        loaded = p.loadStateAsArdour (state) && everyValueKnown && readBackCame;
+        p.uiInsideCall = wasInside;
+    });
+
+    return responsive && loaded;
+}
+
+bool LockingVst3Host::processedEverythingQueued()
+{
+    auto& p = *parts;
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+    std::optional<int64> after;
+
+    // Once nothing waits for the next block, the block that took the last
+    // values may still be running: the one after it has taken them for sure.
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (! after.has_value())
+        {
+            const std::lock_guard held (p.inputLock);
+
+            if (p.pendingInput.empty())
+                after = p.blocksProcessed.load() + 1;
+        }
+
+        if (after.has_value() && p.blocksProcessed.load() > *after)
+            return true;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    return false;
 }
 
 bool LockingVst3Host::setParameterAsGenericControls (const juce::String& parameterName, double normalised)
@@ -1534,6 +1808,7 @@ bool LockingVst3Host::pickProgramThenRemoveEditor (int program, bool release)
             return;
 
         pickProgram (p, (double) ((float) program / (float) p.programSteps), false);
+        p.viewAttachedNow = false;
         removed = p.view->removed() == kResultOk;
         p.viewAttached = false;
 
@@ -1595,29 +1870,20 @@ bool LockingVst3Host::loadState (const std::vector<char>& state)
     bool loaded = false;
 
     responsive = responsive && p.onUiThread ([&] {
-        p.callIntoPlugin ([&] {
-            MemoryStream stream;
-            int32 written = 0;
-            stream.write (const_cast<char*> (state.data()), (int32) state.size(), &written);
-            stream.rewind();
-            loaded = p.component->setState (&stream) == kResultOk;
-
-            // What the controller answers is no matter (JUCE's answers that
-            // it implements nothing beyond taking the values).
-            stream.rewind();
-            p.controller->setComponentState (&stream);
-        });
+        p.callIntoPlugin ([&] { loaded = p.loadStateAsArdour (state); });
     });
 
     return responsive && loaded;
 }
 
-bool LockingVst3Host::endInstanceUnderLockWhileARequestWaits (int program)
+bool LockingVst3Host::endInstance()
+{
+    return endInstanceRightAfter ([] (LockingVst3Host&) { return true; }, false);
+}
+
+bool LockingVst3Host::endInstanceRightAfter (const std::function<bool (LockingVst3Host&)>& call, bool holdingLock)
 {
     auto& p = *parts;
-
-    if (! p.programId.has_value() || p.programSteps <= 0)
-        return false;
 
     // No block may run once the instance ends.
     p.audioStopping = true;
@@ -1625,36 +1891,89 @@ bool LockingVst3Host::endInstanceUnderLockWhileARequestWaits (int program)
     if (p.audioThread.joinable())
         p.audioThread.join();
 
-    bool requestWaited = false;
+    bool called = false;
 
     responsive = responsive && p.onUiThread ([&] {
-        if (p.hostLock.lock (WaitLimits::hang()) != HostLock::Result::taken)
+        const bool locked = holdingLock && p.hostLock.lock (WaitLimits::hang()) == HostLock::Result::taken;
+
+        if (holdingLock && ! locked)
             return;
 
-        const double position = (double) program / (double) p.programSteps;
-        p.queueInput (*p.programId, position);
-        p.controller->setParamNormalized (*p.programId, position);
-
-        const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
-
-        while (p.requestsWaitingForLock.load() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-        requestWaited = p.requestsWaitingForLock.load() > 0;
+        // Inside this turn the host's actions run at once, under the lock
+        // held here when it is.
+        called = call (*this);
         p.takeDown();
-        p.hostLock.unlock();
+
+        if (locked)
+            p.hostLock.unlock();
     });
 
-    if (! responsive)
-        return false;
+    return responsive && called;
+}
 
-    // The library goes too, as a host unloads a plug-in it no longer uses.
-    const bool unloaded = p.onUiThread ([&p] {
-        dlclose (p.library);
-        p.library = nullptr;
-    });
+bool LockingVst3Host::noCallbackUnderWay()
+{
+    auto& p = *parts;
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
 
-    return requestWaited && unloaded;
+    for (;;)
+    {
+        {
+            const std::lock_guard held (p.recordsLock);
+
+            if (p.callbacksUnderWay == 0)
+                return true;
+        }
+
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
+
+void LockingVst3Host::setReadBackTime (std::chrono::milliseconds time)
+{
+    parts->readBackTime = time;
+}
+
+void LockingVst3Host::handCallbacksToUiThread (bool shouldHand)
+{
+    parts->handsCallbacksToUiThread = shouldHand;
+}
+
+void LockingVst3Host::exitProcessRightAfter (const std::function<bool (LockingVst3Host&)>& call)
+{
+    auto& p = *parts;
+    p.audioStopping = true;
+
+    if (p.audioThread.joinable())
+        p.audioThread.join();
+
+    // The call, and from the same turn on the UI thread answers nothing more,
+    // as in a host on its way out: a callback made on another thread waits on.
+    bool called = false;
+
+    if (! p.onUiThread ([&] {
+            called = call (*this);
+            p.uiParked = true;
+        }))
+        std::_Exit (exitStatusUnanswered);
+
+    if (! called)
+        std::_Exit (exitStatusCallFailed);
+
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimits::hang();
+
+    while (p.callbacksWaiting.load() == 0)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            std::_Exit (exitStatusNoCallbackWaited);
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    std::exit (0);
 }
 
 bool LockingVst3Host::threadRunning (const juce::String& name)

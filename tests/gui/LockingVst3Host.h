@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A VST3 host of the tests' own, written on the SDK's interface headers that
@@ -29,6 +30,15 @@
 // then makes this thread its message thread, as it makes a host's UI thread.
 // An "audio thread" processes silent stereo blocks all the while.
 //
+// Every callback of the plug-in's (the component handler's and the unit
+// handler's) is recorded with its thread: the host's UI thread, the plug-in's
+// own JUCE message thread (started by the UI thread), or another; whether
+// a view was attached then, whether the UI thread was inside one of its calls
+// into the plug-in, and whether the controller's terminate() had returned
+// when the callback returned. The host may be slow to read back (its
+// restartComponent takes a while, under its lock), and may hand a callback
+// made on another thread to its UI thread and wait for it there.
+//
 // Like Ardour it keeps its own copy of each value (its view): a value it sets
 // the way its generic controls do (setParameterAsGenericControls) goes to the
 // processor through process() and to its copy, marked to be handed to the edit
@@ -36,7 +46,8 @@
 // Ardour's generic controls do whenever they refresh, right after a program
 // too). A read-back (restartComponent with kParamValuesChanged) refreshes its
 // copy from the controller; a latency change (kLatencyChanged) makes it read
-// the processor's latency again.
+// the processor's latency again; and after a state load it reads every value
+// back itself, as Ardour's load_state does.
 //
 // Every action waits for the UI thread within the suite's hang bound and says
 // whether it returned: a host frozen inside the plug-in does not return.
@@ -114,19 +125,71 @@ public:
     [[nodiscard]] bool setParameter (const juce::String& parameterName, double normalised);
 
     // The processor's state as the host saves it (the component's getState),
-    // and a load of such a state (the component's setState, then the
-    // controller's setComponentState), each under the host's lock.
+    // and a load of such a state as Ardour 7.3's load_state makes it (the
+    // component's setState, then the controller's setComponentState; every
+    // value read back only when the controller says it took the state, else
+    // after the component's state handed to the controller once more, when
+    // that is taken), each under the host's lock.
     [[nodiscard]] std::optional<std::vector<char>> saveState();
     [[nodiscard]] bool loadState (const std::vector<char>& state);
 
-    // The host picks a program under its lock and, holding the lock on, ends
-    // the instance (its view, processing, handler, connection, the
-    // controller's and the component's terminate, their release, the
-    // module's exit) once a request of the plug-in waits for the lock; then
-    // it lets the lock go and unloads the library. False when a call did not
-    // return or no request came to wait for the lock. The host is of no
-    // further use afterwards.
-    [[nodiscard]] bool endInstanceUnderLockWhileARequestWaits (int program);
+    // A saved session's plug-in loaded as Ardour 7.3's VST3Plugin::set_state
+    // loads it, without the host's lock: the saved program (by its name in
+    // the program list) handed to the edit controller's program parameter
+    // alone, then each saved value (by parameter name) into the host's copy,
+    // to the processor in the next process() call and to the controller when
+    // the host next reads it, then the state loaded as loadState does.
+    // readBackBetween: the plug-in's read-back of the program, which comes
+    // on the plug-in's own message thread while no view is attached, reads
+    // the controller once the host's copies are set, and the UI thread waits
+    // for it (within the hang bound) before it loads the state: the order
+    // Ardour's main thread meets when that thread reads back just after it
+    // has set its copies. False when the program is not listed, a
+    // value is not known, the component refused the state or the read-back
+    // did not come.
+    [[nodiscard]] bool loadSessionState (const juce::String& programName,
+                                         const std::vector<std::pair<juce::String, double>>& savedValues,
+                                         const std::vector<char>& state, bool readBackBetween);
+
+    // Waits until every value the host queued for the processor so far has
+    // gone to it in a process() call that has returned. False at the hang
+    // bound.
+    [[nodiscard]] bool processedEverythingQueued();
+
+    // Ends the instance on the UI thread: its view, processing, handler,
+    // connection, the controller's and the component's terminate, their
+    // release and the module's exit; the library stays loaded. The host is
+    // of no further use afterwards but for its records. False when the
+    // teardown did not return.
+    [[nodiscard]] bool endInstance();
+
+    // `call` (one of this host's actions) and the end of the instance in the
+    // same turn of the UI thread, with no gap; holdingLock: the host takes
+    // its lock before the call and holds it through the teardown. False when
+    // either did not return.
+    [[nodiscard]] bool endInstanceRightAfter (const std::function<bool (LockingVst3Host&)>& call, bool holdingLock);
+
+    // Waits until no callback of the plug-in's is under way (within the hang
+    // bound): what the records say of one that was is then complete. False
+    // when one was still under way at the bound.
+    [[nodiscard]] bool noCallbackUnderWay();
+
+    // A slow host: each read-back (restartComponent with kParamValuesChanged)
+    // takes this long, under the host's lock.
+    void setReadBackTime (std::chrono::milliseconds time);
+
+    // A host that hands a callback made on another thread than its UI
+    // thread to its UI thread and waits there until the UI thread has run it.
+    void handCallbacksToUiThread (bool shouldHand);
+
+    // `call` (one of this host's actions), after which the UI thread answers
+    // nothing more, as in a host on its way out, in the same turn; once a
+    // callback of the plug-in's made on another thread waits for the UI
+    // thread, the process exits (std::exit (0)) with the instance alive.
+    // Other exit statuses: the call failed, the UI thread or a callback did
+    // not come within the hang bound. Does not return.
+    static constexpr int exitStatusCallFailed = 3, exitStatusUnanswered = 4, exitStatusNoCallbackWaited = 5;
+    [[noreturn]] void exitProcessRightAfter (const std::function<bool (LockingVst3Host&)>& call);
 
     // Whether a thread of this name runs in the process.
     [[nodiscard]] static bool threadRunning (const juce::String& name);
@@ -165,6 +228,24 @@ public:
     [[nodiscard]] bool runUntil (const std::function<bool()>& condition);
 
     //==============================================================================
+    // One callback of the plug-in's.
+    struct Callback
+    {
+        enum class Thread
+        {
+            hostsUi,
+            pluginsMessageThread, // JUCE's own message thread of the plug-in
+            other,
+        };
+
+        std::string what;         // "restart <flags>", "programList <program>", "performEdit", "beginEdit", "endEdit"
+        Thread thread = Thread::other;
+        std::string threadName;
+        bool viewAttached = false;   // a view of the plug-in was attached to the host's run loop
+        bool insideHostCall = false; // on the UI thread while it was inside one of its calls into the plug-in
+        bool afterTerminate = false; // returned after the controller's terminate() had returned
+    };
+
     // What the plug-in asked of the host.
     struct Records
     {
@@ -178,6 +259,7 @@ public:
         std::vector<int> programsTakenAsLoaded; // at each notice, the program the controller names, as Ardour takes it
         int programListNoticesOffUiThread = 0; // JUCE's hosting, for one, takes them on its UI thread only
         int lockWaitsPastBound = 0;
+        std::vector<Callback> callbacks;   // every callback, in the order they began
     };
 
     [[nodiscard]] Records getRecords() const;

@@ -19,8 +19,9 @@
 // the program it was on. The host hears which program it loaded, so that
 // Ardour takes it as its preset again, unmodified: on its UI thread, which
 // the plug-in reaches while the host drives its message thread (an editor
-// open); without an editor there is no way onto that thread, and only a host
-// known to take the notice on any thread (Ardour) is told it.
+// open); without an editor there is no way onto that thread, and no host is
+// told it, whatever it calls itself: the host reads the program back from the
+// plug-in's JUCE message thread.
 
 namespace LockingHostTest
 {
@@ -183,14 +184,11 @@ TEST_P (ProgramPickInLockingHost, EveryPickReturnsAndThePluginRunsTheProgram)
         ASSERT_TRUE (returned) << "the host's call did not return (or the program is not listed)";
         ASSERT_TRUE (host->isResponsive());
 
-        // The host hears which program it has after its call, where it can:
-        // on its UI thread (the plug-in's message thread while an editor is
-        // attached to its loop), or anywhere for a host known to take the
-        // notice there. Any other host reads back from the plug-in's own
-        // thread after its call: it holds requests back during its calls.
-        const bool ardour = juce::String (c.hostName) == "Ardour";
-
-        if (c.editor != Editor::neverOpened || ardour)
+        // The host hears which program it has after its call on its UI
+        // thread (the plug-in's message thread while an editor is attached to
+        // its loop); without one it reads back from JUCE's message thread of
+        // the plug-in after its call: it holds requests back during its calls.
+        if (c.editor != Editor::neverOpened)
         {
             EXPECT_TRUE (host->runUntil ([&] {
                 const auto notices = host->getRecords().programListNotices;
@@ -206,10 +204,7 @@ TEST_P (ProgramPickInLockingHost, EveryPickReturnsAndThePluginRunsTheProgram)
         EXPECT_TRUE (host->runUntil ([&] { return host->getView().has_value() && host->getView()->latency == latency; }));
 
         const auto records = host->getRecords();
-        if (! ardour)
-        {
-            EXPECT_EQ (records.programListNoticesOffUiThread, 0) << "the program list was told off the host's UI thread";
-        }
+        EXPECT_EQ (records.programListNoticesOffUiThread, 0) << "the program list was told off the host's UI thread";
         EXPECT_EQ (records.restartsInsideHostCalls, 0) << "a restart inside the host's call would freeze Ardour";
         EXPECT_EQ (records.lockWaitsPastBound, 0);
         EXPECT_EQ (records.edits, 0) << "a value was told as an edit";
@@ -245,9 +240,9 @@ INSTANTIATE_TEST_SUITE_P (
 // passes it to the processor. The program must stay whole: its phase, its
 // harmonics and its latency, in the processor and in the host's view.
 // The controls may read again after the pick, or while the plug-in asks the
-// host to read the program back (on another thread), which is the worst
-// order: the host's old copy reaches the controller just before the host
-// reads the values back.
+// host to read the program back, which is the worst order: the host's old
+// copy reaches the controller just before the host reads the values back.
+// Without an editor the host hears no program, only the read-back.
 struct GenericControlsCase
 {
     Editor editor;
@@ -283,9 +278,12 @@ TEST_P (GenericControlsThenProgram, TheProgramStaysWhole)
     host->clearRecords();
     host->readControlsDuringReadBacks (GetParam().controlsReadDuringReadBack);
     ASSERT_TRUE (host->pickProgramFromList (sharpCenter.name, ! GetParam().controlsReadDuringReadBack));
+    const bool editorOpen = GetParam().editor == Editor::open;
     EXPECT_TRUE (host->runUntil ([&] {
-        const auto notices = host->getRecords().programListNotices;
-        return ! notices.empty() && notices.back() == sharpCenter.runs && host->getView()->latency == 0;
+        const auto records = host->getRecords();
+        const bool heard = editorOpen ? ! records.programListNotices.empty() && records.programListNotices.back() == sharpCenter.runs
+                                      : records.readBacks > 0;
+        return heard && host->getView()->latency == 0;
     }));
 
     // The generic controls read again, as they do on every refresh.
@@ -301,6 +299,7 @@ TEST_P (GenericControlsThenProgram, TheProgramStaysWhole)
     const auto differences = runsOtherThan (*host, sharpCenter);
     EXPECT_TRUE (differences.isEmpty()) << differences;
     EXPECT_EQ (host->getRecords().restartsInsideHostCalls, 0);
+    EXPECT_EQ (host->getRecords().programListNoticesOffUiThread, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Editors, GenericControlsThenProgram,

@@ -5,7 +5,9 @@
   program_picks.py close TEXT                  closes the top-level windows whose name holds TEXT
                                                (WM_DELETE_WINDOW, as their close button does)
   program_picks.py shot OUT.png                the screen of $DISPLAY as a PNG
-  program_picks.py check LOG SESSION_FOLDER    what the run shows; exit 1 when anything is wrong
+  program_picks.py check LOG SESSION_FOLDER [modified-allowed]
+                                               what the run shows; exit 1 when anything is wrong
+                                               (modified-allowed: Ardour's preset may be marked modified)
 """
 import base64
 import ctypes
@@ -138,7 +140,7 @@ def plugin_in(snapshot):
     return flags.get("parameter-changed-since-last-preset") not in ("0", "no"), flags.get("last-preset-label"), state
 
 
-def check(log_file, session):
+def check(log_file, session, modified_allowed=""):
     lines = Path(log_file).read_text().splitlines()
     # A program keeps the edits made while it was current (the plug-in stores
     # them in its slot when another is picked): after Phase and Even were
@@ -163,12 +165,13 @@ def check(log_file, session):
                 wrong.append("Ardour's Phase shows %g" % phase)
             if state.get("phase") != ("Lin. Phase" if linear else "Min. Phase") or state.get("_Current_") != str(index):
                 wrong.append("the plug-in runs " + runs)
-            if modified:
+            if modified and not modified_allowed:
                 wrong.append("Ardour marks the preset modified")
             if label not in (name, name[:24]):  # a VST2 program's name is cut to 24 characters
                 wrong.append("Ardour's preset is %r" % label)
-            picks.append("pick %2d %-40s latency %4d  %s%s" % (number, name, latency, runs,
-                                                               ("  WRONG: " + "; ".join(wrong)) if wrong else ""))
+            picks.append("pick %2d %-40s latency %4d  %s%s%s" % (number, name, latency, runs,
+                                                                 "  (marked modified)" if modified and modified_allowed else "",
+                                                                 ("  WRONG: " + "; ".join(wrong)) if wrong else ""))
             problems += ["pick %d (%s): %s" % (number, name, w) for w in wrong]
     for line in lines:
         if m := re.match(r"after (\d)s Phase (\S+) Even (\S+) latency (-?\d+)", line):

@@ -184,7 +184,14 @@ EOF
 
     echo "== $format, $window: $result"
     if [ "$result" = done ]; then
-        python3 "$here/program_picks.py" check "$log" "$work/session"
+        # With no view of the VST3 ever attached (its editor never opened, or
+        # Ardour's generic controls in its place) the plug-in cannot reach
+        # Ardour's UI thread after a pick: Ardour reads the program back (from
+        # the plug-in's JUCE message thread) but hears no program notice, and
+        # takes the values read back for its user's edits.
+        local modified_allowed=""
+        case "$format:$window" in VST3:never | VST3:generic) modified_allowed=modified-allowed ;; esac
+        python3 "$here/program_picks.py" check "$log" "$work/session" $modified_allowed
     else
         cat "$log" 2> /dev/null | tail -3
         return 1

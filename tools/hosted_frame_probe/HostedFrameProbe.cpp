@@ -20,6 +20,13 @@
 //   (stopped calling the plug-in), in seconds after the stop: the last write
 //   of the plug-in's render thread ("OpenGL Render"), which presents each
 //   frame on the X connection and does nothing between frames.
+// A second line: how long the host's close of the view took (the editor's
+// deletion, which ends its OpenGL display): for editors closed as soon as
+// the plug-in's render thread runs, while it makes the display's context and
+// builds its shader programs (the process's first opening, when the
+// driver's compiler is new, then the median and longest of PROBE_REOPENS
+// more, 5 by default), and for the measured editor at rest after the audio
+// stopped.
 //
 // Run it through tools/hosted_frame_probe/run_hosted_frame_probe.sh, which
 // gives each run a virtual X server of its own and sets Mesa's rasteriser
@@ -218,6 +225,59 @@ private:
     std::thread thread;
 };
 
+std::vector<int> renderThreads()
+{
+    std::vector<int> found;
+
+    for (const auto& task : tasksOfThisProcess())
+        if (task.name.rfind ("OpenGL Render", 0) == 0)
+            found.push_back (task.id);
+
+    return found;
+}
+
+// The host's close of the view, in milliseconds.
+double closeTime (std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    const auto start = Clock::now();
+    editor.reset();
+    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
+
+// Editors opened in the host's window and closed as soon as the plug-in's
+// render thread runs: the close time of each, in order.
+std::vector<double> closesRightAfterOpening (juce::AudioPluginInstance& instance, juce::Component& window, int times)
+{
+    std::vector<double> closes;
+
+    for (int i = 0; i < times; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+
+        if (editor == nullptr)
+            break;
+
+        window.setBounds (editor->getBounds());
+        window.addAndMakeVisible (*editor);
+
+        if (! window.isOnDesktop())
+        {
+            window.addToDesktop (0);
+            window.setVisible (true);
+        }
+
+        while (renderThreads().empty())
+            juce::dispatchNextMessageOnSystemQueue (true);
+
+        closes.push_back (closeTime (editor));
+        // The last context's close ended the render thread; the host's
+        // message loop runs a while before the next opening.
+        runMessages (0.5);
+    }
+
+    return closes;
+}
+
 int run (const juce::File& bundle, double seconds, double afterStop)
 {
     juce::AudioPluginFormatManager formats;
@@ -245,6 +305,14 @@ int run (const juce::File& bundle, double seconds, double afterStop)
     AudioFeeder audio (*instance);
     audio.start();
 
+    // The host's window, away from the mouse pointer of the virtual server,
+    // which rests at its centre. The closes right after opening come first,
+    // so that the first of them is the process's first opening.
+    juce::Component window;
+    window.setOpaque (true);
+    const char* reopensText = std::getenv ("PROBE_REOPENS");
+    auto closes = closesRightAfterOpening (*instance, window, 1 + (reopensText != nullptr ? std::atoi (reopensText) : 5));
+
     // The name of this, the main, thread: the frame timer keeps it.
     const auto ownName = juce::File ("/proc/self/comm").loadFileAsString().trim().toStdString();
     std::set<int> before;
@@ -252,8 +320,6 @@ int run (const juce::File& bundle, double seconds, double afterStop)
     for (const auto& task : tasksOfThisProcess())
         before.insert (task.id);
 
-    // The host's window, away from the mouse pointer of the virtual server,
-    // which rests at its centre.
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
 
     if (editor == nullptr)
@@ -262,12 +328,14 @@ int run (const juce::File& bundle, double seconds, double afterStop)
         return 2;
     }
 
-    juce::Component window;
-    window.setOpaque (true);
     window.setBounds (editor->getBounds());
     window.addAndMakeVisible (*editor);
-    window.addToDesktop (0);
-    window.setVisible (true);
+
+    if (! window.isOnDesktop())
+    {
+        window.addToDesktop (0);
+        window.setVisible (true);
+    }
 
     // The spectrum smoothing and the two-second correlation mean settle.
     runMessages (3.0);
@@ -318,7 +386,20 @@ int run (const juce::File& bundle, double seconds, double afterStop)
                    lastFrameAfterStop > afterStop - 0.5 ? " (still drawing at the end)" : "");
     std::cout << line << std::endl;
 
-    editor.reset();
+    const double atRest = closeTime (editor);
+
+    if (closes.size() > 1)
+    {
+        const double first = closes.front();
+        closes.erase (closes.begin());
+        std::sort (closes.begin(), closes.end());
+        std::snprintf (line, sizeof (line),
+                       "  close of the view right after opening: first %7.1f ms, later median %7.1f ms, longest %7.1f ms (%zu)"
+                       "   at rest %7.1f ms",
+                       first, closes[closes.size() / 2], closes.back(), closes.size(), atRest);
+        std::cout << line << std::endl;
+    }
+
     window.removeFromDesktop();
     audio.stop();
     instance.reset();

@@ -9,9 +9,14 @@
 #include "tests/core/processor/TestProductProcessor.h"
 
 #include <atomic>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 // The test's main thread is the message thread; other threads stand in for
 // the host's.
@@ -84,6 +89,17 @@ void onHostThread (const std::function<void()>& call)
 {
     std::thread thread (call);
     thread.join();
+}
+
+// Whether the thread of this process with this id sleeps (waits for a lock or
+// an event) rather than runs.
+bool threadWaits (pid_t thread)
+{
+    std::ifstream stat ("/proc/self/task/" + std::to_string (thread) + "/stat");
+    std::string line;
+    std::getline (stat, line);
+    const auto end = line.rfind (')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
 }
 } // namespace
 
@@ -319,6 +335,105 @@ TEST_F (HostNoticesOnTheTestProduct, NothingReachesTheHostWhileOneOfItsCallsIsUn
             EXPECT_TRUE (host.onMessageThread.back());
         }
     }
+}
+
+// The read-back after a program runs on the message thread while the host goes
+// on with its next call on its own thread: Ardour loads a session's plug-in
+// by picking the saved program, then loading the saved state. A load that
+// begins while the read-back takes its copy of the values (the program's)
+// waits until that copy is in the controller, and its own values go in after
+// it: the controller, which the host reads back, ends with the loaded state,
+// whose load forgot the program's read-back.
+TEST_F (HostNoticesOnTheTestProduct, AStateLoadDuringTheProgramsReadBackEndsInTheController)
+{
+    struct ChangingHost : RecordingHost
+    {
+        // The read-back's copy is taken before the load can change the values.
+        std::vector<float> getHostValues() const override
+        {
+            std::vector<float> copy;
+
+            {
+                const std::lock_guard held (valuesLock);
+                copy = values;
+            }
+
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread() && onReadBackCopy)
+                onReadBackCopy();
+
+            return copy;
+        }
+
+        void set (float value)
+        {
+            const std::lock_guard held (valuesLock);
+            values.assign ((size_t) T::numParameters, value);
+        }
+
+        mutable std::mutex valuesLock;
+        std::vector<float> values = std::vector<float> ((size_t) T::numParameters, 0.5f);
+        std::function<void()> onReadBackCopy;
+    };
+
+    constexpr float program = 0.25f, loaded = 0.75f;
+    ChangingHost changing;
+    FakeVst3Host::Log vst3Log;
+    FakeVst3Host::EditController editController (vst3Log, T::numParameters, 0);
+    FakeVst3Host::ComponentHandler handler (vst3Log);
+    auto notices = std::make_unique<HostNotices> (controller, changing, juce::AudioProcessor::wrapperType_VST3);
+    notices->discardPending();
+    notices->getVst3HostView().setComponentHandler (&handler);
+    notices->getVst3HostView().listenerAdded (&editController);
+
+    // The program, picked on the host's thread: its read-back is posted.
+    onHostThread ([&] {
+        const auto call = notices->hostCall();
+        const auto change = notices->valuesChange();
+        changeGain (program);
+        changing.set (program);
+        notices->tellProgramValues (std::vector<float> ((size_t) T::numParameters, 0.5f));
+    });
+
+    // The state load begins on the host's thread as the read-back takes its
+    // copy, which is then the program's.
+    std::thread load;
+    std::atomic<bool> firstCopy { true }, loadBegan { false }, loadEnded { false };
+    std::atomic<pid_t> loadThread { 0 };
+    changing.onReadBackCopy = [&] {
+        if (! firstCopy.exchange (false))
+            return;
+
+        load = std::thread ([&] {
+            {
+                loadThread = (pid_t) ::syscall (SYS_gettid);
+                const auto call = notices->hostCall();
+                loadBegan = true;
+                const auto change = notices->valuesChange();
+                changing.set (loaded);
+                notices->forgetProgramPick();
+                notices->tellStateValues();
+            }
+
+            loadEnded = true;
+        });
+
+        // The load goes as far as it can: to its end, or until it waits
+        // (for the read-back's copy to be in the controller).
+        while (! loadEnded.load() && ! (loadBegan.load() && threadWaits (loadThread.load())))
+            std::this_thread::yield();
+    };
+
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return loadEnded.load(); }));
+    load.join();
+    MessagePump::flush();
+
+    for (int i = 0; i < T::numParameters; ++i)
+    {
+        EXPECT_EQ (editController.values[FakeVst3Host::EditController::firstId + (Steinberg::Vst::ParamID) i], loaded)
+            << "the controller holds the read-back's copy of parameter " << i;
+    }
+
+    notices->getVst3HostView().setComponentHandler (nullptr);
 }
 
 // A program a VST2 host picked: the host reads its values itself, so nothing

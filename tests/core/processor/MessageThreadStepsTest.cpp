@@ -170,6 +170,38 @@ TEST (MessageThreadSteps, DetachWaitsForTheRunningStepAndStopsQueuedOnes)
     EXPECT_EQ (runs.load(), 1);
 }
 
+// A change made with no step running (the edit controller leaving in the
+// host's terminate()) waits for a step running on the message thread, and the
+// steps after it run on and find the change.
+TEST (MessageThreadSteps, AChangeWithNoStepRunningWaitsForTheRunningStepAndStepsRunOnAfterIt)
+{
+    Gate gate;
+    std::atomic<bool> stepFinished { false }, changed { false }, laterStepSawTheChange { false };
+    std::atomic<int> runs { 0 };
+
+    MessageThreadSteps steps ([&] {
+        if (++runs == 1)
+        {
+            gate.wait();
+            stepFinished = true;
+        }
+        else
+        {
+            laterStepSawTheChange = changed.load();
+        }
+    });
+
+    steps.requestDeferred();
+
+    TeardownWhileHeld host (gate, [&] { steps.withNoStepRunning ([&] { changed = true; }); }, stepFinished);
+    EXPECT_TRUE (host.finish());
+    EXPECT_TRUE (host.stepFinishedFirst) << "the change was made while a step was running";
+
+    steps.postDeferred();
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return runs.load() == 2; })) << "no step ran after the change";
+    EXPECT_TRUE (laterStepSawTheChange.load());
+}
+
 //==============================================================================
 namespace
 {

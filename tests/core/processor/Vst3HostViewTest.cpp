@@ -55,9 +55,10 @@ TEST (Vst3HostView, HandOverGivesTheControllerEveryValueAndTheProgramAndCallsNot
 
 // Whatever the host set in the controller meanwhile (its older copies) is
 // replaced and the host reads every value back once. A host with a unit
-// handler is told which program of the list is loaded on its UI thread; off
-// it only Ardour and Mixbus are (JUCE's hosting, for one, rebuilds its
-// program names in the notice).
+// handler is told which program of the list is loaded on its UI thread, and
+// on JUCE's own message thread never, whatever it calls itself (Ardour hands
+// the notice on to every plug-in object of its process, JUCE's hosting
+// rebuilds its program names in it).
 TEST (Vst3HostView, ReadBackHandsTheValuesOverAgainAsksTheHostOnceAndNamesTheProgram)
 {
     using AskedOn = Vst3HostView::AskedOn;
@@ -66,26 +67,20 @@ TEST (Vst3HostView, ReadBackHandsTheValuesOverAgainAsksTheHostOnceAndNamesThePro
     {
         bool offersUnitHandler;
         AskedOn thread;
-        const char* hostName; // null: the host gives no application interface
-        bool told;            // the program list's notice expected
+        bool told; // the program list's notice expected
     };
 
     const Case cases[] = {
-        { true, AskedOn::hostsUiThread, nullptr, true },
-        { false, AskedOn::hostsUiThread, nullptr, false },
-        { true, AskedOn::hostsUiThread, "Some Host", true },
-        { true, AskedOn::anotherThread, nullptr, false },
-        { true, AskedOn::anotherThread, "Some Host", false },
-        { true, AskedOn::anotherThread, "Ardour", true },
-        { true, AskedOn::anotherThread, "Mixbus32C", true },
-        { false, AskedOn::anotherThread, "Ardour", false },
+        { true, AskedOn::hostsUiThread, true },
+        { false, AskedOn::hostsUiThread, false },
+        { true, AskedOn::jucesMessageThread, false },
+        { false, AskedOn::jucesMessageThread, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::string (c.offersUnitHandler ? "with a unit handler" : "without a unit handler") + ", asked "
-                      + (c.thread == AskedOn::hostsUiThread ? "on the host's UI thread" : "on another thread")
-                      + ", host " + (c.hostName != nullptr ? c.hostName : "without a name"));
+                      + (c.thread == AskedOn::hostsUiThread ? "on the host's UI thread" : "on JUCE's message thread"));
         Log log;
         FakeVst3Host::EditController controller (log, 2, 38);
         FakeVst3Host::ComponentHandler handler (log);
@@ -93,13 +88,6 @@ TEST (Vst3HostView, ReadBackHandsTheValuesOverAgainAsksTheHostOnceAndNamesThePro
 
         Vst3HostView view;
         view.setComponentHandler (&handler);
-
-        if (c.hostName != nullptr)
-        {
-            FakeVst3Host::HostApplication application (c.hostName);
-            view.setHostApplication (&application);
-        }
-
         view.listenerAdded (&controller);
         ASSERT_TRUE (view.handOver ({ 0.5f, 0.75f }, 2));
 
@@ -169,11 +157,10 @@ TEST (Vst3HostView, NothingReachesTheHostWithoutBothAControllerAndAHandler)
     }
 }
 
-// A request holds its own references to the host's handlers: the host may
-// end the instance (the controller leaves, the handler is withdrawn) while a
-// request calls it on another thread, or before it is asked, and nothing
-// waits for the request; the handler stays counted until the request is done
-// with it.
+// A request holds its own references to the host's handlers: the view may let
+// go of them (the controller leaves, the handler is withdrawn) while a request
+// calls the host or before it is asked; the handler stays counted until the
+// request is done with it.
 TEST (Vst3HostView, ARequestHoldsTheHostsHandlerUntilItIsDoneWithIt)
 {
     for (const bool endsWhileAsking : { true, false })
@@ -182,14 +169,12 @@ TEST (Vst3HostView, ARequestHoldsTheHostsHandlerUntilItIsDoneWithIt)
         Log log;
         FakeVst3Host::EditController controller (log, 2, 38);
         FakeVst3Host::ComponentHandler handler (log);
-        FakeVst3Host::HostApplication application ("Ardour");
 
         auto view = std::make_unique<Vst3HostView>();
         view->setComponentHandler (&handler);
-        view->setHostApplication (&application);
         view->listenerAdded (&controller);
 
-        auto request = view->prepareReadBack ({ 0.5f, 0.5f }, 1, Vst3HostView::AskedOn::anotherThread);
+        auto request = view->prepareReadBack ({ 0.5f, 0.5f }, 1, Vst3HostView::AskedOn::hostsUiThread);
         ASSERT_TRUE (request.has_value());
         const auto end = [&] {
             view->listenerRemoved (&controller);

@@ -17,15 +17,21 @@
 #include "core/settings/PathBytes.h"
 #include "core/settings/TemporaryNames.h"
 #include "core/settings/UserNotices.h"
+#include "tests/common/FillingDisk.h"
 #include "tests/common/FreshSettingsTest.h"
 #include "tests/common/HostileDocuments.h"
+#include "tests/common/ImportInChild.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <map>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -345,7 +351,8 @@ TEST_F (ImportRecord, ANoticeOnFileIsToldOnceAndOneThatCannotBeTrustedIsKeptAsid
         ASSERT_EQ (told.size(), 1u);
         EXPECT_EQ (told[0].title, "Local data import completed");
         EXPECT_TRUE (told[0].text.contains (backup.getFullPathName())) << told[0].text;
-        EXPECT_FALSE (LockFolder::takeFile (whole().path())) << "removed when it was told";
+        EXPECT_TRUE (std::holds_alternative<LockFolder::Absent> (LockFolder::takeFile (whole().path())))
+            << "removed when it was told";
         ImportNotices::postRecorded (folder);
         EXPECT_TRUE (notices().empty());
     }
@@ -423,5 +430,358 @@ TEST_F (ImportRecord, ANoticeOnFileIsToldOnceAndOneThatCannotBeTrustedIsKeptAsid
 
         ImportNotices::postRecorded (folder);
         EXPECT_TRUE (notices().empty());
+    }
+}
+
+namespace
+{
+struct Told
+{
+    juce::String title, text;
+};
+
+// What an editor that opens tells at its first frame, handed over as
+// SableMoorLabsEditor::tellWaitingNotices takes them: what processes kept on
+// file for the data folder, then every notice waiting in this process.
+std::vector<Told> anEditorOpens()
+{
+    ImportNotices::postRecorded (DataFolder::getFolderBytes());
+    std::vector<Told> told;
+
+    for (const auto& notice : UserNotices::takeAll())
+        told.push_back ({ notice.title, notice.text });
+
+    return told;
+}
+
+// The user the later processes run as: root may write in any folder, so a
+// folder the user may not write in is one only for an ordinary user.
+uid_t ordinaryUser()
+{
+    return ::geteuid() == 0 ? uid_t (65534) : ::geteuid();
+}
+
+// Every file and folder below (and of) folder given to user, as that user's own.
+void giveTree (const juce::File& folder, uid_t user)
+{
+    ASSERT_EQ (::lchown (folder.getFullPathName().toRawUTF8(), user, (gid_t) user), 0);
+
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
+                                                    juce::File::FollowSymlinks::no))
+        ASSERT_EQ (::lchown (entry.getFullPathName().toRawUTF8(), user, (gid_t) user), 0);
+}
+
+// Another process, as a host started anew by the user: editorStarts editors
+// open one after another and each tells what it tells; as the ordinary user
+// when asked. What they told, in order.
+std::vector<Told> toldInAnotherProcess (int editorStarts, bool asOrdinaryUser)
+{
+    int pipeEnds[2];
+
+    if (::pipe (pipeEnds) != 0)
+    {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+
+    const pid_t child = ::fork();
+
+    if (child == 0)
+    {
+        ::close (pipeEnds[0]);
+        // A new process knows nothing of what this one told.
+        UserNotices::discardAll();
+        const uid_t user = ordinaryUser();
+
+        if (asOrdinaryUser && ::geteuid() == 0
+            && (::setgroups (0, nullptr) != 0 || ::setgid ((gid_t) user) != 0 || ::setuid (user) != 0))
+            ::_exit (2);
+
+        std::string out;
+
+        for (int i = 0; i < editorStarts; ++i)
+            for (const auto& told : anEditorOpens())
+                out += std::string (told.title.toRawUTF8()) + '\x1f' + told.text.toRawUTF8() + '\x1e';
+
+        for (std::size_t done = 0; done < out.size();)
+        {
+            const auto written = ::write (pipeEnds[1], out.data() + done, out.size() - done);
+
+            if (written <= 0)
+                ::_exit (3);
+
+            done += (std::size_t) written;
+        }
+
+        ::_exit (0);
+    }
+
+    ::close (pipeEnds[1]);
+    std::string in;
+    char buffer[4096];
+
+    for (ssize_t got; (got = ::read (pipeEnds[0], buffer, sizeof (buffer))) != 0;)
+        if (got > 0)
+            in.append (buffer, (std::size_t) got);
+        else if (errno != EINTR)
+            break;
+
+    ::close (pipeEnds[0]);
+    int status = 0;
+    EXPECT_EQ (child > 0 ? ::waitpid (child, &status, 0) : -1, child);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the other process ended with " << status;
+
+    std::vector<Told> told;
+    juce::StringArray notices;
+    notices.addTokens (juce::String::fromUTF8 (in.data(), (int) in.size()), "\x1e", {});
+
+    for (const auto& notice : notices)
+        if (notice.isNotEmpty())
+            told.push_back ({ notice.upToFirstOccurrenceOf ("\x1f", false, false),
+                              notice.fromFirstOccurrenceOf ("\x1f", false, false) });
+
+    return told;
+}
+
+int countTitled (const std::vector<Told>& told, const juce::String& title)
+{
+    return (int) std::count_if (told.begin(), told.end(), [&title] (const auto& t) { return t.title == title; });
+}
+
+juce::String textsOf (const std::vector<Told>& told)
+{
+    juce::StringArray texts;
+
+    for (const auto& t : told)
+        texts.add (t.title + ": " + t.text);
+
+    return texts.joinIntoString ("\n");
+}
+
+class RecoveriesTold : public ImportRecord
+{
+protected:
+    void TearDown() override
+    {
+        // A lock folder made read-only for a case goes with its home.
+        ::chmod (PathBytes::asString (lockFolder()).toRawUTF8(), 0700);
+        ImportRecord::TearDown();
+    }
+
+    std::string lockFolder() const { return LockFolder::of (PathBytes::of (data)); }
+
+    // An import of newSet over oldSet into the same folders each time, cut
+    // with half of the old entries out (set right by finishing it). The
+    // earlier backup holds nothing the data does not: it goes, untold.
+    void cutHalfway()
+    {
+        for (auto* folder : { &data, &backup, &work })
+            ASSERT_TRUE (folder->deleteRecursively());
+
+        writeFiles (data, oldSet);
+        writeFiles (backup, { { "global.conf", "earlier global" } });
+        writeFiles (work, newSet);
+        DataFolderSwap swap (plan());
+        ASSERT_TRUE (swap.record());
+        ASSERT_TRUE (swap.makeBackupFolder());
+
+        for (std::size_t i = 0; i < 2; ++i)
+            ASSERT_TRUE (FolderMoves::move (data.getChildFile (plan().oldNames[i]), backup.getChildFile (plan().oldNames[i])));
+    }
+
+    // The first look of a process that opens no editor (a host's plug-in
+    // scanner), on a disk with room or a full one.
+    void setRightByAScanner (bool diskFull)
+    {
+        auto look = ImportInChild::requestOfThisTest (home, home.getChildFile ("none.zip"), home.getChildFile ("look.txt"));
+        look.lookOnly = true;
+        look.forked = true;
+        look.diskFull = diskFull;
+        auto child = ImportInChild::start (look);
+        ASSERT_TRUE (child.has_value());
+        EXPECT_EQ (ImportInChild::waitFor (*child), 0);
+    }
+
+    // The lock folder and all of the home given to the ordinary user (when
+    // it is not this one already), the lock folder made read-only (0500).
+    void makeLockFolderReadOnly()
+    {
+        if (ordinaryUser() != ::geteuid())
+            giveTree (home, ordinaryUser());
+
+        ASSERT_EQ (::chmod (PathBytes::asString (lockFolder()).toRawUTF8(), 0500), 0);
+    }
+
+    juce::StringArray noticeFilesLeft() const
+    {
+        juce::StringArray names;
+
+        for (const auto& f : juce::File (PathBytes::asString (lockFolder()))
+                                 .findChildFiles (juce::File::findFiles, false, "import.notice.*"))
+            names.add (f.getFileName());
+
+        return names;
+    }
+};
+} // namespace
+
+// Every recovery of the user's data is told once, with where the previous
+// data is kept: set right on a full disk by a process with no editor (a
+// host's scanner: the next start tells it) or by this one (its own editor
+// tells it, and nothing is left for a later start); the same words twice in
+// one process (two imports set right) are told twice; a notice the plug-in
+// cannot remove from a read-only lock folder is told once per process with
+// why it comes back, not at each editor that opens. Each later process is a
+// host started anew, with three editors in turn.
+TEST_F (RecoveriesTold, OnceEachWithWhereTheDataIsWhereverTheirNoticeIsKept)
+{
+    ImportInChild::runIfChild();
+    const juce::String completed ("Local data import completed"), shownAgain ("Notice will be shown again"),
+        unread ("Local data notice not read");
+
+    struct Case
+    {
+        const char* what;
+        // The cuts, who sets them right, and the editors of this process: what they told.
+        std::function<std::vector<Told>()> here;
+        int completedHere;
+        bool readOnlyLockFolder;
+        // Told by each of two later processes.
+        int completedLater, shownAgainLater, unreadLater;
+        // A notice's file is left in the lock folder.
+        bool fileStays;
+    };
+
+    const auto editorsHere = [] (int starts)
+    {
+        std::vector<Told> told;
+
+        for (int i = 0; i < starts; ++i)
+            for (auto& t : anEditorOpens())
+                told.push_back (std::move (t));
+
+        return told;
+    };
+
+    const std::vector<Case> cases {
+        { "set right by a scanner on a disk with room",
+          [&]
+          {
+              cutHalfway();
+              setRightByAScanner (false);
+              return editorsHere (3);
+          },
+          1, false, 0, 0, 0, false },
+        { "set right by a scanner on a full disk",
+          [&]
+          {
+              cutHalfway();
+              setRightByAScanner (true);
+              return editorsHere (3);
+          },
+          1, false, 0, 0, 0, false },
+        { "set right by this process on a full disk",
+          [&]
+          {
+              cutHalfway();
+              {
+                  FillingDisk full (0);
+                  EXPECT_EQ (DataFolder::prepare(), std::nullopt);
+              }
+              return editorsHere (3);
+          },
+          1, false, 0, 0, 0, false },
+        { "two imports set right in this process, with the same words",
+          [&]
+          {
+              cutHalfway();
+              EXPECT_EQ (DataFolder::prepare(), std::nullopt);
+              auto told = editorsHere (1);
+              cutHalfway();
+              EXPECT_EQ (DataFolder::prepare(), std::nullopt);
+
+              for (auto& t : editorsHere (2))
+                  told.push_back (std::move (t));
+
+              return told;
+          },
+          2, false, 0, 0, 0, false },
+        { "a notice on file in a read-only lock folder",
+          [&]
+          {
+              cutHalfway();
+              setRightByAScanner (false);
+              makeLockFolderReadOnly();
+              return std::vector<Told>();
+          },
+          0, true, 1, 1, 0, true },
+        { "a damaged notice in a read-only lock folder",
+          [&]
+          {
+              // Under a notice's name, but cut short.
+              const ImportNoticeFile notice { ImportNoticeFile::Kind::finished, PathBytes::of (data), PathBytes::of (backup), {} };
+              EXPECT_TRUE (LockFolder::replaceFile (notice.path(), notice.encode().substr (0, 30)));
+              makeLockFolderReadOnly();
+              return std::vector<Told>();
+          },
+          0, true, 0, 0, 1, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+        const auto toldHere = c.here();
+        EXPECT_FALSE (ImportJournal::exists (PathBytes::of (data))) << "the swap is over";
+        EXPECT_EQ (countTitled (toldHere, completed), c.completedHere) << textsOf (toldHere);
+
+        for (const auto& t : toldHere)
+        {
+            if (t.title == completed)
+            {
+                EXPECT_TRUE (t.text.contains ("\"" + backup.getFullPathName() + "\"")) << t.text;
+            }
+        }
+
+        if (c.completedHere > 0)
+        {
+            EXPECT_EQ (filesBelow (data), newSet);
+            EXPECT_EQ (filesBelow (backup), oldSet);
+        }
+
+        for (int process = 0; process < 2; ++process)
+        {
+            SCOPED_TRACE ("later process " + juce::String (process + 1));
+            const auto toldLater = toldInAnotherProcess (3, c.readOnlyLockFolder);
+            EXPECT_EQ (countTitled (toldLater, completed), c.completedLater) << textsOf (toldLater);
+            EXPECT_EQ (countTitled (toldLater, shownAgain), c.shownAgainLater) << textsOf (toldLater);
+            EXPECT_EQ (countTitled (toldLater, unread), c.unreadLater) << textsOf (toldLater);
+            EXPECT_EQ ((int) toldLater.size(), c.completedLater + c.shownAgainLater + c.unreadLater) << textsOf (toldLater);
+
+            for (const auto& t : toldLater)
+            {
+                if (t.title == completed)
+                {
+                    EXPECT_TRUE (t.text.contains ("\"" + backup.getFullPathName() + "\"")) << t.text;
+                }
+
+                // Where, why, and what the user can do.
+                if (t.title == shownAgain)
+                {
+                    EXPECT_TRUE (t.text.contains (PathBytes::readable (lockFolder())) && t.text.contains ("Permission denied")
+                                 && t.text.contains ("each time the plug-in starts"))
+                        << t.text;
+                }
+
+                if (t.title == unread)
+                {
+                    EXPECT_TRUE (t.text.contains ("could not be kept aside") && t.text.contains ("Permission denied"))
+                        << t.text;
+                }
+            }
+        }
+
+        EXPECT_EQ (noticeFilesLeft().size(), c.fileStays ? 1 : 0) << noticeFilesLeft().joinIntoString (", ");
+        TearDown();
     }
 }

@@ -47,7 +47,11 @@ struct FramesOnChange : ::testing::Test
     // frames it took. A change that must bring frames has the first of them
     // waited for before any quiet stretch counts (on a busy machine a frame
     // may come later than the stretch is long).
-    int framesFor (const std::function<void()>& change, bool bringsAFrame = false)
+    // A change whose frames lead somewhere (a fade to its target) names
+    // where: that is waited for as well, since the render thread of a busy
+    // machine may pause longer than a quiet stretch between two frames.
+    int framesFor (const std::function<void()>& change, bool bringsAFrame = false,
+                   const std::function<bool()>& arrived = {})
     {
         const int before = harness->renderedFrames();
         change();
@@ -57,6 +61,9 @@ struct FramesOnChange : ::testing::Test
             EXPECT_TRUE (MessagePump::runUntil ([&] { return harness->renderedFrames() > before; }))
                 << "no frame after the change";
         }
+
+        if (arrived)
+            EXPECT_TRUE (MessagePump::runUntil (arrived)) << "the change never arrived";
 
         const auto after = harness->waitForRest();
         EXPECT_TRUE (after.has_value()) << "no rest after the change";
@@ -182,7 +189,8 @@ TEST_F (FramesOnChange, MovesFinerThanTheSamplesBringNoFrame)
 
 TEST_F (FramesOnChange, AFadeRendersUntilItHasSettled)
 {
-    const int frames = framesFor ([this] { harness->display().setInputSpectrumShown (false); }, true);
+    const int frames = framesFor ([this] { harness->display().setInputSpectrumShown (false); }, true,
+                                  [this] { return harness->lastUniforms().lineAlpha[1] == 0.0f; });
     EXPECT_GT (frames, 1) << "a fade takes several frames";
     EXPECT_EQ (harness->lastUniforms().lineAlpha[1], 0.0f) << "the last frame shows it settled";
     EXPECT_TRUE (rests());
@@ -224,6 +232,11 @@ TEST_F (FramesOnChange, AFadeStartedAtRestStepsAsOneWhilePlaying)
             }
         }
 
+        // The fade reaching its target is the event waited for: a quiet
+        // stretch alone comes early on a busy machine, whose render thread
+        // may pause longer than the stretch between two frames of the fade.
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return harness->lastUniforms().lineAlpha[2] == (show ? 1.0f : 0.0f); }))
+            << "the fade never reached its target";
         EXPECT_TRUE (harness->waitForRest().has_value());
         std::vector<float> alphas;
 

@@ -8,14 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -557,4 +564,166 @@ TEST (ChooserProcess, EndsWhenTheHostsProcessDies)
 
     syscall (SYS_pidfd_send_signal, dialog, SIGKILL, nullptr, 0u);
     ::close (dialog);
+}
+
+namespace
+{
+// Where the kernel or a sandbox refuses to wait on a pid descriptor: Linux
+// before 5.4 does not know P_PIDFD (EINVAL), a sandbox's seccomp policy
+// refuses it (ENOSYS or EPERM, as its rules say), and a policy may refuse to
+// signal through one as well. A seccomp filter of this process's, for the
+// rest of its life (a filter cannot be taken back): in a child test process
+// only.
+struct RefusedPidDescriptorCalls
+{
+    int waitidError = 0;
+    // 0: signals through a pid descriptor are let through.
+    int sendSignalError = 0;
+
+    [[nodiscard]] bool install() const
+    {
+#if defined(__x86_64__)
+        constexpr std::uint32_t arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+        constexpr std::uint32_t arch = AUDIT_ARCH_AARCH64;
+#else
+        constexpr std::uint32_t arch = 0; // no filter written for it
+#endif
+        if (arch == 0)
+            return false;
+
+        // The low half of the first argument, the id's type (little-endian).
+        constexpr std::uint32_t firstArgument = offsetof (seccomp_data, args);
+        std::vector<sock_filter> program {
+            BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, arch)),
+            BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+            BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, SYS_waitid, 0, 3),
+            BPF_STMT (BPF_LD | BPF_W | BPF_ABS, firstArgument),
+            BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, P_PIDFD, 0, 1),
+            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ((std::uint32_t) waitidError & SECCOMP_RET_DATA)),
+        };
+
+        if (sendSignalError != 0)
+        {
+            program.push_back (BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)));
+            program.push_back (BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_send_signal, 0, 1));
+            program.push_back (
+                BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ((std::uint32_t) sendSignalError & SECCOMP_RET_DATA)));
+        }
+
+        program.push_back (BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        sock_fprog filter { (unsigned short) program.size(), program.data() };
+
+        return ::prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+               && ::syscall (SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter) == 0;
+    }
+
+    // What the kernel now answers this process's own calls.
+    [[nodiscard]] bool areRefused() const
+    {
+        const int self = pidFdOf (::getpid());
+        siginfo_t info {};
+        errno = 0;
+        const bool waitRefused = ::waitid (P_PIDFD, (id_t) self, &info, WEXITED | WNOHANG) == -1 && errno == waitidError;
+        errno = 0;
+        const bool signalAsSet = sendSignalError == 0
+                                     ? ::syscall (SYS_pidfd_send_signal, self, 0, nullptr, 0u) == 0
+                                     : ::syscall (SYS_pidfd_send_signal, self, 0, nullptr, 0u) == -1 && errno == sendSignalError;
+        ::close (self);
+        return waitRefused && signalAsSet;
+    }
+
+    [[nodiscard]] std::string text() const { return std::to_string (waitidError) + ":" + std::to_string (sendSignalError); }
+
+    [[nodiscard]] static RefusedPidDescriptorCalls fromText (const char* text)
+    {
+        RefusedPidDescriptorCalls calls;
+        const juce::String t (text);
+        calls.waitidError = t.upToFirstOccurrenceOf (":", false, false).getIntValue();
+        calls.sendSignalError = t.fromFirstOccurrenceOf (":", false, false).getIntValue();
+        return calls;
+    }
+};
+} // namespace
+
+// Where waiting on a pid descriptor is refused, the dialog's child is waited
+// for by its id, which stays the plug-in's while it is unreaped (never a wait
+// for any child): the dialog opens and answers, one the plug-in ends is
+// killed (by its id where signals through a descriptor are refused too) and
+// reaped without a hang, and the go-between that starts the desktop's opener
+// leaves no child behind. Each case in a child process of its own, which the
+// seccomp filter never leaves.
+TEST (ChooserProcess, OpensAndIsReapedWhereWaitingOnAPidDescriptorIsRefused)
+{
+    constexpr const char* refusedRole = "BRACKWATER_REFUSED_PID_DESCRIPTOR_CALLS";
+
+    if (const char* role = std::getenv (refusedRole))
+    {
+        const auto refused = RefusedPidDescriptorCalls::fromText (role);
+        ASSERT_TRUE (refused.install()) << "no seccomp filter";
+        ASSERT_TRUE (refused.areRefused());
+
+        FakeZenity zenity;
+        ASSERT_TRUE (zenity.isReady());
+        const auto chosen = zenity.fileNamed ("chosen.zip");
+
+        {
+            SCOPED_TRACE ("answers");
+            ASSERT_TRUE (zenity.holdAnswers());
+            const ScopedVariable answer ("FAKE_ZENITY_ANSWER", chosen.getFullPathName().toStdString());
+            std::vector<std::optional<juce::File>> answered;
+            auto process = ChooserProcess::start ({}, [&] (std::optional<juce::File> f) { answered.push_back (f); });
+            ASSERT_NE (process, nullptr);
+            ASSERT_TRUE (MessagePump::runUntil ([&] { return zenity.letGo() || ! answered.empty(); }));
+            ASSERT_EQ (answered, std::vector<std::optional<juce::File>>()) << "the dialog ended before it could answer";
+            ASSERT_TRUE (MessagePump::runUntil ([&] { return ! answered.empty(); }));
+            EXPECT_EQ (answered, std::vector<std::optional<juce::File>> { chosen });
+            const auto pid = zenity.takeProcessId();
+            ASSERT_TRUE (pid.has_value());
+            EXPECT_TRUE (FakeZenity::hasBeenReaped (*pid));
+        }
+
+        {
+            SCOPED_TRACE ("ended first");
+            const ScopedVariable noAnswer ("FAKE_ZENITY_ANSWER", std::nullopt);
+            std::vector<std::optional<juce::File>> answered;
+            auto process = ChooserProcess::start ({}, [&] (std::optional<juce::File> f) { answered.push_back (f); });
+            ASSERT_NE (process, nullptr);
+            ASSERT_TRUE (MessagePump::runUntil ([&] { return zenity.hasStarted() || ! answered.empty(); }));
+            ASSERT_EQ (answered, std::vector<std::optional<juce::File>>()) << "the dialog ended by itself";
+            const auto pid = zenity.takeProcessId();
+            ASSERT_TRUE (pid.has_value());
+            EXPECT_FALSE (FakeZenity::hasEnded (*pid));
+            process.reset();
+            EXPECT_TRUE (FakeZenity::hasBeenReaped (*pid));
+        }
+
+        {
+            FakeOpeners openers;
+            ASSERT_TRUE (openers.isReady());
+            openers.add ("xdg-open");
+            EXPECT_TRUE (SystemLauncher().openUrl (juce::URL ("https://example.com/")));
+        }
+
+        EXPECT_EQ (::waitpid (-1, nullptr, WNOHANG), -1) << "a child of ours was left behind";
+        return;
+    }
+
+    const RefusedPidDescriptorCalls cases[] = {
+        { ENOSYS, 0 },    // a sandbox's rule, as for a call it does not know
+        { EPERM, 0 },     // a sandbox's rule
+        { EINVAL, 0 },    // Linux before 5.4: no P_PIDFD
+        { EPERM, EPERM }, // a sandbox that refuses signals through a descriptor too
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto status = TestInChild::run (runningTestName(), { { std::string (refusedRole) + "=" + c.text() }, {} },
+                                              30, { "--gtest_brief=1" });
+        EXPECT_EQ (status, 0) << "waitid refused with " << c.waitidError << ", pidfd_send_signal with "
+                              << c.sendSignalError << ": "
+                              << (status == -2 ? "it hung and was killed" : "exit status " + std::to_string (status));
+    }
 }
