@@ -656,20 +656,31 @@ void EditorWindowTie::showNextInTurn()
         }
 
         t->show();
-        const auto attributes = x != nullptr ? x->attributesOf (next) : std::nullopt;
 
-        // Mapped already (never hidden), or gone: the next one.
-        if (x == nullptr || ! attributes.has_value() || attributes->mapped)
+        if (x == nullptr)
         {
             toShowInTurn.erase (toShowInTurn.begin());
             continue;
         }
 
+        // Watched before it is asked about: a map the server makes after the
+        // watch is heard of, one made before it is in the answer. Asked
+        // first, a map made in between would be missed, and every window
+        // after this one would wait for it for ever.
         if (waitingForMap != next)
         {
             stopWaitingForMap();
             waitingForMap = next;
             x->watch (waitingForMap);
+        }
+
+        const auto attributes = x->attributesOf (next);
+
+        // Mapped already (never hidden), or gone: the next one.
+        if (! attributes.has_value() || attributes->mapped)
+        {
+            toShowInTurn.erase (toShowInTurn.begin());
+            continue;
         }
 
         return;
