@@ -154,8 +154,19 @@ void TiedWindow::placeAgain (XConnection::Window window)
 
 void TiedWindow::seenAt (XConnection::Window window, juce::Point<int> at)
 {
-    if (const auto found = places.find (window); found != places.end())
-        found->second.seen (at, editorPlaced());
+    const auto found = places.find (window);
+
+    if (found == places.end())
+        return;
+
+    // A window on its way onto the screen is reported at places nobody
+    // chose (a window manager taking it into a frame made at the screen's
+    // corner, then placing that): only a window the server shows can have
+    // been moved by the user.
+    auto* x = XConnection::get();
+    const auto attributes = x != nullptr ? x->attributesOf (window) : std::nullopt;
+    const bool onTheScreen = attributes.has_value() && attributes->viewable;
+    found->second.seen (at, onTheScreen ? editorPlaced() : std::nullopt);
 }
 
 void TiedWindow::place (XConnection::Window window, juce::Point<int> editor, juce::Rectangle<int> screen)

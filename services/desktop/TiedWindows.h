@@ -36,7 +36,8 @@ public:
     // The place asked last, until the window is seen elsewhere.
     [[nodiscard]] std::optional<juce::Point<int>> lastAsked() const;
     // The window was seen at `at`, the editor on the screen at `editor` (none
-    // while it is hidden).
+    // while it is hidden, or when the window was not on the screen: such a
+    // sighting tells no new place).
     void seen (juce::Point<int> at, std::optional<juce::Point<int>> editor);
 
 private:

@@ -171,6 +171,46 @@ TEST (EditorWindowTie, TiedWindowsBelongToTheHostsWindowGoAndComeBackAndMoveWith
     EXPECT_TRUE (page->isVisible());
 }
 
+// A window off the screen is reported at places nobody chose (a window
+// manager taking it into a new frame at the screen's corner as the host
+// shows its window again): such a move is no user's, and the window keeps
+// its place relative to the editor.
+TEST (EditorWindowTie, AMoveSeenWhileAWindowIsOffTheScreenLeavesItsPlace)
+{
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    ScreenUser user;
+    HostWithEditor hosted ({ 100, 100 });
+    auto page = windowNamed ("page", { 150, 150, 300, 200 });
+    hosted.tie->tie (*page);
+    const auto pageId = windowIdOf (*page);
+    const auto editorAt = [&] { return user.areaOf (windowIdOf (hosted.editor)).getPosition(); };
+    ASSERT_TRUE (runUntil ([&] { return ! user.areaOf (pageId).isEmpty(); }));
+    const auto offset = user.areaOf (pageId).getPosition() - editorAt();
+
+    auto* x = XConnection::get();
+    ASSERT_NE (x, nullptr);
+    x->unmap (pageId);
+    ASSERT_TRUE (runUntil ([&]
+    {
+        const auto attributes = x->attributesOf (pageId);
+        return attributes.has_value() && ! attributes->viewable;
+    }));
+    page->setTopLeftPosition (0, 0);
+    x->map (pageId);
+    ASSERT_TRUE (runUntil ([&]
+    {
+        const auto attributes = x->attributesOf (pageId);
+        return attributes.has_value() && attributes->viewable;
+    }));
+
+    hosted.moveBy ({ 60, 40 });
+    EXPECT_TRUE (runUntil ([&] { return user.areaOf (pageId).getPosition() - editorAt() == offset; }))
+        << "the page at " << user.areaOf (pageId).toString() << ", the editor at " << editorAt().toString()
+        << ", its place relative to it " << offset.toString();
+}
+
 // Two editors, each in its own host's window: the host hiding one takes
 // only that editor's windows from the screen.
 TEST (EditorWindowTie, EachEditorKeepsItsOwnWindows)
