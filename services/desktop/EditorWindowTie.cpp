@@ -802,9 +802,7 @@ void EditorWindowTie::keepOverTheHostsWindow()
     if (x == nullptr || ! shown || topWindow == 0 || windows.empty())
         return;
 
-    // The root's children, bottom first. A window under a window manager's
-    // frame is no child of the root: the manager keeps it over the host's
-    // window itself, as it is transient for it.
+    // The root's children, bottom first.
     const auto stack = x->childrenOf (x->root());
     const auto host = std::find (stack.begin(), stack.end(), topWindow);
 
@@ -814,6 +812,37 @@ void EditorWindowTie::keepOverTheHostsWindow()
     if (host == stack.end())
         return;
 
+    // A tied window in a window manager's frame is no child of the root:
+    // the manager keeps it over the host's window itself, as it is
+    // transient for it, but not over a modal dialog of the host's: openbox,
+    // raising the host's main window with the windows transient for it (the
+    // user clicked it), puts its modal dialog over all the others, ours too,
+    // and Audacity holds the editor in one. Then the manager is asked to
+    // raise each of ours, bottom first, as they are stacked among
+    // themselves.
+    const auto hostPlace = (size_t) (host - stack.begin());
+    const bool framedUnder = std::any_of (tied.begin(), tied.end(), [&] (const auto& t)
+    {
+        const auto own = t->windows();
+        return std::any_of (own.begin(), own.end(), [&] (XWindow w)
+        {
+            const auto place = placeInStack (*x, stack, w);
+            return std::find (stack.begin(), stack.end(), w) == stack.end() && place.has_value() && *place < hostPlace;
+        });
+    });
+
+    if (framedUnder)
+    {
+        sortAsStacked (windows, stackingNow());
+
+        for (auto* t : windows)
+            t->raise();
+
+        return;
+    }
+
+    // Those the server stacks itself (there is no window manager), raised
+    // here.
     const bool anyUnder = std::any_of (windows.begin(), windows.end(), [&] (const TiedWindow* t)
     {
         const auto own = t->windows();

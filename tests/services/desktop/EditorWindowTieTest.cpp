@@ -34,15 +34,22 @@ unsigned long windowIdOf (juce::Component& c)
 
 // A host's window holding an editor in a window of its own: by default a
 // window of no decoration, or one with a window manager's title bar and
-// border, as a host's own window has.
+// border, as a host's own window has; and a modal dialog of another window
+// of the host's (its main window) where one is given, as Audacity holds an
+// effect's editor.
 class HostWithEditor
 {
 public:
-    explicit HostWithEditor (juce::Point<int> at, juce::Point<int> size = { 400, 300 }, int styleFlags = 0)
+    explicit HostWithEditor (juce::Point<int> at, juce::Point<int> size = { 400, 300 }, int styleFlags = 0,
+                             juce::Component* modalDialogOf = nullptr)
     {
         host.setOpaque (true);
         host.setBounds (at.x, at.y, size.x, size.y);
         host.addToDesktop (styleFlags);
+
+        if (modalDialogOf != nullptr)
+            markAsModalDialogOf (host, *modalDialogOf);
+
         host.setVisible (true);
         editor.setOpaque (true);
         editor.setBounds (0, 0, size.x, size.y);
@@ -690,13 +697,25 @@ TEST (EditorWindowTie, TiedWindowsKeepTheirPlaceRelativeToTheEditorUnderOpenbox)
 
 namespace
 {
+// Where the host holds the editor: in a window of its own, or in a modal
+// dialog of its main window, as Audacity holds an effect's editor.
+enum class HostsWindow
+{
+    itsOwn,
+    aModalDialogOfItsMainWindow
+};
+
 // The system's file dialog as Debian 12's zenity shows a file selection: it
 // is told the host's window (--attach) and ignores it. It belongs to the
 // host's window all the same, stays over the host's window after a click on
 // that window (with a window manager, the click raises the host's window;
 // without one, the host raises it itself), and comes back over the page that
-// waits for it after the host hid and showed the editor.
-void aDialogThatIgnoresAttachStaysOverTheHostUnder (std::optional<WindowManager::Kind> kind)
+// waits for it after the host hid and showed the editor. In a modal dialog of
+// the host's main window, a click on the main window leaves the page and the
+// dialog over the host's modal dialog (openbox, raising the main window with
+// the windows transient for it, puts a modal one over all the others).
+void aDialogThatIgnoresAttachStaysOverTheHostUnder (std::optional<WindowManager::Kind> kind,
+                                                    HostsWindow where = HostsWindow::itsOwn)
 {
     const FakeZenity zenity (FakeZenity::Shows::aWindow);
     ASSERT_TRUE (zenity.isReady());
@@ -704,7 +723,20 @@ void aDialogThatIgnoresAttachStaysOverTheHostUnder (std::optional<WindowManager:
     ASSERT_TRUE (manager.isRunning()) << manager.failure();
 
     ScreenUser user;
-    HostWithEditor hosted ({ 100, 100 }, { 900, 600 }, decoratedHost);
+    const bool inAModalDialog = where == HostsWindow::aModalDialogOfItsMainWindow;
+    juce::Component mainWindow;
+
+    if (inAModalDialog)
+    {
+        mainWindow.setOpaque (true);
+        mainWindow.setBounds (20, 20, 1500, 950);
+        mainWindow.addToDesktop (decoratedHost);
+        mainWindow.setVisible (true);
+        sendHostWindowRequests();
+        ASSERT_TRUE (runAsAHost ([&] { return ! kind.has_value() || user.isInAFrame (windowIdOf (mainWindow)); }));
+    }
+
+    HostWithEditor hosted ({ 100, 100 }, { 900, 600 }, decoratedHost, inAModalDialog ? &mainWindow : nullptr);
     ASSERT_TRUE (runAsAHost ([&] { return hostIsInPlace (user, hosted, kind.has_value()); }));
     auto page = windowNamed ("page", { 150, 150, 300, 200 });
     hosted.tie->tie (*page);
@@ -728,7 +760,7 @@ void aDialogThatIgnoresAttachStaysOverTheHostUnder (std::optional<WindowManager:
         return dialog.id != 0;
     })) << "no dialog";
 
-    // Bottom first: the host's window, the page, the dialog.
+    // Bottom first: the host's main window, the host's window, the page, the dialog.
     const auto stackedInOrder = [&]
     {
         const auto mapped = user.mappedWindows();
@@ -737,15 +769,28 @@ void aDialogThatIgnoresAttachStaysOverTheHostUnder (std::optional<WindowManager:
             return std::find_if (mapped.begin(), mapped.end(), [id] (const auto& w) { return w.id == id; });
         };
         const auto h = at (host), p = at (windowIdOf (*page)), d = at (dialog.id);
-        return h != mapped.end() && p != mapped.end() && d != mapped.end() && h < p && p < d;
+        const auto m = inAModalDialog ? at (windowIdOf (mainWindow)) : mapped.begin();
+        return m != mapped.end() && h != mapped.end() && p != mapped.end() && d != mapped.end() && m <= h && h < p
+               && p < d;
+    };
+    const auto describe = [&]
+    {
+        std::string text = "bottom first:";
+
+        for (const auto& w : user.mappedWindows())
+            text += " " + std::to_string (w.id) + " (" + w.name.toStdString() + ")";
+
+        return text + "; the host's window " + std::to_string (host) + ", the page " + std::to_string (windowIdOf (*page))
+               + (inAModalDialog ? ", the host's main window " + std::to_string (windowIdOf (mainWindow)) : std::string());
     };
 
     EXPECT_TRUE (runAsAHost ([&] { return user.transientFor (dialog.id) == host; }))
         << "the dialog does not belong to the host's window";
-    EXPECT_TRUE (runAsAHost (stackedInOrder)) << "not stacked as opened";
+    EXPECT_TRUE (runAsAHost (stackedInOrder)) << "not stacked as opened: " << describe();
 
-    // A click on the host's window where neither the page nor the dialog is.
-    const auto hostArea = user.areaOf (host);
+    // A click on the host's window (its main window) where neither the page
+    // nor the dialog (nor the host's modal dialog) is.
+    const auto hostArea = user.areaOf (inAModalDialog ? windowIdOf (mainWindow) : host);
     const auto pageArea = user.areaOf (windowIdOf (*page));
     const juce::Point<int> corners[] = { hostArea.getTopLeft() + juce::Point<int> (10, 10),
                                          hostArea.getTopRight() + juce::Point<int> (-10, 10),
@@ -753,7 +798,8 @@ void aDialogThatIgnoresAttachStaysOverTheHostUnder (std::optional<WindowManager:
                                          hostArea.getBottomRight() + juce::Point<int> (-10, -10) };
     const auto free = std::find_if (std::begin (corners), std::end (corners), [&] (juce::Point<int> p)
     {
-        return ! pageArea.contains (p) && ! user.areaOf (dialog.id).contains (p);
+        return ! pageArea.contains (p) && ! user.areaOf (dialog.id).contains (p)
+               && ! (inAModalDialog && user.areaOf (host).contains (p));
     });
     ASSERT_NE (free, std::end (corners));
     user.click (*free);
@@ -761,7 +807,7 @@ void aDialogThatIgnoresAttachStaysOverTheHostUnder (std::optional<WindowManager:
     if (! kind.has_value())
         user.raise (host);
 
-    EXPECT_TRUE (runAsAHost (stackedInOrder)) << "the host's window came over the dialog";
+    EXPECT_TRUE (runAsAHost (stackedInOrder)) << "the host's window came over the dialog: " << describe();
     EXPECT_EQ (user.transientFor (dialog.id), host);
 
     for (int round = 0; round < 2; ++round)
@@ -774,7 +820,8 @@ void aDialogThatIgnoresAttachStaysOverTheHostUnder (std::optional<WindowManager:
                    && std::none_of (mapped.begin(), mapped.end(), [&] (const auto& w) { return w.id == dialog.id; });
         })) << "round " << round << ": the dialog stayed with the editor hidden";
         hosted.setShown (true);
-        EXPECT_TRUE (runAsAHost (stackedInOrder)) << "round " << round << ": the dialog came back under the page";
+        EXPECT_TRUE (runAsAHost (stackedInOrder)) << "round " << round << ": the dialog came back under the page: "
+                                                  << describe();
         EXPECT_EQ (user.transientFor (dialog.id), host) << "round " << round;
     }
 
@@ -802,4 +849,17 @@ TEST (EditorWindowTie, ADialogThatIgnoresAttachBelongsToTheHostAndStaysOverItUnd
         return;
 
     aDialogThatIgnoresAttachStaysOverTheHostUnder (WindowManager::Kind::openbox);
+}
+
+// Audacity under openbox: the editor in the effect dialog, a modal dialog of
+// the project window, and the user clicks the project window.
+TEST (EditorWindowTie, APageAndADialogStayOverTheHostsModalDialogAfterAClickOnItsMainWindowUnderOpenbox)
+{
+    ASSERT_TRUE (WindowManager::programOf (WindowManager::Kind::openbox).has_value())
+        << "openbox is missing: the suite's set-up (scripts/bootstrap.sh) installs it";
+
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    aDialogThatIgnoresAttachStaysOverTheHostUnder (WindowManager::Kind::openbox, HostsWindow::aModalDialogOfItsMainWindow);
 }
