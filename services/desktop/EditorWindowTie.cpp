@@ -96,7 +96,8 @@ void EditorWindowTie::tieToEveryEditor (juce::Component& window)
 {
     auto& noEditor = WindowsOfNoEditor::get();
     noEditor.forget (&window);
-    noEditor.windows.push_back (std::make_unique<TiedFrameworkWindow> (window, [] { return XWindow {}; }));
+    noEditor.windows.push_back (std::make_unique<TiedFrameworkWindow> (
+        window, [] { return XWindow {}; }, [] { return std::optional<juce::Point<int>>(); }));
     noEditor.windows.back()->appear (noEditor.shown);
 }
 
@@ -146,7 +147,11 @@ EditorWindowTie::~EditorWindowTie()
         juce::Desktop::getInstance().removeGlobalMouseListener (this);
 
     tied.clear();
-    stopWaitingToGiveTheKeys();
+    stopShowingInTurn();
+
+    if (auto* x = XConnection::getIfOpen())
+        for (const auto w : std::exchange (watchedFrames, {}))
+            x->unwatch (w);
     stopFollowing();
 
     if (auto* x = XConnection::getIfOpen())
@@ -184,11 +189,20 @@ void EditorWindowTie::tie (juce::Component& window)
         return w != nullptr && w->get() == &window;
     });
 
-    auto entry = std::make_unique<TiedFrameworkWindow> (window, [this] { return hostWindow; });
+    auto entry = std::make_unique<TiedFrameworkWindow> (window, [this] { return hostWindow; }, [this] { return placedFrom; });
     auto& added = *entry;
     add (std::move (entry));
     added.belongTo (hostWindow);
+    keepThePlaceOf (added);
     added.appear (shown);
+}
+
+void EditorWindowTie::keepThePlaceOf (TiedWindow& window)
+{
+    // Where it opened, relative to the editor where it is now (shown or not).
+    if (auto* x = XConnection::get(); x != nullptr && editorWindow != 0)
+        if (const auto editorAt = x->screenPositionOf (editorWindow))
+            window.keepPlacesFrom (*editorAt);
 }
 
 void EditorWindowTie::untie (juce::Component& window)
@@ -203,7 +217,9 @@ void EditorWindowTie::untie (juce::Component& window)
 void EditorWindowTie::tieProcess (int processId)
 {
     untieProcess (processId);
-    add (std::make_unique<TiedProcessWindows> (processId));
+    auto entry = std::make_unique<TiedProcessWindows> (processId, [this] { return placedFrom; });
+    entry->belongTo (hostWindow);
+    add (std::move (entry));
 
     auto* x = XConnection::get();
 
@@ -282,6 +298,14 @@ bool EditorWindowTie::bringFrontmostForward()
     if (front == nullptr || ! shown)
         return false;
 
+    // A system dialog opened last is what the editor's windows wait for: it
+    // comes up over them, and the keys stay where they are.
+    if (auto* last = tied.back().get(); ! last->takesKeys() && ! last->windows().empty())
+    {
+        last->raise();
+        return true;
+    }
+
     front->takeKeys();
     return true;
 }
@@ -353,8 +377,10 @@ void EditorWindowTie::followTheEditorsWindows()
     }
 
     lookAtTheHostsWindow();
-    lastPosition = x->screenPositionOf (editorWindow);
     lookAtVisibility();
+    // The editor in another window, or the same one in a new frame, may be
+    // elsewhere on the screen: its windows are placed from where it is now.
+    lookAtPosition();
 }
 
 void EditorWindowTie::lookAtTheHostsWindow()
@@ -426,12 +452,32 @@ void EditorWindowTie::windowEvent (const XConnection::Event& event)
     if (watchingRoot && event.watched == x->root() && (event.kind == Kind::mapped || event.kind == Kind::reparented))
         findProcessWindows (event.window);
 
-    if (event.kind == Kind::mapped && event.window == keysOnceMapped && event.watched == keysOnceMapped)
-        giveTheKeysOnceMapped();
+    if (framedKeysWindow != 0 && event.window == framedKeysWindow && event.watched == framedKeysWindow
+        && event.kind == Kind::mapped)
+        giveTheKeysOnceViewable();
+
+    // The window shown last is mapped (or will never be): the next one.
+    if (waitingForMap != 0 && event.window == waitingForMap && event.watched == waitingForMap
+        && (event.kind == Kind::mapped || event.kind == Kind::destroyed))
+    {
+        if (! toShowInTurn.empty() && toShowInTurn.front() == waitingForMap)
+            toShowInTurn.erase (toShowInTurn.begin());
+
+        stopWaitingForMap();
+        showNextInTurn();
+    }
+
+    // A frame of ours restacked (a window manager bringing back what it
+    // minimised with the host's window): the order they were opened in.
+    if (event.kind == Kind::configured && event.watched == event.window
+        && std::find (watchedFrames.begin(), watchedFrames.end(), event.window) != watchedFrames.end()
+        && shown && toShowInTurn.empty())
+        keepInTheOrderOpened();
 
     // Only what the windows of the path report of themselves.
     if (event.watched != event.window || ! isOnThePath (path, event.window))
         return;
+
 
     switch (event.kind)
     {
@@ -483,8 +529,13 @@ void EditorWindowTie::lookAtVisibility()
     {
         // Noted before anything leaves the screen, for the show.
         stackedBeforeHiding = stackingNow();
-        stopWaitingToGiveTheKeys();
+        stopShowingInTurn();
         shown = false;
+        // Nothing is placed while the editor is hidden: a host or a window
+        // manager may move its window meanwhile (to an old place before
+        // showing it, through a minimising animation), and only where the
+        // editor is once shown again counts.
+        placedFrom.reset();
         lookAtEveryEditor();
 
         for (auto& t : tied)
@@ -494,6 +545,10 @@ void EditorWindowTie::lookAtVisibility()
     }
 
     shown = true;
+    // Placed from where the editor is as it comes back, before they appear,
+    // and again as it moves on (a host that maps its window at an old place
+    // and moves it right after).
+    lookAtPosition();
     showAsStackedBeforeHiding();
     lookAtEveryEditor();
     keepOverTheHostsWindow();
@@ -555,80 +610,187 @@ void EditorWindowTie::showAsStackedBeforeHiding()
             windows.push_back (w.get());
     }
 
-    const auto stacking = std::exchange (stackedBeforeHiding, {});
-    sortAsStacked (windows, stacking);
+    shownOrder = std::exchange (stackedBeforeHiding, {});
+    sortAsStacked (windows, shownOrder);
 
-    // Bottom first: the frontmost comes up last, with the keys (a top-level
-    // window of the framework's takes the keyboard focus as it appears), and
-    // a window manager stacks each it maps over the others. Without one,
-    // mapping a window does not restack it: each is raised in turn too.
+    // Bottom first, each once the one before it is mapped: a window manager
+    // stacks each window it maps over the others, but the framework's
+    // windows are mapped through its own connection to the server and the
+    // system dialog's through ours, so without waiting the server may hear
+    // of them in another order.
+    stopShowingInTurn();
+
     for (auto* t : windows)
-        t->show();
+        if (const auto own = t->windows(); ! own.empty())
+            toShowInTurn.push_back (own.front());
 
-    if (auto* x = XConnection::get())
-        raiseInTurn (x->childrenOf (x->root()), windows);
-
-    // A window manager maps a window only once it has framed it, and the
-    // framework asks it to activate the window before: it would not. The
-    // frontmost takes the keys once the manager has mapped it.
-    const auto front = std::find_if (windows.rbegin(), windows.rend(), [] (const TiedWindow* t) { return t->takesKeys(); });
-
-    if (auto* x = XConnection::get(); x != nullptr && front != windows.rend() && ! (*front)->windows().empty())
-    {
-        stopWaitingToGiveTheKeys();
-        keysOnceMapped = (*front)->windows().front();
-        x->watch (keysOnceMapped);
-
-        if (const auto attributes = x->attributesOf (keysOnceMapped); attributes.has_value() && attributes->viewable)
-            giveTheKeysOnceMapped();
-    }
+    showNextInTurn();
 }
 
-void EditorWindowTie::giveTheKeysOnceMapped()
+TiedWindow* EditorWindowTie::findOurs (XWindow window) const
 {
-    const auto window = keysOnceMapped;
-    stopWaitingToGiveTheKeys();
-
     for (auto* t : ourWindows())
     {
         const auto own = t->windows();
 
-        if (shown && t->takesKeys() && std::find (own.begin(), own.end(), window) != own.end())
-            t->takeKeys();
+        if (std::find (own.begin(), own.end(), window) != own.end())
+            return t;
     }
+
+    return nullptr;
 }
 
-void EditorWindowTie::stopWaitingToGiveTheKeys()
+void EditorWindowTie::showNextInTurn()
 {
-    if (auto* x = XConnection::getIfOpen(); x != nullptr && keysOnceMapped != 0)
-        x->unwatch (keysOnceMapped);
+    auto* x = XConnection::get();
 
-    keysOnceMapped = 0;
+    while (! toShowInTurn.empty())
+    {
+        const auto next = toShowInTurn.front();
+        auto* t = findOurs (next);
+
+        if (t == nullptr)
+        {
+            toShowInTurn.erase (toShowInTurn.begin());
+            continue;
+        }
+
+        t->show();
+
+        if (x == nullptr)
+        {
+            toShowInTurn.erase (toShowInTurn.begin());
+            continue;
+        }
+
+        // Watched before it is asked about: a map the server makes after the
+        // watch is heard of, one made before it is in the answer. Asked
+        // first, a map made in between would be missed, and every window
+        // after this one would wait for it for ever.
+        if (waitingForMap != next)
+        {
+            stopWaitingForMap();
+            waitingForMap = next;
+            x->watch (waitingForMap);
+        }
+
+        const auto attributes = x->attributesOf (next);
+
+        // Mapped already (never hidden), or gone: the next one.
+        if (! attributes.has_value() || attributes->mapped)
+        {
+            toShowInTurn.erase (toShowInTurn.begin());
+            continue;
+        }
+
+        return;
+    }
+
+    stopWaitingForMap();
+    allShownInTurn();
+}
+
+void EditorWindowTie::stopShowingInTurn()
+{
+    toShowInTurn.clear();
+    stopWaitingForMap();
+
+    if (auto* x = XConnection::getIfOpen(); x != nullptr && framedKeysWindow != 0)
+        x->unwatch (framedKeysWindow);
+
+    keysOnceViewable = framedKeysWindow = 0;
+}
+
+void EditorWindowTie::stopWaitingForMap()
+{
+    if (auto* x = XConnection::getIfOpen(); x != nullptr && waitingForMap != 0)
+        x->unwatch (waitingForMap);
+
+    waitingForMap = 0;
+}
+
+void EditorWindowTie::allShownInTurn()
+{
+    std::vector<TiedWindow*> windows;
+
+    for (auto* t : ourWindows())
+        windows.push_back (t);
+
+    auto* x = XConnection::get();
+
+    if (x == nullptr || ! shown)
+        return;
+
+    // Without a window manager, mapping a window does not restack it: each
+    // is raised in turn. The tied windows among them in the order they were
+    // opened (a window manager restores those it minimised itself).
+    sortAsStacked (windows, inTheOrderOpened (std::exchange (shownOrder, {})));
+    raiseInTurn (x->childrenOf (x->root()), windows);
+    watchTheFrames();
+    keepInTheOrderOpened();
+
+    // The frontmost takes the keys, when it is one of the framework's, once
+    // it is on the screen (a window manager maps its frame after the window
+    // itself); a system dialog at the front keeps its place over the others.
+    if (windows.empty() || ! windows.back()->takesKeys() || windows.back()->windows().empty())
+        return;
+
+    const auto front = windows.back()->windows().front();
+    auto outer = front;
+
+    for (auto parent = x->parentOf (outer); parent.has_value() && *parent != x->root() && *parent != 0;
+         parent = x->parentOf (outer))
+        outer = *parent;
+
+    keysOnceViewable = front;
+    framedKeysWindow = outer;
+    x->watch (framedKeysWindow);
+
+    if (const auto attributes = x->attributesOf (front); attributes.has_value() && attributes->viewable)
+        giveTheKeysOnceViewable();
+}
+
+void EditorWindowTie::giveTheKeysOnceViewable()
+{
+    const auto window = keysOnceViewable;
+    stopShowingInTurn();
+
+    // Through the window manager, which activates it once it is done with
+    // the host's window it mapped (and focused) meanwhile.
+    if (auto* t = findOurs (window); t != nullptr && shown && t->takesKeys())
+        t->takeKeys();
 }
 
 void EditorWindowTie::lookAtPosition()
 {
     auto* x = XConnection::get();
 
-    if (x == nullptr || editorWindow == 0)
+    if (x == nullptr || editorWindow == 0 || ! shown)
         return;
 
     const auto position = x->screenPositionOf (editorWindow);
 
-    if (! position.has_value())
+    if (! position.has_value() || position == placedFrom)
         return;
 
-    if (lastPosition.has_value() && *position != *lastPosition)
-    {
-        const auto& displays = juce::Desktop::getInstance().getDisplays();
-        const auto physical = *position - *lastPosition;
-        const auto logical = displays.physicalToLogical (*position) - displays.physicalToLogical (*lastPosition);
+    // Each from its own place relative to the editor: nothing is added up
+    // from the moves seen, so a move missed or seen twice leaves no error.
+    placedFrom = position;
+    const auto screen = screenAround (*position);
 
-        for (auto& t : tied)
-            t->moveBy (physical, logical);
-    }
+    for (auto& t : tied)
+        t->placeFrom (*position, screen);
+}
 
-    lastPosition = position;
+juce::Rectangle<int> EditorWindowTie::screenAround (juce::Point<int> physical)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+    // The display the editor's corner is on, or the nearest one.
+    if (const auto* display = displays.getDisplayForPoint (physical, true))
+        return displays.logicalToPhysical (display->userArea, display);
+
+    return {};
 }
 
 void EditorWindowTie::keepOverTheHostsWindow()
@@ -640,15 +802,47 @@ void EditorWindowTie::keepOverTheHostsWindow()
     if (x == nullptr || ! shown || topWindow == 0 || windows.empty())
         return;
 
-    // The root's children, bottom first. A window under a window manager's
-    // frame is no child of the root: the manager keeps it over the host's
-    // window itself, as it is transient for it.
+    // The root's children, bottom first.
     const auto stack = x->childrenOf (x->root());
     const auto host = std::find (stack.begin(), stack.end(), topWindow);
+
+    if (keepInTheOrderOpened())
+        return;
 
     if (host == stack.end())
         return;
 
+    // A tied window in a window manager's frame is no child of the root:
+    // the manager keeps it over the host's window itself, as it is
+    // transient for it, but not over a modal dialog of the host's: openbox,
+    // raising the host's main window with the windows transient for it (the
+    // user clicked it), puts its modal dialog over all the others, ours too,
+    // and Audacity holds the editor in one. Then the manager is asked to
+    // raise each of ours, bottom first, as they are stacked among
+    // themselves.
+    const auto hostPlace = (size_t) (host - stack.begin());
+    const bool framedUnder = std::any_of (tied.begin(), tied.end(), [&] (const auto& t)
+    {
+        const auto own = t->windows();
+        return std::any_of (own.begin(), own.end(), [&] (XWindow w)
+        {
+            const auto place = placeInStack (*x, stack, w);
+            return std::find (stack.begin(), stack.end(), w) == stack.end() && place.has_value() && *place < hostPlace;
+        });
+    });
+
+    if (framedUnder)
+    {
+        sortAsStacked (windows, stackingNow());
+
+        for (auto* t : windows)
+            t->raise();
+
+        return;
+    }
+
+    // Those the server stacks itself (there is no window manager), raised
+    // here.
     const bool anyUnder = std::any_of (windows.begin(), windows.end(), [&] (const TiedWindow* t)
     {
         const auto own = t->windows();
@@ -665,6 +859,81 @@ void EditorWindowTie::keepOverTheHostsWindow()
     // All of them, in the order they have among themselves.
     sortAsStacked (windows, stack);
     raiseInTurn (stack, windows);
+}
+
+void EditorWindowTie::watchTheFrames()
+{
+    auto* x = XConnection::get();
+
+    if (x == nullptr)
+        return;
+
+    for (const auto w : std::exchange (watchedFrames, {}))
+        x->unwatch (w);
+
+    for (const auto& t : tied)
+    {
+        for (const auto w : t->windows())
+        {
+            auto outer = w;
+
+            for (auto parent = x->parentOf (outer); parent.has_value() && *parent != x->root() && *parent != 0;
+                 parent = x->parentOf (outer))
+                outer = *parent;
+
+            // A window manager's frame only: the tie's own windows it raises
+            // itself.
+            if (outer != w && std::find (watchedFrames.begin(), watchedFrames.end(), outer) == watchedFrames.end())
+            {
+                watchedFrames.push_back (outer);
+                x->watch (outer);
+            }
+        }
+    }
+}
+
+bool EditorWindowTie::keepInTheOrderOpened()
+{
+    // A window manager may restack them as it moves the host's window to
+    // another layer (full screen and back), or as it brings back the
+    // windows it minimised with it. Each is raised in turn then, bottom
+    // first; the manager keeps them over the host's window.
+    const auto now = stackingNow(), wanted = inTheOrderOpened (now);
+
+    if (now == wanted)
+        return false;
+
+    std::vector<TiedWindow*> raised;
+
+    for (const auto w : wanted)
+        if (auto* t = findOurs (w); t != nullptr && std::find (raised.begin(), raised.end(), t) == raised.end())
+            raised.push_back (t);
+
+    for (auto* t : raised)
+        t->raise();
+
+    return true;
+}
+
+std::vector<XWindow> EditorWindowTie::inTheOrderOpened (const std::vector<XWindow>& stacking) const
+{
+    // The places the tied windows take among the others stay theirs; the
+    // windows of no editor keep theirs.
+    std::vector<XWindow> opened;
+
+    for (const auto& t : tied)
+        for (const auto w : t->windows())
+            if (std::find (stacking.begin(), stacking.end(), w) != stacking.end())
+                opened.push_back (w);
+
+    auto next = opened.begin();
+    auto wanted = stacking;
+
+    for (auto& w : wanted)
+        if (std::find (opened.begin(), opened.end(), w) != opened.end())
+            w = *next++;
+
+    return wanted;
 }
 
 void EditorWindowTie::raiseInTurn (const std::vector<XWindow>& stack, const std::vector<TiedWindow*>& windows)
@@ -716,7 +985,11 @@ void EditorWindowTie::findProcessWindows (XWindow candidate)
             // dialog.
             if (const auto attributes = x->attributesOf (windows[i]);
                 attributes.has_value() && attributes->mapped && ! attributes->overrideRedirect)
+            {
                 p->add (windows[i], shown);
+                keepThePlaceOf (*p);
+                watchTheFrames();
+            }
         }
     }
 }

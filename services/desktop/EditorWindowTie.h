@@ -25,11 +25,19 @@
       closes it): the editor's own window stays mapped but is no longer
       viewable, and JUCE, which sees only its own windows, still takes the
       editor as showing;
-    - each moves with the editor when the host's window moves, and is raised
-      over the host's window again when that window comes up over it;
+    - each keeps its place relative to the editor (KeptPlace): it is placed
+      from where the editor is whenever the editor moves while shown, and as
+      it is shown again, never from moves added up, nor while the editor is
+      hidden (a host may map its window at an old place and move it right
+      after, a window manager move it through a minimising animation); a
+      window the user moves while the editor is shown keeps its new place
+      relative to it, and none is placed off the screen. Each is raised over
+      the host's window again when that window comes up over it;
     - they come back stacked as they were when the host hid the editor,
       the windows of no editor among them (a notice that was over the
-      settings page is over it again), and the frontmost has the keys;
+      settings page is over it again, the system's dialog over the page
+      that waits for it), and the frontmost has the keys when it is one of
+      the framework's;
     - the keys go to the frontmost of the framework's windows (the one tied
       last that is still tied) until it goes, wherever the user clicks in
       the editor or in another of them. The system's dialog is no part of
@@ -83,7 +91,9 @@ public:
     [[nodiscard]] static EditorWindowTie* findFor (const juce::Component& owner);
 
     // Raises the frontmost of the framework's tied windows and gives it the
-    // keyboard focus; false when none is tied or the editor is hidden.
+    // keyboard focus, or raises the system's dialog when it was opened last
+    // (it stays over the windows that wait for it); false when none of the
+    // framework's windows is tied or the editor is hidden.
     bool bringFrontmostForward();
 
     // A key that reached the editor or one of its windows while another is
@@ -122,6 +132,7 @@ private:
     // Hides or shows the windows of no editor after an editor's change.
     static void lookAtEveryEditor();
     [[nodiscard]] bool isOnTheScreen() const noexcept { return editorWindow != 0 && shown; }
+    // Places the tied windows from where the editor is now, while it is shown.
     void lookAtPosition();
     // Raises the tied windows and the windows of no editor over the host's
     // window when any is under it, keeping their order among themselves.
@@ -131,14 +142,32 @@ private:
     static void raiseInTurn (const std::vector<XConnection::Window>& stack, const std::vector<TiedWindow*>& windows);
     // The tied windows, then the windows of no editor while those are on the screen.
     [[nodiscard]] std::vector<TiedWindow*> ourWindows() const;
+    // Raises the tied windows in the order they were opened when they are
+    // not so stacked among themselves; true when it did.
+    bool keepInTheOrderOpened();
+    // Watches the window manager's frames around the tied windows, whose
+    // restacking keepInTheOrderOpened follows.
+    void watchTheFrames();
+    // The stacking given (bottom first) with the tied windows in the order
+    // they were tied, in the places they take in it.
+    [[nodiscard]] std::vector<XConnection::Window> inTheOrderOpened (const std::vector<XConnection::Window>& stacking) const;
     // Their windows as the server stacks them now, bottom first.
     [[nodiscard]] std::vector<XConnection::Window> stackingNow() const;
     // Shows the tied windows, and the windows of no editor that come back
-    // with them, stacked as they were when the host hid the editor.
+    // with them, stacked as they were when the host hid the editor: each
+    // once the one under it is mapped (showNextInTurn). Then the frontmost
+    // takes the keys, if it is one of the framework's.
     void showAsStackedBeforeHiding();
-    // The frontmost of those takes the keys once its window is mapped.
-    void giveTheKeysOnceMapped();
-    void stopWaitingToGiveTheKeys();
+    void showNextInTurn();
+    void stopShowingInTurn();
+    void stopWaitingForMap();
+    void allShownInTurn();
+    void giveTheKeysOnceViewable();
+    [[nodiscard]] TiedWindow* findOurs (XConnection::Window window) const;
+    // Where a window just tied is relative to the editor.
+    void keepThePlaceOf (TiedWindow& window);
+    // The area of the display around a point, in the server's pixels.
+    [[nodiscard]] static juce::Rectangle<int> screenAround (juce::Point<int> physical);
     void findProcessWindows (XConnection::Window candidate);
     void watchClicks();
     [[nodiscard]] bool holds (const juce::Component& c) const;
@@ -152,12 +181,19 @@ private:
     XConnection::Window editorWindow = 0, hostWindow = 0, topWindow = 0;
     // The editor's window and those around it, the editor's first.
     std::vector<XConnection::Window> path;
-    // How ourWindows were stacked when the host hid the editor, bottom first.
-    std::vector<XConnection::Window> stackedBeforeHiding;
-    // The frontmost window shown again, until it is mapped.
-    XConnection::Window keysOnceMapped = 0;
+    // How ourWindows were stacked when the host hid the editor, bottom first;
+    // the same order while they are shown again, and the windows still to
+    // show, the first of them shown and waited for until it is mapped.
+    std::vector<XConnection::Window> stackedBeforeHiding, shownOrder, toShowInTurn;
+    XConnection::Window waitingForMap = 0;
+    // The frontmost once shown, and the window manager's frame around it
+    // (or the window itself), until that is mapped.
+    XConnection::Window keysOnceViewable = 0, framedKeysWindow = 0;
+    std::vector<XConnection::Window> watchedFrames;
     bool shown = true, watchingRoot = false, watchingClicks = false, passingKey = false;
-    std::optional<juce::Point<int>> lastPosition;
+    // The editor's top left on the screen (server pixels) the tied windows
+    // are placed from; none while the editor is hidden.
+    std::optional<juce::Point<int>> placedFrom;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (EditorWindowTie)
     JUCE_DECLARE_NON_COPYABLE (EditorWindowTie)

@@ -371,6 +371,41 @@ std::optional<juce::Point<int>> XConnection::screenPositionOf (Window window)
     return position;
 }
 
+std::optional<juce::Rectangle<int>> XConnection::screenAreaOf (Window window)
+{
+    if (connection == nullptr)
+        return std::nullopt;
+
+    // Both asked before either answer is read.
+    const auto geometryCookie = xcb_get_geometry (connection, window);
+    const auto positionCookie = xcb_translate_coordinates (connection, window, rootWindow, 0, 0);
+    const std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry (
+        xcb_get_geometry_reply (connection, geometryCookie, nullptr));
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, FreeReply> position (
+        xcb_translate_coordinates_reply (connection, positionCookie, nullptr));
+    takeQueuedEvents();
+
+    if (geometry == nullptr || position == nullptr)
+        return std::nullopt;
+
+    return juce::Rectangle<int> (position->dst_x, position->dst_y, geometry->width, geometry->height);
+}
+
+std::optional<XConnection::Window> XConnection::inputFocus()
+{
+    if (connection == nullptr)
+        return std::nullopt;
+
+    const std::unique_ptr<xcb_get_input_focus_reply_t, FreeReply> reply (
+        xcb_get_input_focus_reply (connection, xcb_get_input_focus (connection), nullptr));
+    takeQueuedEvents();
+
+    if (reply == nullptr)
+        return std::nullopt;
+
+    return reply->focus;
+}
+
 std::uint32_t XConnection::atom (const std::string& name)
 {
     if (const auto found = atoms.find (name); found != atoms.end())

@@ -106,6 +106,10 @@ public:
     [[nodiscard]] std::optional<Attributes> attributesOf (Window window);
     // Its top left corner on the screen, in the server's pixels.
     [[nodiscard]] std::optional<juce::Point<int>> screenPositionOf (Window window);
+    // Its area on the screen, in the server's pixels (its border left out).
+    [[nodiscard]] std::optional<juce::Rectangle<int>> screenAreaOf (Window window);
+    // The window that has the keyboard focus (0: none, or the pointer's).
+    [[nodiscard]] std::optional<Window> inputFocus();
     // A 32-bit property's first value, for each window (asked all at once).
     [[nodiscard]] std::vector<std::optional<std::uint32_t>> propertyOfEach (const std::vector<Window>& windows,
                                                                            const std::string& name);

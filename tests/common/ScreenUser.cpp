@@ -159,6 +159,23 @@ unsigned long ScreenUser::transientFor (unsigned long window)
     return XGetTransientForHint (display, (::Window) window, &parent) != 0 ? parent : 0;
 }
 
+juce::Rectangle<int> ScreenUser::areaOf (unsigned long window)
+{
+    if (display == nullptr)
+        return {};
+
+    sync();
+    XWindowAttributes attributes {};
+    int x = 0, y = 0;
+    ::Window child = 0;
+
+    if (XGetWindowAttributes (display, (::Window) window, &attributes) == 0
+        || XTranslateCoordinates (display, (::Window) window, DefaultRootWindow (display), 0, 0, &x, &y, &child) == 0)
+        return {};
+
+    return { x, y, attributes.width, attributes.height };
+}
+
 std::vector<ScreenUser::Window> ScreenUser::mappedWindows()
 {
     std::vector<Window> windows;

@@ -63,6 +63,9 @@ public:
     // The window a window says it belongs to (WM_TRANSIENT_FOR); 0 for none.
     [[nodiscard]] unsigned long transientFor (unsigned long window);
 
+    // Where a window is on the screen, mapped or not; empty once it is gone.
+    [[nodiscard]] juce::Rectangle<int> areaOf (unsigned long window);
+
     // A window of another program over the area, of one colour: mapped in
     // front of every other, or taken away (unmapped), which exposes the
     // windows below it. Laying it again moves it to the new area.

@@ -34,6 +34,55 @@ std::optional<std::string> onThePath (const std::string& name)
 
     return std::nullopt;
 }
+
+// Whether the manager has taken a window of its own mapped: its event loop
+// runs. Openbox redirects the root's children at the start of its start-up
+// and only then reads its settings and theme; the request to map a window
+// made meanwhile may be lost, and the window never shown. The probe asks
+// again while it is not taken (a request is lost only in that stretch).
+bool framesAProbeWindow (const std::chrono::steady_clock::time_point end)
+{
+    Display* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    const auto root = DefaultRootWindow (display);
+    const auto probe = XCreateSimpleWindow (display, root, 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow (display, probe);
+    XSync (display, False);
+    bool framed = false;
+
+    while (! framed && std::chrono::steady_clock::now() < end)
+    {
+        ::Window rootAgain = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+
+        if (XQueryTree (display, probe, &rootAgain, &parent, &children, &count) != 0)
+        {
+            framed = parent != root;
+
+            if (children != nullptr)
+                XFree (children);
+        }
+
+        if (! framed)
+        {
+            XWindowAttributes attributes {};
+
+            if (XGetWindowAttributes (display, probe, &attributes) != 0 && attributes.map_state == IsUnmapped)
+                XMapWindow (display, probe);
+
+            XSync (display, False);
+            juce::Thread::sleep (10);
+        }
+    }
+
+    XDestroyWindow (display, probe);
+    XCloseDisplay (display);
+    return framed;
+}
 } // namespace
 
 const char* WindowManager::nameOf (Kind kind)
@@ -48,93 +97,6 @@ std::optional<std::string> WindowManager::programOf (Kind kind)
 
     return std::string (BRACKWATER_FAKE_WINDOW_MANAGER);
 }
-
-namespace
-{
-// The child of the root that holds the window: a window manager's frame,
-// or the window itself; none when it is gone.
-Window topLevelOf (Display* display, Window window)
-{
-    const auto root = DefaultRootWindow (display);
-
-    for (;;)
-    {
-        Window rootReturned = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-
-        if (XQueryTree (display, window, &rootReturned, &parent, &children, &count) == 0)
-            return 0;
-
-        if (children != nullptr)
-            XFree (children);
-
-        if (parent == root)
-            return window;
-
-        window = parent;
-    }
-}
-
-bool isChildOfTheRoot (Display* display, Window window)
-{
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    bool found = false;
-
-    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
-        return false;
-
-    for (unsigned int i = 0; i < count; ++i)
-        found = found || children[i] == window;
-
-    if (children != nullptr)
-        XFree (children);
-
-    return found;
-}
-
-// Whether the manager that redirects the root's children takes a window
-// into a frame of its own, before the end given. One that has only just
-// redirected them may still be starting: openbox never frames a window
-// whose mapping was asked for in the last moments of its start, so the
-// window asks again until it is framed (a window the manager has taken
-// asks for nothing more). The window goes, with its frame, before this
-// returns.
-bool takesAWindow (std::chrono::steady_clock::time_point end)
-{
-    Display* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
-        return false;
-
-    const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 16, 16, 0, 0, 0);
-    Window frame = window;
-
-    while (frame == window && std::chrono::steady_clock::now() < end)
-    {
-        XMapWindow (display, window);
-        XSync (display, False);
-
-        for (int look = 0; look < 10 && frame == window; ++look)
-        {
-            juce::Thread::sleep (10);
-            frame = topLevelOf (display, window);
-        }
-    }
-
-    const bool framed = frame != window && frame != 0;
-    XDestroyWindow (display, window);
-    XSync (display, False);
-
-    // The manager destroys its frame once it sees the window go.
-    while (framed && isChildOfTheRoot (display, frame) && std::chrono::steady_clock::now() < end)
-        juce::Thread::sleep (10);
-
-    const bool taken = framed && ! isChildOfTheRoot (display, frame);
-    XCloseDisplay (display);
-    return taken;
-}
-} // namespace
 
 bool WindowManager::managesTheScreen()
 {
@@ -224,10 +186,10 @@ WindowManager::WindowManager (Kind kind)
 
         if (managesTheScreen())
         {
-            running = takesAWindow (end);
+            running = framesAProbeWindow (end);
 
             if (! running)
-                why = *program + " took no window into a frame";
+                why = *program + " took the screen but framed no window";
 
             return;
         }
@@ -236,6 +198,11 @@ WindowManager::WindowManager (Kind kind)
     }
 
     why = *program + " did not take the screen";
+}
+
+bool WindowManager::roundTrip() const
+{
+    return running && framesAProbeWindow (std::chrono::steady_clock::now() + WaitLimits::hang());
 }
 
 WindowManager::~WindowManager()

@@ -23,9 +23,8 @@ public:
     };
 
     // Starts it and waits until it manages the screen (it has redirected the
-    // root's children to itself) and has taken a window of its own into a
-    // frame (openbox loses a window mapped in the last moments of its
-    // start), within the suite's hang bound.
+    // root's children to itself) and has framed a window of its own, within
+    // the suite's hang bound.
     explicit WindowManager (Kind kind);
     ~WindowManager();
 
@@ -37,6 +36,11 @@ public:
     // when it is not installed.
     [[nodiscard]] static std::optional<std::string> programOf (Kind kind);
     [[nodiscard]] static const char* nameOf (Kind kind);
+
+    // Waits until the manager has handled every request sent to it before
+    // (it has framed a window of its own mapped after them), within the
+    // suite's hang bound; false when it did not.
+    [[nodiscard]] bool roundTrip() const;
 
     // Whether some window manager manages the display's screen now.
     [[nodiscard]] static bool managesTheScreen();

@@ -139,6 +139,37 @@ public:
         sendHostWindowRequests();
     }
 
+    // As Ardour shows its hidden plug-in window: mapped at the place a
+    // session kept, then moved right after to where the user left it.
+    void showHostWindowAtAnOldPlaceThenBack (juce::Point<int> old)
+    {
+        auto& w = hostComponent();
+        const auto place = w.getPosition();
+        w.setTopLeftPosition (old);
+        w.setVisible (true);
+        sendHostWindowRequests();
+        w.setTopLeftPosition (place);
+        sendHostWindowRequests();
+    }
+
+    // Minimised through the window manager (WM_CHANGE_STATE) and restored
+    // (mapped again), or made full screen and back, as JUCE's windows do.
+    void setHostWindowMinimised (bool minimised)
+    {
+        if (auto* peer = hostComponent().getPeer())
+            peer->setMinimised (minimised);
+
+        sendHostWindowRequests();
+    }
+
+    void setHostWindowFullScreen (bool fullScreen)
+    {
+        if (auto* peer = hostComponent().getPeer())
+            peer->setFullScreen (fullScreen);
+
+        sendHostWindowRequests();
+    }
+
     HostLog log;
 
 protected:
@@ -1384,8 +1415,10 @@ protected:
             for (const auto& w : opened)
                 ASSERT_FALSE (w.area.isEmpty()) << c.what << ": a window did not open";
 
+            // The system's dialog says so itself, or the plug-in marks it
+            // once it found its window.
             for (const auto& w : following)
-                EXPECT_EQ (user.transientFor (w.id), hosted->hostWindow())
+                EXPECT_TRUE (runUntil ([&] { return user.transientFor (w.id) == hosted->hostWindow(); }))
                     << c.what << ": \"" << w.name << "\" does not belong to the host's window";
 
             const auto allMapped = [&] { return std::all_of (opened.begin(), opened.end(), [&] (const auto& w) { return isMapped (w); }); };
@@ -1623,6 +1656,294 @@ protected:
     float scale = 1.0f;
     juce::uint32 openedAt = 0, firstDrawMs = 0;
 };
+
+// One row of the table of prompts that keep their places: a window manager
+// (none, openbox, the tests' fake), a format, and the prompts open.
+struct PromptPlacesRow
+{
+    enum class Format
+    {
+        vst3,
+        vst2
+    };
+
+    enum class Prompts
+    {
+        page,
+        pageAndQuestion,
+        pageAndSystemDialog
+    };
+
+    std::optional<WindowManager::Kind> manager;
+    Format format;
+    Prompts prompts;
+
+    [[nodiscard]] std::string name() const
+    {
+        const std::string wm = ! manager.has_value() ? "NoManager"
+                               : *manager == WindowManager::Kind::openbox ? "Openbox"
+                                                                          : "FakeManager";
+        const std::string f = format == Format::vst3 ? "Vst3" : "Vst2";
+        const std::string p = prompts == Prompts::page ? "Page"
+                              : prompts == Prompts::pageAndQuestion ? "PageAndQuestion"
+                                                                    : "PageAndSystemDialog";
+        return wm + "_" + f + "_" + p;
+    }
+};
+
+// The editor's prompts (the settings page, a question over it, the system's
+// file dialog through a fake zenity that ignores --attach, as Debian's does)
+// after whatever the host and the window manager do with the host's window:
+// hidden and shown again, shown at an old place and moved right after (as
+// Ardour does), minimised and restored through the window manager, moved,
+// covered and raised again, clicked, made full screen and back. After each
+// step every prompt is where it was relative to the editor and on the
+// screen, stacked over the host's window in the order they were opened (the
+// system's dialog at the top), and each belongs to the host's window.
+class PromptPlaces : public HostedEditorOnScreen, public ::testing::WithParamInterface<PromptPlacesRow>
+{
+protected:
+    template <typename Window>
+    void keepTheirPlaces()
+    {
+        const auto row = GetParam();
+        ASSERT_TRUE (user.isReady()) << "no XTest on the X server";
+        std::optional<WindowManager> manager;
+
+        if (row.manager.has_value())
+        {
+            manager.emplace (*row.manager);
+            ASSERT_TRUE (manager->isRunning()) << manager->failure();
+        }
+
+        // The system's dialog is looked for once in the process: before the
+        // plug-in opens.
+        std::optional<WithoutSystemDialogs> frameworksChooser;
+
+        if (row.prompts == PromptPlacesRow::Prompts::pageAndSystemDialog)
+        {
+            fakeDialog = std::make_unique<FakeZenity> (FakeZenity::Shows::aWindow);
+            ASSERT_TRUE (fakeDialog->isReady());
+        }
+        else
+        {
+            frameworksChooser.emplace();
+            ASSERT_TRUE (frameworksChooser->isReady());
+        }
+
+        juce::String error;
+        openedAt = juce::Time::getMillisecondCounter();
+        hosted = Window::open (error);
+        ASSERT_NE (hosted, nullptr) << error;
+        ASSERT_TRUE (runUntil ([this] { return ! hosted->editorArea().isEmpty(); }));
+        waitUntilDrawn();
+
+        if (::testing::Test::HasFatalFailure())
+            return;
+
+        using Windows = std::vector<ScreenUser::Window>;
+        Windows opened;
+
+        if (row.prompts == PromptPlacesRow::Prompts::page)
+        {
+            opened = { openSettingsPage() };
+        }
+        else
+        {
+            const auto page = openLocalDataSection();
+            ASSERT_FALSE (page.area.isEmpty()) << "no settings page";
+            const int contentWidth = page.area.getWidth() - 2 - 135;
+            const auto second = row.prompts == PromptPlacesRow::Prompts::pageAndQuestion
+                                    ? clickForWindow (onSettingsPage (page, { page.area.getWidth() - 2 - 58, 26 }),
+                                                      "Deletion of local data")
+                                    : clickForWindow (onSettingsPage (page, { 120 + (contentWidth - 100) / 2, 15 + 191 + 11 }),
+                                                      "File to be exported");
+            opened = { page, second };
+        }
+
+        for (const auto& w : opened)
+            ASSERT_FALSE (w.area.isEmpty()) << "a prompt did not open";
+
+        const auto host = hosted->hostWindow();
+        const auto editorAt = [&] { return user.areaOf (host).getPosition(); };
+        const auto placesNow = [&]
+        {
+            std::vector<juce::Point<int>> offsets;
+
+            for (const auto& w : opened)
+                offsets.push_back (placeOf (w).getPosition() - editorAt());
+
+            return offsets;
+        };
+
+        // Where they were opened, once the dialog belongs to the host's
+        // window (the plug-in marks it so itself) and nothing moves.
+        EXPECT_TRUE (runUntil ([&] { return user.transientFor (opened.back().id) == host; }))
+            << "\"" << opened.back().name << "\" does not belong to the host's window";
+        settle (manager);
+        const auto offsets = placesNow();
+
+        const auto describe = [&]
+        {
+            std::string text = "the editor at " + editorAt().toString().toStdString();
+
+            for (const auto& w : opened)
+                text += ", \"" + w.name.toStdString() + "\" at " + placeOf (w).toString().toStdString() + " (belongs to "
+                        + std::to_string (user.transientFor (w.id)) + ")";
+
+            text += "; bottom first:";
+
+            for (const auto& w : user.mappedWindows())
+                text += " " + std::to_string (w.id);
+
+            return text + " (the host " + std::to_string (host) + ")";
+        };
+
+        // The tests' fake manager keeps no window over the one it belongs
+        // to, as openbox does: under it the prompts keep only their order.
+        const bool overTheHost = row.manager != WindowManager::Kind::fakeReparenting;
+
+        const auto inPlace = [&]
+        {
+            const auto mapped = user.mappedWindows();
+            const auto at = [&mapped] (unsigned long id)
+            {
+                return std::find_if (mapped.begin(), mapped.end(), [id] (const auto& w) { return w.id == id; });
+            };
+            auto below = at (host);
+
+            if (below == mapped.end() || placesNow() != offsets)
+                return false;
+
+            if (! overTheHost)
+                below = mapped.begin();
+
+            for (const auto& w : opened)
+            {
+                const auto here = at (w.id);
+
+                if (here == mapped.end() || here < below || ! wholeScreen().contains (here->area)
+                    || user.transientFor (w.id) != host)
+                    return false;
+
+                below = here;
+            }
+
+            return true;
+        };
+
+        const auto expectInPlace = [&] (const char* step)
+        {
+            EXPECT_TRUE (runUntil (inPlace)) << row.name() << ", " << step << ": " << describe() << "; opened at "
+                                             << juce::String (offsets.front().toString()) << " from the editor";
+            settle (manager);
+        };
+
+        const auto noneMapped = [&]
+        {
+            return std::none_of (opened.begin(), opened.end(), [&] (const auto& w) { return isMapped (w); });
+        };
+
+        struct Step
+        {
+            const char* name;
+            std::function<void()> action;
+            bool needsAManager = false;
+        };
+
+        const Step steps[] = {
+            { "moved", [&] { hosted->moveHostWindowBy ({ -40, 90 }); } },
+            { "covered_then_raised", [&]
+              {
+                  user.cover (wholeScreen(), coverColour);
+                  user.raise (host);
+                  user.uncover();
+              } },
+            { "its_window_clicked", [&]
+              {
+                  // Where no prompt is; without a window manager the host
+                  // raises its window itself.
+                  const auto area = user.areaOf (host).reduced (10);
+                  const juce::Point<int> corners[] = { area.getTopLeft(), area.getTopRight(), area.getBottomLeft(),
+                                                       area.getBottomRight() };
+                  const auto free = std::find_if (std::begin (corners), std::end (corners), [&] (juce::Point<int> p)
+                  {
+                      return std::none_of (opened.begin(), opened.end(), [&] (const auto& w) { return placeOf (w).contains (p); });
+                  });
+                  ASSERT_NE (free, std::end (corners)) << "the prompts cover the host's window";
+                  user.click (*free);
+
+                  if (! row.manager.has_value())
+                      user.raise (host);
+              } },
+            { "full_screen", [&]
+              {
+                  hosted->setHostWindowFullScreen (true);
+                  ASSERT_TRUE (runUntil ([&] { return user.areaOf (host).getPosition() == juce::Point<int>(); }))
+                      << "not full screen: " << user.areaOf (host).toString();
+              } },
+            { "full_screen_left", [&]
+              {
+                  hosted->setHostWindowFullScreen (false);
+                  ASSERT_TRUE (runUntil ([&] { return user.areaOf (host).getPosition() != juce::Point<int>(); }))
+                      << "still full screen";
+              } },
+            { "minimised_and_restored", [&]
+              {
+                  hosted->setHostWindowMinimised (true);
+                  ASSERT_TRUE (runUntil (noneMapped)) << "the prompts stayed with the host's window minimised";
+                  hosted->setHostWindowMinimised (false);
+              }, true },
+            { "hidden_and_shown", [&]
+              {
+                  hosted->hideHostWindow();
+                  ASSERT_TRUE (runUntil (noneMapped)) << "the prompts stayed with the host's window hidden";
+                  hosted->showHostWindow();
+              } },
+            { "shown_at_an_old_place_and_moved_back", [&]
+              {
+                  hosted->hideHostWindow();
+                  ASSERT_TRUE (runUntil (noneMapped)) << "the prompts stayed with the host's window hidden";
+                  hosted->showHostWindowAtAnOldPlaceThenBack (editorAt() - juce::Point<int> (400, 130));
+              } },
+            { "minimised_and_restored_again", [&]
+              {
+                  hosted->setHostWindowMinimised (true);
+                  ASSERT_TRUE (runUntil (noneMapped)) << "the prompts stayed with the host's window minimised";
+                  hosted->setHostWindowMinimised (false);
+              }, true },
+        };
+
+        for (const auto& step : steps)
+        {
+            if (step.needsAManager && row.manager != WindowManager::Kind::openbox)
+                continue;
+
+            step.action();
+
+            if (::testing::Test::HasFatalFailure())
+                FAIL() << row.name() << ", at " << step.name << ": " << describe();
+
+            expectInPlace (step.name);
+        }
+
+        hosted.reset();
+        MessagePump::run (200);
+        fakeDialog.reset();
+    }
+
+    // Whatever the window manager was asked until now is done: the next
+    // step comes after it, as a user's does.
+    void settle (const std::optional<WindowManager>& manager)
+    {
+        run (50);
+
+        if (manager.has_value())
+            EXPECT_TRUE (manager->roundTrip()) << "the window manager did not answer";
+
+        run (50);
+    }
+};
 } // namespace
 
 TEST_F (HostedEditorOnScreen, Vst3AtRestTheScreenIsWhatTheEditorDrawsWhenExposed)
@@ -1731,3 +2052,45 @@ TEST_F (HostedEditorOnScreen, Vst2PromptsBelongToTheHostsWindowUnderOpenbox)
 
     promptsBelongToTheHostsWindowUnder<Vst2Window> (WindowManager::Kind::openbox);
 }
+
+TEST_P (PromptPlaces, StayWhereTheyWereRelativeToTheEditorAndOverTheHostsWindow)
+{
+    if (GetParam().manager == WindowManager::Kind::openbox)
+        ASSERT_TRUE (WindowManager::programOf (WindowManager::Kind::openbox).has_value())
+            << "openbox is missing: the suite's set-up (scripts/bootstrap.sh) installs it";
+
+    if (OwnXServer::ranThisTestThere())
+        return;
+
+    if (GetParam().format == PromptPlacesRow::Format::vst3)
+        keepTheirPlaces<Vst3Window>();
+    else
+        keepTheirPlaces<Vst2Window>();
+}
+
+namespace
+{
+std::vector<PromptPlacesRow> promptPlacesRows()
+{
+    using F = PromptPlacesRow::Format;
+    using P = PromptPlacesRow::Prompts;
+    std::vector<PromptPlacesRow> rows;
+
+    for (const auto manager : { std::optional<WindowManager::Kind>(), std::optional (WindowManager::Kind::openbox) })
+        for (const auto format : { F::vst3, F::vst2 })
+            for (const auto prompts : { P::page, P::pageAndQuestion, P::pageAndSystemDialog })
+                rows.push_back ({ manager, format, prompts });
+
+    // The fake adds a manager that names its client late; it places a frame
+    // at the client's position asked, which a decorated dialog's move does
+    // not expect of a manager (openbox places the frame there, as ICCCM has
+    // it), so it has the framework's prompts only.
+    for (const auto format : { F::vst3, F::vst2 })
+        rows.push_back ({ WindowManager::Kind::fakeReparenting, format, P::pageAndQuestion });
+
+    return rows;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (Table, PromptPlaces, ::testing::ValuesIn (promptPlacesRows()),
+                          [] (const ::testing::TestParamInfo<PromptPlacesRow>& info) { return info.param.name(); });

@@ -1,7 +1,9 @@
 // The window of a fake system file dialog (tests/common/FakeZenity): what the
 // real one shows of itself to the X server. A top-level window of the title
-// given (--title=...), transient for the window given (--attach=...), with
-// its process id on it (_NET_WM_PID, as GTK puts it there), in one colour
+// given (--title=...), with its process id on it (_NET_WM_PID, as GTK puts
+// it there), transient for the window given (--attach=...) except for a file
+// selection (--file-selection), where Debian 12's zenity 3.44 reads --attach
+// and sets nothing, as the dialog ignores it; in one colour
 // the server paints itself; it waits, as a user who has not chosen yet, until
 // it is killed or ten minutes have passed. Killed, it takes longer to end
 // than zenity does (some 50 ms against 10 to 20; a bare X client takes 2):
@@ -46,6 +48,7 @@ int main (int argc, char** argv)
 {
     std::string title = "Fake chooser";
     unsigned long parent = 0;
+    bool fileSelection = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -55,7 +58,12 @@ int main (int argc, char** argv)
             title = argument.substr (8);
         else if (argument.rfind ("--attach=", 0) == 0)
             parent = std::strtoul (argument.c_str() + 9, nullptr, 0);
+        else if (argument == "--file-selection")
+            fileSelection = true;
     }
+
+    if (fileSelection)
+        parent = 0;
 
     holdManySmallMemoryAreas();
     Display* display = XOpenDisplay (nullptr);
