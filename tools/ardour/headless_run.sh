@@ -45,6 +45,18 @@ plugin_format() {
     fi
 }
 
+# headless_arguments <plug-in> [output folder]: sets plugin (its absolute
+# path), format (plugin_format's) and output (the folder, made, or a new
+# temporary folder; absolute); the check ends with status 2 when the
+# plug-in is neither format.
+headless_arguments() {
+    plugin="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+    format=$(plugin_format "$plugin") || exit 2
+    output="${2:-$(mktemp -d)}"
+    mkdir -p "$output"
+    output="$(cd "$output" && pwd)"
+}
+
 # headless_home <run folder> <plug-in>: the run's home folder, with the
 # plug-in copied where Ardour looks and scanned there.
 headless_home() {
@@ -190,6 +202,28 @@ headless_crash_backtrace() {
     gdb -batch -ex "echo == crashing thread\n" -ex "bt 40" -ex "echo == every thread\n" \
         -ex "info threads" -ex "thread apply all bt 40" "$headless_lib/luasession" "$core" 2>&1 \
         | headless_gdb_quiet > "$run/backtrace.txt"
+}
+
+# headless_failed <what> <run folder> <when>: the verdict of a run that did
+# not end well, said as "<what>: ..." (<when> tells when a crash came),
+# counted in the check's crashes, hangs or failures.
+headless_failed() {
+    case "$RUN_RESULT" in
+        crash)
+            echo "$1: CRASHED $3: $RUN_DETAIL; the crashing thread:"
+            headless_frames "$2"
+            crashes=$((crashes + 1))
+            ;;
+        hang)
+            echo "$1: HUNG: $RUN_DETAIL; the main thread:"
+            headless_frames "$2"
+            hangs=$((hangs + 1))
+            ;;
+        *)
+            echo "$1: FAILED: $RUN_DETAIL"
+            failures=$((failures + 1))
+            ;;
+    esac
 }
 
 # The crashing (or, on a hang, the main) thread's frames in short.
