@@ -47,12 +47,8 @@ else
     output="$(mktemp -d)"
 fi
 
-for program in audacity Xvfb openbox xdotool wmctrl zenity python3; do
-    if ! command -v "$program" > /dev/null; then
-        echo "no $program: install Debian's audacity, openbox, xvfb, xdotool, wmctrl, zenity and python3" >&2
-        exit 2
-    fi
-done
+. "$here/../x11/virtual_screen.sh"
+need_programs "audacity, openbox, xvfb, xdotool, wmctrl, zenity and python3" audacity Xvfb openbox xdotool wmctrl zenity python3
 
 work="$output/work"
 rm -rf "$work"
@@ -82,7 +78,6 @@ with open(sys.argv[1], "wb") as f:
     f.write(b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data)
 PYTHON
 
-. "$here/../x11/virtual_screen.sh"
 finish() {
     audacity_stop
     virtual_screen_stop

@@ -49,12 +49,8 @@ for rate in $rates; do
     esac
 done
 
-for program in audacity Xvfb xwininfo; do
-    if ! command -v "$program" >/dev/null; then
-        echo "no $program: install Debian's audacity, xvfb and x11-utils packages" >&2
-        exit 2
-    fi
-done
+. "$here/../x11/virtual_screen.sh"
+need_programs "audacity, xvfb and x11-utils packages" audacity Xvfb xwininfo
 module=/usr/lib/audacity/modules/mod-script-pipe.so
 [ -f "$module" ] || { echo "no $module: install Debian's audacity package" >&2; exit 2; }
 [ -x "$probe" ] || { echo "no $probe: build the host tests (host_tests) in $build" >&2; exit 2; }
@@ -68,7 +64,6 @@ fi
 
 work="$(mktemp -d)"
 . "$here/audacity_home.sh"
-. "$here/../x11/virtual_screen.sh"
 finish() {
     audacity_stop
     virtual_screen_stop || true

@@ -15,6 +15,10 @@
 #                          <folder>/openbox.log), once the manager runs;
 #                          exports DISPLAY
 #   virtual_screen_stop    ends what these started
+#   need_programs <packages> <program...>
+#                          the programs a check needs (its X server among
+#                          them): the check ends with status 2 at the first
+#                          one missing, naming Debian's packages to install
 #
 # Each start waits up to a minute and is false when something did not
 # start, said on the standard output (after the prefix, e.g. the format a
@@ -61,4 +65,15 @@ virtual_screen_stop() {
     done
     virtual_screen_xvfb_pid="" virtual_screen_openbox_pid="" VIRTUAL_DISPLAY=""
     return 0
+}
+
+need_programs() {
+    local packages="$1" program
+    shift
+    for program in "$@"; do
+        if ! command -v "$program" > /dev/null; then
+            echo "no $program: install Debian's $packages" >&2
+            exit 2
+        fi
+    done
 }
