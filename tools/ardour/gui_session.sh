@@ -2,6 +2,13 @@
 # Sourced by the checks by hand of Ardour 7's GUI (program_picks.sh,
 # prompt_cycles.sh); not run by itself.
 #
+#   gui_arguments <count> "$@"
+#
+# reads the check's command line, <VST3 bundle> <VST2 .so> [<count>] [output
+# folder]: sets bundle and vst2 (absolute paths) and output (the folder,
+# made, or a new temporary folder; absolute); the usage and exit status 2
+# when it is wrong.
+#
 #   gui_session <work> <VST3 bundle> <VST2 .so> <format VST3|VST2>
 #
 # makes <work>/home, a home folder of Ardour's own, so that nothing of the
@@ -15,6 +22,22 @@
 
 gui_session_lib=/usr/lib/ardour7
 gui_session_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+gui_arguments() {
+    local count="$1"
+    shift
+    if [ $# -lt 2 ] || [ $# -gt 4 ]; then
+        echo "usage: $0 <VST3 bundle> <VST2 .so> [$count] [output folder]" >&2
+        exit 2
+    fi
+    bundle="$(cd "$1" && pwd)"
+    vst2="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+    if [ -n "${4:-}" ]; then
+        mkdir -p "$4" && output="$(cd "$4" && pwd)"
+    else
+        output="$(mktemp -d)"
+    fi
+}
 
 gui_session() {
     local work="$1" bundle="$2" vst2="$3" format="$4" lib="$gui_session_lib"

@@ -45,14 +45,23 @@ plugin_format() {
     fi
 }
 
-# headless_arguments <plug-in> [output folder]: sets plugin (its absolute
-# path), format (plugin_format's) and output (the folder, made, or a new
-# temporary folder; absolute); the check ends with status 2 when the
-# plug-in is neither format.
+# headless_arguments <count> "$@": the check's command line, <VST3 bundle |
+# VST2 .so> [<count>] [output folder], and the programs it needs
+# (headless_require): sets plugin (its absolute path), format
+# (plugin_format's) and output (the folder, made, or a new temporary
+# folder; absolute); the check ends with status 2 on a wrong command line
+# or a plug-in of neither format.
 headless_arguments() {
+    local count="$1"
+    shift
+    if [ $# -lt 1 ] || [ $# -gt 3 ]; then
+        echo "usage: $0 <VST3 bundle | VST2 .so> [$count] [output folder]" >&2
+        exit 2
+    fi
+    headless_require
     plugin="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
     format=$(plugin_format "$plugin") || exit 2
-    output="${2:-$(mktemp -d)}"
+    output="${3:-$(mktemp -d)}"
     mkdir -p "$output"
     output="$(cd "$output" && pwd)"
 }

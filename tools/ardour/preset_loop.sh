@@ -33,16 +33,9 @@
 # otherwise, 2 when the check cannot run.
 set -uo pipefail
 
-if [ $# -lt 1 ] || [ $# -gt 3 ]; then
-    echo "usage: $0 <VST3 bundle | VST2 .so> [runs] [output folder]" >&2
-    exit 2
-fi
-
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/headless_run.sh"
-headless_require
-
-headless_arguments "$1" "${3:-}"
+headless_arguments runs "$@"
 runs="${2:-10}"
 rounds="${PRESET_LOOP_ROUNDS:-100}"
 

@@ -40,28 +40,14 @@
 # Exit status 0 when every run is right, 1 otherwise.
 set -uo pipefail
 
-if [ $# -lt 2 ] || [ $# -gt 4 ]; then
-    echo "usage: $0 <VST3 bundle> <VST2 .so> [picks] [output folder]" >&2
-    exit 2
-fi
-
 here="$(cd "$(dirname "$0")" && pwd)"
-bundle="$(cd "$1" && pwd)"
-vst2="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
-picks="${3:-20}"
-output="${4:-$(mktemp -d)}"
-lib=/usr/lib/ardour7
 . "$here/gui_session.sh"
 . "$here/../x11/virtual_screen.sh"
-mkdir -p "$output"
+gui_arguments picks "$@"
+picks="${3:-20}"
+lib=/usr/lib/ardour7
 
-for program in /usr/bin/ardour "$lib/luasession" "$lib/ardour-vst3-scanner" "$lib/ardour-vst-scanner" Xvfb python3; do
-    if ! command -v "$program" > /dev/null; then
-        echo "no $program: install Debian's ardour, xvfb and python3" >&2
-        exit 2
-    fi
-done
-
+need_programs "ardour, xvfb and python3" /usr/bin/ardour "$lib/luasession" "$lib/ardour-vst3-scanner" "$lib/ardour-vst-scanner" Xvfb python3
 
 # run <format VST3|VST2> <window never|open|hidden|generic>
 run() {

@@ -39,32 +39,15 @@
 # otherwise, 2 when something needed is missing.
 set -uo pipefail
 
-if [ $# -lt 2 ] || [ $# -gt 4 ]; then
-    echo "usage: $0 <VST3 bundle> <VST2 .so> [cycles] [output folder]" >&2
-    exit 2
-fi
-
 here="$(cd "$(dirname "$0")" && pwd)"
-bundle="$(cd "$1" && pwd)"
-vst2="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
-cycles="${3:-40}"
-if [ -n "${4:-}" ]; then
-    mkdir -p "$4" && output="$(cd "$4" && pwd)"
-else
-    output="$(mktemp -d)"
-fi
-lib=/usr/lib/ardour7
 . "$here/gui_session.sh"
-
-for program in /usr/bin/ardour "$lib/luasession" "$lib/ardour-vst3-scanner" "$lib/ardour-vst-scanner" \
-    Xvfb openbox xdotool wmctrl python3; do
-    if ! command -v "$program" > /dev/null; then
-        echo "no $program: install Debian's ardour, openbox, xvfb, xdotool, wmctrl and python3" >&2
-        exit 2
-    fi
-done
-
 . "$here/../x11/virtual_screen.sh"
+gui_arguments cycles "$@"
+cycles="${3:-40}"
+lib=/usr/lib/ardour7
+need_programs "ardour, openbox, xvfb, xdotool, wmctrl and python3" /usr/bin/ardour "$lib/luasession" "$lib/ardour-vst3-scanner" "$lib/ardour-vst-scanner" \
+    Xvfb openbox xdotool wmctrl python3
+
 ardour=""
 stop_all() {
     # Debian's /usr/bin/ardour execs Ardour's GUI program in its own process.

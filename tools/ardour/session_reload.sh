@@ -35,16 +35,9 @@
 # otherwise, 2 when the check cannot run.
 set -uo pipefail
 
-if [ $# -lt 1 ] || [ $# -gt 3 ]; then
-    echo "usage: $0 <VST3 bundle | VST2 .so> [reloads] [output folder]" >&2
-    exit 2
-fi
-
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/headless_run.sh"
-headless_require
-
-headless_arguments "$1" "${3:-}"
+headless_arguments reloads "$@"
 reloads="${2:-30}"
 name=reload
 
