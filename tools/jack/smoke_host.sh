@@ -19,11 +19,20 @@
 #                                 or when its standard error (<folder>/<program>.err)
 #                                 holds an X error. Each verdict goes to the log.
 #   smoke_stop                    ends what smoke_start started and the host
+#                                 (at the check's end or interruption too)
 #   smoke_arguments "$@"          the check's command line, <VST2 .so> [output
 #                                 folder]: sets plugin and output (made; a new
 #                                 temporary folder when none is given), both
 #                                 absolute; the usage and exit status 2 when
 #                                 it is wrong
+#   smoke_needs <packages> <program...>
+#                                 the programs the check needs, numpy for the
+#                                 system's python3 and the plug-in (status 2
+#                                 when one is missing)
+#   smoke_folder <work> <folder...>
+#                                 a case's folder afresh: the home folder with
+#                                 the plug-in in its .vst, a private runtime
+#                                 folder and the folders named, all in <work>
 #   smoke_case <case> <work> <output> <program> <Name> <launch>
 #                                 one case: smoke_start, then the host started
 #                                 by the function <launch> (its standard
@@ -36,14 +45,20 @@
 #                                 that passed keeps no copy of the plug-in.
 #                                 False when the case failed
 #
-# The host's process is started by the check into SMOKE_HOST, in the folder
-# (its core lands there or in the session's folder below it, where the host
-# changes to: the kernel's core pattern is "core" on the machines this runs
-# on; another pattern leaves no core to read).
+# The host's process (SMOKE_HOST) runs in the case's folder, which the
+# check's <launch> function changes to: its core lands there or in the
+# session's folder below it, where the host changes to (the kernel's core
+# pattern is "core" on the machines this runs on; another pattern leaves no
+# core to read).
 
 SMOKE_PATIENCE="${SMOKE_PATIENCE:-60}"
+# The plug-in's OpenGL editor draws with Mesa's software rasteriser on its
+# drawing thread alone, as the tests draw, unless the caller says otherwise.
+export LP_NUM_THREADS="${LP_NUM_THREADS-0}"
 smoke_jackd="" SMOKE_HOST=""
 . "$(dirname "${BASH_SOURCE[0]}")/../x11/virtual_screen.sh"
+trap smoke_stop EXIT
+trap "exit 1" INT TERM
 
 smoke_stop() {
     local pid
@@ -142,6 +157,25 @@ smoke_arguments() {
     else
         output="$(mktemp -d)"
     fi
+}
+
+smoke_needs() {
+    need_programs "$@"
+    /usr/bin/python3 -c "import numpy" 2> /dev/null \
+        || { echo "no numpy for /usr/bin/python3: install python3-numpy" >&2; exit 2; }
+    [ -f "$plugin" ] || { echo "no VST2 plug-in at $plugin" >&2; exit 2; }
+}
+
+smoke_folder() {
+    local work="$1" folder
+    shift
+    rm -rf "$work"
+    mkdir -p "$work/home/.vst" "$work/runtime"
+    for folder in "$@"; do
+        mkdir -p "$work/$folder"
+    done
+    chmod 700 "$work/runtime"
+    cp "$plugin" "$work/home/.vst/KVL Brackwater.so"
 }
 
 smoke_case() {

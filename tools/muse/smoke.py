@@ -46,7 +46,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "x11"))
 sys.path.insert(0, str(HERE.parent / "jack"))
 from xwindows import Failed, Pilot, XDisplay, act  # noqa: E402
-from brackwater_editor import PRESET_NEXT, PRESET_PREVIOUS, drawn, editor_inside, step_preset  # noqa: E402
+from brackwater_editor import drawn, editor_inside, step_programs_seen  # noqa: E402
 import jackaudio  # noqa: E402
 
 PATIENCE = float(os.environ.get("MUSE_SMOKE_PATIENCE", "60"))
@@ -205,18 +205,7 @@ def run(case, folder, out):
         pilot.shot("generic-first")
         editor = m.open_editor()
         pilot.shot("editor")
-        previous = first
-        for n, which in enumerate((PRESET_NEXT, PRESET_NEXT, PRESET_PREVIOUS, PRESET_PREVIOUS)):
-            step_preset(pilot, editor, which)
-            act("xdotool", "windowactivate", "--sync", str(generic))
-            if n == 3:
-                pilot.need(lambda: x.area_digest(generic, GENERIC_PARAMETERS) == first,
-                           "MusE's view of the parameters as it first was, back at the first program")
-            else:
-                pilot.need(lambda: x.area_digest(generic, GENERIC_PARAMETERS) not in (previous, None),
-                           "MusE's view of the parameters changed by the editor's preset stepper")
-            previous = pilot.steady_digest(generic, GENERIC_PARAMETERS, "MusE's view of the parameters")
-            pilot.shot("editor-step-%d" % (n + 1))
+        step_programs_seen(pilot, editor, generic, GENERIC_PARAMETERS, first, "MusE's view of the parameters")
         pilot.say("programs stepped in the editor (next, next, previous, previous): MusE's view followed each step")
         act("wmctrl", "-i", "-c", "0x%x" % editor)
         pilot.need(lambda: not x.viewable(editor), "the editor closed")
@@ -235,14 +224,7 @@ def run(case, folder, out):
 
         step("open the editor for the end", editor_open)
 
-    def save_and_quit():
-        pilot.keys(m.main(), "ctrl+s")
-        pilot.need(lambda: "unsaved" not in x.name(m.main() or main), "song saved")
-        pilot.shot("end")
-        # Ended as a user ends it: the main window's close button (openbox's close request).
-        act("wmctrl", "-i", "-c", "0x%x" % m.main())
-
-    step("save and quit", save_and_quit)
+    step("save and quit", lambda: pilot.save_and_close(m.main, "song", "unsaved"))
     return pilot.verdict()
 
 

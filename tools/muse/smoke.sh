@@ -41,30 +41,17 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/../jack/smoke_host.sh"
 smoke_arguments "$@"
 python=/usr/bin/python3
-export LP_NUM_THREADS="${LP_NUM_THREADS-0}"
 export MUSE_SMOKE_PATIENCE="${MUSE_SMOKE_PATIENCE:-60}"
 
-for program in muse jackd jack_lsp jack_rec jack_wait Xvfb openbox xdotool wmctrl gdb; do
-    if ! command -v "$program" > /dev/null; then
-        echo "no $program: install Debian's muse, jackd2, openbox, xvfb, xdotool, wmctrl and gdb" >&2
-        exit 2
-    fi
-done
-"$python" -c "import numpy" 2> /dev/null || { echo "no numpy for $python: install python3-numpy" >&2; exit 2; }
-[ -f "$plugin" ] || { echo "no VST2 plug-in at $plugin" >&2; exit 2; }
+smoke_needs "muse, jackd2, openbox, xvfb, xdotool, wmctrl and gdb" muse jackd jack_lsp jack_rec jack_wait Xvfb openbox xdotool wmctrl gdb
 
 SMOKE_PATIENCE="$MUSE_SMOKE_PATIENCE"
-trap smoke_stop EXIT
-trap "exit 1" INT TERM
 
 # run <case>
 run() {
     local case="$1"
     local work="$output/$case"
-    rm -rf "$work"
-    mkdir -p "$work/home/.vst" "$work/home/.config/MusE/MusE" "$work/song" "$work/runtime"
-    chmod 700 "$work/runtime"
-    cp "$plugin" "$work/home/.vst/KVL Brackwater.so"
+    smoke_folder "$work" home/.config/MusE/MusE song
     "$python" "$here/smoke.py" song "$work/song"
 
     # Plug-ins looked for in the home folder alone (the VST2 there), JACK as

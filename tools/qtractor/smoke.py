@@ -56,7 +56,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "x11"))
 sys.path.insert(0, str(HERE.parent / "jack"))
 from xwindows import Failed, Pilot, XDisplay, act  # noqa: E402
-from brackwater_editor import PRESET_NEXT, PRESET_PREVIOUS, drawn, editor_inside, step_preset  # noqa: E402
+from brackwater_editor import drawn, editor_inside, step_programs_seen  # noqa: E402
 import jackaudio  # noqa: E402
 
 PATIENCE = float(os.environ.get("QTRACTOR_SMOKE_PATIENCE", "60"))
@@ -290,18 +290,7 @@ def run(case, folder, out):
         pilot.shot("editor-tones")
         # Programs stepped from the editor itself: the plug-in tells Qtractor, whose
         # form (brought over the editor to be seen) must follow.
-        previous = first
-        for n, which in enumerate((PRESET_NEXT, PRESET_NEXT, PRESET_PREVIOUS, PRESET_PREVIOUS)):
-            step_preset(pilot, editor, which)
-            act("xdotool", "windowactivate", "--sync", str(form))
-            if n == 3:
-                pilot.need(lambda: x.area_digest(form, FORM_PARAMETERS) == first,
-                           "Qtractor's view of Tones as it first was, back at the first program")
-            else:
-                pilot.need(lambda: x.area_digest(form, FORM_PARAMETERS) not in (previous, None),
-                           "Qtractor's view of Tones changed by the editor's preset stepper")
-            previous = pilot.steady_digest(form, FORM_PARAMETERS, "Qtractor's view of Tones")
-            pilot.shot("editor-step-%d" % (n + 1))
+        step_programs_seen(pilot, editor, form, FORM_PARAMETERS, first, "Qtractor's view of Tones")
         pilot.say("programs stepped in the editor of Tones (next, next, previous, previous): "
                   "Qtractor's view followed each step")
         q.close_editor("Tones", editor)
@@ -350,14 +339,7 @@ def run(case, folder, out):
 
         step("open both editors for the end", editors_open)
 
-    def save_and_quit():
-        pilot.keys(q.main(), "ctrl+s")
-        pilot.need(lambda: "[modified]" not in x.name(q.main() or main), "session saved")
-        pilot.shot("end")
-        # Ended as a user ends it: the main window's close button (openbox's close request).
-        act("wmctrl", "-i", "-c", "0x%x" % q.main())
-
-    step("save and quit", save_and_quit)
+    step("save and quit", lambda: pilot.save_and_close(q.main, "session", "[modified]"))
     return pilot.verdict()
 
 

@@ -45,18 +45,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/../jack/smoke_host.sh"
 smoke_arguments "$@"
 python=/usr/bin/python3
-export LP_NUM_THREADS="${LP_NUM_THREADS-0}"
 export QTRACTOR_SMOKE_PATIENCE="${QTRACTOR_SMOKE_PATIENCE:-60}"
 patience="$QTRACTOR_SMOKE_PATIENCE"
 
-for program in qtractor jackd jack_lsp jack_rec jack_wait Xvfb openbox xdotool wmctrl gdb gcc; do
-    if ! command -v "$program" > /dev/null; then
-        echo "no $program: install Debian's qtractor, jackd2, openbox, xvfb, xdotool, wmctrl, gdb and gcc" >&2
-        exit 2
-    fi
-done
-"$python" -c "import numpy" 2> /dev/null || { echo "no numpy for $python: install python3-numpy" >&2; exit 2; }
-[ -f "$plugin" ] || { echo "no VST2 plug-in at $plugin" >&2; exit 2; }
+smoke_needs "qtractor, jackd2, openbox, xvfb, xdotool, wmctrl, gdb and gcc" qtractor jackd jack_lsp jack_rec jack_wait Xvfb openbox xdotool wmctrl gdb gcc
 
 preload=""
 if [ ! -e /dev/snd/seq ]; then
@@ -67,17 +59,12 @@ if [ ! -e /dev/snd/seq ]; then
 fi
 
 SMOKE_PATIENCE="$patience"
-trap smoke_stop EXIT
-trap "exit 1" INT TERM
 
 # run <case>
 run() {
     local case="$1"
     local work="$output/$case"
-    rm -rf "$work"
-    mkdir -p "$work/home/.vst" "$work/home/.config/rncbc.org" "$work/session" "$work/runtime"
-    chmod 700 "$work/runtime"
-    cp "$plugin" "$work/home/.vst/KVL Brackwater.so"
+    smoke_folder "$work" home/.config/rncbc.org session
     "$python" "$here/smoke.py" session "$work/session" "$work/home/.vst/KVL Brackwater.so"
 
     # No autosave or backup, no auto-connection of the master bus, the

@@ -507,6 +507,17 @@ class Pilot:
                   "window 0x%x active for keys %s" % (window, " ".join(keys)))
         act("xdotool", "key", "--delay", "80", *keys)
 
+    def save_and_close(self, main, work, unsaved):
+        """Saves the work (a song, a session) as a user does, ctrl+s in the host's main window
+        (which `main` finds), waits until the window's name has lost the host's mark of
+        unsaved work, and closes the window with its close button (the window manager's
+        close request), which ends the host."""
+        first = main()
+        self.keys(first, "ctrl+s")
+        self.need(lambda: unsaved not in self.x.name(main() or first), work + " saved")
+        self.shot("end")
+        act("wmctrl", "-i", "-c", "0x%x" % main())
+
     def steady_digest(self, window, offset, what):
         """The window's area_digest once it stayed the same for a second (a view done updating)."""
         digests = []
