@@ -45,6 +45,27 @@ plugin_format() {
     fi
 }
 
+# headless_arguments <count> "$@": the check's command line, <VST3 bundle |
+# VST2 .so> [<count>] [output folder], and the programs it needs
+# (headless_require): sets plugin (its absolute path), format
+# (plugin_format's) and output (the folder, made, or a new temporary
+# folder; absolute); the check ends with status 2 on a wrong command line
+# or a plug-in of neither format.
+headless_arguments() {
+    local count="$1"
+    shift
+    if [ $# -lt 1 ] || [ $# -gt 3 ]; then
+        echo "usage: $0 <VST3 bundle | VST2 .so> [$count] [output folder]" >&2
+        exit 2
+    fi
+    headless_require
+    plugin="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+    format=$(plugin_format "$plugin") || exit 2
+    output="${3:-$(mktemp -d)}"
+    mkdir -p "$output"
+    output="$(cd "$output" && pwd)"
+}
+
 # headless_home <run folder> <plug-in>: the run's home folder, with the
 # plug-in copied where Ardour looks and scanned there.
 headless_home() {
@@ -190,6 +211,28 @@ headless_crash_backtrace() {
     gdb -batch -ex "echo == crashing thread\n" -ex "bt 40" -ex "echo == every thread\n" \
         -ex "info threads" -ex "thread apply all bt 40" "$headless_lib/luasession" "$core" 2>&1 \
         | headless_gdb_quiet > "$run/backtrace.txt"
+}
+
+# headless_failed <what> <run folder> <when>: the verdict of a run that did
+# not end well, said as "<what>: ..." (<when> tells when a crash came),
+# counted in the check's crashes, hangs or failures.
+headless_failed() {
+    case "$RUN_RESULT" in
+        crash)
+            echo "$1: CRASHED $3: $RUN_DETAIL; the crashing thread:"
+            headless_frames "$2"
+            crashes=$((crashes + 1))
+            ;;
+        hang)
+            echo "$1: HUNG: $RUN_DETAIL; the main thread:"
+            headless_frames "$2"
+            hangs=$((hangs + 1))
+            ;;
+        *)
+            echo "$1: FAILED: $RUN_DETAIL"
+            failures=$((failures + 1))
+            ;;
+    esac
 }
 
 # The crashing (or, on a hang, the main) thread's frames in short.

@@ -8,26 +8,14 @@
 -- Arguments: session folder, plug-in format ("VST3" or "VST2"), rounds.
 -- Prints a line at every step and "done" at its end.
 local folder, format, rounds = arg[1], arg[2], tonumber (arg[3] or "100")
+local session = dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "brackwater_session.lua")
 
 local function say (...)
 	print (...)
 	io.stdout:flush ()
 end
 
-AudioEngine:set_backend ("None (Dummy)", "", "")
-assert (create_session (folder, "preset_loop", 48000), "no session in " .. folder)
-
-local kind = format == "VST3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LXVST
-local uid = nil
-for info in ARDOUR.LuaAPI.list_plugins ():iter () do
-	if info.name == "KVL Brackwater" and info.type == kind then uid = info.unique_id end
-end
-assert (uid, "Ardour does not list the " .. format .. " plug-in (not scanned, or blacklisted)")
-
-local track = Session:new_audio_track (2, 2, nil, 1, "T", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
-local proc = ARDOUR.LuaAPI.new_plugin (Session, uid, kind, "")
-assert (not proc:isnil (), "Ardour did not load the plug-in")
-track:add_processor_by_index (proc, 0, nil, true)
+local track, proc = session (folder, "preset_loop", format, "T")
 local plugin = proc:to_insert ():plugin (0)
 
 -- Ardour cuts a VST2 program's name to 24 characters; the record of a name

@@ -33,22 +33,11 @@
 # otherwise, 2 when the check cannot run.
 set -uo pipefail
 
-if [ $# -lt 1 ] || [ $# -gt 3 ]; then
-    echo "usage: $0 <VST3 bundle | VST2 .so> [runs] [output folder]" >&2
-    exit 2
-fi
-
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/headless_run.sh"
-headless_require
-
-plugin="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-format=$(plugin_format "$plugin") || exit 2
+headless_arguments runs "$@"
 runs="${2:-10}"
-output="${3:-$(mktemp -d)}"
 rounds="${PRESET_LOOP_ROUNDS:-100}"
-mkdir -p "$output"
-output="$(cd "$output" && pwd)"
 
 echo "preset loop, $format ($plugin): $runs runs of $rounds rounds, in $output"
 crashes=0 hangs=0 failures=0
@@ -83,20 +72,7 @@ for n in $(seq 1 "$runs"); do
                 failures=$((failures + 1))
             fi
             ;;
-        crash)
-            echo "run $n: CRASHED $where: $RUN_DETAIL; the crashing thread:"
-            headless_frames "$run"
-            crashes=$((crashes + 1))
-            ;;
-        hang)
-            echo "run $n: HUNG: $RUN_DETAIL; the main thread:"
-            headless_frames "$run"
-            hangs=$((hangs + 1))
-            ;;
-        *)
-            echo "run $n: FAILED: $RUN_DETAIL"
-            failures=$((failures + 1))
-            ;;
+        *) headless_failed "run $n" "$run" "$where" ;;
     esac
     headless_tidy "$run"
 done

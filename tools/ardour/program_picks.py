@@ -10,14 +10,14 @@
                                                (modified-allowed: Ardour's preset may be marked modified)
 """
 import base64
-import ctypes
-import ctypes.util
 import re
-import struct
 import sys
 import xml.etree.ElementTree as ElementTree
-import zlib
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "x11"))
+from xwindows import XDisplay  # noqa: E402
+from ardour_hook import write_hook  # noqa: E402
 
 SAMPLE_RATE = 48000
 LINEAR_PHASE_LATENCY = 7200  # a block of 0.1 s plus half of it
@@ -36,93 +36,22 @@ PROGRAMS = {
 
 
 def hook(lua_file, config, out):
-    # The callback's state as Ardour stores it: its factory is loaded from
-    # source (Lua's load takes source as well as byte code).
-    factory = "local CONFIG = " + config + "\n" + Path(lua_file).read_text()
-    level = 0
-    while ("]" + "=" * level + "]") in factory:
-        level += 1
-    quoted = "[" + "=" * level + "[" + factory + "]" + "=" * level + "]"
-    state = "s = {} s['n'] = 'program picks' s['s'] = '' s['f'] = " + quoted + " s['a'] = {} "
-    encoded = base64.b64encode(state.encode()).decode()
-    # Every signal: the hook itself acts on the 100 ms timer only.
-    Path(out).write_text('<?xml version="1.0" encoding="UTF-8"?>\n<UIScripts>\n  <ActionHooks>\n'
-                         '    <LuaCallback lua="5.3" id="48480" name="program picks" signals="' + "1" * 128 + '">'
-                         + encoded + '</LuaCallback>\n  </ActionHooks>\n</UIScripts>\n')
-
-
-def x11():
-    lib = ctypes.CDLL(ctypes.util.find_library("X11"))
-    lib.XOpenDisplay.restype = ctypes.c_void_p
-    lib.XDefaultRootWindow.restype = ctypes.c_ulong
-    lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    return lib
+    write_hook(lua_file, config, out, "program picks", 48480)
 
 
 def close(text):
-    lib = x11()
-    lib.XInternAtom.restype = ctypes.c_ulong
-    lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
-                               ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
-    lib.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
-    lib.XFlush.argtypes = [ctypes.c_void_p]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                    ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 20)]
-
-    lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(ClientMessage)]
-    display = lib.XOpenDisplay(None)
-    root, parent, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_uint()
-    children = ctypes.POINTER(ctypes.c_ulong)()
-    lib.XQueryTree(display, lib.XDefaultRootWindow(display), ctypes.byref(root), ctypes.byref(parent),
-                   ctypes.byref(children), ctypes.byref(count))
-    protocols = lib.XInternAtom(display, b"WM_PROTOCOLS", 0)
-    delete = lib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x = XDisplay()
     closed = 0
-    for i in range(count.value):
-        name = ctypes.c_char_p()
-        if lib.XFetchName(display, children[i], ctypes.byref(name)) and name.value and text.encode() in name.value:
-            event = ClientMessage(type=33, window=children[i], message_type=protocols, format=32)
-            event.data[0] = delete
-            lib.XSendEvent(display, children[i], 0, 0, ctypes.byref(event))
+    for window in x.children(x.root):
+        if text in (x.text(window, "WM_NAME") or ""):
+            x.close(window)
             closed += 1
-    lib.XFlush(display)
+    x.sync()
     return 0 if closed else 1
 
 
 def shot(out):
-    lib = x11()
-
-    class XImage(ctypes.Structure):
-        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
-                    ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
-                    ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
-                    ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-
-    lib.XGetImage.restype = ctypes.POINTER(XImage)
-    lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                              ctypes.c_ulong, ctypes.c_int]
-    lib.XDisplayWidth.argtypes = lib.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    display = lib.XOpenDisplay(None)
-    width, height = lib.XDisplayWidth(display, 0), lib.XDisplayHeight(display, 0)
-    image = lib.XGetImage(display, lib.XDefaultRootWindow(display), 0, 0, width, height, 0xFFFFFFFF, 2)[0]
-    raw = ctypes.string_at(image.data, image.bytes_per_line * height)
-    rows = bytearray()
-    for y in range(height):
-        line = raw[y * image.bytes_per_line: y * image.bytes_per_line + width * 4]
-        pixels = bytearray(width * 3)
-        pixels[0::3], pixels[1::3], pixels[2::3] = line[2::4], line[1::4], line[0::4]
-        rows += b"\0" + pixels
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    Path(out).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                          + chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
-    return 0
+    return 0 if XDisplay().shot(out) else 1
 
 
 def plugin_in(snapshot):

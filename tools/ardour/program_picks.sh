@@ -40,72 +40,22 @@
 # Exit status 0 when every run is right, 1 otherwise.
 set -uo pipefail
 
-if [ $# -lt 2 ] || [ $# -gt 4 ]; then
-    echo "usage: $0 <VST3 bundle> <VST2 .so> [picks] [output folder]" >&2
-    exit 2
-fi
-
 here="$(cd "$(dirname "$0")" && pwd)"
-bundle="$(cd "$1" && pwd)"
-vst2="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+. "$here/gui_session.sh"
+. "$here/../x11/virtual_screen.sh"
+gui_arguments picks "$@"
 picks="${3:-20}"
-output="${4:-$(mktemp -d)}"
 lib=/usr/lib/ardour7
-mkdir -p "$output"
 
-for program in /usr/bin/ardour "$lib/luasession" "$lib/ardour-vst3-scanner" "$lib/ardour-vst-scanner" Xvfb python3; do
-    if ! command -v "$program" > /dev/null; then
-        echo "no $program: install Debian's ardour, xvfb and python3" >&2
-        exit 2
-    fi
-done
-
-# A display number no X server holds.
-free_display() {
-    local n=140
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    echo "$n"
-}
+need_programs "ardour, xvfb and python3" /usr/bin/ardour "$lib/luasession" "$lib/ardour-vst3-scanner" "$lib/ardour-vst-scanner" Xvfb python3
 
 # run <format VST3|VST2> <window never|open|hidden|generic>
 run() {
     local format="$1" window="$2"
     local work="$output/$format-$window"
     rm -rf "$work"
-    mkdir -p "$work/home/.config/ardour7" "$work/home/.vst3" "$work/home/.vst"
-    cp -r "$bundle" "$work/home/.vst3/"
-    cp "$vst2" "$work/home/.vst/KVL Brackwater.so"
-    # Ardour takes a scan only when it is newer than the plug-in's module.
-    find "$work/home/.vst3" "$work/home/.vst" -exec touch -d "1 minute ago" {} +
-    # No first-run wizard; the dummy backend listed and started on its own.
-    touch "$work/home/.config/ardour7/.a7"
-    cat > "$work/home/.config/ardour7/config" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="try-autostart-engine" value="1"/>
-    <Option name="hide-dummy-backend" value="0"/>
-  </Config>
-  <Extra>
-    <AudioMIDISetup>
-      <EngineStates>
-        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device="" sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" input-channels="0" output-channels="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="" lru="$(date +%s)"><MIDIDevices/></State>
-      </EngineStates>
-    </AudioMIDISetup>
-  </Extra>
-</Ardour>
-EOF
-
     local session="$work/session/session.ardour"
-    (
-        export HOME="$work/home" VST3_PATH="$work/home/.vst3" LXVST_PATH="$work/home/.vst"
-        export LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-        export ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH="$lib"
-        timeout 60 "$lib/ardour-vst3-scanner" -f -q "$work/home/.vst3/$(basename "$bundle")"
-        timeout 60 "$lib/ardour-vst-scanner" -f -q "$work/home/.vst/KVL Brackwater.so"
-        timeout 60 "$lib/luasession" "$here/program_picks_session.lua" "$work/session" session "$format"
-    ) > "$work/session.log" 2>&1
-    if [ ! -f "$session" ]; then
+    if ! gui_session "$work" "$bundle" "$vst2" "$format"; then
         echo "$format $window: no session (see $work/session.log)"
         return 1
     fi
@@ -125,11 +75,9 @@ EOF
     python3 "$here/program_picks.py" hook "$here/program_picks_hook.lua" \
         "{ out = \"$log\", go = \"$go\", picks = $picks, generic = $generic }" "$work/home/.config/ardour7/ui_scripts"
 
-    local display xvfb ardour gui result=done
-    display=$(free_display)
-    Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    sleep 1
+    local display ardour gui result=done
+    virtual_screen_xvfb "$work" 1600x1000x24 "$format $window: " || { virtual_screen_stop; return 1; }
+    display="${VIRTUAL_DISPLAY#:}"
     DISPLAY=":$display" HOME="$work/home" VST3_PATH="$work/home/.vst3" LXVST_PATH="$work/home/.vst" \
         /usr/bin/ardour -n -a "$session" > "$work/ardour.log" 2>&1 &
     ardour=$!
@@ -179,8 +127,8 @@ EOF
     [ "$gui" != "$ardour" ] && kill $gui 2> /dev/null
     sleep 2
     kill -9 $gui 2> /dev/null
-    kill $xvfb 2> /dev/null
-    wait $ardour $xvfb 2> /dev/null
+    wait $ardour 2> /dev/null
+    virtual_screen_stop
 
     echo "== $format, $window: $result"
     if [ "$result" = done ]; then

@@ -42,7 +42,6 @@ FOLDER/<format>-start.png.
 Exit status 1 when any cycle failed or the prompts could not be opened.
 """
 
-import base64
 import os
 import sys
 import time
@@ -50,6 +49,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "x11"))
 from xwindows import Failed, Pilot, XDisplay, act, wait_for  # noqa: E402
+from ardour_hook import write_hook  # noqa: E402
 
 PATIENCE = float(os.environ.get("PROMPT_CYCLES_PATIENCE", "60"))
 # The X server hands each client ids under a base of its own (Xvfb's default
@@ -59,18 +59,7 @@ PAGE, QUESTION = "SETTINGS", "Deletion of local data"
 
 
 def hook(lua_file, config, out):
-    # The callback's state as Ardour stores it: its factory is loaded from
-    # source (Lua's load takes source as well as byte code).
-    factory = "local CONFIG = " + config + "\n" + Path(lua_file).read_text()
-    level = 0
-    while ("]" + "=" * level + "]") in factory:
-        level += 1
-    quoted = "[" + "=" * level + "[" + factory + "]" + "=" * level + "]"
-    state = "s = {} s['n'] = 'prompt cycles' s['s'] = '' s['f'] = " + quoted + " s['a'] = {} "
-    encoded = base64.b64encode(state.encode()).decode()
-    Path(out).write_text('<?xml version="1.0" encoding="UTF-8"?>\n<UIScripts>\n  <ActionHooks>\n'
-                         '    <LuaCallback lua="5.3" id="48481" name="prompt cycles" signals="' + "1" * 128 + '">'
-                         + encoded + '</LuaCallback>\n  </ActionHooks>\n</UIScripts>\n')
+    write_hook(lua_file, config, out, "prompt cycles", 48481)
     return 0
 
 

@@ -39,38 +39,24 @@
 # otherwise, 2 when something needed is missing.
 set -uo pipefail
 
-if [ $# -lt 2 ] || [ $# -gt 4 ]; then
-    echo "usage: $0 <VST3 bundle> <VST2 .so> [cycles] [output folder]" >&2
-    exit 2
-fi
-
 here="$(cd "$(dirname "$0")" && pwd)"
-bundle="$(cd "$1" && pwd)"
-vst2="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+. "$here/gui_session.sh"
+. "$here/../x11/virtual_screen.sh"
+gui_arguments cycles "$@"
 cycles="${3:-40}"
-if [ -n "${4:-}" ]; then
-    mkdir -p "$4" && output="$(cd "$4" && pwd)"
-else
-    output="$(mktemp -d)"
-fi
 lib=/usr/lib/ardour7
+need_programs "ardour, openbox, xvfb, xdotool, wmctrl and python3" /usr/bin/ardour "$lib/luasession" "$lib/ardour-vst3-scanner" "$lib/ardour-vst-scanner" \
+    Xvfb openbox xdotool wmctrl python3
 
-for program in /usr/bin/ardour "$lib/luasession" "$lib/ardour-vst3-scanner" "$lib/ardour-vst-scanner" \
-    Xvfb openbox xdotool wmctrl python3; do
-    if ! command -v "$program" > /dev/null; then
-        echo "no $program: install Debian's ardour, openbox, xvfb, xdotool, wmctrl and python3" >&2
-        exit 2
-    fi
-done
-
-xvfb="" openbox="" ardour=""
+ardour=""
 stop_all() {
     # Debian's /usr/bin/ardour execs Ardour's GUI program in its own process.
-    [ -n "$ardour" ] && kill "$ardour" 2> /dev/null && wait_gone "$ardour" && kill -9 "$ardour" 2> /dev/null
-    [ -n "$openbox" ] && kill "$openbox" 2> /dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null
-    wait $ardour $openbox $xvfb 2> /dev/null
-    xvfb="" openbox="" ardour=""
+    if [ -n "$ardour" ]; then
+        kill "$ardour" 2> /dev/null && wait_gone "$ardour" && kill -9 "$ardour" 2> /dev/null
+        wait "$ardour" 2> /dev/null
+    fi
+    virtual_screen_stop
+    ardour=""
 }
 trap stop_all EXIT
 trap "exit 1" INT TERM
@@ -90,40 +76,8 @@ run() {
     local format="$1"
     local work="$output/$format"
     rm -rf "$work"
-    mkdir -p "$work/home/.config/ardour7" "$work/home/.vst3" "$work/home/.vst"
-    cp -r "$bundle" "$work/home/.vst3/"
-    cp "$vst2" "$work/home/.vst/KVL Brackwater.so"
-    # Ardour takes a scan only when it is newer than the plug-in's module.
-    find "$work/home/.vst3" "$work/home/.vst" -exec touch -d "1 minute ago" {} +
-    # No first-run wizard; the dummy backend listed and started on its own.
-    touch "$work/home/.config/ardour7/.a7"
-    cat > "$work/home/.config/ardour7/config" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="try-autostart-engine" value="1"/>
-    <Option name="hide-dummy-backend" value="0"/>
-  </Config>
-  <Extra>
-    <AudioMIDISetup>
-      <EngineStates>
-        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device="" sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" input-channels="0" output-channels="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="" lru="$(date +%s)"><MIDIDevices/></State>
-      </EngineStates>
-    </AudioMIDISetup>
-  </Extra>
-</Ardour>
-EOF
-
     local session="$work/session/session.ardour"
-    (
-        export HOME="$work/home" VST3_PATH="$work/home/.vst3" LXVST_PATH="$work/home/.vst"
-        export LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-        export ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH="$lib"
-        timeout 60 "$lib/ardour-vst3-scanner" -f -q "$work/home/.vst3/$(basename "$bundle")"
-        timeout 60 "$lib/ardour-vst-scanner" -f -q "$work/home/.vst/KVL Brackwater.so"
-        timeout 60 "$lib/luasession" "$here/program_picks_session.lua" "$work/session" session "$format"
-    ) > "$work/session.log" 2>&1
-    if [ ! -f "$session" ]; then
+    if ! gui_session "$work" "$bundle" "$vst2" "$format"; then
         echo "$format: no session (see $work/session.log)"
         return 1
     fi
@@ -133,25 +87,7 @@ EOF
         "$work/home/.config/ardour7/ui_scripts"
 
     # A virtual X server on the first free display, and openbox on it.
-    exec 3> "$work/display"
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    exec 3>&-
-    local n
-    for n in $(seq 1 600); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    if [ ! -s "$work/display" ]; then
-        echo "$format: Xvfb did not start: $(cat "$work/xvfb.log")"
-        stop_all
-        return 1
-    fi
-    export DISPLAY=":$(cat "$work/display")"
-    HOME="$work/home" openbox > "$work/openbox.log" 2>&1 &
-    openbox=$!
-    if ! python3 "$here/../x11/xwindows.py" manager 60; then
-        echo "$format: openbox did not start: $(cat "$work/openbox.log")"
+    if ! virtual_screen_start "$work" "$format: "; then
         stop_all
         return 1
     fi

@@ -35,21 +35,10 @@
 # otherwise, 2 when the check cannot run.
 set -uo pipefail
 
-if [ $# -lt 1 ] || [ $# -gt 3 ]; then
-    echo "usage: $0 <VST3 bundle | VST2 .so> [reloads] [output folder]" >&2
-    exit 2
-fi
-
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/headless_run.sh"
-headless_require
-
-plugin="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-format=$(plugin_format "$plugin") || exit 2
+headless_arguments reloads "$@"
 reloads="${2:-30}"
-output="${3:-$(mktemp -d)}"
-mkdir -p "$output"
-output="$(cd "$output" && pwd)"
 name=reload
 
 # How far a run came: after the last step its script printed.
@@ -66,22 +55,7 @@ stage() {
 # report <what> <run folder>: the verdict of a run that did not end well.
 crashes=0 hangs=0 failures=0
 report() {
-    case "$RUN_RESULT" in
-        crash)
-            echo "$1: CRASHED ${RUN_SECONDS} s after the start, $(stage "$2"): $RUN_DETAIL; the crashing thread:"
-            headless_frames "$2"
-            crashes=$((crashes + 1))
-            ;;
-        hang)
-            echo "$1: HUNG: $RUN_DETAIL; the main thread:"
-            headless_frames "$2"
-            hangs=$((hangs + 1))
-            ;;
-        *)
-            echo "$1: FAILED: $RUN_DETAIL"
-            failures=$((failures + 1))
-            ;;
-    esac
+    headless_failed "$1" "$2" "${RUN_SECONDS} s after the start, $(stage "$2")"
 }
 
 echo "session reload, $format ($plugin): $reloads reloads, in $output"

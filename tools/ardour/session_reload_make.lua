@@ -10,26 +10,14 @@
 -- name, plug-in format ("VST3" or "VST2"), values file.
 -- Prints a line at every step and "done" at its end.
 local folder, name, format, values = arg[1], arg[2], arg[3], arg[4]
+local session = dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "brackwater_session.lua")
 
 local function say (...)
 	print (...)
 	io.stdout:flush ()
 end
 
-AudioEngine:set_backend ("None (Dummy)", "", "")
-assert (create_session (folder, name, 48000), "no session in " .. folder)
-
-local kind = format == "VST3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LXVST
-local uid = nil
-for info in ARDOUR.LuaAPI.list_plugins ():iter () do
-	if info.name == "KVL Brackwater" and info.type == kind then uid = info.unique_id end
-end
-assert (uid, "Ardour does not list the " .. format .. " plug-in (not scanned, or blacklisted)")
-
-local track = Session:new_audio_track (2, 2, nil, 1, "Bass", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
-local proc = ARDOUR.LuaAPI.new_plugin (Session, uid, kind, "")
-assert (not proc:isnil (), "Ardour did not load the plug-in")
-track:add_processor_by_index (proc, 0, nil, true)
+local track, proc = session (folder, name, format, "Bass")
 -- Ardour's Lua processors after it, before the program is picked: the pick
 -- has nothing of Ardour's in the making beside it.
 for position, lua in ipairs { "ACE Amplifier", "ACE Inline Scope" } do

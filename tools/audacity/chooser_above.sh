@@ -47,17 +47,14 @@ else
     output="$(mktemp -d)"
 fi
 
-for program in audacity Xvfb openbox xdotool wmctrl zenity python3; do
-    if ! command -v "$program" > /dev/null; then
-        echo "no $program: install Debian's audacity, openbox, xvfb, xdotool, wmctrl, zenity and python3" >&2
-        exit 2
-    fi
-done
+. "$here/../x11/virtual_screen.sh"
+need_programs "audacity, openbox, xvfb, xdotool, wmctrl, zenity and python3" audacity Xvfb openbox xdotool wmctrl zenity python3
 
 work="$output/work"
 rm -rf "$work"
+. "$here/audacity_home.sh"
+audacity_home "$work"
 home="$work/home"
-mkdir -p "$home/.config/audacity" "$home/.vst" "$home/.vst3" "$work/tmp"
 if [ -d "$plugin" ]; then
     if ! grep -qil "vst3" "$(command -v audacity)" /usr/lib/audacity/*.so 2> /dev/null; then
         echo "this Audacity is built without VST3: give the VST2 .so" >&2
@@ -70,21 +67,6 @@ else
     installed="$home/.vst/KVL Brackwater.so"
 fi
 
-# The version keys keep Audacity from taking the file for a first start.
-cat > "$home/.config/audacity/audacity.cfg" <<EOF
-PrefsVersion=1.1.1r1
-[Version]
-Major=3
-Minor=2
-Micro=4
-[GUI]
-ShowSplashScreen=0
-[Directories]
-TempDir=$work/tmp
-[SamplingRate]
-DefaultProjectSampleRate=48000
-EOF
-
 # Two seconds of a 440 Hz tone in stereo: a project whose track can be selected.
 python3 - "$work/tone.wav" <<'PYTHON'
 import math, struct, sys
@@ -96,76 +78,20 @@ with open(sys.argv[1], "wb") as f:
     f.write(b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data)
 PYTHON
 
-xvfb_pid="" openbox_pid="" audacity_pid=""
-stop_audacity() {
-    [ -n "$audacity_pid" ] && kill "$audacity_pid" 2> /dev/null && wait "$audacity_pid" 2> /dev/null
-    audacity_pid=""
-}
 finish() {
-    stop_audacity
-    [ -n "$openbox_pid" ] && kill "$openbox_pid" 2> /dev/null && wait "$openbox_pid" 2> /dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null
-    true
+    audacity_stop
+    virtual_screen_stop
 }
 trap finish EXIT
 trap "exit 1" INT TERM
 
 # A virtual X server on the first free display, and openbox on it.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 1 600); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-HOME="$home" openbox > "$work/openbox.log" 2>&1 &
-openbox_pid=$!
-python3 "$here/../x11/xwindows.py" manager 60 || { echo "openbox did not start: $(cat "$work/openbox.log")" >&2; exit 1; }
+virtual_screen_start "$work" >&2 || exit 1
 
-start_audacity() {
-    HOME="$home" VST_PATH="$home/.vst" VST3_PATH="$home/.vst3" audacity "$@" >> "$work/audacity.log" 2>&1 &
-    audacity_pid=$!
-}
+# A first start registers the plug-in.
+audacity_register "$installed" audacity_start
 
-# Waits up to a minute for a condition, while Audacity runs.
-wait_for() {
-    for _ in $(seq 1 600); do
-        if "$@"; then
-            return 0
-        fi
-        kill -0 "$audacity_pid" 2> /dev/null || { echo "Audacity ended: $(tail -5 "$work/audacity.log")" >&2; exit 1; }
-        sleep 0.1
-    done
-    return 1
-}
-
-# A first start registers the plug-in: it ends once the plug-in is in the
-# registry and the validating child has gone; the project it leaves open is
-# forgotten (no recovery prompt).
-registry="$home/.config/audacity/pluginregistry.cfg"
-registered() {
-    grep -qF "Path=$installed" "$registry" 2> /dev/null && ! pgrep -P "$audacity_pid" > /dev/null
-}
-start_audacity
-wait_for registered || { echo "Audacity did not register the plug-in in a minute" >&2; exit 1; }
-stop_audacity
-python3 - "$home/.config/audacity/audacity.cfg" <<'PYTHON'
-import sys
-path = sys.argv[1]
-kept, skipping = [], False
-for line in open(path):
-    if line.startswith("["):
-        skipping = line.strip() == "[ActiveProjects]"
-    if not skipping:
-        kept.append(line)
-open(path, "w").writelines(kept)
-PYTHON
-rm -rf "$work/tmp"/*
-
-start_audacity "$work/tone.wav"
+audacity_start "$work/tone.wav"
 python3 "$here/chooser_above.py" run "$output" "$rounds" | tee "$output/chooser_above.log"
 status=${PIPESTATUS[0]}
 kill -0 "$audacity_pid" 2> /dev/null || { echo "Audacity ended during the check (see $work/audacity.log)"; status=1; }

@@ -49,12 +49,8 @@ for rate in $rates; do
     esac
 done
 
-for program in audacity Xvfb xwininfo; do
-    if ! command -v "$program" >/dev/null; then
-        echo "no $program: install Debian's audacity, xvfb and x11-utils packages" >&2
-        exit 2
-    fi
-done
+. "$here/../x11/virtual_screen.sh"
+need_programs "audacity, xvfb and x11-utils packages" audacity Xvfb xwininfo
 module=/usr/lib/audacity/modules/mod-script-pipe.so
 [ -f "$module" ] || { echo "no $module: install Debian's audacity package" >&2; exit 2; }
 [ -x "$probe" ] || { echo "no $probe: build the host tests (host_tests) in $build" >&2; exit 2; }
@@ -67,109 +63,43 @@ if [ -e "$to_pipe" ] && pgrep -u "$(id -u)" -x audacity >/dev/null; then
 fi
 
 work="$(mktemp -d)"
-xvfb_pid=""
-audacity_pid=""
+. "$here/audacity_home.sh"
 finish() {
-    [ -n "$audacity_pid" ] && kill "$audacity_pid" 2>/dev/null && wait "$audacity_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+    audacity_stop
+    virtual_screen_stop || true
     if [ -n "${RATE_CHECK_KEEP:-}" ]; then echo "kept $work" >&2; else rm -rf "$work"; fi
 }
 trap finish EXIT
 
+audacity_home "$work"
 home="$work/home"
-mkdir -p "$home/.config/audacity" "$home/.vst" "$work/tmp"
+cfg="$audacity_cfg"
 cp "$plugin" "$home/.vst/KVL Brackwater.so"
 
 # A module is loaded without asking when its settings name its path and its
-# file's time, with the status 1 (enabled). The version keys keep Audacity
-# from taking the file for a first start, which drops the welcome box's key.
-cat >"$home/.config/audacity/audacity.cfg" <<EOF
-PrefsVersion=1.1.1r1
-[Version]
-Major=3
-Minor=2
-Micro=4
-[GUI]
-ShowSplashScreen=0
-[Directories]
-TempDir=$work/tmp
+# file's time, with the status 1 (enabled).
+cat >>"$cfg" <<EOF
 [Module]
 mod-script-pipe=1
 [ModulePath]
 mod-script-pipe=$module
 [ModuleDateTime]
 mod-script-pipe=$(date -r "$module" +%Y-%m-%dT%H:%M:%S)
-[SamplingRate]
-DefaultProjectSampleRate=48000
 EOF
-cfg="$home/.config/audacity/audacity.cfg"
 
 # A virtual X server on the first free display.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 1 300); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-
-display=":$(cat "$work/display")"
+virtual_screen_xvfb "$work" 1600x1200x24 >&2 || exit 1
+display="$VIRTUAL_DISPLAY"
 
 start_audacity() {
     rm -f "$to_pipe" "/tmp/audacity_script_pipe.from.$(id -u)"
-    HOME="$home" VST_PATH="$home/.vst" DISPLAY="$display" audacity >>"$work/audacity.log" 2>&1 &
-    audacity_pid=$!
-}
-
-stop_audacity() {
-    kill "$audacity_pid" 2>/dev/null || true
-    wait "$audacity_pid" 2>/dev/null || true
-    audacity_pid=""
-}
-
-# Waits up to a minute for a condition, while Audacity runs.
-wait_for() {
-    for _ in $(seq 1 600); do
-        if "$@"; then
-            return 0
-        fi
-        kill -0 "$audacity_pid" 2>/dev/null || { echo "Audacity ended: $(tail -5 "$work/audacity.log")" >&2; exit 1; }
-        sleep 0.1
-    done
-    return 1
+    DISPLAY="$display" audacity_start
 }
 
 # Audacity validates a new plug-in in a child process of its own, which loads
 # the scripting module too and makes the pipes anew, leaving the pipes the
-# main process waits on behind. So a first start only registers the
-# plug-in; it ends once the plug-in is in its registry and the child has
-# gone, and the project it leaves open is forgotten (no recovery prompt).
-registry="$home/.config/audacity/pluginregistry.cfg"
-registered() {
-    grep -qF "Path=$home/.vst/KVL Brackwater.so" "$registry" 2>/dev/null && ! pgrep -P "$audacity_pid" >/dev/null
-}
-# An Audacity ended with a project open would offer to recover it at its
-# next start: the settings forget the project and its files go.
-forget_projects() {
-    "$python" - "$cfg" <<'PYTHON'
-import sys
-path = sys.argv[1]
-kept, skipping = [], False
-for line in open(path):
-    if line.startswith("["):
-        skipping = line.strip() == "[ActiveProjects]"
-    if not skipping:
-        kept.append(line)
-open(path, "w").writelines(kept)
-PYTHON
-    rm -rf "$work/tmp"/*
-}
-start_audacity
-wait_for registered || { echo "Audacity did not register the plug-in in a minute" >&2; exit 1; }
-stop_audacity
-forget_projects
+# main process waits on behind. So a first start only registers the plug-in.
+audacity_register "$home/.vst/KVL Brackwater.so" start_audacity
 
 # The host probe: a host that sets the rate before it switches the plug-in on.
 "$probe" --gtest_filter='Orders/Vst2RateSetWhileOn.*/RateSetBeforeOn_*' \
@@ -188,11 +118,11 @@ status=0
 for rate in $rates; do
     sed -i "s/^DefaultProjectSampleRate=.*/DefaultProjectSampleRate=$rate/" "$cfg"
     start_audacity
-    wait_for scripting_ready || { echo "Audacity made no scripting pipe in a minute" >&2; exit 1; }
+    audacity_wait_for scripting_ready || { echo "Audacity made no scripting pipe in a minute" >&2; exit 1; }
     echo "== $rate Hz"
     timeout 300 "$python" "$here/rate_check.py" "$work" "$work/probe.xml" "$rate" || status=1
-    stop_audacity
-    forget_projects
+    audacity_stop
+    audacity_forget_projects
 done
 if [ "$status" -eq 0 ]; then echo "every rate passed: $rates"; else echo "FAILED at a rate of: $rates"; fi
 exit $status

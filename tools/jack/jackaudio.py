@@ -9,13 +9,15 @@ The test file is a stereo 32-bit float WAV of TONES_SECONDS: a 1 kHz mid
 (0.3) and a 30 Hz side (0.5), so that the plug-in's every program, which
 makes the low end mono, leaves the mid as it is and takes the side at
 30 Hz down by far more than MIN_SIDE_CUT_DB. record() takes a host's
-output ports with jack_rec while the host plays it, and heard() says what
+output ports with jack_rec while the host plays it (play_and_record()
+starts and stops the host's transport around it), and heard() says what
 the recording holds.
 """
 
 import math
 import subprocess
 import sys
+import threading
 from pathlib import Path
 
 import numpy as np
@@ -54,6 +56,29 @@ def record(ports, seconds, out, environment=None):
                           env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           timeout=seconds + 60)
     return done.returncode == 0 and Path(out).exists()
+
+
+def ports_listed(ports, environment=None):
+    """True when JACK lists every one of the ports."""
+    listed = subprocess.run(["jack_lsp"], env=environment, capture_output=True, text=True).stdout.split("\n")
+    return all(p in listed for p in ports)
+
+
+def play_and_record(pilot, toggle, ports, seconds, out, environment=None):
+    """Records the ports with jack_rec for the seconds into out while the host plays:
+    `toggle` starts the host's transport once jack_rec is connected (waited for by the
+    pilot, tools/x11/xwindows.py) and stops it after. What heard() says of the
+    recording; None when jack_rec recorded nothing."""
+    recorded = []
+    recorder = threading.Thread(target=lambda: recorded.append(record(ports, seconds, out, environment)))
+    recorder.start()
+    pilot.need(lambda: "jackrec:" in subprocess.run(["jack_lsp", "-c", ports[0]], env=environment,
+                                                    capture_output=True, text=True).stdout,
+               "jack_rec connected")
+    toggle()
+    recorder.join()
+    toggle()
+    return heard(out) if recorded == [True] else None
 
 
 def heard(path):

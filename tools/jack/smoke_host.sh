@@ -2,8 +2,9 @@
 # Sourced by the smoke checks of hosts on JACK (tools/qtractor/smoke.sh,
 # tools/muse/smoke.sh); not run by itself. Each case of a check runs its
 # host afresh in a folder of its own: a virtual X server (1600x1000) with
-# openbox on it, a JACK server on the dummy driver at 48 kHz under a name
-# no other server has, and the host, whose end is then judged.
+# openbox on it (tools/x11/virtual_screen.sh), a JACK server on the dummy
+# driver at 48 kHz under a name no other server has, and the host, whose end
+# is then judged.
 #
 #   smoke_start <folder> <name>   the X server, openbox and JACK; sets DISPLAY
 #                                 and JACK_DEFAULT_SERVER; false when one did
@@ -18,46 +19,62 @@
 #                                 or when its standard error (<folder>/<program>.err)
 #                                 holds an X error. Each verdict goes to the log.
 #   smoke_stop                    ends what smoke_start started and the host
+#                                 (at the check's end or interruption too)
+#   smoke_arguments "$@"          the check's command line, <VST2 .so> [output
+#                                 folder]: sets plugin and output (made; a new
+#                                 temporary folder when none is given), both
+#                                 absolute; the usage and exit status 2 when
+#                                 it is wrong
+#   smoke_needs <packages> <program...>
+#                                 the programs the check needs, numpy for the
+#                                 system's python3 and the plug-in (status 2
+#                                 when one is missing)
+#   smoke_folder <work> <folder...>
+#                                 a case's folder afresh: the home folder with
+#                                 the plug-in in its .vst, a private runtime
+#                                 folder and the folders named, all in <work>
+#   smoke_case <case> <work> <output> <program> <Name> <launch>
+#                                 one case: smoke_start, then the host started
+#                                 by the function <launch> (its standard
+#                                 output and error in <work>/<program>.out and
+#                                 .err) and driven by the check's smoke.py
+#                                 run, whose output goes to <output>/<case>.log;
+#                                 then smoke_end, where the host's standard
+#                                 error is if it wrote any (<Name>'s), and the
+#                                 case's verdict, passed or FAILED; a case
+#                                 that passed keeps no copy of the plug-in.
+#                                 False when the case failed
 #
-# The host's process is started by the check into SMOKE_HOST, in the folder
-# (its core lands there or in the session's folder below it, where the host
-# changes to: the kernel's core pattern is "core" on the machines this runs
-# on; another pattern leaves no core to read).
+# The host's process (SMOKE_HOST) runs in the case's folder, which the
+# check's <launch> function changes to: its core lands there or in the
+# session's folder below it, where the host changes to (the kernel's core
+# pattern is "core" on the machines this runs on; another pattern leaves no
+# core to read).
 
 SMOKE_PATIENCE="${SMOKE_PATIENCE:-60}"
-smoke_xvfb="" smoke_openbox="" smoke_jackd="" SMOKE_HOST=""
+# The plug-in's OpenGL editor draws with Mesa's software rasteriser on its
+# drawing thread alone, as the tests draw, unless the caller says otherwise.
+export LP_NUM_THREADS="${LP_NUM_THREADS-0}"
+smoke_jackd="" SMOKE_HOST=""
+. "$(dirname "${BASH_SOURCE[0]}")/../x11/virtual_screen.sh"
+trap smoke_stop EXIT
+trap "exit 1" INT TERM
 
 smoke_stop() {
+    local pid
     [ -n "$SMOKE_HOST" ] && kill -9 "$SMOKE_HOST" 2> /dev/null
     [ -n "$smoke_jackd" ] && kill "$smoke_jackd" 2> /dev/null
-    [ -n "$smoke_openbox" ] && kill "$smoke_openbox" 2> /dev/null
-    [ -n "$smoke_xvfb" ] && kill "$smoke_xvfb" 2> /dev/null
-    wait $SMOKE_HOST $smoke_jackd $smoke_openbox $smoke_xvfb 2> /dev/null
-    smoke_xvfb="" smoke_openbox="" smoke_jackd="" SMOKE_HOST=""
+    for pid in $SMOKE_HOST $smoke_jackd; do
+        wait "$pid" 2> /dev/null
+    done
+    virtual_screen_stop
+    smoke_jackd="" SMOKE_HOST=""
     unset DISPLAY JACK_DEFAULT_SERVER
 }
 
 smoke_start() {
-    local folder="$1" name="$2" n
-    exec 3> "$folder/display"
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$folder/xvfb.log" 2>&1 &
-    smoke_xvfb=$!
-    exec 3>&-
-    for n in $(seq 1 600); do
-        [ -s "$folder/display" ] && break
-        sleep 0.1
-    done
-    if [ ! -s "$folder/display" ]; then
-        echo "Xvfb did not start: $(cat "$folder/xvfb.log")"
-        return 1
-    fi
-    export DISPLAY=":$(cat "$folder/display")"
-    HOME="$folder/home" openbox > "$folder/openbox.log" 2>&1 &
-    smoke_openbox=$!
-    if ! /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../x11/xwindows.py" manager 60; then
-        echo "openbox did not start: $(cat "$folder/openbox.log")"
-        return 1
-    fi
+    local folder="$1" name="$2"
+    virtual_screen_start "$folder" || return 1
     export JACK_DEFAULT_SERVER="$name"
     jackd --no-realtime --name "$name" -d dummy -r 48000 -p 1024 > "$folder/jackd.log" 2>&1 &
     smoke_jackd=$!
@@ -126,5 +143,62 @@ smoke_end() {
         echo "no X error on $program's standard error" | tee -a "$log"
         rm -f "$folder/x-errors.txt"
     fi
+    return $status
+}
+
+smoke_arguments() {
+    if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+        echo "usage: $0 <VST2 .so> [output folder]" >&2
+        exit 2
+    fi
+    plugin="$(realpath "$1")"
+    if [ -n "${2:-}" ]; then
+        mkdir -p "$2" && output="$(cd "$2" && pwd)"
+    else
+        output="$(mktemp -d)"
+    fi
+}
+
+smoke_needs() {
+    need_programs "$@"
+    /usr/bin/python3 -c "import numpy" 2> /dev/null \
+        || { echo "no numpy for /usr/bin/python3: install python3-numpy" >&2; exit 2; }
+    [ -f "$plugin" ] || { echo "no VST2 plug-in at $plugin" >&2; exit 2; }
+}
+
+smoke_folder() {
+    local work="$1" folder
+    shift
+    rm -rf "$work"
+    mkdir -p "$work/home/.vst" "$work/runtime"
+    for folder in "$@"; do
+        mkdir -p "$work/$folder"
+    done
+    chmod 700 "$work/runtime"
+    cp "$plugin" "$work/home/.vst/KVL Brackwater.so"
+}
+
+smoke_case() {
+    local case="$1" work="$2" output="$3" program="$4" name="$5" launch="$6" status
+    if ! smoke_start "$work" "hostsmoke-$program-$$-$case"; then
+        echo "$case: FAILED to start the X server, openbox or JACK" | tee -a "$output/$case.log"
+        smoke_stop
+        return 1
+    fi
+    "$launch" > "$work/$program.out" 2> "$work/$program.err" &
+    SMOKE_HOST=$!
+
+    /usr/bin/python3 "$(dirname "$0")/smoke.py" run "$case" "$work" "$output" | tee "$output/$case.log"
+    status=${PIPESTATUS[0]}
+    smoke_end "$work" "$SMOKE_HOST" "$program" "$output/$case.log" || status=1
+    if [ -s "$work/$program.err" ]; then
+        echo "$name's standard error ($(wc -l < "$work/$program.err") lines) in $work/$program.err"
+    fi
+
+    # A case that passed keeps its logs, session and screenshots but not the
+    # copy of the plug-in; one that failed keeps it for gdb to read the core with.
+    [ "$status" -eq 0 ] && rm -rf "$work/home/.vst"
+    smoke_stop
+    echo "$case: $([ "$status" -eq 0 ] && echo passed || echo FAILED)" | tee -a "$output/$case.log"
     return $status
 }

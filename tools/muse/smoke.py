@@ -37,11 +37,8 @@ a line with the time; screenshots go to OUT as <case>-<step>.png. Exit
 status 1 when a step failed.
 """
 
-import hashlib
 import os
-import subprocess
 import sys
-import threading
 import time
 from pathlib import Path
 
@@ -49,7 +46,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "x11"))
 sys.path.insert(0, str(HERE.parent / "jack"))
 from xwindows import Failed, Pilot, XDisplay, act  # noqa: E402
-from brackwater_editor import PRESET_NEXT, PRESET_PREVIOUS, drawn, editor_inside, step_preset  # noqa: E402
+from brackwater_editor import drawn, editor_inside, step_programs_seen  # noqa: E402
 import jackaudio  # noqa: E402
 
 PATIENCE = float(os.environ.get("MUSE_SMOKE_PATIENCE", "60"))
@@ -145,21 +142,11 @@ class MusE:
         found = self.named(lambda name: name.startswith("Tones: KVL Brackwater") and name.endswith("— MusE"))
         return found[0] if found else None
 
-    def at(self, window, offset):
-        rectangle = self.pilot.need(lambda: self.x.rectangle(window), "the place of 0x%x" % window)
-        return rectangle[0] + offset[0], rectangle[1] + offset[1]
-
-    def keys(self, window, *keys):
-        act("xdotool", "windowactivate", "--sync", str(window))
-        self.pilot.need(lambda: self.x.cardinals(self.x.root, "_NET_ACTIVE_WINDOW")[:1] == [window],
-                        "window 0x%x active for keys %s" % (window, " ".join(keys)))
-        act("xdotool", "key", "--delay", "80", *keys)
-
     def rack_menu(self, item, what):
         """Picks an item of the rack slot's menu."""
         main = self.main()
         act("xdotool", "windowactivate", "--sync", str(main))
-        slot = self.at(main, RACK_SLOT)
+        slot = self.pilot.at(main, RACK_SLOT)
         self.pilot.need(self.x.pointer_free, "free pointer to open the rack slot's menu")
         self.pilot.need(lambda: self.x.window_at(slot) == main, "the rack slot in the front")
         self.pilot.move_to(slot)
@@ -187,74 +174,25 @@ class MusE:
         self.pilot.settled(generic, "the generic GUI")
         return generic
 
-    def area_digest(self, window, offset):
-        rectangle = self.x.rectangle(window)
-        if not rectangle:
-            return None
-        area = (rectangle[0] + offset[0], rectangle[1] + offset[1],
-                rectangle[2] - offset[0], rectangle[3] - offset[1])
-        at = self.x.pixels(area)
-        if at is None:
-            return None
-        digest = hashlib.sha1()
-        for y in range(area[1], area[1] + area[3], 2):
-            digest.update(bytes(c for x in range(area[0], area[0] + area[2], 2) for c in at(x, y)))
-        return digest.hexdigest()
-
-    def steady_digest(self, window, offset, what):
-        digests = []
-
-        def steady():
-            time.sleep(0.2)
-            digests.append(self.area_digest(window, offset))
-            recent = digests[-5:]
-            return recent[0] if len(recent) == 5 and recent[0] and len(set(recent)) == 1 else None
-
-        return self.pilot.need(steady, what + " at rest")
 
 
 def run(case, folder, out):
     x = XDisplay()
     pilot = Pilot(x, out, case, PATIENCE)
+    step = pilot.step
     m = MusE(pilot)
     environment = dict(os.environ)
-    failures = []
-
-    def step(what, action):
-        pilot.say(what)
-        try:
-            return action()
-        except Exception as failed:  # a step that went wrong, however: the steps after it still run
-            failures.append("%s: %s" % (what, failed))
-            pilot.say("FAILED %s: %s" % (what, failed))
-            pilot.shot("failed")
-            return None
 
     main = pilot.shown(m.main, "MusE's main window")
     pilot.settled(main, "MusE's main window")
-
-    def ports_up():
-        listed = subprocess.run(["jack_lsp"], env=environment, capture_output=True, text=True).stdout.split("\n")
-        return all(p in listed for p in PORTS)
-
-    pilot.need(ports_up, "MusE's output ports on JACK")
+    pilot.need(lambda: jackaudio.ports_listed(PORTS, environment), "MusE's output ports on JACK")
     pilot.shot("start")
 
     def play_and_record():
-        recording = Path(folder) / "out1.wav"
-        recorded = []
-        recorder = threading.Thread(target=lambda: recorded.append(
-            jackaudio.record(PORTS, RECORD_SECONDS, recording, environment)))
-        recorder.start()
-        pilot.need(lambda: "jackrec:" in subprocess.run(["jack_lsp", "-c", PORTS[0]], env=environment,
-                                                        capture_output=True, text=True).stdout,
-                   "jack_rec connected")
-        m.keys(m.main(), "space")
-        recorder.join()
-        m.keys(m.main(), "space")
-        if recorded != [True]:
+        heard = jackaudio.play_and_record(pilot, lambda: pilot.keys(m.main(), "space"), PORTS, RECORD_SECONDS,
+                                          Path(folder) / "out1.wav", environment)
+        if heard is None:
             raise Failed("jack_rec recorded nothing")
-        heard = jackaudio.heard(recording)
         pilot.say("output Out 1: " + heard["say"])
         if not heard["ok"]:
             raise Failed("the output is not the plug-in's: " + heard["say"])
@@ -263,22 +201,11 @@ def run(case, folder, out):
 
     def editor_and_programs():
         generic = m.open_generic()
-        first = m.steady_digest(generic, GENERIC_PARAMETERS, "MusE's view of the parameters")
+        first = pilot.steady_digest(generic, GENERIC_PARAMETERS, "MusE's view of the parameters")
         pilot.shot("generic-first")
         editor = m.open_editor()
         pilot.shot("editor")
-        previous = first
-        for n, which in enumerate((PRESET_NEXT, PRESET_NEXT, PRESET_PREVIOUS, PRESET_PREVIOUS)):
-            step_preset(pilot, editor, which)
-            act("xdotool", "windowactivate", "--sync", str(generic))
-            if n == 3:
-                pilot.need(lambda: m.area_digest(generic, GENERIC_PARAMETERS) == first,
-                           "MusE's view of the parameters as it first was, back at the first program")
-            else:
-                pilot.need(lambda: m.area_digest(generic, GENERIC_PARAMETERS) not in (previous, None),
-                           "MusE's view of the parameters changed by the editor's preset stepper")
-            previous = m.steady_digest(generic, GENERIC_PARAMETERS, "MusE's view of the parameters")
-            pilot.shot("editor-step-%d" % (n + 1))
+        step_programs_seen(pilot, editor, generic, GENERIC_PARAMETERS, first, "MusE's view of the parameters")
         pilot.say("programs stepped in the editor (next, next, previous, previous): MusE's view followed each step")
         act("wmctrl", "-i", "-c", "0x%x" % editor)
         pilot.need(lambda: not x.viewable(editor), "the editor closed")
@@ -289,7 +216,7 @@ def run(case, folder, out):
     if case == "editor-open":
         def editor_open():
             m.open_editor()
-            m.keys(m.main(), "space")
+            pilot.keys(m.main(), "space")
             editor = pilot.need(m.editor, "the editor still open")
             act("xdotool", "windowactivate", "--sync", str(editor))
             pilot.shot("editor-open")
@@ -297,19 +224,8 @@ def run(case, folder, out):
 
         step("open the editor for the end", editor_open)
 
-    def save_and_quit():
-        m.keys(m.main(), "ctrl+s")
-        pilot.need(lambda: "unsaved" not in x.name(m.main() or main), "song saved")
-        pilot.shot("end")
-        # Ended as a user ends it: the main window's close button (openbox's close request).
-        act("wmctrl", "-i", "-c", "0x%x" % m.main())
-
-    step("save and quit", save_and_quit)
-    for failure in failures:
-        print("%s FAILED %s" % (case, failure))
-    if pilot.slow:
-        pilot.say("slow steps: " + "; ".join(pilot.slow))
-    return 1 if failures else 0
+    step("save and quit", lambda: pilot.save_and_close(m.main, "song", "unsaved"))
+    return pilot.verdict()
 
 
 def main():

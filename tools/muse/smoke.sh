@@ -36,45 +36,22 @@
 # something needed is missing.
 set -uo pipefail
 
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-    echo "usage: $0 <VST2 .so> [output folder]" >&2
-    exit 2
-fi
-
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-plugin="$(realpath "$1")"
-if [ -n "${2:-}" ]; then
-    mkdir -p "$2" && output="$(cd "$2" && pwd)"
-else
-    output="$(mktemp -d)"
-fi
-python=/usr/bin/python3
-export LP_NUM_THREADS="${LP_NUM_THREADS-0}"
-export MUSE_SMOKE_PATIENCE="${MUSE_SMOKE_PATIENCE:-60}"
-
-for program in muse jackd jack_lsp jack_rec jack_wait Xvfb openbox xdotool wmctrl gdb; do
-    if ! command -v "$program" > /dev/null; then
-        echo "no $program: install Debian's muse, jackd2, openbox, xvfb, xdotool, wmctrl and gdb" >&2
-        exit 2
-    fi
-done
-"$python" -c "import numpy" 2> /dev/null || { echo "no numpy for $python: install python3-numpy" >&2; exit 2; }
-[ -f "$plugin" ] || { echo "no VST2 plug-in at $plugin" >&2; exit 2; }
-
 # shellcheck source=tools/jack/smoke_host.sh
 . "$here/../jack/smoke_host.sh"
+smoke_arguments "$@"
+python=/usr/bin/python3
+export MUSE_SMOKE_PATIENCE="${MUSE_SMOKE_PATIENCE:-60}"
+
+smoke_needs "muse, jackd2, openbox, xvfb, xdotool, wmctrl and gdb" muse jackd jack_lsp jack_rec jack_wait Xvfb openbox xdotool wmctrl gdb
+
 SMOKE_PATIENCE="$MUSE_SMOKE_PATIENCE"
-trap smoke_stop EXIT
-trap "exit 1" INT TERM
 
 # run <case>
 run() {
     local case="$1"
     local work="$output/$case"
-    rm -rf "$work"
-    mkdir -p "$work/home/.vst" "$work/home/.config/MusE/MusE" "$work/song" "$work/runtime"
-    chmod 700 "$work/runtime"
-    cp "$plugin" "$work/home/.vst/KVL Brackwater.so"
+    smoke_folder "$work" home/.config/MusE/MusE song
     "$python" "$here/smoke.py" song "$work/song"
 
     # Plug-ins looked for in the home folder alone (the VST2 there), JACK as
@@ -100,33 +77,17 @@ run() {
 </muse>
 CFG
 
-    local status=0
-    if ! smoke_start "$work" "hostsmoke-muse-$$-$case"; then
-        echo "$case: FAILED to start the X server, openbox or JACK" | tee -a "$output/$case.log"
-        smoke_stop
-        return 1
-    fi
-    (
-        cd "$work" || exit 1
-        ulimit -c unlimited
-        export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-        export XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/runtime"
-        export VST_PATH="$work/home/.vst" LXVST_PATH="$work/home/.vst"
-        exec muse -J "$work/song/smoke.med"
-    ) > "$work/muse.out" 2> "$work/muse.err" &
-    SMOKE_HOST=$!
+    smoke_case "$case" "$work" "$output" muse MusE start_muse
+}
 
-    "$python" "$here/smoke.py" run "$case" "$work" "$output" | tee "$output/$case.log"
-    status=${PIPESTATUS[0]}
-    smoke_end "$work" "$SMOKE_HOST" muse "$output/$case.log" || status=1
-    echo "MusE's standard error ($(wc -l < "$work/muse.err") lines) in $work/muse.err"
-
-    # A case that passed keeps its logs, song and screenshots but not the
-    # copy of the plug-in; one that failed keeps it for gdb to read the core with.
-    [ "$status" -eq 0 ] && rm -rf "$work/home/.vst"
-    smoke_stop
-    echo "$case: $([ "$status" -eq 0 ] && echo passed || echo FAILED)" | tee -a "$output/$case.log"
-    return $status
+# The host in the case's folder, where its core lands (run in the background).
+start_muse() {
+    cd "$work" || exit 1
+    ulimit -c unlimited
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+    export XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/runtime"
+    export VST_PATH="$work/home/.vst" LXVST_PATH="$work/home/.vst"
+    exec muse -J "$work/song/smoke.med"
 }
 
 status=0

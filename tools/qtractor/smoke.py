@@ -46,11 +46,8 @@ prints a line with the time; screenshots go to OUT as <case>-<step>.png.
 Exit status 1 when a step failed.
 """
 
-import hashlib
 import os
-import subprocess
 import sys
-import threading
 import time
 from pathlib import Path
 from xml.sax.saxutils import escape
@@ -59,7 +56,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "x11"))
 sys.path.insert(0, str(HERE.parent / "jack"))
 from xwindows import Failed, Pilot, XDisplay, act  # noqa: E402
-from brackwater_editor import PRESET_NEXT, PRESET_PREVIOUS, drawn, editor_inside, step_preset  # noqa: E402
+from brackwater_editor import drawn, editor_inside, step_programs_seen  # noqa: E402
 import jackaudio  # noqa: E402
 
 PATIENCE = float(os.environ.get("QTRACTOR_SMOKE_PATIENCE", "60"))
@@ -201,44 +198,8 @@ class Qtractor:
                 return window
         return None
 
-    def at(self, window, offset):
-        rectangle = self.x.rectangle(window)
-        return rectangle[0] + offset[0], rectangle[1] + offset[1]
-
-    def keys(self, window, *keys):
-        act("xdotool", "windowactivate", "--sync", str(window))
-        self.pilot.need(lambda: self.x.cardinals(self.x.root, "_NET_ACTIVE_WINDOW")[:1] == [window],
-                        "window 0x%x active for keys %s" % (window, " ".join(keys)))
-        act("xdotool", "key", "--delay", "80", *keys)
-
-    def area_digest(self, window, offset):
-        """A digest of a window's pixels from an offset to its bottom right corner."""
-        rectangle = self.x.rectangle(window)
-        if not rectangle:
-            return None
-        area = (rectangle[0] + offset[0], rectangle[1] + offset[1],
-                rectangle[2] - offset[0], rectangle[3] - offset[1])
-        at = self.x.pixels(area)
-        if at is None:
-            return None
-        digest = hashlib.sha1()
-        for y in range(area[1], area[1] + area[3], 2):
-            digest.update(bytes(c for x in range(area[0], area[0] + area[2], 2) for c in at(x, y)))
-        return digest.hexdigest()
-
-    def steady_digest(self, window, offset, what):
-        """The digest once it stayed the same for a second (a view done updating)."""
-        digests = []
-
-        def steady():
-            digests.append(self.area_digest(window, offset))
-            recent = digests[-5:]
-            return recent[0] if len(recent) == 5 and recent[0] and len(set(recent)) == 1 else None
-
-        return self.pilot.need(lambda: (time.sleep(0.2), steady())[1], what + " at rest")
-
     def double_click(self, window, offset, what):
-        point = self.at(window, offset)
+        point = self.pilot.at(window, offset)
         self.pilot.click(point, window, what, repeat=2)
 
     def open_form(self, track):
@@ -251,7 +212,7 @@ class Qtractor:
     def open_editor(self, track, form):
         # The form may be under another window of Qtractor's: brought to the front first.
         act("xdotool", "windowactivate", "--sync", str(form))
-        self.pilot.click(self.at(form, FORM_EDIT), form, "Edit of the form of %s" % track)
+        self.pilot.click(self.pilot.at(form, FORM_EDIT), form, "Edit of the form of %s" % track)
         editor = self.pilot.shown(lambda: self.editor_of(track), "editor of %s" % track)
         self.pilot.settled(editor, "editor of %s" % track)
         self.pilot.need(lambda: drawn(self.x, editor), "editor of %s drawn" % track)
@@ -270,7 +231,7 @@ class Qtractor:
         end = time.monotonic() + self.pilot.patience
         while True:
             form = self.open_form("Programs")
-            digest = self.steady_digest(form, FORM_PARAMETERS, "Qtractor's view of the parameters")
+            digest = self.pilot.steady_digest(form, FORM_PARAMETERS, "Qtractor's view of the parameters")
             if wanted(digest):
                 return digest
             if time.monotonic() > end:
@@ -287,60 +248,35 @@ class Qtractor:
         steps = [] if getattr(self, "instrument_set", False) else [(TRACK_INSTRUMENT, 1), (TRACK_BANK, 1)]
         for place, down in steps + [(TRACK_PROGRAM, index + 1)]:
             before = set(self.x.stacking())
-            self.pilot.click(self.at(dialog, place), dialog, "a list of the track properties")
+            self.pilot.click(self.pilot.at(dialog, place), dialog, "a list of the track properties")
             # The list's popup is a window of Qtractor's over the dialog; the keys go to it.
             popup = self.pilot.need(lambda: self.pilot.popup_over(before), "the list open")
             act("xdotool", "key", "--delay", "80", "Home", *(["Down"] * down), "Return")
             self.pilot.need(lambda: not self.x.viewable(popup), "the list closed")
         self.instrument_set = True
         self.pilot.shot("pick-%d" % index)
-        self.keys(dialog, "Return")
+        self.pilot.keys(dialog, "Return")
         self.pilot.need(lambda: not self.x.viewable(dialog), "track properties closed after picking %s" % name)
 
 
 def run(case, folder, out):
     x = XDisplay()
     pilot = Pilot(x, out, case, PATIENCE)
+    step = pilot.step
     q = Qtractor(pilot)
     environment = dict(os.environ)
-    failures = []
-
-    def step(what, action):
-        pilot.say(what)
-        try:
-            return action()
-        except Exception as failed:  # a step that went wrong, however: the steps after it still run
-            failures.append("%s: %s" % (what, failed))
-            pilot.say("FAILED %s: %s" % (what, failed))
-            pilot.shot("failed")
-            return None
 
     main = pilot.shown(q.main, "Qtractor's main window")
     pilot.settled(main, "Qtractor's main window")
     ports = ["Qtractor:Master/out_1", "Qtractor:Master/out_2"]
-
-    def ports_up():
-        listed = subprocess.run(["jack_lsp"], env=environment, capture_output=True, text=True).stdout.split("\n")
-        return all(p in listed for p in ports)
-
-    pilot.need(ports_up, "Qtractor's master output ports on JACK")
+    pilot.need(lambda: jackaudio.ports_listed(ports, environment), "Qtractor's master output ports on JACK")
     pilot.shot("start")
 
     def play_and_record():
-        recording = Path(folder) / "master.wav"
-        recorded = []
-        recorder = threading.Thread(target=lambda: recorded.append(
-            jackaudio.record(ports, RECORD_SECONDS, recording, environment)))
-        recorder.start()
-        # jack_rec is connected to the ports once they list a connection.
-        pilot.need(lambda: subprocess.run(["jack_lsp", "-c", ports[0]], env=environment, capture_output=True,
-                                          text=True).stdout.count("\n") > 1, "jack_rec connected")
-        q.keys(main, "space")
-        recorder.join()
-        q.keys(main, "space")
-        if recorded != [True]:
+        heard = jackaudio.play_and_record(pilot, lambda: pilot.keys(main, "space"), ports, RECORD_SECONDS,
+                                          Path(folder) / "master.wav", environment)
+        if heard is None:
             raise Failed("jack_rec recorded nothing")
-        heard = jackaudio.heard(recording)
         pilot.say("master output: " + heard["say"])
         if not heard["ok"]:
             raise Failed("the master output is not the plug-in's: " + heard["say"])
@@ -349,23 +285,12 @@ def run(case, folder, out):
 
     def editor_open_and_closed():
         form = q.open_form("Tones")
-        first = q.steady_digest(form, FORM_PARAMETERS, "Qtractor's view of the parameters of Tones")
+        first = pilot.steady_digest(form, FORM_PARAMETERS, "Qtractor's view of the parameters of Tones")
         editor = q.open_editor("Tones", form)
         pilot.shot("editor-tones")
         # Programs stepped from the editor itself: the plug-in tells Qtractor, whose
         # form (brought over the editor to be seen) must follow.
-        previous = first
-        for n, which in enumerate((PRESET_NEXT, PRESET_NEXT, PRESET_PREVIOUS, PRESET_PREVIOUS)):
-            step_preset(pilot, editor, which)
-            act("xdotool", "windowactivate", "--sync", str(form))
-            if n == 3:
-                pilot.need(lambda: q.area_digest(form, FORM_PARAMETERS) == first,
-                           "Qtractor's view of Tones as it first was, back at the first program")
-            else:
-                pilot.need(lambda: q.area_digest(form, FORM_PARAMETERS) not in (previous, None),
-                           "Qtractor's view of Tones changed by the editor's preset stepper")
-            previous = q.steady_digest(form, FORM_PARAMETERS, "Qtractor's view of Tones")
-            pilot.shot("editor-step-%d" % (n + 1))
+        step_programs_seen(pilot, editor, form, FORM_PARAMETERS, first, "Qtractor's view of Tones")
         pilot.say("programs stepped in the editor of Tones (next, next, previous, previous): "
                   "Qtractor's view followed each step")
         q.close_editor("Tones", editor)
@@ -375,7 +300,7 @@ def run(case, folder, out):
 
     def program_picks():
         form = q.open_form("Programs")
-        first = q.steady_digest(form, FORM_PARAMETERS, "Qtractor's view of the parameters")
+        first = pilot.steady_digest(form, FORM_PARAMETERS, "Qtractor's view of the parameters")
         pilot.shot("view-first")
         if case == "editor-open":
             q.open_editor("Programs", form)
@@ -404,7 +329,7 @@ def run(case, folder, out):
                 q.open_editor("Programs", q.form_of("Programs") or q.open_form("Programs"))
             tones_form = q.form_of("Tones") or q.open_form("Tones")
             q.open_editor("Tones", tones_form)
-            q.keys(q.main(), "space")
+            pilot.keys(q.main(), "space")
             # The main window, active for the key, is over the editors now: they come to the front.
             for track in ("Programs", "Tones"):
                 editor = pilot.need(lambda: q.editor_of(track), "editor of %s still open" % track)
@@ -414,19 +339,8 @@ def run(case, folder, out):
 
         step("open both editors for the end", editors_open)
 
-    def save_and_quit():
-        q.keys(q.main(), "ctrl+s")
-        pilot.need(lambda: "[modified]" not in x.name(q.main() or main), "session saved")
-        pilot.shot("end")
-        # Ended as a user ends it: the main window's close button (openbox's close request).
-        act("wmctrl", "-i", "-c", "0x%x" % q.main())
-
-    step("save and quit", save_and_quit)
-    for failure in failures:
-        print("%s FAILED %s" % (case, failure))
-    if pilot.slow:
-        pilot.say("slow steps: " + "; ".join(pilot.slow))
-    return 1 if failures else 0
+    step("save and quit", lambda: pilot.save_and_close(q.main, "session", "[modified]"))
+    return pilot.verdict()
 
 
 def main():

@@ -40,31 +40,15 @@
 # passed, 1 otherwise, 2 when something needed is missing.
 set -uo pipefail
 
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-    echo "usage: $0 <VST2 .so> [output folder]" >&2
-    exit 2
-fi
-
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-plugin="$(realpath "$1")"
-if [ -n "${2:-}" ]; then
-    mkdir -p "$2" && output="$(cd "$2" && pwd)"
-else
-    output="$(mktemp -d)"
-fi
+# shellcheck source=tools/jack/smoke_host.sh
+. "$here/../jack/smoke_host.sh"
+smoke_arguments "$@"
 python=/usr/bin/python3
-export LP_NUM_THREADS="${LP_NUM_THREADS-0}"
 export QTRACTOR_SMOKE_PATIENCE="${QTRACTOR_SMOKE_PATIENCE:-60}"
 patience="$QTRACTOR_SMOKE_PATIENCE"
 
-for program in qtractor jackd jack_lsp jack_rec jack_wait Xvfb openbox xdotool wmctrl gdb gcc; do
-    if ! command -v "$program" > /dev/null; then
-        echo "no $program: install Debian's qtractor, jackd2, openbox, xvfb, xdotool, wmctrl, gdb and gcc" >&2
-        exit 2
-    fi
-done
-"$python" -c "import numpy" 2> /dev/null || { echo "no numpy for $python: install python3-numpy" >&2; exit 2; }
-[ -f "$plugin" ] || { echo "no VST2 plug-in at $plugin" >&2; exit 2; }
+smoke_needs "qtractor, jackd2, openbox, xvfb, xdotool, wmctrl, gdb and gcc" qtractor jackd jack_lsp jack_rec jack_wait Xvfb openbox xdotool wmctrl gdb gcc
 
 preload=""
 if [ ! -e /dev/snd/seq ]; then
@@ -74,20 +58,13 @@ if [ ! -e /dev/snd/seq ]; then
     echo "no ALSA sequencer on this machine: Qtractor runs with $here/empty_sequencer.c preloaded"
 fi
 
-# shellcheck source=tools/jack/smoke_host.sh
-. "$here/../jack/smoke_host.sh"
 SMOKE_PATIENCE="$patience"
-trap smoke_stop EXIT
-trap "exit 1" INT TERM
 
 # run <case>
 run() {
     local case="$1"
     local work="$output/$case"
-    rm -rf "$work"
-    mkdir -p "$work/home/.vst" "$work/home/.config/rncbc.org" "$work/session" "$work/runtime"
-    chmod 700 "$work/runtime"
-    cp "$plugin" "$work/home/.vst/KVL Brackwater.so"
+    smoke_folder "$work" home/.config/rncbc.org session
     "$python" "$here/smoke.py" session "$work/session" "$work/home/.vst/KVL Brackwater.so"
 
     # No autosave or backup, no auto-connection of the master bus, the
@@ -122,34 +99,16 @@ Vst2Paths=$work/home/.vst
 Version=0.9.31
 EOF
 
-    local status=0
-    if ! smoke_start "$work" "hostsmoke-qtractor-$$-$case"; then
-        echo "$case: FAILED to start the X server, openbox or JACK" | tee -a "$output/$case.log"
-        smoke_stop
-        return 1
-    fi
-    (
-        cd "$work" || exit 1
-        ulimit -c unlimited
-        export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
-        [ -n "$preload" ] && export LD_PRELOAD="$preload"
-        exec qtractor "$work/session/smoke.qtr"
-    ) > "$work/qtractor.out" 2> "$work/qtractor.err" &
-    SMOKE_HOST=$!
+    smoke_case "$case" "$work" "$output" qtractor Qtractor start_qtractor
+}
 
-    "$python" "$here/smoke.py" run "$case" "$work" "$output" | tee "$output/$case.log"
-    status=${PIPESTATUS[0]}
-    smoke_end "$work" "$SMOKE_HOST" qtractor "$output/$case.log" || status=1
-    if [ -s "$work/qtractor.err" ]; then
-        echo "Qtractor's standard error ($(wc -l < "$work/qtractor.err") lines) in $work/qtractor.err"
-    fi
-
-    # A case that passed keeps its logs, session and screenshots but not the
-    # copy of the plug-in; one that failed keeps it for gdb to read the core with.
-    [ "$status" -eq 0 ] && rm -rf "$work/home/.vst"
-    smoke_stop
-    echo "$case: $([ "$status" -eq 0 ] && echo passed || echo FAILED)" | tee -a "$output/$case.log"
-    return $status
+# The host in the case's folder, where its core lands (run in the background).
+start_qtractor() {
+    cd "$work" || exit 1
+    ulimit -c unlimited
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
+    [ -n "$preload" ] && export LD_PRELOAD="$preload"
+    exec qtractor "$work/session/smoke.qtr"
 }
 
 status=0

@@ -2,7 +2,8 @@
 """The plug-in's editor inside a host's window, for the smoke checks of
 hosts (tools/qtractor/smoke.py, tools/muse/smoke.py): where it is, whether
 it has drawn, and its preset stepper, which a user clicks to step through
-the programs from the editor itself.
+the programs from the editor itself, with the host's view of the parameters
+following each step.
 """
 
 import time
@@ -49,3 +50,24 @@ def step_preset(pilot, host_window, which):
     # The pointer leaves the stepper, so that what the editor shows under it settles.
     time.sleep(0.2)
     act("xdotool", "mousemove", str(rectangle[0] + rectangle[2] // 2), str(rectangle[1] + rectangle[3] - 5))
+
+
+def step_programs_seen(pilot, host_window, view, offset, first, seen_as):
+    """Steps twice to the next program and twice back with the editor's stepper in the
+    host's window; after each step the host's view of the parameters (the window `view`
+    from `offset` to its bottom right corner, brought to the front to be seen) must change,
+    and at the end show again what it first showed (`first`, its steady digest). `seen_as`
+    names the view in what is waited for; each step's screen is kept."""
+    x = pilot.x
+    previous = first
+    for n, which in enumerate((PRESET_NEXT, PRESET_NEXT, PRESET_PREVIOUS, PRESET_PREVIOUS)):
+        step_preset(pilot, host_window, which)
+        act("xdotool", "windowactivate", "--sync", str(view))
+        if n == 3:
+            pilot.need(lambda: x.area_digest(view, offset) == first,
+                       seen_as + " as it first was, back at the first program")
+        else:
+            pilot.need(lambda: x.area_digest(view, offset) not in (previous, None),
+                       seen_as + " changed by the editor's preset stepper")
+        previous = pilot.steady_digest(view, offset, seen_as)
+        pilot.shot("editor-step-%d" % (n + 1))

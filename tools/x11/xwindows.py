@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """What an X server shows of its windows, for the checks by hand that drive
 hosts on a virtual X server (tools/ardour/prompt_cycles.sh,
-tools/audacity/chooser_above.sh). Standard library only: libX11 through
-ctypes.
+tools/ardour/program_picks.sh, tools/audacity/chooser_above.sh,
+tools/qtractor/smoke.sh, tools/muse/smoke.sh; tools/x11/virtual_screen.sh
+waits for the window manager with it). Standard library only: libX11
+through ctypes.
 
     xwindows.py shot OUT.png      the screen of $DISPLAY as a PNG
     xwindows.py clients           every client window: id, name, class,
@@ -16,11 +18,13 @@ ignores every error, and the answer is then "none" (None, or False). Pilot
 acts as a user does (xdotool), waiting for the windows' state before each
 step and after it; a fixed time only paces the clicks as a user's are
 paced (a window at rest for half a second, a second between clicks), and
-never stands in for a state that can be waited for.
+never stands in for a state that can be waited for. Its steps of a check
+go on after one that failed, and its verdict says which failed.
 """
 
 import ctypes
 import ctypes.util
+import hashlib
 import struct
 import subprocess
 import sys
@@ -52,6 +56,14 @@ class _Image(ctypes.Structure):
                 ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
                 ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", Window), ("message_type", Atom), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 20)]
+
+
+_CLIENT_MESSAGE = 33
 
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 
@@ -90,6 +102,7 @@ def _library():
                                   ctypes.POINTER(i), ctypes.POINTER(i), ctypes.POINTER(u)]
     lib.XGrabPointer.argtypes = [p, w, i, u, i, i, w, ctypes.c_ulong, ctypes.c_ulong]
     lib.XUngrabPointer.argtypes = [p, ctypes.c_ulong]
+    lib.XSendEvent.argtypes = [p, w, i, ctypes.c_long, ctypes.POINTER(_ClientMessage)]
     lib.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
     lib.XSetErrorHandler.restype = ctypes.c_void_p
     return lib
@@ -276,6 +289,12 @@ class XDisplay:
             return None
         return x.value, y.value, attributes.width, attributes.height
 
+    def close(self, window):
+        """Asks a client to close its window (WM_DELETE_WINDOW, as a close button does)."""
+        event = _ClientMessage(type=_CLIENT_MESSAGE, window=window, message_type=self.atom("WM_PROTOCOLS"), format=32)
+        event.data[0] = self.atom("WM_DELETE_WINDOW")
+        self.lib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+
     def sync(self):
         self.lib.XSync(self.display, 0)
 
@@ -344,6 +363,22 @@ class XDisplay:
                               + chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
         return True
 
+    def area_digest(self, window, offset):
+        """A digest of a window's pixels from an offset to its bottom right corner (every
+        other pixel of every other row); None while the window or the area cannot be read."""
+        rectangle = self.rectangle(window)
+        if not rectangle:
+            return None
+        area = (rectangle[0] + offset[0], rectangle[1] + offset[1],
+                rectangle[2] - offset[0], rectangle[3] - offset[1])
+        at = self.pixels(area)
+        if at is None:
+            return None
+        digest = hashlib.sha1()
+        for y in range(area[1], area[1] + area[3], 2):
+            digest.update(bytes(c for x in range(area[0], area[0] + area[2], 2) for c in at(x, y)))
+        return digest.hexdigest()
+
     def pixels(self, area):
         """The pixels of an area (x, y, width, height) of the screen: a function (x, y) -> (r, g, b)
         in screen coordinates; None when the area cannot be read."""
@@ -393,6 +428,7 @@ class Pilot:
         self.patience = patience
         self.began = time.monotonic()
         self.slow = []
+        self.failures = []
         self.last_click = 0.0
 
     def say(self, text):
@@ -402,6 +438,27 @@ class Pilot:
         path = self.folder / ("%s-%s.png" % (self.prefix, name))
         self.x.shot(str(path))
         return path
+
+    def step(self, what, action):
+        """A step of a check whose later steps still run when it fails: said, then done;
+        a failure (whatever went wrong) is said, kept in `failures` with a screenshot, and
+        the step gives None."""
+        self.say(what)
+        try:
+            return action()
+        except Exception as failed:
+            self.failures.append("%s: %s" % (what, failed))
+            self.say("FAILED %s: %s" % (what, failed))
+            self.shot("failed")
+            return None
+
+    def verdict(self):
+        """Prints each failed step and the slow steps; 1 when a step failed, else 0."""
+        for failure in self.failures:
+            print("%s FAILED %s" % (self.prefix, failure))
+        if self.slow:
+            self.say("slow steps: " + "; ".join(self.slow))
+        return 1 if self.failures else 0
 
     def wait(self, condition, what, seconds=None):
         """What the condition gives within the bound (its last answer after it); a wait of
@@ -437,6 +494,41 @@ class Pilot:
             return recent[0] if len(recent) == 10 and recent[0] and all(p == recent[0] for p in recent) else None
 
         return self.need(resting, what + " at rest")
+
+    def at(self, window, offset):
+        """A point of a window, from its top left corner, once the window has a place."""
+        rectangle = self.need(lambda: self.x.rectangle(window), "the place of 0x%x" % window)
+        return rectangle[0] + offset[0], rectangle[1] + offset[1]
+
+    def keys(self, window, *keys):
+        """Keys typed into a window once the window manager has made it the active one."""
+        act("xdotool", "windowactivate", "--sync", str(window))
+        self.need(lambda: self.x.cardinals(self.x.root, "_NET_ACTIVE_WINDOW")[:1] == [window],
+                  "window 0x%x active for keys %s" % (window, " ".join(keys)))
+        act("xdotool", "key", "--delay", "80", *keys)
+
+    def save_and_close(self, main, work, unsaved):
+        """Saves the work (a song, a session) as a user does, ctrl+s in the host's main window
+        (which `main` finds), waits until the window's name has lost the host's mark of
+        unsaved work, and closes the window with its close button (the window manager's
+        close request), which ends the host."""
+        first = main()
+        self.keys(first, "ctrl+s")
+        self.need(lambda: unsaved not in self.x.name(main() or first), work + " saved")
+        self.shot("end")
+        act("wmctrl", "-i", "-c", "0x%x" % main())
+
+    def steady_digest(self, window, offset, what):
+        """The window's area_digest once it stayed the same for a second (a view done updating)."""
+        digests = []
+
+        def steady():
+            time.sleep(0.2)
+            digests.append(self.x.area_digest(window, offset))
+            recent = digests[-5:]
+            return recent[0] if len(recent) == 5 and recent[0] and len(set(recent)) == 1 else None
+
+        return self.need(steady, what + " at rest")
 
     def click(self, point, window, what, repeat=1):
         """A click at a point once nothing holds the pointer (a window manager that took
