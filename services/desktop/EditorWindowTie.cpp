@@ -736,14 +736,8 @@ void EditorWindowTie::allShownInTurn()
         return;
 
     const auto front = windows.back()->windows().front();
-    auto outer = front;
-
-    for (auto parent = x->parentOf (outer); parent.has_value() && *parent != x->root() && *parent != 0;
-         parent = x->parentOf (outer))
-        outer = *parent;
-
     keysOnceViewable = front;
-    framedKeysWindow = outer;
+    framedKeysWindow = x->topLevelOf (front);
     x->watch (framedKeysWindow);
 
     if (const auto attributes = x->attributesOf (front); attributes.has_value() && attributes->viewable)
@@ -875,11 +869,7 @@ void EditorWindowTie::watchTheFrames()
     {
         for (const auto w : t->windows())
         {
-            auto outer = w;
-
-            for (auto parent = x->parentOf (outer); parent.has_value() && *parent != x->root() && *parent != 0;
-                 parent = x->parentOf (outer))
-                outer = *parent;
+            const auto outer = x->topLevelOf (w);
 
             // A window manager's frame only: the tie's own windows it raises
             // itself.

@@ -14,26 +14,6 @@ bool isAmong (const std::vector<XConnection::Window>& windows, XConnection::Wind
 {
     return std::find (windows.begin(), windows.end(), w) != windows.end();
 }
-
-// The child of the root that holds the window: a window manager's frame, or
-// the window itself.
-XConnection::Window outermostOf (XConnection& x, XConnection::Window window)
-{
-    auto top = window;
-
-    // A frame holds its client a level or two down.
-    for (int level = 0; level < 8; ++level)
-    {
-        const auto parent = x.parentOf (top);
-
-        if (! parent.has_value() || *parent == x.root() || *parent == 0)
-            break;
-
-        top = *parent;
-    }
-
-    return top;
-}
 } // namespace
 
 //==============================================================================
@@ -191,7 +171,7 @@ void TiedWindow::place (XConnection::Window window, juce::Point<int> editor, juc
     if (auto* x = XConnection::get())
     {
         const auto own = x->screenAreaOf (window);
-        const auto outer = x->screenAreaOf (outermostOf (*x, window));
+        const auto outer = x->screenAreaOf (x->topLevelOf (window));
 
         if (own.has_value() && outer.has_value())
             frame = *outer + (client->getPosition() - own->getPosition());

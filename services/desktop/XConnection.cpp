@@ -371,6 +371,24 @@ std::optional<juce::Point<int>> XConnection::screenPositionOf (Window window)
     return position;
 }
 
+XConnection::Window XConnection::topLevelOf (Window window)
+{
+    auto top = window;
+
+    // A deeper tree is no frame's.
+    for (int level = 0; level < 8; ++level)
+    {
+        const auto parent = parentOf (top);
+
+        if (! parent.has_value() || *parent == rootWindow || *parent == 0)
+            break;
+
+        top = *parent;
+    }
+
+    return top;
+}
+
 std::optional<juce::Rectangle<int>> XConnection::screenAreaOf (Window window)
 {
     if (connection == nullptr)

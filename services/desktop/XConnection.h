@@ -106,6 +106,9 @@ public:
     [[nodiscard]] std::optional<Attributes> attributesOf (Window window);
     // Its top left corner on the screen, in the server's pixels.
     [[nodiscard]] std::optional<juce::Point<int>> screenPositionOf (Window window);
+    // The child of the root that holds it: a window manager's frame (which
+    // holds its client a level or two down), or the window itself.
+    [[nodiscard]] Window topLevelOf (Window window);
     // Its area on the screen, in the server's pixels (its border left out).
     [[nodiscard]] std::optional<juce::Rectangle<int>> screenAreaOf (Window window);
     // The window that has the keyboard focus (0: none, or the pointer's).
